@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+namespace vesk {
+
+// Material icons drawn from the Material Design icon font: a glyph is its ligature name
+// ("play_arrow", "settings", ...) set in this font.
+struct IconFont {
+    static constexpr const char* family = "Material Icons";
+    // The font at the given pixel size; loads the installed font file on first use.
+    static QFont font(int pixelSize);
+    // Whether the icon font is installed and loaded.
+    static bool available();
+};
+
+} // namespace vesk

@@ -1,0 +1,110 @@
+#include "common/ui/round_button.h"
+
+#include "common/clock.h"
+#include "common/ui/icon_font.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace vesk {
+
+RoundButton::RoundButton(QWidget* parent)
+    : QAbstractButton(parent), longPressTimer_(Scheduler::current().createTimer()) {
+    setFixedSize(diameter_, diameter_);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    longPressTimer_->setSingleShot(true);
+    connect(longPressTimer_.get(), &Timer::timeout, this, [this] {
+        if (!isDown())
+            return;
+        longPressFired_ = true;
+        emit longPressed();
+    });
+}
+
+RoundButton::~RoundButton() = default;
+
+void RoundButton::setIconName(const QString& ligature) {
+    iconName_ = ligature;
+    label_.clear();
+    setAccessibleName(ligature);
+    update();
+}
+
+void RoundButton::setLabel(const QString& label) {
+    label_ = label;
+    iconName_.clear();
+    setAccessibleName(label);
+    update();
+}
+
+void RoundButton::setFill(const QColor& fill) {
+    if (fill_ == fill)
+        return;
+    fill_ = fill;
+    update();
+}
+
+void RoundButton::setDiameter(int diameter) {
+    diameter_ = diameter;
+    setFixedSize(diameter, diameter);
+    updateGeometry();
+}
+
+bool RoundButton::hitButton(const QPoint& pos) const {
+    const QPointF d = QPointF(pos) - QRectF(rect()).center();
+    return d.x() * d.x() + d.y() * d.y() <= (diameter_ / 2.0) * (diameter_ / 2.0);
+}
+
+void RoundButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(isDown() ? fill_.lighter(125) : fill_);
+    p.drawEllipse(QRectF(rect()));
+    p.setPen(Qt::white);
+    if (!iconName_.isEmpty()) {
+        p.setFont(IconFont::font(qRound(diameter_ * 0.6)));
+        p.drawText(rect(), Qt::AlignCenter, iconName_);
+    } else if (!label_.isEmpty()) {
+        QFont f = font();
+        f.setBold(true);
+        // Longer labels use a smaller type so that they fit the circle.
+        f.setPixelSize(label_.size() <= 1 ? qRound(diameter_ * 0.47)
+                       : label_.size() == 2 ? qRound(diameter_ * 0.4)
+                                            : qRound(diameter_ * 0.3));
+        p.setFont(f);
+        p.drawText(rect(), Qt::AlignCenter, label_);
+    }
+}
+
+void RoundButton::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    longPressFired_ = false;
+    QAbstractButton::mousePressEvent(event);
+    if (isDown())
+        longPressTimer_->start(longPressMs);
+}
+
+void RoundButton::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        if (hitButton(event->position().toPoint()))
+            emit secondaryClicked();
+        event->accept();
+        return;
+    }
+    longPressTimer_->stop();
+    if (longPressFired_) {
+        // A long press is not also a tap.
+        longPressFired_ = false;
+        setDown(false);
+        event->accept();
+        return;
+    }
+    QAbstractButton::mouseReleaseEvent(event);
+}
+
+} // namespace vesk

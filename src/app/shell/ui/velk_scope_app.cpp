@@ -1,0 +1,85 @@
+#include "shell/ui/velk_scope_app.h"
+
+#include "settings/app_colors.h"
+#include "shell/ui/home_screen.h"
+#include "shell/ui/notice_bar.h"
+#include "shell/ui/qt_presenter.h"
+#include "shell/ui/screen_stack.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QPalette>
+#include <QResizeEvent>
+#include <QStyleFactory>
+
+namespace vesk {
+
+namespace {
+const QColor primaryBlue(0x21, 0x96, 0xF3);
+}
+
+void applyAppTheme() {
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    if (QFontDatabase::families().contains(QStringLiteral("Roboto"))) {
+        QFont font(QStringLiteral("Roboto"));
+        font.setPointSizeF(QApplication::font().pointSizeF());
+        QApplication::setFont(font);
+    }
+
+    const QColor background = AppColors::backgroundColor();
+    const QColor surface = background.lighter(135);
+    const QColor text(0xE6, 0xE1, 0xE5);
+    const QColor disabledText(0x80, 0x7A, 0x88);
+    QPalette p;
+    p.setColor(QPalette::Window, background);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, surface);
+    p.setColor(QPalette::AlternateBase, background.lighter(115));
+    p.setColor(QPalette::ToolTipBase, surface);
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::PlaceholderText, disabledText);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, surface);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::BrightText, Qt::white);
+    p.setColor(QPalette::Highlight, primaryBlue);
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Link, primaryBlue.lighter(130));
+    p.setColor(QPalette::Light, surface.lighter(130));
+    p.setColor(QPalette::Midlight, surface.lighter(115));
+    p.setColor(QPalette::Mid, surface.darker(120));
+    p.setColor(QPalette::Dark, background.darker(150));
+    p.setColor(QPalette::Shadow, Qt::black);
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, disabledText);
+    QApplication::setPalette(p);
+}
+
+VelkScopeApp::VelkScopeApp(QWidget* parent)
+    : QWidget(parent), screens_(new ScreenStack(this)), notices_(new NoticeBar(this)),
+      presenter_(std::make_unique<QtPresenter>(this)) {
+    setObjectName(QStringLiteral("velkScopeApp"));
+    setWindowTitle(QString::fromLatin1(title));
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, AppColors::backgroundColor());
+    setPalette(p);
+    screens_->replace(new HomeScreen());
+}
+
+VelkScopeApp::~VelkScopeApp() = default;
+
+VelkScopeApp* VelkScopeApp::of(const QWidget* widget) {
+    for (auto* w = widget; w; w = w->parentWidget())
+        if (auto* app = qobject_cast<const VelkScopeApp*>(w))
+            return const_cast<VelkScopeApp*>(app);
+    return nullptr;
+}
+
+void VelkScopeApp::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    screens_->setGeometry(rect());
+    notices_->reposition();
+}
+
+} // namespace vesk

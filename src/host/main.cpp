@@ -1,0 +1,22 @@
+#include "main_window.h"
+#include "services/register_services.h"
+#include "shell/ui/app_entry.h"
+
+#include <QApplication>
+#include <QPointer>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("vesk"));
+    QApplication::setApplicationName(QStringLiteral("vesk_scope"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Vesk Scope"));
+    QApplication::setApplicationVersion(QStringLiteral(VESK_PROJECT_VERSION));
+    QApplication::setQuitOnLastWindowClosed(true);
+
+    vesk::host::MainWindow window;
+    QPointer<QWidget> windowPtr(&window);
+    vesk::host::registerPlatformServices([windowPtr] { return windowPtr.data(); });
+    vesk::runApp(window); // loads the settings before anything is drawn
+    window.show();
+    return app.exec();
+}

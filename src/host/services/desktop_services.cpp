@@ -1,0 +1,129 @@
+#include "services/desktop_services.h"
+
+#include "common/debug_log.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSoundEffect>
+#include <QStandardPaths>
+
+#include <QCoro/QCoroSignal>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vesk::host {
+
+QString DesktopVersionInfo::versionText() const { return QStringLiteral(VESK_PROJECT_VERSION); }
+
+bool DesktopUrlOpener::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+
+QString DesktopDirectories::documentsDir() const {
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+QString DesktopDirectories::privateTempDir() const {
+    // The per-user runtime directory is private already; our folder inside it is made 0700 too, and
+    // anything there that is not a directory of ours (a planted link, say) is refused.
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString base2 = base.isEmpty() ? QDir::tempPath() : base;
+    const QString dir = base2 + QStringLiteral("/vesk_scope-") + QString::number(::getuid());
+    const QByteArray path = QFile::encodeName(dir);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
+        debugLog(QStringLiteral("Directories: cannot create %1").arg(dir));
+        return {};
+    }
+    struct stat info {};
+    if (::lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != ::getuid() || (info.st_mode & 0077) != 0) {
+        debugLog(QStringLiteral("Directories: %1 is not a private directory of this user")
+                     .arg(dir));
+        return {};
+    }
+    return dir;
+}
+
+QtAudioPlayer::QtAudioPlayer() : effect_(std::make_unique<QSoundEffect>()) {}
+QtAudioPlayer::~QtAudioPlayer() = default;
+
+void QtAudioPlayer::play(const QString& filePath, double volume) {
+    effect_->stop();
+    const QUrl source = QUrl::fromLocalFile(filePath);
+    if (effect_->source() != source)
+        effect_->setSource(source);
+    effect_->setVolume(static_cast<float>(std::clamp(volume, 0.0, 1.0)));
+    effect_->play();
+}
+
+void QtAudioPlayer::stop() { effect_->stop(); }
+
+bool QtAudioPlayer::isPlaying() const { return effect_->isPlaying(); }
+
+namespace {
+QString nameFilter(const QStringList& extensions) {
+    if (extensions.isEmpty())
+        return QStringLiteral("All files (*)");
+    QStringList patterns;
+    for (const auto& ext : extensions)
+        patterns << QStringLiteral("*.") + ext;
+    return QStringLiteral("%1 files (%2)").arg(extensions.join(QLatin1Char('/')).toUpper(),
+                                                patterns.join(QLatin1Char(' ')));
+}
+} // namespace
+
+QtFileDialogs::QtFileDialogs(std::function<QWidget*()> parent) : parent_(std::move(parent)) {}
+
+QCoro::Task<std::optional<platform::OpenedFile>>
+QtFileDialogs::openFile(const QString& title, const QStringList& extensions) {
+    QPointer<QFileDialog> dialog = new QFileDialog(parent_ ? parent_() : nullptr, title);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setNameFilter(nameFilter(extensions));
+    dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    dialog->open();
+    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (!dialog)
+        co_return std::nullopt;
+    const QStringList files = dialog->selectedFiles();
+    dialog->deleteLater();
+    if (result != QDialog::Accepted || files.isEmpty())
+        co_return std::nullopt;
+    QFile file(files.first());
+    if (!file.open(QIODevice::ReadOnly)) {
+        debugLog(QStringLiteral("FileDialogs: cannot read %1: %2").arg(file.fileName(),
+                                                                       file.errorString()));
+        co_return std::nullopt;
+    }
+    co_return platform::OpenedFile{file.fileName(), file.readAll()};
+}
+
+QCoro::Task<std::optional<QString>> QtFileDialogs::saveFileLocation(const QString& title,
+                                                                    const QString& suggestedName,
+                                                                    const QStringList& extensions) {
+    QPointer<QFileDialog> dialog = new QFileDialog(parent_ ? parent_() : nullptr, title);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setNameFilter(nameFilter(extensions));
+    if (!extensions.isEmpty())
+        dialog->setDefaultSuffix(extensions.first());
+    dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    dialog->selectFile(suggestedName);
+    dialog->open();
+    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (!dialog)
+        co_return std::nullopt;
+    const QStringList files = dialog->selectedFiles();
+    dialog->deleteLater();
+    if (result != QDialog::Accepted || files.isEmpty())
+        co_return std::nullopt;
+    co_return files.first();
+}
+
+platform::ServiceBrowser::StartResult UnavailableServiceBrowser::start(const QString&, Listener) {
+    return {std::nullopt, QStringLiteral("DNS-SD browsing is not available in this build")};
+}
+
+} // namespace vesk::host

@@ -1,0 +1,70 @@
+#pragma once
+
+// The small desktop services: version text, URL opening, directories, haptics, the audio player,
+// the file dialogs, and the DNS-SD browser slot.
+
+#include "platform/services.h"
+
+#include <QPointer>
+
+class QSoundEffect;
+class QWidget;
+
+namespace vesk::host {
+
+class DesktopVersionInfo final : public platform::VersionInfo {
+public:
+    QString versionText() const override;
+};
+
+class DesktopUrlOpener final : public platform::UrlOpener {
+public:
+    bool openUrl(const QUrl& url) override;
+};
+
+class DesktopDirectories final : public platform::Directories {
+public:
+    QString documentsDir() const override;
+    QString privateTempDir() const override;
+};
+
+// Desktops have no vibration motor.
+class NoHaptics final : public platform::Haptics {
+public:
+    void vibrate() override {}
+};
+
+class QtAudioPlayer final : public platform::AudioPlayer {
+public:
+    QtAudioPlayer();
+    ~QtAudioPlayer() override;
+    void play(const QString& filePath, double volume) override;
+    void stop() override;
+    bool isPlaying() const override;
+
+private:
+    std::unique_ptr<QSoundEffect> effect_;
+};
+
+// File dialogs modal to the window returned by the given function (the main window).
+class QtFileDialogs final : public platform::FileDialogs {
+public:
+    explicit QtFileDialogs(std::function<QWidget*()> parent);
+    QCoro::Task<std::optional<platform::OpenedFile>> openFile(const QString& title,
+                                                              const QStringList& extensions) override;
+    QCoro::Task<std::optional<QString>> saveFileLocation(const QString& title,
+                                                         const QString& suggestedName,
+                                                         const QStringList& extensions) override;
+
+private:
+    std::function<QWidget*()> parent_;
+};
+
+// Stands in until DNS-SD browsing is built in: starting always fails with a clear reason.
+class UnavailableServiceBrowser final : public platform::ServiceBrowser {
+public:
+    StartResult start(const QString& serviceType, Listener listener) override;
+    void stop(int) override {}
+};
+
+} // namespace vesk::host

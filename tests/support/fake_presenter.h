@@ -1,0 +1,48 @@
+#pragma once
+
+#include "shell/presenter.h"
+
+#include <QStringList>
+
+#include <deque>
+
+namespace vesk::test {
+
+// Records what a state asked of the user; confirmations answer from a script (default: yes).
+class FakePresenter final : public Presenter {
+public:
+    struct Dialog {
+        QString title;
+        QString text;
+    };
+
+    void showNotice(const QString& text) override { notices.append(text); }
+    QCoro::Task<> showMessage(const QString& title, const QString& text) override {
+        messages.push_back({title, text});
+        co_return;
+    }
+    QCoro::Task<bool> confirm(const QString& title, const QString& text, const QString&,
+                              const QString&) override {
+        confirmations.push_back({title, text});
+        bool answer = true;
+        if (!confirmAnswers.empty()) {
+            answer = confirmAnswers.front();
+            confirmAnswers.pop_front();
+        }
+        co_return answer;
+    }
+    void showProgress(const QString& text) override {
+        progressTexts.append(text);
+        progressVisible = true;
+    }
+    void closeProgress() override { progressVisible = false; }
+
+    QStringList notices;
+    std::vector<Dialog> messages;
+    std::vector<Dialog> confirmations;
+    std::deque<bool> confirmAnswers;
+    QStringList progressTexts;
+    bool progressVisible = false;
+};
+
+} // namespace vesk::test
