@@ -94,7 +94,8 @@ std::optional<QString> QtPreferences::getString(const QString& key) const {
 bool QtPreferences::write(const QString& key, const QVariant& value) {
     settings_.setValue(key, value);
     settings_.sync();
-    return settings_.status() == QSettings::NoError;
+    // A format error found while loading stays reported, yet writing works; only access fails it.
+    return settings_.status() != QSettings::AccessError;
 }
 
 bool QtPreferences::setInt(const QString& key, std::int64_t value) {
@@ -111,7 +112,7 @@ bool QtPreferences::contains(const QString& key) const { return settings_.contai
 bool QtPreferences::remove(const QString& key) {
     settings_.remove(key);
     settings_.sync();
-    return settings_.status() == QSettings::NoError;
+    return settings_.status() != QSettings::AccessError;
 }
 
 } // namespace vesk::host

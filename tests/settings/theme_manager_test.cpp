@@ -1,0 +1,173 @@
+#include "settings/app_colors.h"
+#include "settings/theme_manager.h"
+
+#include "fake_services.h"
+#include "log_capture.h"
+
+#include <gtest/gtest.h>
+
+namespace vesk {
+namespace {
+
+const QStringList allKeysInOrder = {
+    "ch1_color",  "ch2_color",        "trigger_color",
+    "bg_color",   "grid_color",       "border_color",
+    "persistence_enabled",            "continuity_beep_enabled",
+    "continuity_beep_threshold_ohms", "continuity_beep_pitch_hz",
+    "continuity_beep_volume",         "continuity_haptic_enabled",
+    "trace_thickness", "cursor_thickness", "math_color"};
+
+class ThemeManagerTest : public ::testing::Test {
+protected:
+    test::FakeServices services;
+    ThemeManager theme;
+};
+
+TEST_F(ThemeManagerTest, EmptyStoreGivesDefaultsAndWritesNothing) {
+    theme.init();
+    EXPECT_EQ(theme.ch1Color().rgba(), 0xFF9575CDu);
+    EXPECT_EQ(theme.ch2Color().rgba(), 0xFF4DB6ACu);
+    EXPECT_EQ(theme.triggerColor().rgba(), 0xFFE57373u);
+    EXPECT_EQ(theme.backgroundColor().rgba(), 0xFF1A1625u);
+    EXPECT_EQ(theme.gridColor().rgba(), 0xFF2D2638u);
+    EXPECT_EQ(theme.borderColor().rgba(), 0xFF453A59u);
+    EXPECT_FALSE(theme.isPersistenceEnabled());
+    EXPECT_TRUE(theme.isContinuityBeepEnabled());
+    EXPECT_EQ(theme.continuityBeepThreshold(), 5.0);
+    EXPECT_EQ(theme.continuityBeepPitch(), 2500.0);
+    EXPECT_EQ(theme.continuityBeepVolume(), 0.85);
+    EXPECT_FALSE(theme.isContinuityHapticEnabled());
+    EXPECT_EQ(theme.traceThickness(), 2.0);
+    EXPECT_EQ(theme.cursorThickness(), 1.5);
+    EXPECT_EQ(theme.mathColor().rgba(), 0xFFFF9800u);
+    EXPECT_TRUE(services.preferences.values.isEmpty());
+}
+
+TEST_F(ThemeManagerTest, LoadsStoredValuesAsTheyAreWithoutClamping) {
+    auto& v = services.preferences.values;
+    v["math_color"] = QVariant::fromValue<qlonglong>(4294940672LL); // 0xFFFF9800
+    v["ch1_color"] = QVariant::fromValue<qlonglong>(0x00123456LL);  // alpha 0
+    v["bg_color"] = QVariant::fromValue<qlonglong>(0xFF102030LL);
+    v["continuity_beep_threshold_ohms"] = 120.0;
+    v["trace_thickness"] = -3.0;
+    v["persistence_enabled"] = true;
+    theme.init();
+    EXPECT_EQ(theme.mathColor(), QColor(0xFF, 0x98, 0x00, 0xFF));
+    EXPECT_EQ(theme.ch1Color().alpha(), 0);
+    EXPECT_EQ(theme.ch1Color().red(), 0x12);
+    EXPECT_EQ(theme.ch1Color().blue(), 0x56);
+    EXPECT_EQ(theme.backgroundColor().rgba(), 0xFF102030u);
+    EXPECT_EQ(theme.continuityBeepThreshold(), 120.0);
+    EXPECT_EQ(theme.traceThickness(), -3.0);
+    EXPECT_TRUE(theme.isPersistenceEnabled());
+}
+
+TEST_F(ThemeManagerTest, ValueOfAnotherTypeKeepsTheDefaultAndIsReported) {
+    test::LogCapture log;
+    services.preferences.values["grid_color"] = QStringLiteral("purple");
+    services.preferences.values["continuity_beep_volume"] = true;
+    services.preferences.values["cursor_thickness"] = 3.0;
+    theme.init();
+    EXPECT_EQ(theme.gridColor().rgba(), ThemeManager::defaultGridColor);
+    EXPECT_EQ(theme.continuityBeepVolume(), 0.85);
+    EXPECT_EQ(theme.cursorThickness(), 3.0);
+    EXPECT_EQ(log.linesStartingWith("Settings: ").size(), 2);
+}
+
+TEST_F(ThemeManagerTest, SetterNotifiesOnlyOnChangeButAlwaysWrites) {
+    int calls = 0;
+    auto sub = theme.traceThicknessNotifier.subscribe([&] { ++calls; });
+    theme.setTraceThickness(2.0); // the default
+    EXPECT_EQ(calls, 0);
+    ASSERT_EQ(services.preferences.writes.size(), 1u);
+    EXPECT_EQ(services.preferences.values["trace_thickness"].toDouble(), 2.0);
+
+    theme.setTraceThickness(3.5);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(services.preferences.values["trace_thickness"].toDouble(), 3.5);
+
+    // Colours compare by components, so the same colour made another way is no change.
+    int colorCalls = 0;
+    auto colorSub = theme.ch2ColorNotifier.subscribe([&] { ++colorCalls; });
+    theme.setCh2Color(QColor::fromRgbF(0x4D / 255.f, 0xB6 / 255.f, 0xAC / 255.f).toHsv());
+    EXPECT_EQ(colorCalls, 0);
+    EXPECT_EQ(services.preferences.values["ch2_color"].toLongLong(), 4283283116LL);
+    theme.setCh1Color(QColor::fromRgba(ThemeManager::defaultCh1Color));
+    EXPECT_EQ(services.preferences.values["ch1_color"].toLongLong(), 4287985101LL);
+}
+
+TEST_F(ThemeManagerTest, ListenersRunInOrderAndStopWhenUnsubscribed) {
+    QStringList order;
+    auto first = theme.persistenceNotifier.subscribe([&] { order << "first"; });
+    auto second = theme.persistenceNotifier.subscribe([&] { order << "second"; });
+    theme.setPersistenceEnabled(true);
+    EXPECT_EQ(order, QStringList({"first", "second"}));
+    first.reset();
+    theme.setPersistenceEnabled(false);
+    EXPECT_EQ(order, QStringList({"first", "second", "second"}));
+}
+
+TEST_F(ThemeManagerTest, MergedSubscriptionHearsEveryValue) {
+    int calls = 0;
+    auto sub = subscribeAll({&theme.ch1ColorNotifier, &theme.gridColorNotifier,
+                             &theme.persistenceNotifier},
+                            [&] { ++calls; });
+    theme.setCh1Color(Qt::red);
+    theme.setGridColor(Qt::blue);
+    theme.setPersistenceEnabled(true);
+    theme.setCh2Color(Qt::green); // not subscribed
+    EXPECT_EQ(calls, 3);
+    sub.reset();
+    theme.setGridColor(Qt::white);
+    EXPECT_EQ(calls, 3);
+}
+
+TEST_F(ThemeManagerTest, SubscriptionMayOutliveTheStore) {
+    Subscription sub;
+    {
+        ThemeManager shortLived;
+        sub = shortLived.mathColorNotifier.subscribe([] {});
+    }
+    sub.reset(); // must not touch the destroyed store
+    SUCCEED();
+}
+
+TEST_F(ThemeManagerTest, ResetWritesEveryKeyInOrderAndNotifiesOnlyChanges) {
+    theme.setPersistenceEnabled(true);
+    theme.setContinuityBeepPitch(900.0);
+    services.preferences.writes.clear();
+
+    QStringList changed;
+    auto s1 = theme.persistenceNotifier.subscribe([&] { changed << "persistence"; });
+    auto s2 = theme.continuityBeepPitchNotifier.subscribe([&] { changed << "pitch"; });
+    auto s3 = theme.ch1ColorNotifier.subscribe([&] { changed << "ch1"; });
+    theme.resetToDefaults();
+
+    EXPECT_EQ(QStringList(services.preferences.writes.begin(), services.preferences.writes.end()),
+              allKeysInOrder);
+    EXPECT_EQ(changed, QStringList({"persistence", "pitch"}));
+    EXPECT_EQ(services.preferences.values["persistence_enabled"], QVariant(false));
+    EXPECT_EQ(services.preferences.values["math_color"].toLongLong(), 4294940672LL);
+    EXPECT_EQ(services.preferences.values.size(), 15);
+}
+
+TEST_F(ThemeManagerTest, FailedWriteKeepsTheNewValueInMemory) {
+    services.preferences.failWrites = true;
+    test::LogCapture log;
+    theme.setCursorThickness(4.0);
+    EXPECT_EQ(theme.cursorThickness(), 4.0);
+    EXPECT_EQ(log.lines(), QStringList{"Settings: could not store \"cursor_thickness\""});
+}
+
+TEST_F(ThemeManagerTest, AppColorsReadTheProcessStore) {
+    auto& store = ThemeManager::instance();
+    const QColor before = store.triggerColor();
+    store.setTriggerColor(QColor(1, 2, 3));
+    EXPECT_EQ(AppColors::triggerLineColor(), store.triggerColor());
+    EXPECT_EQ(AppColors::triggerLineColor(), QColor(1, 2, 3));
+    store.setTriggerColor(before);
+    EXPECT_EQ(AppColors::backgroundColor(), store.backgroundColor());
+}
+
+} // namespace
+} // namespace vesk

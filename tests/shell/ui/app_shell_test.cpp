@@ -1,0 +1,137 @@
+#include "common/ui/round_button.h"
+#include "main_window.h"
+#include "settings/theme_manager.h"
+#include "shell/ui/app_entry.h"
+#include "shell/ui/notice_bar.h"
+#include "shell/ui/screen.h"
+#include "shell/ui/screen_stack.h"
+#include "shell/ui/velk_scope_app.h"
+
+#include "fake_services.h"
+#include "manual_clock.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace vesk {
+namespace {
+
+class CountingScreen : public Screen {
+public:
+    explicit CountingScreen(int* disposed) : disposed_(disposed) {}
+    void dispose() override { ++*disposed_; }
+
+private:
+    int* disposed_;
+};
+
+void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+TEST(AppStart, FirstFrameAlreadyShowsTheStoredBackground) {
+    test::FakeServices services;
+    const QRgb stored = 0xFF304050;
+    services.preferences.values["bg_color"] = QVariant::fromValue<qlonglong>(stored);
+    const QRgb before = ThemeManager::instance().backgroundColor().rgba();
+
+    host::MainWindow window;
+    runApp(window);
+    window.show();
+    const QImage frame = window.grab().toImage();
+    EXPECT_EQ(window.windowTitle(), "Vesk Scope");
+    EXPECT_EQ(window.size(), QSize(1280, 800));
+    EXPECT_EQ(frame.pixel(640, 400), stored);
+    EXPECT_EQ(frame.pixel(5, 795), stored);
+
+    ThemeManager::instance().setBackgroundColor(QColor::fromRgba(before));
+}
+
+TEST(ScreenStack, ReplaceDisposesAtOnceAndOpenKeepsTheScreenBeneath) {
+    ScreenStack stack;
+    stack.resize(400, 300);
+    int disposedA = 0, disposedB = 0, disposedC = 0;
+    QPointer<Screen> a = new CountingScreen(&disposedA);
+    stack.replace(a);
+    QPointer<Screen> b = new CountingScreen(&disposedB);
+    stack.open(b);
+    EXPECT_EQ(stack.depth(), 2);
+    EXPECT_TRUE(b->isVisibleTo(&stack));
+    EXPECT_FALSE(a->isVisibleTo(&stack));
+    EXPECT_EQ(b->geometry(), stack.rect());
+
+    stack.close(b);
+    EXPECT_EQ(disposedB, 1);
+    EXPECT_EQ(stack.top(), a.data());
+    EXPECT_TRUE(a->isVisibleTo(&stack));
+    EXPECT_EQ(disposedA, 0);
+
+    QPointer<Screen> c = new CountingScreen(&disposedC);
+    stack.replace(c);
+    EXPECT_EQ(disposedA, 1); // disposed the moment it was replaced, before the widget goes
+    EXPECT_EQ(stack.depth(), 1);
+    flushDeletes();
+    EXPECT_TRUE(a.isNull());
+    EXPECT_TRUE(b.isNull());
+    EXPECT_EQ(ScreenStack::of(c), &stack);
+}
+
+TEST(NoticeBar, ShowsForFourSecondsAndANewerNoticeRestartsTheTime) {
+    test::ManualScheduler clock;
+    QWidget window;
+    window.resize(800, 600);
+    NoticeBar notice(&window);
+    window.show();
+    notice.showNotice("Connection failed");
+    EXPECT_TRUE(notice.isVisible());
+    EXPECT_EQ(notice.text(), "Connection failed");
+    EXPECT_GT(notice.y(), 500); // at the bottom of the window
+    clock.advance(3000);
+    notice.showNotice("Second");
+    clock.advance(3999);
+    EXPECT_TRUE(notice.isVisible());
+    clock.advance(1);
+    EXPECT_FALSE(notice.isVisible());
+}
+
+TEST(RoundButton, TapLongPressAndSecondaryClickAreSeparate) {
+    test::ManualScheduler clock;
+    RoundButton button;
+    button.setLabel("T");
+    button.show();
+    QSignalSpy taps(&button, &QAbstractButton::clicked);
+    QSignalSpy longs(&button, &RoundButton::longPressed);
+    QSignalSpy secondary(&button, &RoundButton::secondaryClicked);
+    const QPoint centre(15, 15);
+
+    QTest::mouseClick(&button, Qt::LeftButton, {}, centre);
+    EXPECT_EQ(taps.count(), 1);
+
+    QTest::mousePress(&button, Qt::LeftButton, {}, centre);
+    clock.advance(RoundButton::longPressMs);
+    QTest::mouseRelease(&button, Qt::LeftButton, {}, centre);
+    EXPECT_EQ(longs.count(), 1);
+    EXPECT_EQ(taps.count(), 1); // a long press is not also a tap
+
+    QTest::mouseClick(&button, Qt::RightButton, {}, centre);
+    EXPECT_EQ(secondary.count(), 1);
+    EXPECT_EQ(taps.count(), 1);
+
+    // Outside the circle (a corner of its square) nothing happens.
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(1, 1));
+    EXPECT_EQ(taps.count(), 1);
+}
+
+TEST(RoundButton, PaintsItsFillAsACircle) {
+    RoundButton button;
+    button.setFill(QColor(0xFF4CAF50));
+    button.setIconName("play_arrow");
+    const QImage image = button.grab().toImage();
+    EXPECT_EQ(image.size(), QSize(30, 30));
+    EXPECT_EQ(QColor(image.pixel(15, 3)), QColor(0xFF4CAF50));
+    EXPECT_NE(QColor(image.pixel(0, 0)), QColor(0xFF4CAF50));
+}
+
+} // namespace
+} // namespace vesk
