@@ -13,8 +13,10 @@ TEST(ManualScheduler, FiresTimersInTimeOrderOnlyWhenAdvanced) {
     QStringList fired;
     auto slow = Scheduler::current().createTimer();
     auto fast = Scheduler::current().createTimer();
-    QObject::connect(slow.get(), &Timer::timeout, [&] { fired << QString("slow@%1").arg(clock.nowMs()); });
-    QObject::connect(fast.get(), &Timer::timeout, [&] { fired << QString("fast@%1").arg(clock.nowMs()); });
+    QObject::connect(slow.get(), &Timer::timeout,
+                     [&] { fired << QString("slow@%1").arg(clock.nowMs()); });
+    QObject::connect(fast.get(), &Timer::timeout,
+                     [&] { fired << QString("fast@%1").arg(clock.nowMs()); });
     slow->setSingleShot(true);
     slow->start(250);
     fast->start(100);

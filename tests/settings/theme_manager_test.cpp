@@ -9,13 +9,21 @@
 namespace vesk {
 namespace {
 
-const QStringList allKeysInOrder = {
-    "ch1_color",  "ch2_color",        "trigger_color",
-    "bg_color",   "grid_color",       "border_color",
-    "persistence_enabled",            "continuity_beep_enabled",
-    "continuity_beep_threshold_ohms", "continuity_beep_pitch_hz",
-    "continuity_beep_volume",         "continuity_haptic_enabled",
-    "trace_thickness", "cursor_thickness", "math_color"};
+const QStringList allKeysInOrder = {"ch1_color",
+                                    "ch2_color",
+                                    "trigger_color",
+                                    "bg_color",
+                                    "grid_color",
+                                    "border_color",
+                                    "persistence_enabled",
+                                    "continuity_beep_enabled",
+                                    "continuity_beep_threshold_ohms",
+                                    "continuity_beep_pitch_hz",
+                                    "continuity_beep_volume",
+                                    "continuity_haptic_enabled",
+                                    "trace_thickness",
+                                    "cursor_thickness",
+                                    "math_color"};
 
 class ThemeManagerTest : public ::testing::Test {
 protected:
@@ -109,9 +117,9 @@ TEST_F(ThemeManagerTest, ListenersRunInOrderAndStopWhenUnsubscribed) {
 
 TEST_F(ThemeManagerTest, MergedSubscriptionHearsEveryValue) {
     int calls = 0;
-    auto sub = subscribeAll({&theme.ch1ColorNotifier, &theme.gridColorNotifier,
-                             &theme.persistenceNotifier},
-                            [&] { ++calls; });
+    auto sub = subscribeAll(
+        {&theme.ch1ColorNotifier, &theme.gridColorNotifier, &theme.persistenceNotifier},
+        [&] { ++calls; });
     theme.setCh1Color(Qt::red);
     theme.setGridColor(Qt::blue);
     theme.setPersistenceEnabled(true);

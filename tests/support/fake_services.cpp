@@ -39,15 +39,17 @@ std::optional<QString> FakePreferences::getString(const QString& key) const {
 bool FakePreferences::setInt(const QString& key, std::int64_t value) {
     VESK_FAKE_WRITE(QVariant::fromValue<qlonglong>(value))
 }
-bool FakePreferences::setDouble(const QString& key, double value) { VESK_FAKE_WRITE(value) }
-bool FakePreferences::setBool(const QString& key, bool value) { VESK_FAKE_WRITE(value) }
-bool FakePreferences::setString(const QString& key, const QString& value) {
+bool FakePreferences::setDouble(const QString& key, double value) {
     VESK_FAKE_WRITE(value)
 }
+bool FakePreferences::setBool(const QString& key, bool value) {
+    VESK_FAKE_WRITE(value)
+}
+bool FakePreferences::setString(const QString& key, const QString& value){VESK_FAKE_WRITE(value)}
 #undef VESK_FAKE_WRITE
 
-QCoro::Task<std::optional<platform::OpenedFile>>
-FakeFileDialogs::openFile(const QString&, const QStringList& extensions) {
+QCoro::Task<std::optional<platform::OpenedFile>> FakeFileDialogs::openFile(
+    const QString&, const QStringList& extensions) {
     requestedExtensions.push_back(extensions);
     if (openAnswers.empty())
         co_return std::nullopt;
@@ -56,9 +58,9 @@ FakeFileDialogs::openFile(const QString&, const QStringList& extensions) {
     co_return answer;
 }
 
-QCoro::Task<std::optional<QString>> FakeFileDialogs::saveFileLocation(const QString&,
-                                                                     const QString& suggestedName,
-                                                                     const QStringList& extensions) {
+QCoro::Task<std::optional<QString>>
+FakeFileDialogs::saveFileLocation(const QString&, const QString& suggestedName,
+                                  const QStringList& extensions) {
     suggestedNames.append(suggestedName);
     requestedExtensions.push_back(extensions);
     if (saveAnswers.empty())
@@ -100,6 +102,8 @@ FakeServices::FakeServices()
     QDir().mkpath(directories.privateTempDir());
 }
 
-FakeServices::~FakeServices() { platform::Registry::instance().clear(); }
+FakeServices::~FakeServices() {
+    platform::Registry::instance().clear();
+}
 
 } // namespace vesk::test

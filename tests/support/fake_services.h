@@ -60,8 +60,8 @@ public:
 // Answers from scripts; an empty script answers "cancelled".
 class FakeFileDialogs final : public platform::FileDialogs {
 public:
-    QCoro::Task<std::optional<platform::OpenedFile>> openFile(const QString& title,
-                                                              const QStringList& extensions) override;
+    QCoro::Task<std::optional<platform::OpenedFile>>
+    openFile(const QString& title, const QStringList& extensions) override;
     QCoro::Task<std::optional<QString>> saveFileLocation(const QString& title,
                                                          const QString& suggestedName,
                                                          const QStringList& extensions) override;

@@ -13,9 +13,13 @@ void ManualTimer::start(int intervalMs) {
     active_ = true;
 }
 
-ManualScheduler::ManualScheduler() { Scheduler::setCurrent(this); }
+ManualScheduler::ManualScheduler() {
+    Scheduler::setCurrent(this);
+}
 
-ManualScheduler::~ManualScheduler() { Scheduler::setCurrent(nullptr); }
+ManualScheduler::~ManualScheduler() {
+    Scheduler::setCurrent(nullptr);
+}
 
 std::unique_ptr<Timer> ManualScheduler::createTimer() {
     auto timer = std::make_unique<ManualTimer>(*this);
@@ -54,9 +58,8 @@ void ManualScheduler::advance(std::int64_t ms) {
 }
 
 int ManualScheduler::activeTimerCount() const {
-    return static_cast<int>(std::count_if(timers_.begin(), timers_.end(), [](const auto& t) {
-        return t && t->isActive();
-    }));
+    return static_cast<int>(std::count_if(timers_.begin(), timers_.end(),
+                                          [](const auto& t) { return t && t->isActive(); }));
 }
 
 } // namespace vesk::test

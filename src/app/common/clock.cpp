@@ -43,7 +43,8 @@ QCoro::Task<> Scheduler::delay(int ms) {
     auto timer = createTimer();
     timer->setSingleShot(true);
     timer->start(ms);
-    co_await qCoro(timer.get(), &Timer::timeout);
+    auto fired = qCoro(timer.get(), &Timer::timeout);
+    co_await fired;
 }
 
 Scheduler& Scheduler::real() {
@@ -51,8 +52,12 @@ Scheduler& Scheduler::real() {
     return scheduler;
 }
 
-Scheduler& Scheduler::current() { return installed ? *installed : real(); }
+Scheduler& Scheduler::current() {
+    return installed ? *installed : real();
+}
 
-void Scheduler::setCurrent(Scheduler* scheduler) { installed = scheduler; }
+void Scheduler::setCurrent(Scheduler* scheduler) {
+    installed = scheduler;
+}
 
 } // namespace vesk

@@ -10,7 +10,8 @@ namespace vesk {
 // log file; the line's fixed prefix says where it comes from.
 void debugLog(const QString& line);
 
-// Replaces where lines go (tests capture them); an empty sink restores stderr. Returns the previous.
+// Replaces where lines go (tests capture them); an empty sink restores stderr. Returns the
+// previous.
 using DebugLogSink = std::function<void(const QString&)>;
 DebugLogSink setDebugLogSink(DebugLogSink sink);
 

@@ -7,7 +7,9 @@
 
 namespace vesk {
 
-double roundHalfAwayFromZero(double value) { return std::round(value); }
+double roundHalfAwayFromZero(double value) {
+    return std::round(value);
+}
 
 QString formatFixed(double value, int decimals) {
     if (!std::isfinite(value) || decimals < 0 || decimals > 15)
@@ -37,8 +39,8 @@ QString formatShortestDouble(double value) {
 
     // Shortest round-trip digits in scientific form, e.g. "1.25e+03".
     char buffer[64];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                      std::chars_format::scientific);
     const std::string sci(buffer, result.ptr);
     const auto ePos = sci.find('e');
     std::string mantissa = sci.substr(0, ePos);

@@ -17,16 +17,30 @@ Registry& Registry::instance() {
     return registry;
 }
 
-Preferences& Registry::preferences() const { return require(preferences_, "preferences"); }
-AudioPlayer& Registry::audioPlayer() const { return require(audioPlayer_, "audio player"); }
-Haptics& Registry::haptics() const { return require(haptics_, "haptics"); }
-FileDialogs& Registry::fileDialogs() const { return require(fileDialogs_, "file dialogs"); }
+Preferences& Registry::preferences() const {
+    return require(preferences_, "preferences");
+}
+AudioPlayer& Registry::audioPlayer() const {
+    return require(audioPlayer_, "audio player");
+}
+Haptics& Registry::haptics() const {
+    return require(haptics_, "haptics");
+}
+FileDialogs& Registry::fileDialogs() const {
+    return require(fileDialogs_, "file dialogs");
+}
 ServiceBrowser& Registry::serviceBrowser() const {
     return require(serviceBrowser_, "service browser");
 }
-VersionInfo& Registry::versionInfo() const { return require(versionInfo_, "version info"); }
-UrlOpener& Registry::urlOpener() const { return require(urlOpener_, "URL opener"); }
-Directories& Registry::directories() const { return require(directories_, "directories"); }
+VersionInfo& Registry::versionInfo() const {
+    return require(versionInfo_, "version info");
+}
+UrlOpener& Registry::urlOpener() const {
+    return require(urlOpener_, "URL opener");
+}
+Directories& Registry::directories() const {
+    return require(directories_, "directories");
+}
 
 void Registry::clear() {
     preferences_.reset();

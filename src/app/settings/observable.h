@@ -1,7 +1,8 @@
 #pragma once
 
-// A holder of one value with listeners. Assigning an equal value does nothing; assigning a different
-// value stores it and then calls every listener synchronously, in the order they were added.
+// A holder of one value with listeners. Assigning an equal value does nothing; assigning a
+// different value stores it and then calls every listener synchronously, in the order they were
+// added.
 
 #include <QColor>
 
@@ -20,9 +21,13 @@ struct ListenerList {
     int nextId = 0;
 };
 
-template <class T> bool sameValue(const T& a, const T& b) { return a == b; }
+template <class T> bool sameValue(const T& a, const T& b) {
+    return a == b;
+}
 // Colours compare by their four 8-bit components, whatever colour model they were made in.
-inline bool sameValue(const QColor& a, const QColor& b) { return a.rgba() == b.rgba(); }
+inline bool sameValue(const QColor& a, const QColor& b) {
+    return a.rgba() == b.rgba();
+}
 } // namespace detail
 
 // Ends its subscriptions when destroyed (screens hold one for as long as they are open). Safe to

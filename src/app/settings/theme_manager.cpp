@@ -147,15 +147,21 @@ void ThemeManager::init() {
     assignColor(mathColorNotifier, math);
 }
 
-void ThemeManager::setCh1Color(const QColor& c) { storeColor(ch1ColorNotifier, ch1ColorKey, c); }
-void ThemeManager::setCh2Color(const QColor& c) { storeColor(ch2ColorNotifier, ch2ColorKey, c); }
+void ThemeManager::setCh1Color(const QColor& c) {
+    storeColor(ch1ColorNotifier, ch1ColorKey, c);
+}
+void ThemeManager::setCh2Color(const QColor& c) {
+    storeColor(ch2ColorNotifier, ch2ColorKey, c);
+}
 void ThemeManager::setTriggerColor(const QColor& c) {
     storeColor(triggerColorNotifier, triggerColorKey, c);
 }
 void ThemeManager::setBackgroundColor(const QColor& c) {
     storeColor(backgroundColorNotifier, backgroundColorKey, c);
 }
-void ThemeManager::setGridColor(const QColor& c) { storeColor(gridColorNotifier, gridColorKey, c); }
+void ThemeManager::setGridColor(const QColor& c) {
+    storeColor(gridColorNotifier, gridColorKey, c);
+}
 void ThemeManager::setBorderColor(const QColor& c) {
     storeColor(borderColorNotifier, borderColorKey, c);
 }
@@ -183,7 +189,9 @@ void ThemeManager::setTraceThickness(double pixels) {
 void ThemeManager::setCursorThickness(double pixels) {
     storeDouble(cursorThicknessNotifier, cursorThicknessKey, pixels);
 }
-void ThemeManager::setMathColor(const QColor& c) { storeColor(mathColorNotifier, mathColorKey, c); }
+void ThemeManager::setMathColor(const QColor& c) {
+    storeColor(mathColorNotifier, mathColorKey, c);
+}
 
 void ThemeManager::resetToDefaults() {
     setCh1Color(QColor::fromRgba(defaultCh1Color));

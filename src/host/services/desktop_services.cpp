@@ -17,9 +17,13 @@
 
 namespace vesk::host {
 
-QString DesktopVersionInfo::versionText() const { return QStringLiteral(VESK_PROJECT_VERSION); }
+QString DesktopVersionInfo::versionText() const {
+    return QStringLiteral(VESK_PROJECT_VERSION);
+}
 
-bool DesktopUrlOpener::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+bool DesktopUrlOpener::openUrl(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
+}
 
 QString DesktopDirectories::documentsDir() const {
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -39,8 +43,8 @@ QString DesktopDirectories::privateTempDir() const {
     struct stat info {};
     if (::lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
         info.st_uid != ::getuid() || (info.st_mode & 0077) != 0) {
-        debugLog(QStringLiteral("Directories: %1 is not a private directory of this user")
-                     .arg(dir));
+        debugLog(
+            QStringLiteral("Directories: %1 is not a private directory of this user").arg(dir));
         return {};
     }
     return dir;
@@ -58,9 +62,13 @@ void QtAudioPlayer::play(const QString& filePath, double volume) {
     effect_->play();
 }
 
-void QtAudioPlayer::stop() { effect_->stop(); }
+void QtAudioPlayer::stop() {
+    effect_->stop();
+}
 
-bool QtAudioPlayer::isPlaying() const { return effect_->isPlaying(); }
+bool QtAudioPlayer::isPlaying() const {
+    return effect_->isPlaying();
+}
 
 namespace {
 QString nameFilter(const QStringList& extensions) {
@@ -69,8 +77,8 @@ QString nameFilter(const QStringList& extensions) {
     QStringList patterns;
     for (const auto& ext : extensions)
         patterns << QStringLiteral("*.") + ext;
-    return QStringLiteral("%1 files (%2)").arg(extensions.join(QLatin1Char('/')).toUpper(),
-                                                patterns.join(QLatin1Char(' ')));
+    return QStringLiteral("%1 files (%2)")
+        .arg(extensions.join(QLatin1Char('/')).toUpper(), patterns.join(QLatin1Char(' ')));
 }
 } // namespace
 
@@ -84,7 +92,8 @@ QtFileDialogs::openFile(const QString& title, const QStringList& extensions) {
     dialog->setNameFilter(nameFilter(extensions));
     dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    auto finished = qCoro(dialog.data(), &QDialog::finished);
+    const int result = co_await finished;
     if (!dialog)
         co_return std::nullopt;
     const QStringList files = dialog->selectedFiles();
@@ -93,8 +102,8 @@ QtFileDialogs::openFile(const QString& title, const QStringList& extensions) {
         co_return std::nullopt;
     QFile file(files.first());
     if (!file.open(QIODevice::ReadOnly)) {
-        debugLog(QStringLiteral("FileDialogs: cannot read %1: %2").arg(file.fileName(),
-                                                                       file.errorString()));
+        debugLog(QStringLiteral("FileDialogs: cannot read %1: %2")
+                     .arg(file.fileName(), file.errorString()));
         co_return std::nullopt;
     }
     co_return platform::OpenedFile{file.fileName(), file.readAll()};
@@ -112,7 +121,8 @@ QCoro::Task<std::optional<QString>> QtFileDialogs::saveFileLocation(const QStrin
     dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     dialog->selectFile(suggestedName);
     dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    auto finished = qCoro(dialog.data(), &QDialog::finished);
+    const int result = co_await finished;
     if (!dialog)
         co_return std::nullopt;
     const QStringList files = dialog->selectedFiles();

@@ -6,7 +6,9 @@ namespace vesk::host {
 
 namespace {
 // Values written in this run come back typed; values read from the INI file come back as text.
-bool isText(const QVariant& v) { return v.typeId() == QMetaType::QString; }
+bool isText(const QVariant& v) {
+    return v.typeId() == QMetaType::QString;
+}
 } // namespace
 
 QtPreferences::QtPreferences()
@@ -101,13 +103,19 @@ bool QtPreferences::write(const QString& key, const QVariant& value) {
 bool QtPreferences::setInt(const QString& key, std::int64_t value) {
     return write(key, QVariant::fromValue<qlonglong>(value));
 }
-bool QtPreferences::setDouble(const QString& key, double value) { return write(key, value); }
-bool QtPreferences::setBool(const QString& key, bool value) { return write(key, value); }
+bool QtPreferences::setDouble(const QString& key, double value) {
+    return write(key, value);
+}
+bool QtPreferences::setBool(const QString& key, bool value) {
+    return write(key, value);
+}
 bool QtPreferences::setString(const QString& key, const QString& value) {
     return write(key, value);
 }
 
-bool QtPreferences::contains(const QString& key) const { return settings_.contains(key); }
+bool QtPreferences::contains(const QString& key) const {
+    return settings_.contains(key);
+}
 
 bool QtPreferences::remove(const QString& key) {
     settings_.remove(key);

@@ -28,7 +28,9 @@ private:
     int* disposed_;
 };
 
-void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+void flushDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 TEST(AppStart, FirstFrameAlreadyShowsTheStoredBackground) {
     test::FakeServices services;

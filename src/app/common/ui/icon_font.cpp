@@ -34,6 +34,8 @@ QFont IconFont::font(int pixelSize) {
     return f;
 }
 
-bool IconFont::available() { return loadOnce(); }
+bool IconFont::available() {
+    return loadOnce();
+}
 
 } // namespace vesk

@@ -70,7 +70,7 @@ void RoundButton::paintEvent(QPaintEvent*) {
         QFont f = font();
         f.setBold(true);
         // Longer labels use a smaller type so that they fit the circle.
-        f.setPixelSize(label_.size() <= 1 ? qRound(diameter_ * 0.47)
+        f.setPixelSize(label_.size() <= 1   ? qRound(diameter_ * 0.47)
                        : label_.size() == 2 ? qRound(diameter_ * 0.4)
                                             : qRound(diameter_ * 0.3));
         p.setFont(f);

@@ -26,10 +26,11 @@ void QtPresenter::showNotice(const QString& text) {
 QCoro::Task<> QtPresenter::showMessage(const QString& title, const QString& text) {
     if (!root_)
         co_return;
-    QPointer<QMessageBox> box = new QMessageBox(QMessageBox::NoIcon, title, text,
-                                                QMessageBox::Ok, root_->window());
+    QPointer<QMessageBox> box =
+        new QMessageBox(QMessageBox::NoIcon, title, text, QMessageBox::Ok, root_->window());
     box->open();
-    co_await qCoro(box.data(), &QDialog::finished);
+    auto finished = qCoro(box.data(), &QDialog::finished);
+    co_await finished;
     if (box)
         box->deleteLater();
 }
@@ -43,7 +44,8 @@ QCoro::Task<bool> QtPresenter::confirm(const QString& title, const QString& text
     auto* yes = box->addButton(confirmLabel, QMessageBox::AcceptRole);
     box->addButton(cancelLabel, QMessageBox::RejectRole);
     box->open();
-    co_await qCoro(box.data(), &QDialog::finished);
+    auto finished = qCoro(box.data(), &QDialog::finished);
+    co_await finished;
     if (!box)
         co_return false;
     const bool confirmed = box->clickedButton() == yes;

@@ -41,7 +41,9 @@ void ScreenStack::close(Screen* screen) {
     emit topChanged();
 }
 
-Screen* ScreenStack::top() const { return screens_.isEmpty() ? nullptr : screens_.last().data(); }
+Screen* ScreenStack::top() const {
+    return screens_.isEmpty() ? nullptr : screens_.last().data();
+}
 
 ScreenStack* ScreenStack::of(const QWidget* widget) {
     for (auto* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget())

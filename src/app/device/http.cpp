@@ -1,0 +1,88 @@
+#include "device/http.h"
+
+#include "common/clock.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QUrlQuery>
+
+#include <QCoro/QCoroNetworkReply>
+
+namespace vesk {
+
+QNetworkAccessManager& networkManager() {
+    // Owned by the application object so that it goes before Qt's networking shuts down.
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager)
+        manager = new QNetworkAccessManager(QCoreApplication::instance());
+    return *manager;
+}
+
+QUrl deviceUrl(const QString& address, const QString& path, const QueryParams& params) {
+    QUrl url(QStringLiteral("http://") + address + path);
+    if (!params.isEmpty()) {
+        QUrlQuery query;
+        for (const auto& [key, value] : params)
+            query.addQueryItem(QString::fromUtf8(QUrl::toPercentEncoding(key)),
+                               QString::fromUtf8(QUrl::toPercentEncoding(value)));
+        url.setQuery(query.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    }
+    return url;
+}
+
+QCoro::Task<HttpResult> httpRequest(HttpRequest request) {
+    QNetworkRequest networkRequest(request.url);
+    if (request.maxRedirects) {
+        networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                    QNetworkRequest::NoLessSafeRedirectPolicy);
+        networkRequest.setMaximumRedirectsAllowed(*request.maxRedirects);
+    }
+    if (!request.contentType.isEmpty())
+        networkRequest.setHeader(QNetworkRequest::ContentTypeHeader, request.contentType);
+
+    QNetworkReply* raw = request.method == HttpRequest::Method::post
+                             ? networkManager().post(networkRequest, request.body)
+                             : networkManager().get(networkRequest);
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
+        raw, [](QNetworkReply* r) { r->deleteLater(); });
+
+    bool timedOut = false;
+    std::unique_ptr<Timer> limit;
+    if (request.timeLimitMs > 0) {
+        limit = Scheduler::current().createTimer();
+        limit->setSingleShot(true);
+        QObject::connect(limit.get(), &Timer::timeout, raw, [raw, &timedOut] {
+            timedOut = true;
+            raw->abort();
+        });
+        limit->start(request.timeLimitMs);
+    }
+
+    if (!reply->isFinished())
+        co_await reply.get();
+    limit.reset();
+
+    HttpResult result;
+    if (timedOut) {
+        result.timedOut = true;
+        result.error =
+            QStringLiteral("Request to %1 timed out after %2 ms")
+                .arg(request.url.toString(QUrl::RemoveQuery), QString::number(request.timeLimitMs));
+        co_return result;
+    }
+    // Qt reports 4xx/5xx statuses as errors too; those are answers. A transport error (a
+    // connection closed half-way through the body, say) is not, even when a status line came.
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int code = reply->error();
+    const bool statusError = (code > 200 && code < 300) || (code > 400 && code < 500);
+    if (status.isValid() && (code == QNetworkReply::NoError || statusError)) {
+        result.response = HttpResponse{status.toInt(), reply->readAll()};
+        co_return result;
+    }
+    result.error = reply->errorString();
+    co_return result;
+}
+
+} // namespace vesk

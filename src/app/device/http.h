@@ -1,0 +1,53 @@
+#pragma once
+
+// The process's HTTP client: one QNetworkAccessManager, and requests with a limit on the whole
+// exchange (Qt's own transfer timeout only limits inactivity, so a slowly dripping server could
+// otherwise hold a request open far beyond its limit).
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+#include <utility>
+
+class QNetworkAccessManager;
+
+namespace vesk {
+
+using QueryParams = QList<std::pair<QString, QString>>;
+
+struct HttpResponse {
+    int statusCode = 0;
+    QByteArray body;
+};
+
+struct HttpResult {
+    std::optional<HttpResponse> response; // none when no HTTP answer arrived
+    QString error;                        // why, when there is no response
+    bool timedOut = false;
+};
+
+struct HttpRequest {
+    enum class Method { get, post };
+    Method method = Method::get;
+    QUrl url;
+    QByteArray body;                 // POST only
+    QByteArray contentType;          // POST only; empty sends none
+    int timeLimitMs = 0;             // 0: no limit
+    std::optional<int> maxRedirects; // none: Qt's default policy
+};
+
+QNetworkAccessManager& networkManager();
+
+// "http://" + address + path, with the parameters as an encoded query in their order.
+QUrl deviceUrl(const QString& address, const QString& path, const QueryParams& params = {});
+
+// Runs one request. Any HTTP status counts as a response; a connection failure, an abort or the
+// time limit gives an error instead.
+QCoro::Task<HttpResult> httpRequest(HttpRequest request);
+
+} // namespace vesk

@@ -1,0 +1,149 @@
+#include "device/mock_data_generator.h"
+
+#include "device/scope_tables.h"
+
+#include <QJsonValue>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <random>
+
+namespace vesk {
+
+namespace {
+
+constexpr std::array<double, 9> msPerDivision{0.02, 0.04, 0.1, 0.2, 0.4, 1.0, 2.0, 4.0, 10.0};
+
+// One engine per process, seeded from the system's entropy: every frame's noise must differ, in
+// this run and the next.
+std::mt19937_64& engine() {
+    static std::mt19937_64 generator{[] {
+        std::random_device device;
+        std::seed_seq seed{device(), device(), device(), device()};
+        return std::mt19937_64(seed);
+    }()};
+    return generator;
+}
+
+double shape(int waveform, double x) {
+    switch (waveform) {
+    case 0:
+        return std::sin(x);
+    case 1:
+        return std::asin(std::sin(x)) * 0.6366197723675814;
+    case 2:
+        return std::sin(x) >= 0 ? 1.0 : -1.0;
+    case 3:
+        return 1.0;
+    default:
+        return 0.0; // arbitrary slots are not simulated
+    }
+}
+
+} // namespace
+
+MockDataGenerator& MockDataGenerator::instance() {
+    static MockDataGenerator generator;
+    return generator;
+}
+
+double MockDataGenerator::uniform() {
+    return static_cast<double>(engine()() >> 11) * 0x1.0p-53;
+}
+
+void MockDataGenerator::setSamplingRate(int code) {
+    if (const auto index = indexOf(samplingRateCodes, code))
+        sampleRateIndex = *index;
+}
+
+void MockDataGenerator::setVerticalScale(int channel, int potValue) {
+    const auto index = indexOf(potGainTable, potValue);
+    if (!index)
+        return;
+    if (channel == 1)
+        ch1GainIndex = *index;
+    else if (channel == 2)
+        ch2GainIndex = *index;
+}
+
+QByteArray MockDataGenerator::generateTrace() {
+    const double m =
+        sampleRateIndex >= 0 && sampleRateIndex < static_cast<int>(msPerDivision.size())
+            ? msPerDivision[static_cast<std::size_t>(sampleRateIndex)]
+            : 1.0;
+    const double cycles = frequencyHz * 0.0512 * 2 * m;
+    const double amplitude = waveformType == 3 ? dcVolts : 1.0;
+    auto pot = [](int index) {
+        return index >= 0 && index < static_cast<int>(potGainTable.size())
+                   ? potGainTable[static_cast<std::size_t>(index)]
+                   : 1;
+    };
+    const double c1 = pot(ch1GainIndex) / voltsPerCountAtUnitGain;
+    const double c2 = pot(ch2GainIndex) / voltsPerCountAtUnitGain;
+    const double h = waveformType == 3 ? 1.0 : 0.5;
+    phase += 0.1;
+
+    // The time axis spans 512 points, but only the first 256 of each channel fit the interleaved
+    // frame, so the rest is never computed.
+    std::array<double, 256> ch1{};
+    std::array<double, 256> ch2{};
+    for (int i = 0; i < 256; ++i) {
+        const double theta = (i / 511.0) * cycles * 2 * std::numbers::pi + phase;
+        const double noise1 = (uniform() - 0.5) * 10;
+        const double noise2 = (uniform() - 0.5) * 10;
+        const double v1 = shape(waveformType, theta) * amplitude * c1 + 2048 + noise1;
+        const double v2 =
+            shape(waveformType, theta + std::numbers::pi / 2) * amplitude * c2 * h + 2048 + noise2;
+        ch1[static_cast<std::size_t>(i)] = std::clamp(v1, 0.0, 4095.0);
+        ch2[static_cast<std::size_t>(i)] = std::clamp(v2, 0.0, 4095.0);
+    }
+
+    QByteArray frame(1024, Qt::Uninitialized);
+    auto* out = reinterpret_cast<unsigned char*>(frame.data());
+    for (int j = 0; j < 512; ++j) {
+        const auto k = static_cast<std::size_t>(j / 2);
+        auto word = static_cast<std::uint16_t>(std::round(j % 2 == 0 ? ch1[k] : ch2[k]));
+        if (j == 0)
+            word &= 0x0FFF; // frame kind 0
+        out[2 * j] = static_cast<unsigned char>(word & 0xFF);
+        out[2 * j + 1] = static_cast<unsigned char>(word >> 8);
+    }
+    return frame;
+}
+
+QJsonObject MockDataGenerator::getSystemStatus() const {
+    const int code =
+        sampleRateIndex >= 0 && sampleRateIndex < static_cast<int>(samplingRateCodes.size())
+            ? samplingRateCodes[static_cast<std::size_t>(sampleRateIndex)]
+            : samplingRateCodes[4];
+    QJsonObject params{
+        {"frequency_hz", frequencyHz},
+        {"waveform_type", waveformType},
+        {"scope_channel", scopeChannel},
+        {"sampling_rate", code},
+        {"pga_ch1", ch1GainIndex * 16},
+        {"pga_ch2", ch2GainIndex * 16},
+        {"waveform_dc_value", dcVolts / 5 * 256},
+        {"ch0_truezero", 2048.0},
+        {"ch1_truezero", 2048.0},
+        {"ch0_gainA", 0.00073242187},
+        {"ch1_gainA", 0.00073242187},
+        {"ch0_boardgain", 11.0},
+        {"ch1_boardgain", 11.0},
+    };
+    return QJsonObject{
+        {"serial_number", "DEMO-MODE-123"}, {"firmware_version", "0.9.9-DEMO"}, {"params", params}};
+}
+
+QJsonObject MockDataGenerator::getDCData() {
+    const double u1 = uniform();
+    const double u2 = uniform();
+    const double u3 = uniform();
+    return QJsonObject{{"ch0_true_v", 3.3 + u1 * 0.1},
+                       {"ch1_true_v", 1.2 + u2 * 0.05},
+                       {"resistance_true_r", 1000 + u3 * 10}};
+}
+
+} // namespace vesk

@@ -1,0 +1,196 @@
+#include "device/scope_client.h"
+
+#include "fake_device.h"
+#include "log_capture.h"
+#include "manual_clock.h"
+
+#include "await.h"
+#include <gtest/gtest.h>
+
+namespace vesk {
+namespace {
+
+using test::FakeTcpListener;
+
+QByteArray ramp() {
+    QByteArray samples(256, '\0');
+    for (int i = 0; i < 256; ++i)
+        samples[i] = static_cast<char>(i);
+    return samples;
+}
+
+TEST(ArbitraryUpload, SendsExactlyTheRequestBytesInOneWrite) {
+    FakeTcpListener device;
+    test::LogCapture log;
+    EXPECT_TRUE(test::await(ScopeClient::uploadArbitraryWaveform(2, ramp(), device.address())));
+    const QByteArray header = "POST /api/v1/generator/arbitrary?slot=2 HTTP/1.1\r\n"
+                              "Host: 127.0.0.1\r\n"
+                              "Content-Type: application/octet-stream\r\n"
+                              "Content-Length: 256\r\n"
+                              "Connection: close\r\n"
+                              "\r\n";
+    EXPECT_EQ(device.received(), header + ramp());
+
+    const QString target = QStringLiteral("127.0.0.1:%1").arg(device.port());
+    ASSERT_EQ(log.lines().size(), 5) << log.lines().join("\n").toStdString();
+    EXPECT_EQ(log.lines()[0], "[ArbUpload] slot=2 target=" + target +
+                                  " path=/api/v1/generator/arbitrary?slot=2 bytes=256");
+    EXPECT_TRUE(log.lines()[1].startsWith("[ArbUpload] Connected. Local port "));
+    EXPECT_TRUE(log.lines()[1].endsWith(" -> remote " + target));
+    EXPECT_EQ(log.lines()[2], QStringLiteral("[ArbUpload] Sending %1 bytes (%2 header + 256 body) "
+                                             "in one write")
+                                  .arg(header.size() + 256)
+                                  .arg(header.size()));
+    EXPECT_EQ(log.lines()[3],
+              "[ArbUpload] Raw response:\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nOK");
+    EXPECT_EQ(log.lines()[4], "[ArbUpload] Parsed status code: 200");
+}
+
+TEST(ArbitraryUpload, OnlyAnHttp1StatusOf200Succeeds) {
+    const struct {
+        QByteArray reply;
+        bool ok;
+        const char* parsed;
+    } cases[] = {
+        {"HTTP/1.0 200 OK\r\n\r\n", true, "200"},
+        {"HTTP/1.1 201 Created\r\n\r\n", false, "201"},
+        {"HTTP/2 200\r\n\r\n", false, "null"},
+        {"garbage", false, "null"},
+        {"", false, "null"},
+        {"HTTP/1.1 200 \xff\xfe OK", true, "200"},
+    };
+    for (const auto& c : cases) {
+        FakeTcpListener device;
+        device.reply = c.reply;
+        test::LogCapture log;
+        EXPECT_EQ(test::await(ScopeClient::uploadArbitraryWaveform(0, ramp(), device.address())),
+                  c.ok)
+            << c.reply.toStdString();
+        EXPECT_EQ(log.linesStartingWith("[ArbUpload] Parsed status code: ").value(0),
+                  QStringLiteral("[ArbUpload] Parsed status code: ") + c.parsed);
+    }
+}
+
+TEST(ArbitraryUpload, ADeviceThatKeepsTheConnectionOpenFailsAfterFiveQuietSeconds) {
+    test::ManualScheduler clock;
+    FakeTcpListener device;
+    device.mode = FakeTcpListener::Mode::replyAndKeepOpen;
+    test::LogCapture log;
+    auto task = ScopeClient::uploadArbitraryWaveform(1, ramp(), device.address());
+    ASSERT_TRUE(device.waitForReply());
+    test::spinUntil([&] { return false; }, 100); // let the reply arrive
+    clock.advance(4999);
+    EXPECT_FALSE(task.isReady());
+    clock.advance(1);
+    EXPECT_FALSE(test::await(std::move(task)));
+    const auto errors = log.linesStartingWith("[ArbUpload] Error (slot 1, 127.0.0.1:");
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].endsWith("no reply data for 5 s"));
+    EXPECT_EQ(log.linesStartingWith("[ArbUpload] Stack: ").size(), 1);
+}
+
+TEST(ArbitraryUpload, ConnectionFailuresAnswerFalse) {
+    test::LogCapture log;
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const QString dead = QStringLiteral("127.0.0.1:%1").arg(probe.serverPort());
+    probe.close();
+    EXPECT_FALSE(test::await(ScopeClient::uploadArbitraryWaveform(3, ramp(), dead)));
+    const auto errors = log.linesStartingWith("[ArbUpload] Error (slot 3, " + dead + "): ");
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains("refused")) << errors[0].toStdString();
+
+    FakeTcpListener closing;
+    closing.mode = FakeTcpListener::Mode::closeWithoutReply;
+    EXPECT_FALSE(test::await(ScopeClient::uploadArbitraryWaveform(0, ramp(), closing.address())));
+
+    log.clear();
+    EXPECT_FALSE(test::await(ScopeClient::uploadArbitraryWaveform(0, ramp(), "")));
+    EXPECT_EQ(log.lines(), QStringList{"[ArbUpload] No ipAddress provided -- can't upload."});
+}
+
+TEST(ArbitraryUpload, BadArgumentsFailBeforeAnythingElse) {
+    test::LogCapture log;
+    const QByteArray before = *test::await(ScopeClient::fetchArbitraryWaveform(1, "demo"));
+    const struct {
+        int slot;
+        int size;
+        const char* message;
+    } cases[] = {{4, 256, "slot must be 0-3"},
+                 {-1, 256, "slot must be 0-3"},
+                 {1, 255, "samples must be exactly 256 bytes"},
+                 {1, 257, "samples must be exactly 256 bytes"}};
+    for (const auto& c : cases) {
+        for (const char* address : {"demo", "127.0.0.1:9"}) {
+            try {
+                test::await(
+                    ScopeClient::uploadArbitraryWaveform(c.slot, QByteArray(c.size, 'x'), address));
+                ADD_FAILURE() << "no argument error for slot " << c.slot << " size " << c.size;
+            } catch (const std::invalid_argument& e) {
+                EXPECT_STREQ(e.what(), c.message);
+            }
+        }
+    }
+    EXPECT_THROW(test::await(ScopeClient::fetchArbitraryWaveform(4, "demo")),
+                 std::invalid_argument);
+    EXPECT_TRUE(log.lines().isEmpty()); // no connection was tried
+    EXPECT_EQ(*test::await(ScopeClient::fetchArbitraryWaveform(1, "demo")), before);
+}
+
+TEST(ArbitraryFetch, AcceptsExactly256BytesWithStatus200) {
+    test::FakeHttpServer device;
+    test::LogCapture log;
+    device.setRoute("/api/v1/generator/arbitrary",
+                    {.body = ramp(), .contentType = "application/octet-stream"});
+    EXPECT_EQ(test::await(ScopeClient::fetchArbitraryWaveform(1, device.address())), ramp());
+    EXPECT_EQ(device.requests()[0].rawTarget, "/api/v1/generator/arbitrary?slot=1");
+
+    for (int size : {255, 257}) {
+        device.setRoute("/api/v1/generator/arbitrary", {.body = QByteArray(size, 'a')});
+        log.clear();
+        EXPECT_FALSE(test::await(ScopeClient::fetchArbitraryWaveform(2, device.address())));
+        EXPECT_EQ(log.lines(),
+                  QStringList{
+                      QStringLiteral("[ArbFetch] Unexpected response for slot 2: status=200 len=%1")
+                          .arg(size)});
+    }
+    device.setRoute("/api/v1/generator/arbitrary", {.status = 404, .body = QByteArray(256, 'a')});
+    log.clear();
+    EXPECT_FALSE(test::await(ScopeClient::fetchArbitraryWaveform(0, device.address())));
+    EXPECT_EQ(log.lines(),
+              QStringList{"[ArbFetch] Unexpected response for slot 0: status=404 len=256"});
+
+    device.setRoute("/api/v1/generator/arbitrary", {.mode = test::Route::Mode::closeEarly});
+    log.clear();
+    EXPECT_FALSE(test::await(ScopeClient::fetchArbitraryWaveform(3, device.address())));
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines()[0].startsWith("[ArbFetch] Error (slot 3): "));
+    EXPECT_FALSE(test::await(ScopeClient::fetchArbitraryWaveform(0, "")));
+}
+
+TEST(ArbitraryDemo, SlotsStartAtMidLevelAndKeepUploads) {
+    test::LogCapture log;
+    EXPECT_EQ(*test::await(ScopeClient::fetchArbitraryWaveform(0, "demo")),
+              QByteArray(256, char(128)));
+    EXPECT_TRUE(test::await(ScopeClient::uploadArbitraryWaveform(2, ramp(), "demo")));
+    EXPECT_EQ(*test::await(ScopeClient::fetchArbitraryWaveform(2, "demo")), ramp());
+    EXPECT_EQ(log.lines(), QStringList{"[ArbUpload][demo] Accepted upload for slot 2 (256 bytes)"});
+}
+
+TEST(HostAndPort, SplitsOnlyAHostWithOneNumericPort) {
+    const struct {
+        const char* address;
+        const char* host;
+        int port;
+    } cases[] = {
+        {"192.0.2.5:8080", "192.0.2.5", 8080},        {"192.0.2.5", "192.0.2.5", 80},
+        {"http://192.0.2.5", "192.0.2.5", 80},        {"https://192.0.2.5:81", "192.0.2.5", 81},
+        {"HTTP://192.0.2.5", "HTTP://192.0.2.5", 80}, {"fe80::1", "fe80::1", 80},
+        {"scope.local:abc", "scope.local:abc", 80},   {"vesk-1a2b.local", "vesk-1a2b.local", 80},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ScopeClient::hostAndPort(c.address), (HostPort{c.host, c.port})) << c.address;
+}
+
+} // namespace
+} // namespace vesk

@@ -1,0 +1,220 @@
+#include "fake_device.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+
+namespace vesk::test {
+
+bool spinUntil(const std::function<bool()>& condition, int limitMs) {
+    QDeadlineTimer deadline(limitMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+namespace {
+QByteArray reasonFor(int status) {
+    switch (status) {
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 202:
+        return "Accepted";
+    case 302:
+        return "Found";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
+    }
+}
+} // namespace
+
+FakeHttpServer::FakeHttpServer() {
+    connect(&server_, &QTcpServer::newConnection, this, &FakeHttpServer::onConnection);
+    server_.listen(QHostAddress::LocalHost, 0);
+}
+
+FakeHttpServer::~FakeHttpServer() {
+    server_.close();
+}
+
+QString FakeHttpServer::address() const {
+    return QStringLiteral("127.0.0.1:%1").arg(port());
+}
+
+std::vector<RecordedRequest> FakeHttpServer::requestsTo(const QString& path) const {
+    std::vector<RecordedRequest> out;
+    for (const auto& r : requests_)
+        if (r.path == path)
+            out.push_back(r);
+    return out;
+}
+
+bool FakeHttpServer::waitForRequests(std::size_t n, int limitMs) {
+    return spinUntil([&] { return requests_.size() >= n; }, limitMs);
+}
+
+void FakeHttpServer::onConnection() {
+    while (auto* socket = server_.nextPendingConnection()) {
+        socket->setParent(this);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onData(socket); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QObject::destroyed, this, [this, socket] { buffers_.remove(socket); });
+    }
+}
+
+void FakeHttpServer::onData(QTcpSocket* socket) {
+    QByteArray& buffer = buffers_[socket];
+    buffer += socket->readAll();
+    const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
+    if (headerEnd < 0)
+        return;
+    const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+    RecordedRequest request;
+    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    request.method = QString::fromLatin1(requestLine.value(0));
+    request.rawTarget = QString::fromLatin1(requestLine.value(1));
+    const qsizetype q = request.rawTarget.indexOf(QLatin1Char('?'));
+    request.path = q < 0 ? request.rawTarget : request.rawTarget.left(q);
+    if (q >= 0)
+        request.query = QUrlQuery(request.rawTarget.mid(q + 1));
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0)
+            request.headers.insert(line.left(colon).trimmed().toLower(),
+                                   line.mid(colon + 1).trimmed());
+    }
+    const qsizetype length = request.headers.value("content-length", "0").toLongLong();
+    if (buffer.size() < headerEnd + 4 + length)
+        return;
+    request.body = buffer.mid(headerEnd + 4, length);
+    buffer.clear();
+    requests_.push_back(request);
+    respond(socket, request);
+}
+
+void FakeHttpServer::respond(QTcpSocket* socket, const RecordedRequest& request) {
+    const auto it = routes_.constFind(request.path);
+    Route route;
+    if (it == routes_.constEnd()) {
+        route.status = 404;
+        route.body = "not found";
+        route.contentType = "text/plain";
+    } else {
+        route = *it;
+    }
+    QPointer<QTcpSocket> guard(socket);
+    switch (route.mode) {
+    case Route::Mode::hang:
+        return;
+    case Route::Mode::closeEarly:
+        socket->disconnectFromHost();
+        return;
+    default:
+        break;
+    }
+    QByteArray response =
+        "HTTP/1.1 " + QByteArray::number(route.status) + " " + reasonFor(route.status) + "\r\n";
+    response += "Content-Type: " + route.contentType + "\r\n";
+    response += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
+    for (const auto& [name, value] : route.extraHeaders)
+        response += name + ": " + value + "\r\n";
+    response += "Connection: close\r\n\r\n" + route.body;
+
+    if (route.mode == Route::Mode::drip) {
+        auto* timer = new QTimer(socket);
+        auto sent = std::make_shared<qsizetype>(0);
+        connect(timer, &QTimer::timeout, socket, [guard, timer, sent, response] {
+            if (!guard)
+                return;
+            if (*sent >= response.size()) {
+                timer->stop();
+                guard->disconnectFromHost();
+                return;
+            }
+            guard->write(response.mid((*sent)++, 1));
+        });
+        timer->start(route.dripIntervalMs);
+        return;
+    }
+    QTimer::singleShot(route.delayMs, socket, [guard, response] {
+        if (!guard)
+            return;
+        guard->write(response);
+        guard->disconnectFromHost();
+    });
+}
+
+FakeTcpListener::FakeTcpListener() {
+    connect(&server_, &QTcpServer::newConnection, this, [this] {
+        while (auto* socket = server_.nextPendingConnection()) {
+            socket->setParent(this);
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onData(socket); });
+        }
+    });
+    server_.listen(QHostAddress::LocalHost, 0);
+}
+
+QString FakeTcpListener::address() const {
+    return QStringLiteral("127.0.0.1:%1").arg(port());
+}
+
+bool FakeTcpListener::waitForReply(int limitMs) {
+    return spinUntil([&] { return replied_; }, limitMs);
+}
+
+void FakeTcpListener::onData(QTcpSocket* socket) {
+    received_ += socket->readAll();
+    const qsizetype headerEnd = received_.indexOf("\r\n\r\n");
+    if (headerEnd < 0 || replied_)
+        return;
+    qsizetype length = 0;
+    for (const QByteArray& line : received_.left(headerEnd).split('\n'))
+        if (line.toLower().startsWith("content-length:"))
+            length = line.mid(15).trimmed().toLongLong();
+    if (received_.size() < headerEnd + 4 + length)
+        return;
+    replied_ = true;
+    switch (mode) {
+    case Mode::replyAndClose:
+        socket->write(reply);
+        socket->disconnectFromHost();
+        break;
+    case Mode::replyAndKeepOpen:
+        socket->write(reply);
+        kept_.append(socket);
+        break;
+    case Mode::closeWithoutReply:
+        socket->disconnectFromHost();
+        break;
+    }
+}
+
+FakeUdpReceiver::FakeUdpReceiver() {
+    socket_.bind(QHostAddress::LocalHost, 0);
+    connect(&socket_, &QUdpSocket::readyRead, this, [this] {
+        while (socket_.hasPendingDatagrams()) {
+            QByteArray datagram(socket_.pendingDatagramSize(), Qt::Uninitialized);
+            socket_.readDatagram(datagram.data(), datagram.size());
+            datagrams_.append(datagram);
+        }
+    });
+}
+
+bool FakeUdpReceiver::waitForDatagrams(int n, int limitMs) {
+    return spinUntil([&] { return datagrams_.size() >= n; }, limitMs);
+}
+
+} // namespace vesk::test

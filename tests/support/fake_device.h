@@ -1,0 +1,122 @@
+#pragma once
+
+// A fake device on 127.0.0.1 for tests that exercise real sockets: a small HTTP server scriptable
+// per path, a raw TCP listener for the arbitrary-waveform upload, and a UDP receiver. Ports are
+// chosen by the system. Everything runs on the test's thread through the event loop.
+
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTcpServer>
+#include <QUdpSocket>
+#include <QUrlQuery>
+
+#include <functional>
+#include <vector>
+
+class QTcpSocket;
+
+namespace vesk::test {
+
+struct RecordedRequest {
+    QString method;
+    QString path; // without the query
+    QUrlQuery query;
+    QString rawTarget;                    // path and query as sent
+    QMap<QByteArray, QByteArray> headers; // names in lower case
+    QByteArray body{};
+};
+
+struct Route {
+    enum class Mode {
+        answer,     // answer after delayMs
+        hang,       // never answer, keep the connection open
+        closeEarly, // close the connection without any answer
+        drip,       // send the answer one byte every dripIntervalMs
+    };
+    Mode mode = Mode::answer;
+    int status = 200;
+    QByteArray body{};
+    QByteArray contentType = "application/json";
+    QList<std::pair<QByteArray, QByteArray>> extraHeaders{};
+    int delayMs = 0;
+    int dripIntervalMs = 100;
+};
+
+class FakeHttpServer : public QObject {
+    Q_OBJECT
+public:
+    FakeHttpServer();
+    ~FakeHttpServer() override;
+
+    quint16 port() const { return server_.serverPort(); }
+    // "127.0.0.1:<port>", the form the program takes as a device address.
+    QString address() const;
+
+    void setRoute(const QString& path, Route route) { routes_[path] = std::move(route); }
+    // Paths without a route answer 404.
+    const std::vector<RecordedRequest>& requests() const { return requests_; }
+    std::vector<RecordedRequest> requestsTo(const QString& path) const;
+    // Runs the event loop until n requests arrived or the real time limit passed.
+    bool waitForRequests(std::size_t n, int limitMs = 3000);
+
+private:
+    void onConnection();
+    void onData(QTcpSocket* socket);
+    void respond(QTcpSocket* socket, const RecordedRequest& request);
+
+    QTcpServer server_;
+    QHash<QString, Route> routes_;
+    QHash<QTcpSocket*, QByteArray> buffers_;
+    std::vector<RecordedRequest> requests_;
+};
+
+// A raw TCP peer for the upload: collects one request (header plus Content-Length body), then
+// answers as scripted.
+class FakeTcpListener : public QObject {
+    Q_OBJECT
+public:
+    enum class Mode { replyAndClose, replyAndKeepOpen, closeWithoutReply };
+
+    FakeTcpListener();
+    quint16 port() const { return server_.serverPort(); }
+    QString address() const;
+
+    Mode mode = Mode::replyAndClose;
+    QByteArray reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nOK";
+
+    QByteArray received() const { return received_; }
+    bool replied() const { return replied_; }
+    bool waitForReply(int limitMs = 3000);
+
+private:
+    void onData(QTcpSocket* socket);
+
+    QTcpServer server_;
+    QByteArray received_;
+    bool replied_ = false;
+    QList<QPointer<QTcpSocket>> kept_;
+};
+
+class FakeUdpReceiver : public QObject {
+    Q_OBJECT
+public:
+    FakeUdpReceiver();
+    quint16 port() const { return socket_.localPort(); }
+    const QList<QByteArray>& datagrams() const { return datagrams_; }
+    bool waitForDatagrams(int n, int limitMs = 3000);
+
+private:
+    QUdpSocket socket_;
+    QList<QByteArray> datagrams_;
+};
+
+// Runs the event loop until the condition holds or the real time limit passed.
+bool spinUntil(const std::function<bool()>& condition, int limitMs = 3000);
+
+} // namespace vesk::test
