@@ -111,18 +111,38 @@ void applyDemoControl(const QString& path, const QueryParams& params) {
         withFloat(QStringLiteral("dc"), [&](double v) { mock.dcVolts = v; });
 }
 
-// Stretches n samples to 512 by linear interpolation; the first and last values stay exact.
+// Where output i of the stretch falls between two input samples. The frame always stretches 256
+// samples, so the positions are computed once (in double precision, as the stretch defines them)
+// instead of one division and one floor per output value and frame.
+struct StretchStep {
+    int lo;
+    int hi;
+    double fraction;
+};
+
+template <int N> const std::array<StretchStep, 512>& stretchSteps() {
+    static const auto steps = [] {
+        std::array<StretchStep, 512> table{};
+        for (int i = 0; i < 512; ++i) {
+            const double pos = static_cast<double>(i) * (N - 1) / 511.0;
+            const int lo = static_cast<int>(std::floor(pos));
+            table[static_cast<std::size_t>(i)] = {lo, std::clamp(lo + 1, 0, N - 1), pos - lo};
+        }
+        return table;
+    }();
+    return steps;
+}
+
+// Stretches N samples to 512 by linear interpolation; the first and last values stay exact.
 template <std::size_t N>
 void linearInterpolate(const std::array<float, N>& y, std::vector<float>& out) {
     out.resize(512);
-    constexpr int n = static_cast<int>(N);
-    for (int i = 0; i < 512; ++i) {
-        const double pos = static_cast<double>(i) * (n - 1) / 511.0;
-        const int lo = static_cast<int>(std::floor(pos));
-        const int hi = std::clamp(lo + 1, 0, n - 1);
-        const double ylo = y[static_cast<std::size_t>(lo)];
-        const double yhi = y[static_cast<std::size_t>(hi)];
-        out[static_cast<std::size_t>(i)] = static_cast<float>(ylo + (yhi - ylo) * (pos - lo));
+    const auto& steps = stretchSteps<static_cast<int>(N)>();
+    for (std::size_t i = 0; i < 512; ++i) {
+        const StretchStep& step = steps[i];
+        const double ylo = y[static_cast<std::size_t>(step.lo)];
+        const double yhi = y[static_cast<std::size_t>(step.hi)];
+        out[i] = static_cast<float>(ylo + (yhi - ylo) * step.fraction);
     }
 }
 
