@@ -32,6 +32,39 @@ QUrl deviceUrl(const QString& address, const QString& path, const QueryParams& p
     return url;
 }
 
+namespace {
+
+// A failure in words that never repeat the request's URL: queries may carry secrets (a Wi-Fi
+// password), and these texts end up in logs and notices.
+QString describeFailure(const QNetworkReply& reply, const QUrl& url) {
+    switch (reply.error()) {
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("Connection refused");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("Connection closed by the device");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("Host %1 not found").arg(url.host());
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("Connection timed out");
+    case QNetworkReply::TooManyRedirectsError:
+        return QStringLiteral("Too many redirects");
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+        return QStringLiteral("Network unavailable");
+    default:
+        break;
+    }
+    QString text = reply.errorString();
+    for (const auto& form : {url.toString(), url.toString(QUrl::FullyEncoded),
+                             url.toString(QUrl::RemoveQuery), reply.url().toString(),
+                             reply.url().toString(QUrl::FullyEncoded)})
+        if (!form.isEmpty())
+            text.replace(form, QStringLiteral("the device"));
+    return text;
+}
+
+} // namespace
+
 QCoro::Task<HttpResult> httpRequest(HttpRequest request) {
     QNetworkRequest networkRequest(request.url);
     if (request.maxRedirects) {
@@ -67,9 +100,7 @@ QCoro::Task<HttpResult> httpRequest(HttpRequest request) {
     HttpResult result;
     if (timedOut) {
         result.timedOut = true;
-        result.error =
-            QStringLiteral("Request to %1 timed out after %2 ms")
-                .arg(request.url.toString(QUrl::RemoveQuery), QString::number(request.timeLimitMs));
+        result.error = QString::fromLatin1("Request timed out after %1 ms").arg(request.timeLimitMs);
         co_return result;
     }
     // Qt reports 4xx/5xx statuses as errors too; those are answers. A transport error (a
@@ -81,7 +112,7 @@ QCoro::Task<HttpResult> httpRequest(HttpRequest request) {
         result.response = HttpResponse{status.toInt(), reply->readAll()};
         co_return result;
     }
-    result.error = reply->errorString();
+    result.error = describeFailure(*reply, request.url);
     co_return result;
 }
 

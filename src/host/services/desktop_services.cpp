@@ -132,8 +132,4 @@ QCoro::Task<std::optional<QString>> QtFileDialogs::saveFileLocation(const QStrin
     co_return files.first();
 }
 
-platform::ServiceBrowser::StartResult UnavailableServiceBrowser::start(const QString&, Listener) {
-    return {std::nullopt, QStringLiteral("DNS-SD browsing is not available in this build")};
-}
-
 } // namespace vesk::host

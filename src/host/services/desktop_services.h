@@ -1,7 +1,7 @@
 #pragma once
 
 // The small desktop services: version text, URL opening, directories, haptics, the audio player,
-// the file dialogs, and the DNS-SD browser slot.
+// and the file dialogs.
 
 #include "platform/services.h"
 
@@ -58,13 +58,6 @@ public:
 
 private:
     std::function<QWidget*()> parent_;
-};
-
-// Stands in until DNS-SD browsing is built in: starting always fails with a clear reason.
-class UnavailableServiceBrowser final : public platform::ServiceBrowser {
-public:
-    StartResult start(const QString& serviceType, Listener listener) override;
-    void stop(int) override {}
 };
 
 } // namespace vesk::host

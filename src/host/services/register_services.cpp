@@ -1,5 +1,6 @@
 #include "services/register_services.h"
 
+#include "services/avahi_browser.h"
 #include "services/desktop_services.h"
 #include "services/qt_preferences.h"
 
@@ -9,7 +10,7 @@ void registerPlatformServices(std::function<QWidget*()> mainWindow) {
     auto& registry = platform::Registry::instance();
     registry.setAudioPlayer(std::make_unique<QtAudioPlayer>());
     registry.setFileDialogs(std::make_unique<QtFileDialogs>(std::move(mainWindow)));
-    registry.setServiceBrowser(std::make_unique<UnavailableServiceBrowser>());
+    registry.setServiceBrowser(std::make_unique<AvahiServiceBrowser>());
     registry.setVersionInfo(std::make_unique<DesktopVersionInfo>());
     registry.setPreferences(std::make_unique<QtPreferences>());
     registry.setUrlOpener(std::make_unique<DesktopUrlOpener>());

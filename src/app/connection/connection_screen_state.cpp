@@ -1,0 +1,169 @@
+#include "connection/connection_screen_state.h"
+
+#include "common/clock.h"
+#include "common/debug_log.h"
+#include "connection/device_memory.h"
+#include "device/http.h"
+
+#include <QPointer>
+
+namespace vesk {
+
+ConnectionScreenState::ConnectionScreenState(QObject* parent) : QObject(parent) {}
+
+ConnectionScreenState::~ConnectionScreenState() { close(); }
+
+void ConnectionScreenState::open() {
+    open_ = true;
+    startDiscovery(); // not waited for
+    lastConnectedDeviceId_ = DeviceMemory::getLastConnectedDeviceId();
+    emit changed();
+}
+
+void ConnectionScreenState::close() {
+    if (!open_)
+        return;
+    open_ = false;
+    ++discoveryGeneration_; // a start still in its wait must not begin a browse
+    stopDiscovery();
+}
+
+QCoro::Task<> ConnectionScreenState::startDiscovery() {
+    QPointer<ConnectionScreenState> self(this);
+    // 1. and 2.
+    stopDiscovery();
+    const int generation = ++discoveryGeneration_;
+    if (open_) {
+        discovered_.clear();
+        emit changed();
+    }
+    // 3. A later rescan (or closing the screen) during this wait supersedes this start.
+    co_await Scheduler::current().delay(discoveryDelayMs);
+    if (!self || generation != discoveryGeneration_ || !open_)
+        co_return;
+    // 4. and 5.
+    platform::ServiceBrowser::Listener listener;
+    listener.found = [self](const DiscoveredDevice& device) {
+        if (self)
+            self->onServiceFound(device);
+    };
+    try {
+        const auto result = platform::Registry::instance().serviceBrowser().start(
+            QString::fromLatin1(serviceType), std::move(listener));
+        if (result.handle)
+            discovery_ = result.handle;
+        else
+            debugLog(QString::fromLatin1("Discovery failed: ") + result.error);
+    } catch (const std::exception& e) {
+        debugLog(QString::fromLatin1("Discovery failed: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void ConnectionScreenState::stopDiscovery() {
+    if (!discovery_)
+        return;
+    const int handle = *discovery_;
+    discovery_.reset();
+    try {
+        platform::Registry::instance().serviceBrowser().stop(handle);
+    } catch (const std::exception& e) {
+        debugLog(QStringLiteral("Discovery stop failed: %1").arg(QString::fromUtf8(e.what())));
+    }
+}
+
+void ConnectionScreenState::onServiceFound(const DiscoveredDevice& device) {
+    // Lost reports never arrive here: only a rescan empties the list.
+    if (device.instanceName.isEmpty())
+        return;
+    const QString name = device.instanceName.toLower();
+    if (!name.contains(QLatin1String("vesk")) && !name.contains(QLatin1String("velk")))
+        return;
+    if (!open_ || device.addresses.isEmpty())
+        return;
+    const QString& address = device.addresses.first();
+    const auto same = std::find_if(discovered_.begin(), discovered_.end(), [&](const auto& d) {
+        return !d.addresses.isEmpty() && d.addresses.first() == address;
+    });
+    if (same != discovered_.end())
+        *same = device;
+    else
+        discovered_.push_back(device);
+    emit changed();
+}
+
+std::optional<QString> ConnectionScreenState::deviceIdOf(const DiscoveredDevice& device) {
+    if (auto id = DeviceMemory::extractDeviceId(device.instanceName))
+        return id;
+    return DeviceMemory::extractDeviceId(device.hostName);
+}
+
+bool ConnectionScreenState::isLastUsed(const DiscoveredDevice& device) const {
+    return lastConnectedDeviceId_ && deviceIdOf(device) == lastConnectedDeviceId_;
+}
+
+std::vector<DiscoveredDevice> ConnectionScreenState::sortedDiscoveredServices() const {
+    if (!lastConnectedDeviceId_)
+        return discovered_;
+    std::vector<DiscoveredDevice> sorted;
+    sorted.reserve(discovered_.size());
+    for (const auto& d : discovered_)
+        if (isLastUsed(d))
+            sorted.push_back(d);
+    for (const auto& d : discovered_)
+        if (!isLastUsed(d))
+            sorted.push_back(d);
+    return sorted;
+}
+
+QCoro::Task<> ConnectionScreenState::connectTo(std::optional<QString> deviceId,
+                                               std::optional<QString> address) {
+    QPointer<ConnectionScreenState> self(this);
+    // 1.
+    isConnecting_ = true;
+    errorMessage_.reset();
+    emit changed();
+    // 2. and 3.
+    const QString target = address ? *address : addressText_.trimmed();
+    if (target.isEmpty()) {
+        isConnecting_ = false;
+        errorMessage_ = QString::fromLatin1("Please enter an IP address.");
+        emit changed();
+        co_return;
+    }
+    // 4.
+    HttpRequest request;
+    request.url = deviceUrl(target, QString::fromLatin1("/api/v1/system/status"));
+    request.timeLimitMs = statusTimeLimitMs;
+    const HttpResult result = co_await httpRequest(std::move(request));
+    if (!self || !open_)
+        co_return;
+    if (result.response && result.response->statusCode == 200) {
+        // 5.
+        const auto id = deviceId ? deviceId : DeviceMemory::extractDeviceId(target);
+        if (id)
+            DeviceMemory::setLastConnectedDeviceId(*id);
+        stopDiscovery();
+        isConnecting_ = false;
+        emit changed();
+        emit deviceChosen(target);
+        co_return;
+    }
+    // 6. and 7.
+    if (result.response)
+        errorMessage_ = QString::fromLatin1("Device found at ") + target +
+                        QString::fromLatin1(" but returned status ") +
+                        QString::number(result.response->statusCode);
+    else
+        errorMessage_ = QString::fromLatin1("Cannot connect to device (") + target +
+                        QString::fromLatin1(").");
+    // 8.
+    isConnecting_ = false;
+    emit changed();
+}
+
+void ConnectionScreenState::enterDemoMode() {
+    stopDiscovery();
+    emit deviceChosen(QString::fromLatin1("demo"));
+}
+
+} // namespace vesk

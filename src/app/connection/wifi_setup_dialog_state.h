@@ -1,0 +1,64 @@
+#pragma once
+
+#include "connection/wifi_page.h"
+
+#include <QObject>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+namespace vesk {
+
+class Presenter;
+
+// The Wi-Fi set-up dialog's state: loads the device's page, recognises its kind, and submits the
+// credentials or the reset exactly as the page's own form or link would.
+class WifiSetupDialogState : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int pageTimeLimitMs = 4000;
+    static constexpr int submitTimeLimitMs = 5000;
+    static constexpr int maxRedirects = 5;
+
+    enum class View { loading, error, setup, connected, notConnected };
+
+    WifiSetupDialogState(QString address, Presenter& presenter, QObject* parent = nullptr);
+
+    QCoro::Task<> fetchDeviceWifiStatus(); // run when the dialog opens
+    QCoro::Task<> submitWifiSetup();       // "Save and Reboot"
+    QCoro::Task<> submitReset();           // "Forget Wi-Fi & Reset"
+    void loadMockCase(int which);
+    // The dialog went away: running requests finish without touching anything.
+    void close();
+
+    View view() const;
+    const QString& address() const { return address_; }
+    bool isLoading() const { return isLoading_; }
+    const std::optional<QString>& errorMessage() const { return errorMessage_; }
+    bool isSubmitting() const { return isSubmitting_; }
+    const WifiPageInfo& page() const { return page_; }
+
+    QString ssidText;
+    QString passwordText;
+
+signals:
+    void changed();
+    // The dialog should close (after a successful submit or reset).
+    void finished();
+
+private:
+    QCoro::Task<> submit(QString path, QueryParams params, QString successNotice,
+                         QString failurePrefix);
+
+    QString address_;
+    Presenter& presenter_;
+    bool open_ = true;
+    bool isLoading_ = true;
+    std::optional<QString> errorMessage_;
+    bool isSubmitting_ = false;
+    WifiPageInfo page_;
+};
+
+} // namespace vesk
