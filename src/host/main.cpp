@@ -3,6 +3,7 @@
 #include "shell/ui/app_entry.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QPointer>
 
 int main(int argc, char* argv[]) {
@@ -12,6 +13,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationDisplayName(QStringLiteral("Vesk Scope"));
     QApplication::setApplicationVersion(QStringLiteral(VESK_PROJECT_VERSION));
     QApplication::setQuitOnLastWindowClosed(true);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icon/app_icon.png")));
 
     vesk::host::MainWindow window;
     QPointer<QWidget> windowPtr(&window);

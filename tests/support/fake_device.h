@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qt_printers.h"
+
 // A fake device on 127.0.0.1 for tests that exercise real sockets: a small HTTP server scriptable
 // per path, a raw TCP listener for the arbitrary-waveform upload, and a UDP receiver. Ports are
 // chosen by the system. Everything runs on the test's thread through the event loop.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qt_printers.h"
+
 #include "shell/presenter.h"
 
 #include <QStringList>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qt_printers.h"
+
 #include "common/debug_log.h"
 
 #include <QStringList>

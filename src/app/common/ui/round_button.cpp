@@ -1,25 +1,18 @@
 #include "common/ui/round_button.h"
 
-#include "common/clock.h"
 #include "common/ui/icon_font.h"
+#include "common/ui/long_press.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
 namespace vesk {
 
-RoundButton::RoundButton(QWidget* parent)
-    : QAbstractButton(parent), longPressTimer_(Scheduler::current().createTimer()) {
+RoundButton::RoundButton(QWidget* parent) : QAbstractButton(parent) {
     setFixedSize(diameter_, diameter_);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
-    longPressTimer_->setSingleShot(true);
-    connect(longPressTimer_.get(), &Timer::timeout, this, [this] {
-        if (!isDown())
-            return;
-        longPressFired_ = true;
-        emit longPressed();
-    });
+    connect(new LongPress(this), &LongPress::longPressed, this, &RoundButton::longPressed);
 }
 
 RoundButton::~RoundButton() = default;
@@ -83,24 +76,13 @@ void RoundButton::mousePressEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    longPressFired_ = false;
     QAbstractButton::mousePressEvent(event);
-    if (isDown())
-        longPressTimer_->start(longPressMs);
 }
 
 void RoundButton::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) {
         if (hitButton(event->position().toPoint()))
             emit secondaryClicked();
-        event->accept();
-        return;
-    }
-    longPressTimer_->stop();
-    if (longPressFired_) {
-        // A long press is not also a tap.
-        longPressFired_ = false;
-        setDown(false);
         event->accept();
         return;
     }

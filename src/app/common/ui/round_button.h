@@ -3,11 +3,8 @@
 #include <QAbstractButton>
 #include <QColor>
 
-#include <memory>
 
 namespace vesk {
-
-class Timer;
 
 // A filled circle (30 pixels across by default) with a white icon or a white bold label in its
 // middle. Reports a tap (clicked), a long press and a secondary (right-button) click.
@@ -15,7 +12,7 @@ class RoundButton : public QAbstractButton {
     Q_OBJECT
 public:
     static constexpr int defaultDiameter = 30;
-    static constexpr int longPressMs = 500;
+    static constexpr int longPressMs = 500; // as LongPress
 
     explicit RoundButton(QWidget* parent = nullptr);
     ~RoundButton() override;
@@ -47,8 +44,6 @@ private:
     QString label_;
     QColor fill_{0xFF616161};
     int diameter_ = defaultDiameter;
-    std::unique_ptr<Timer> longPressTimer_;
-    bool longPressFired_ = false;
 };
 
 } // namespace vesk

@@ -1,9 +1,10 @@
 #include "shell/ui/velk_scope_app.h"
 
 #include "settings/app_colors.h"
-#include "shell/ui/home_screen.h"
+#include "connection/ui/connection_screen.h"
 #include "shell/ui/notice_bar.h"
 #include "shell/ui/qt_presenter.h"
+#include "shell/ui/routes.h"
 #include "shell/ui/screen_stack.h"
 
 #include <QApplication>
@@ -64,7 +65,8 @@ VelkScopeApp::VelkScopeApp(QWidget* parent)
     QPalette p = palette();
     p.setColor(QPalette::Window, AppColors::backgroundColor());
     setPalette(p);
-    screens_->replace(new HomeScreen());
+    Routes::connectionScreen() = [] { return new ConnectionScreen(); };
+    screens_->replace(Routes::connectionScreen()());
 }
 
 VelkScopeApp::~VelkScopeApp() = default;

@@ -1,0 +1,329 @@
+#include "connection/ui/connection_screen.h"
+
+#include "common/ui/busy_indicator.h"
+#include "common/ui/icon_font.h"
+#include "connection/connection_screen_state.h"
+#include "connection/device_memory.h"
+#include "connection/ui/device_entry.h"
+#include "connection/ui/wifi_setup_dialog.h"
+#include "settings/app_colors.h"
+#include "shell/ui/routes.h"
+#include "shell/ui/screen_stack.h"
+#include "shell/ui/velk_scope_app.h"
+#include "shell/presenter.h"
+
+#include <QFrame>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+
+namespace vesk {
+
+namespace {
+
+QLabel* iconLabel(const QString& ligature, int size, const QColor& color) {
+    auto* label = new QLabel(ligature);
+    label->setFont(IconFont::font(size));
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, color);
+    label->setPalette(p);
+    return label;
+}
+
+QLabel* textLabel(const QString& text, int pixelSize, bool bold, const QColor& color) {
+    auto* label = new QLabel(text);
+    QFont f = label->font();
+    f.setPixelSize(pixelSize);
+    f.setBold(bold);
+    label->setFont(f);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, color);
+    label->setPalette(p);
+    return label;
+}
+
+QString colorName(const QColor& c) { return c.name(QColor::HexArgb); }
+
+} // namespace
+
+ConnectionScreen::ConnectionScreen(QWidget* parent)
+    : Screen(parent), state_(new ConnectionScreenState(this)) {
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, AppColors::backgroundColor());
+    setPalette(p);
+
+    // The panel lives in a graphics view so that a window smaller than the panel shows all of it,
+    // scaled down, instead of cutting it off.
+    view_ = new QGraphicsView(this);
+    view_->setFrameShape(QFrame::NoFrame);
+    view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view_->setBackgroundBrush(AppColors::backgroundColor());
+    view_->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                          QPainter::SmoothPixmapTransform);
+    auto* scene = new QGraphicsScene(view_);
+    view_->setScene(scene);
+    panel_ = buildPanel();
+    proxy_ = scene->addWidget(panel_);
+    view_->viewport()->installEventFilter(this);
+
+    connect(state_, &ConnectionScreenState::changed, this, &ConnectionScreen::rebuild);
+    connect(state_, &ConnectionScreenState::deviceChosen, this, &ConnectionScreen::openScope);
+    rebuild();
+    state_->open();
+}
+
+ConnectionScreen::~ConnectionScreen() { state_->close(); }
+
+void ConnectionScreen::dispose() { state_->close(); }
+
+QWidget* ConnectionScreen::buildPanel() {
+    const QColor accent = AppColors::ch1Color();
+    const QColor white(Qt::white);
+    const QColor muted(0xFF, 0xFF, 0xFF, 0xB3);
+
+    auto* panel = new QWidget();
+    panel->setObjectName(QStringLiteral("connectionPanel"));
+    panel->setAttribute(Qt::WA_TranslucentBackground);
+    panel->setFixedWidth(panelWidth);
+    panel->installEventFilter(this);
+    auto* outer = new QVBoxLayout(panel);
+    outer->setContentsMargins(24, 24, 24, 24);
+    outer->setSpacing(20);
+
+    // Header: icon, title, Rescan.
+    auto* header = new QHBoxLayout();
+    auto* icon = new QLabel();
+    icon->setPixmap(QPixmap(QStringLiteral(":/assets/icon/app_icon.png"))
+                        .scaled(60, 60, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    icon->setFixedSize(60, 60);
+    header->addWidget(icon);
+    header->addSpacing(12);
+    header->addWidget(textLabel(QStringLiteral("Select Vesk Scope device"), 26, true, white), 1);
+    auto* rescan = new QToolButton();
+    rescan->setText(QStringLiteral("refresh"));
+    rescan->setFont(IconFont::font(28));
+    rescan->setToolTip(QStringLiteral("Rescan"));
+    rescan->setAccessibleName(QStringLiteral("Rescan"));
+    rescan->setAutoRaise(true);
+    rescan->setCursor(Qt::PointingHandCursor);
+    rescan->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; padding: 6px; }"
+                                         "QToolButton:hover { background: #22FFFFFF;"
+                                         " border-radius: 20px; }")
+                              .arg(colorName(accent)));
+    connect(rescan, &QToolButton::clicked, this, [this] { state_->startDiscovery(); });
+    header->addWidget(rescan);
+    outer->addLayout(header);
+
+    auto* columns = new QHBoxLayout();
+    columns->setSpacing(32);
+
+    // Left: discovered devices.
+    auto* left = new QVBoxLayout();
+    left->setSpacing(10);
+    auto* listTitle = new QHBoxLayout();
+    listTitle->addWidget(iconLabel(QStringLiteral("radar"), 22, accent));
+    listTitle->addWidget(
+        textLabel(QStringLiteral("Devices (Tap and hold for wifi settings)"), 15, true, white), 1);
+    left->addLayout(listTitle);
+    scanning_ = textLabel(QStringLiteral("Scanning for devices..."), 14, false, muted);
+    scanning_->setMinimumHeight(60);
+    scanning_->setAlignment(Qt::AlignCenter);
+    left->addWidget(scanning_);
+    listArea_ = new QScrollArea();
+    listArea_->setFrameShape(QFrame::NoFrame);
+    listArea_->setWidgetResizable(true);
+    listArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    listArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    listArea_->setMaximumHeight(280);
+    listArea_->setStyleSheet(QStringLiteral(
+        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+        "QScrollBar:vertical { background: #14FFFFFF; width: 6px; border-radius: 3px; }"
+        "QScrollBar::handle:vertical { background: #66FFFFFF; border-radius: 3px;"
+        " min-height: 24px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
+    listContent_ = new QWidget();
+    listLayout_ = new QVBoxLayout(listContent_);
+    listLayout_->setContentsMargins(0, 0, 8, 0);
+    listLayout_->setSpacing(8);
+    listArea_->setWidget(listContent_);
+    left->addWidget(listArea_);
+    left->addStretch(1);
+    columns->addLayout(left, 3);
+
+    // Right: manual connection and the demo device.
+    auto* right = new QVBoxLayout();
+    right->setSpacing(12);
+    right->addWidget(textLabel(QStringLiteral("Manual Connection"), 15, true, white));
+    address_ = new QLineEdit(state_->addressText());
+    address_->setPlaceholderText(QStringLiteral("Enter IP Address"));
+    address_->setMinimumHeight(40);
+    address_->setStyleSheet(QStringLiteral("QLineEdit { background: #1FFFFFFF; color: white;"
+                                           " border: 1px solid #4DFFFFFF; border-radius: 6px;"
+                                           " padding: 0 10px; font-size: 15px; }"
+                                           "QLineEdit:focus { border: 2px solid %1; }")
+                                .arg(colorName(accent)));
+    connect(address_, &QLineEdit::textChanged, this,
+            [this](const QString& text) { state_->setAddressText(text); });
+    connect(address_, &QLineEdit::returnPressed, this, [this] {
+        if (!state_->isConnecting())
+            state_->connectTo(DeviceMemory::extractDeviceId(address_->text()), std::nullopt);
+    });
+    right->addWidget(address_);
+    error_ = textLabel({}, 13, false, QColor(0xEF, 0x53, 0x50));
+    error_->setWordWrap(true);
+    right->addWidget(error_);
+
+    connect_ = new QPushButton(QStringLiteral("Connect"));
+    connect_->setMinimumHeight(44);
+    connect_->setCursor(Qt::PointingHandCursor);
+    connect_->setStyleSheet(QStringLiteral(
+        "QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
+        " font-size: 15px; font-weight: bold; }"
+        "QPushButton:disabled { background: %2; }")
+                                .arg(colorName(accent), colorName(accent.darker(160))));
+    auto* spinnerLayout = new QHBoxLayout(connect_);
+    spinnerLayout->setContentsMargins(0, 0, 0, 0);
+    connectSpinner_ = new BusyIndicator(20);
+    spinnerLayout->addWidget(connectSpinner_, 0, Qt::AlignCenter);
+    connect(connect_, &QPushButton::clicked, this, [this] {
+        state_->connectTo(DeviceMemory::extractDeviceId(address_->text()), std::nullopt);
+    });
+    right->addWidget(connect_);
+
+    auto* orRow = new QHBoxLayout();
+    auto line = [] {
+        auto* l = new QFrame();
+        l->setFrameShape(QFrame::HLine);
+        l->setStyleSheet(QStringLiteral("color: #33FFFFFF;"));
+        return l;
+    };
+    orRow->addWidget(line(), 1);
+    orRow->addWidget(textLabel(QStringLiteral("OR"), 12, true, muted));
+    orRow->addWidget(line(), 1);
+    right->addLayout(orRow);
+
+    demo_ = new QPushButton(QStringLiteral("Demo Mode"));
+    demo_->setMinimumHeight(44);
+    demo_->setCursor(Qt::PointingHandCursor);
+    demo_->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1;"
+                                        " border: 1.5px solid %1; border-radius: 6px;"
+                                        " font-size: 15px; font-weight: bold; }"
+                                        "QPushButton:hover { background: #14FFFFFF; }")
+                             .arg(colorName(accent)));
+    connect(demo_, &QPushButton::clicked, this, [this] { state_->enterDemoMode(); });
+    right->addWidget(demo_);
+    right->addStretch(1);
+    columns->addLayout(right, 2);
+    outer->addLayout(columns);
+    return panel;
+}
+
+void ConnectionScreen::rebuild() {
+    const bool busy = state_->isConnecting();
+    connect_->setEnabled(!busy);
+    connect_->setText(busy ? QString() : QStringLiteral("Connect"));
+    connectSpinner_->setVisible(busy);
+    error_->setVisible(state_->errorMessage().has_value());
+    error_->setText(state_->errorMessage().value_or(QString()));
+    rebuildList();
+    panel_->adjustSize();
+    fitPanel();
+}
+
+void ConnectionScreen::rebuildList() {
+    const auto devices = state_->sortedDiscoveredServices();
+    scanning_->setVisible(devices.empty());
+    listArea_->setVisible(!devices.empty());
+    // Rebuild the entries only when what they show changed, so that a press in progress survives
+    // unrelated redraws.
+    QString key = QString::number(state_->isConnecting());
+    for (const auto& d : devices)
+        key += QLatin1Char('|') + d.instanceName + QLatin1Char('/') + d.hostName +
+               QLatin1Char('/') + d.addresses.value(0) + QLatin1Char('/') +
+               QString::number(state_->isLastUsed(d));
+    if (key == shownListKey_)
+        return;
+    shownListKey_ = key;
+    while (auto* item = listLayout_->takeAt(0)) {
+        if (auto* w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    for (const auto& d : devices) {
+        auto* entry = new DeviceEntry(d, state_->isLastUsed(d));
+        entry->setEnabled(!state_->isConnecting());
+        const auto id = ConnectionScreenState::deviceIdOf(d);
+        const QString address = d.addresses.value(0);
+        connect(entry, &QAbstractButton::clicked, this,
+                [this, id, address] { state_->connectTo(id, address); });
+        connect(entry, &DeviceEntry::longPressed, this,
+                [this, address] { openWifiSetup(address); });
+        listLayout_->addWidget(entry);
+    }
+    listLayout_->addStretch(1);
+    const int shown = std::min<int>(static_cast<int>(devices.size()), 4);
+    listArea_->setFixedHeight(std::min(280, shown * (DeviceEntry::entryHeight + 8)));
+}
+
+void ConnectionScreen::openScope(const QString& address) {
+    auto* stack = ScreenStack::of(this);
+    const auto& maker = Routes::scopeScreen();
+    if (!stack || !maker) {
+        if (auto* root = VelkScopeApp::of(this))
+            root->presenter().showNotice(
+                QStringLiteral("Connected to %1, but this build has no oscilloscope screen.")
+                    .arg(address));
+        return;
+    }
+    stack->replace(maker(address));
+}
+
+void ConnectionScreen::openWifiSetup(const QString& address) {
+    if (state_->isConnecting())
+        return;
+    auto* root = VelkScopeApp::of(this);
+    auto* dialog = new WifiSetupDialog(address, root ? &root->presenter() : nullptr, window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void ConnectionScreen::fitPanel() {
+    if (!view_ || !proxy_)
+        return;
+    const QSizeF natural = panel_->sizeHint().expandedTo(panel_->minimumSizeHint());
+    panel_->resize(panelWidth, static_cast<int>(natural.height()));
+    const QSizeF area = size();
+    const qreal scale = std::min({1.0, area.width() / panelWidth,
+                                  area.height() / std::max<qreal>(1.0, panel_->height())});
+    view_->setGeometry(rect());
+    view_->resetTransform();
+    view_->scale(scale, scale);
+    view_->setSceneRect(proxy_->boundingRect());
+    view_->centerOn(proxy_);
+}
+
+void ConnectionScreen::resizeEvent(QResizeEvent* event) {
+    Screen::resizeEvent(event);
+    fitPanel();
+}
+
+bool ConnectionScreen::eventFilter(QObject* watched, QEvent* event) {
+    // A tap outside the address field takes the keyboard focus away from it.
+    if (event->type() == QEvent::MouseButtonPress && address_ && address_->hasFocus() &&
+        (watched == panel_ || watched == view_->viewport()))
+        address_->clearFocus();
+    return Screen::eventFilter(watched, event);
+}
+
+} // namespace vesk

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "shell/ui/screen.h"
+
+#include <QPointer>
+
+class QGraphicsProxyWidget;
+class QGraphicsView;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace vesk {
+
+class BusyIndicator;
+class ConnectionScreenState;
+
+// The program's home: discovered devices (the remembered one first), the manual address, and the
+// demo device. One centred panel at most 900 wide, scaled down as a whole in a smaller window.
+class ConnectionScreen : public Screen {
+    Q_OBJECT
+public:
+    static constexpr int panelWidth = 900;
+
+    explicit ConnectionScreen(QWidget* parent = nullptr);
+    ~ConnectionScreen() override;
+
+    void dispose() override;
+    ConnectionScreenState& state() const { return *state_; }
+    // The panel with everything the screen shows (it lives in the scaling view, not as a child).
+    QWidget* panel() const { return panel_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* buildPanel();
+    void rebuild();
+    void rebuildList();
+    void openScope(const QString& address);
+    void openWifiSetup(const QString& address);
+    void fitPanel();
+
+    ConnectionScreenState* state_;
+    QGraphicsView* view_ = nullptr;
+    QGraphicsProxyWidget* proxy_ = nullptr;
+    QWidget* panel_ = nullptr;
+    QLabel* scanning_ = nullptr;
+    QScrollArea* listArea_ = nullptr;
+    QWidget* listContent_ = nullptr;
+    QVBoxLayout* listLayout_ = nullptr;
+    QLineEdit* address_ = nullptr;
+    QLabel* error_ = nullptr;
+    QPushButton* connect_ = nullptr;
+    BusyIndicator* connectSpinner_ = nullptr;
+    QPushButton* demo_ = nullptr;
+    QString shownListKey_;
+};
+
+} // namespace vesk

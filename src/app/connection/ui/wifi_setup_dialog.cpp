@@ -1,0 +1,287 @@
+#include "connection/ui/wifi_setup_dialog.h"
+
+#include "common/ui/busy_indicator.h"
+#include "common/ui/icon_font.h"
+#include "connection/wifi_setup_dialog_state.h"
+#include "settings/app_colors.h"
+#include "shell/presenter.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace vesk {
+
+namespace {
+
+const QColor textColor(0x21, 0x21, 0x21);
+const QColor mutedText(0x61, 0x61, 0x61);
+const QColor red(0xE5, 0x39, 0x35);
+
+// Used only when the dialog has no window presenter (never in the program): keeps notices visible.
+class NoPresenter final : public Presenter {
+public:
+    void showNotice(const QString&) override {}
+    QCoro::Task<> showMessage(const QString&, const QString&) override { co_return; }
+    QCoro::Task<bool> confirm(const QString&, const QString&, const QString&,
+                              const QString&) override {
+        co_return false;
+    }
+    void showProgress(const QString&) override {}
+    void closeProgress() override {}
+};
+
+QLabel* label(const QString& text, int px, bool bold = false, QColor color = textColor) {
+    auto* l = new QLabel(text);
+    l->setWordWrap(true);
+    l->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: %3;")
+                         .arg(color.name())
+                         .arg(px)
+                         .arg(bold ? QStringLiteral("bold") : QStringLiteral("normal")));
+    return l;
+}
+
+QPushButton* textButton(const QString& text) {
+    auto* b = new QPushButton(text);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFlat(true);
+    b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent;"
+                                    " border: none; font-size: 14px; font-weight: bold;"
+                                    " padding: 8px 12px; }"
+                                    "QPushButton:hover { background: #14000000; border-radius: 4px; }")
+                         .arg(AppColors::ch1Color().darker(115).name()));
+    return b;
+}
+
+QPushButton* filledButton(const QString& text, const QColor& color, BusyIndicator** spinner) {
+    auto* b = new QPushButton(text);
+    b->setMinimumHeight(40);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+                                    " border-radius: 6px; font-size: 14px; font-weight: bold; }"
+                                    "QPushButton:disabled { background: %2; }")
+                         .arg(color.name(), color.lighter(140).name()));
+    auto* layout = new QHBoxLayout(b);
+    layout->setContentsMargins(0, 0, 0, 0);
+    *spinner = new BusyIndicator(18);
+    layout->addWidget(*spinner, 0, Qt::AlignCenter);
+    (*spinner)->hide();
+    return b;
+}
+
+QLineEdit* field(const QString& placeholder) {
+    auto* e = new QLineEdit();
+    e->setPlaceholderText(placeholder);
+    e->setMinimumHeight(38);
+    e->setStyleSheet(QStringLiteral("QLineEdit { background: white; color: #212121;"
+                                    " border: 1px solid #BDBDBD; border-radius: 6px;"
+                                    " padding: 0 10px; font-size: 14px; }"
+                                    "QLineEdit:focus { border: 2px solid %1; }")
+                         .arg(AppColors::ch1Color().name()));
+    return e;
+}
+
+QVBoxLayout* page(QWidget* w) {
+    auto* layout = new QVBoxLayout(w);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    return layout;
+}
+
+// Button texts are shown as they are: "&" is not a shortcut marker here.
+QString literal(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
+void setBusy(QPushButton* button, BusyIndicator* spinner, const QString& text, bool busy) {
+    button->setEnabled(!busy);
+    button->setText(busy ? QString() : literal(text));
+    spinner->setVisible(busy);
+}
+
+} // namespace
+
+WifiSetupDialog::WifiSetupDialog(const QString& address, Presenter* presenter, QWidget* parent)
+    : QDialog(parent) {
+    if (!presenter) {
+        fallbackPresenter_ = std::make_unique<NoPresenter>();
+        presenter = fallbackPresenter_.get();
+    }
+    state_ = new WifiSetupDialogState(address, *presenter, this);
+    setWindowTitle(QStringLiteral("Wi-Fi Setup"));
+    setModal(true);
+    setWindowFlag(Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* card = new QFrame();
+    card->setObjectName(QStringLiteral("wifiCard"));
+    card->setFixedWidth(panelWidth);
+    card->setStyleSheet(QStringLiteral("QFrame#wifiCard { background: white; border-radius: 16px; }"));
+    outer->addWidget(card);
+    auto* cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(20, 20, 20, 14);
+    views_ = new QStackedWidget();
+    cardLayout->addWidget(views_);
+    views_->addWidget(buildLoading());
+    views_->addWidget(buildError());
+    views_->addWidget(buildSetup());
+    views_->addWidget(buildStatus(true));
+    views_->addWidget(buildStatus(false));
+
+    connect(state_, &WifiSetupDialogState::changed, this, &WifiSetupDialog::rebuild);
+    connect(state_, &WifiSetupDialogState::finished, this, &QDialog::accept);
+    connect(this, &QDialog::finished, state_, &WifiSetupDialogState::close);
+    rebuild();
+}
+
+WifiSetupDialog::~WifiSetupDialog() { state_->close(); }
+
+void WifiSetupDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!started_) {
+        started_ = true;
+        state_->fetchDeviceWifiStatus();
+    }
+}
+
+void WifiSetupDialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    // Without a compositor a translucent window shows black corners; the mask rounds them.
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 16, 16);
+    setMask(QRegion(path.toFillPolygon().toPolygon()));
+}
+
+QWidget* WifiSetupDialog::buildLoading() {
+    auto* w = new QWidget();
+    w->setFixedHeight(200);
+    auto* layout = page(w);
+    auto* spinner = new BusyIndicator(36);
+    spinner->setColor(AppColors::ch1Color());
+    layout->addWidget(spinner, 0, Qt::AlignCenter);
+    return w;
+}
+
+QWidget* WifiSetupDialog::buildError() {
+    auto* w = new QWidget();
+    auto* layout = page(w);
+    auto* icon = new QLabel(QStringLiteral("error"));
+    icon->setFont(IconFont::font(44));
+    icon->setStyleSheet(QStringLiteral("color: %1;").arg(red.name()));
+    layout->addWidget(icon, 0, Qt::AlignHCenter);
+    errorText_ = label({}, 14, false, textColor);
+    errorText_->setAlignment(Qt::AlignCenter);
+    layout->addWidget(errorText_);
+    auto* divider = new QFrame();
+    divider->setFrameShape(QFrame::HLine);
+    divider->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
+    layout->addWidget(divider);
+    layout->addWidget(label(QStringLiteral("Debug Fallbacks for Review/Testing:"), 12, true, mutedText));
+    const char* cases[] = {"Load Wi-Fi Setup UI (Case 1)", "Load Status UI (Case 2)",
+                           "Load Not Connected UI (Case 3)"};
+    for (int i = 0; i < 3; ++i) {
+        auto* b = new QPushButton(QString::fromLatin1(cases[i]));
+        b->setCursor(Qt::PointingHandCursor);
+        b->setStyleSheet(QStringLiteral("QPushButton { background: #EEEEEE; color: #212121;"
+                                        " border: none; border-radius: 6px; padding: 8px;"
+                                        " font-size: 13px; }"
+                                        "QPushButton:hover { background: #E0E0E0; }"));
+        connect(b, &QPushButton::clicked, this, [this, i] { state_->loadMockCase(i + 1); });
+        layout->addWidget(b);
+    }
+    auto* cancel = textButton(QStringLiteral("Cancel"));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addWidget(cancel, 0, Qt::AlignRight);
+    return w;
+}
+
+QWidget* WifiSetupDialog::buildSetup() {
+    auto* w = new QWidget();
+    auto* layout = page(w);
+    layout->addWidget(label(QStringLiteral("vesk_scope Wi-Fi Setup"), 18, true));
+    layout->addWidget(label(QStringLiteral("Wi-Fi Network (SSID)"), 12, false, mutedText));
+    ssid_ = field(QStringLiteral("Wi-Fi Network (SSID)"));
+    connect(ssid_, &QLineEdit::textChanged, this, [this](const QString& t) { state_->ssidText = t; });
+    layout->addWidget(ssid_);
+    layout->addWidget(label(QStringLiteral("Password"), 12, false, mutedText));
+    password_ = field(QStringLiteral("Password"));
+    password_->setEchoMode(QLineEdit::Password);
+    password_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText |
+                                   Qt::ImhNoAutoUppercase | Qt::ImhSensitiveData);
+    connect(password_, &QLineEdit::textChanged, this,
+            [this](const QString& t) { state_->passwordText = t; });
+    layout->addWidget(password_);
+    save_ = filledButton(QStringLiteral("Save and Reboot"), AppColors::ch1Color(), &saveSpinner_);
+    connect(save_, &QPushButton::clicked, this, [this] { state_->submitWifiSetup(); });
+    layout->addSpacing(4);
+    layout->addWidget(save_);
+    auto* close = textButton(QStringLiteral("Close"));
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addWidget(close, 0, Qt::AlignRight);
+    return w;
+}
+
+QPushButton* WifiSetupDialog::resetButton(BusyIndicator** spinner) {
+    auto* b = filledButton(QStringLiteral("Forget Wi-Fi & Reset"), red, spinner);
+    connect(b, &QPushButton::clicked, this, [this] { state_->submitReset(); });
+    return b;
+}
+
+QWidget* WifiSetupDialog::buildStatus(bool connected) {
+    auto* w = new QWidget();
+    auto* layout = page(w);
+    if (connected) {
+        layout->addWidget(label(QStringLiteral("Wifi Client Mode Status: Connected"), 17, true));
+        connectedNetwork_ = label({}, 14);
+        connectedIp_ = label({}, 14);
+        layout->addWidget(connectedNetwork_);
+        layout->addWidget(connectedIp_);
+        resetConnected_ = resetButton(&resetConnectedSpinner_);
+        layout->addSpacing(4);
+        layout->addWidget(resetConnected_);
+    } else {
+        layout->addWidget(label(QStringLiteral("Status: Not Connected"), 17, true, red));
+        waitingNetwork_ = label({}, 14);
+        layout->addWidget(waitingNetwork_);
+        layout->addWidget(label(QStringLiteral("The board is still attempting to connect. Check "
+                                               "your router and try refreshing this page."),
+                                13, false, mutedText));
+        resetWaiting_ = resetButton(&resetWaitingSpinner_);
+        layout->addSpacing(4);
+        layout->addWidget(resetWaiting_);
+    }
+    auto* close = textButton(QStringLiteral("Close"));
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addWidget(close, 0, Qt::AlignRight);
+    return w;
+}
+
+void WifiSetupDialog::rebuild() {
+    using View = WifiSetupDialogState::View;
+    const View view = state_->view();
+    views_->setCurrentIndex(static_cast<int>(view));
+    // The stacked widget takes the size of its largest page; size to the shown one instead.
+    views_->setFixedHeight(views_->currentWidget()->sizeHint().height());
+    const auto& page = state_->page();
+    errorText_->setText(state_->errorMessage().value_or(QStringLiteral("An error occurred.")));
+    connectedNetwork_->setText(QStringLiteral("Network: ") + page.networkName);
+    connectedIp_->setText(QStringLiteral("Device Wi-Fi IP Address: ") + page.deviceIp);
+    waitingNetwork_->setText(QStringLiteral("Trying to reach: ") + page.networkName);
+    const bool busy = state_->isSubmitting();
+    setBusy(save_, saveSpinner_, QStringLiteral("Save and Reboot"), busy);
+    setBusy(resetConnected_, resetConnectedSpinner_, QStringLiteral("Forget Wi-Fi & Reset"), busy);
+    setBusy(resetWaiting_, resetWaitingSpinner_, QStringLiteral("Forget Wi-Fi & Reset"), busy);
+    // Grow or shrink with the view, keeping the centre where it was.
+    const QPoint centre = geometry().center();
+    layout()->activate();
+    setFixedSize(sizeHint()); // also the window system's size hints, so it really shrinks
+    if (isVisible())
+        move(centre - rect().center());
+}
+
+} // namespace vesk

@@ -1,0 +1,79 @@
+#include "connection/connection_screen_state.h"
+#include "connection/device_memory.h"
+#include "connection/ui/connection_screen.h"
+#include "connection/ui/device_entry.h"
+#include "connection/ui/wifi_setup_dialog.h"
+#include "connection/wifi_setup_dialog_state.h"
+#include "settings/theme_manager.h"
+
+#include "fake_device.h"
+#include "fake_presenter.h"
+#include "fake_services.h"
+#include "manual_clock.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace vesk {
+namespace {
+
+TEST(ConnectionScreenView, TheRememberedDeviceIsListedFirstAndHighlighted) {
+    test::ManualScheduler clock;
+    test::FakeServices services;
+    services.preferences.values[DeviceMemory::key] = QStringLiteral("1a2b3c4d");
+    ConnectionScreen screen;
+    screen.resize(1280, 800);
+    screen.show();
+    clock.advance(ConnectionScreenState::discoveryDelayMs);
+    ASSERT_EQ(services.browser.listeners.size(), 1u);
+    services.browser.listeners[0].found({"Vesk Scope A", "a.local", {"10.0.0.1"}, 80});
+    services.browser.listeners[0].found({"Velk-Scope 1A2B3C4D", "b.local", {"10.0.0.2"}, 80});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // replaced entries
+
+    QCoreApplication::processEvents(); // lay the new entries out
+    const auto entries = screen.panel()->findChildren<DeviceEntry*>();
+    ASSERT_EQ(entries.size(), 2);
+    const DeviceEntry* first = entries[0]->y() < entries[1]->y() ? entries[0] : entries[1];
+    const DeviceEntry* second = first == entries[0] ? entries[1] : entries[0];
+    EXPECT_EQ(first->device().instanceName, "Velk-Scope 1A2B3C4D");
+    EXPECT_TRUE(first->isLastUsed());
+    EXPECT_FALSE(second->isLastUsed());
+
+    // As drawn over the screen's background: the remembered entry has a CH1-tinted fill and a
+    // CH1 border, the other a neutral light wash.
+    QImage image(screen.panel()->size(), QImage::Format_ARGB32);
+    image.fill(ThemeManager::instance().backgroundColor());
+    screen.panel()->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    auto at = [&](const DeviceEntry* e, int x, int y) {
+        return image.pixelColor(e->mapTo(screen.panel(), QPoint(x, y)));
+    };
+    const QColor highlighted = at(first, first->width() / 2, 5);
+    const QColor plain = at(second, second->width() / 2, 5);
+    const QColor border = at(first, first->width() / 2, 0);
+    EXPECT_GT(highlighted.blue() - highlighted.green(), plain.blue() - plain.green() + 15)
+        << highlighted.name().toStdString() << " vs " << plain.name().toStdString();
+    EXPECT_GT(border.blue(), 150) << border.name().toStdString();
+    screen.dispose();
+}
+
+TEST(WifiSetupDialogView, SizesToTheViewShown) {
+    test::FakePresenter presenter;
+    WifiSetupDialog dialog("127.0.0.1:9", &presenter); // nothing listens there
+    dialog.show();
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return dialog.state().view() == WifiSetupDialogState::View::error; }));
+    dialog.state().loadMockCase(1);
+    const int setupHeight = dialog.height();
+    dialog.state().loadMockCase(2);
+    EXPECT_LT(dialog.height(), setupHeight);
+    EXPECT_EQ(dialog.width(), WifiSetupDialog::panelWidth);
+    const auto buttons = dialog.findChildren<QPushButton*>();
+    EXPECT_TRUE(std::any_of(buttons.begin(), buttons.end(), [](QPushButton* b) {
+        return b->isVisibleTo(b->window()) && b->text() == "Forget Wi-Fi && Reset";
+    }));
+}
+
+} // namespace
+} // namespace vesk
