@@ -53,8 +53,8 @@ TEST_F(ConnectionStateTest, OnlyNamedDevicesWithAnAddressAreListedOncePerAddress
     openAndBrowse();
     report(device("Velk-Scope 1A2B3C4D", "velk-1.local", "10.0.0.5"));
     report(device("Office Printer", "printer.local", "10.0.0.9"));
-    report(device("VESK Meter 99", "meter.local", ""));   // no address
-    report(device("", "vesk.local", "10.0.0.7"));          // no name
+    report(device("VESK Meter 99", "meter.local", "")); // no address
+    report(device("", "vesk.local", "10.0.0.7"));       // no name
     report(device("my vesk box", "box.local", "10.0.0.6"));
     report(device("Velk-Scope renamed", "velk-1.local", "10.0.0.5")); // same address: replaces
     EXPECT_EQ(names(state.discoveredServices()),
@@ -162,7 +162,8 @@ TEST(DeviceMemory, ExtractsTheFirstRunOfEightHexDigits) {
         {std::nullopt, std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DeviceMemory::extractDeviceId(c.text), c.id) << c.text.value_or("none").toStdString();
+        EXPECT_EQ(DeviceMemory::extractDeviceId(c.text), c.id)
+            << c.text.value_or("none").toStdString();
 }
 
 } // namespace

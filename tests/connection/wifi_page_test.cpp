@@ -12,9 +12,11 @@ TEST(WifiPage, SetupPagesYieldTheirFormAndFieldNames) {
         const char* ssid;
         const char* password;
     } cases[] = {
-        {"<form action='/connect'><input name='wifi_name'><input type='password' name='pwd'></form>",
+        {"<form action='/connect'><input name='wifi_name'><input type='password' "
+         "name='pwd'></form>",
          "/connect", "wifi_name", "pwd"},
-        {"<form><input name=\"SSID\"><input name=\"password\"></form>", "/save", "SSID", "password"},
+        {"<form><input name=\"SSID\"><input name=\"password\"></form>", "/save", "SSID",
+         "password"},
         {"<form action=\"/join\"><input placeholder='Password' name='x'></form>", "/join", "ssid",
          "password"},
         {"<form action=\"save.cgi\"><input name=\"network\"><input NAME=\"PassPhrase\" "
@@ -93,8 +95,8 @@ TEST(WifiPage, RequestsAlwaysTargetTheDialogsDevice) {
         EXPECT_EQ(url.toString(), c.url) << c.path;
         EXPECT_EQ(url.host(), "192.0.2.4");
     }
-    const QUrl withQuery = resolveWifiUri("192.0.2.4", "/save",
-                                          {{"ssid", "My Net&Co"}, {"password", "p+ss wörd"}});
+    const QUrl withQuery =
+        resolveWifiUri("192.0.2.4", "/save", {{"ssid", "My Net&Co"}, {"password", "p+ss wörd"}});
     EXPECT_EQ(withQuery.toString(QUrl::FullyEncoded),
               "http://192.0.2.4/save?ssid=My+Net%26Co&password=p%2Bss+w%C3%B6rd");
 

@@ -11,7 +11,9 @@ namespace vesk {
 
 ConnectionScreenState::ConnectionScreenState(QObject* parent) : QObject(parent) {}
 
-ConnectionScreenState::~ConnectionScreenState() { close(); }
+ConnectionScreenState::~ConnectionScreenState() {
+    close();
+}
 
 void ConnectionScreenState::open() {
     open_ = true;
@@ -154,8 +156,8 @@ QCoro::Task<> ConnectionScreenState::connectTo(std::optional<QString> deviceId,
                         QString::fromLatin1(" but returned status ") +
                         QString::number(result.response->statusCode);
     else
-        errorMessage_ = QString::fromLatin1("Cannot connect to device (") + target +
-                        QString::fromLatin1(").");
+        errorMessage_ =
+            QString::fromLatin1("Cannot connect to device (") + target + QString::fromLatin1(").");
     // 8.
     isConnecting_ = false;
     emit changed();

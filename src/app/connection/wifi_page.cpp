@@ -6,8 +6,9 @@ namespace vesk {
 
 namespace {
 
-QString firstGroup(const QString& pattern, const QString& text,
-                   QRegularExpression::PatternOptions options = QRegularExpression::CaseInsensitiveOption) {
+QString
+firstGroup(const QString& pattern, const QString& text,
+           QRegularExpression::PatternOptions options = QRegularExpression::CaseInsensitiveOption) {
     const QRegularExpression re(pattern, options);
     const auto match = re.match(text);
     return match.hasMatch() ? match.captured(1) : QString();
@@ -22,9 +23,9 @@ QString formEncode(const QString& text) {
 
 void parseWifiPage(const QString& html, const QString& dialogAddress, WifiPageInfo& info) {
     const QString lower = html.toLower();
-    static const char* passwordMarks[] = {
-        "type=\"password\"", "type='password'",        "name=\"password\"",
-        "name='password'",   "placeholder=\"password\"", "placeholder='password'"};
+    static const char* passwordMarks[] = {"type=\"password\"",        "type='password'",
+                                          "name=\"password\"",        "name='password'",
+                                          "placeholder=\"password\"", "placeholder='password'"};
     bool setup = false;
     for (const char* mark : passwordMarks)
         setup = setup || lower.contains(QLatin1String(mark));
@@ -38,10 +39,11 @@ void parseWifiPage(const QString& html, const QString& dialogAddress, WifiPageIn
                               QRegularExpression::CaseInsensitiveOption)
                               .match(html);
         info.ssidFieldName = ssid.hasMatch() ? ssid.captured(1) : QStringLiteral("ssid");
-        const auto password = QRegularExpression(
-                                  QStringLiteral(R"(name=["']([^"']*(?:password|pass|pwd)[^"']*)["'])"),
-                                  QRegularExpression::CaseInsensitiveOption)
-                                  .match(html);
+        const auto password =
+            QRegularExpression(
+                QStringLiteral(R"(name=["']([^"']*(?:password|pass|pwd)[^"']*)["'])"),
+                QRegularExpression::CaseInsensitiveOption)
+                .match(html);
         info.passwordFieldName =
             password.hasMatch() ? password.captured(1) : QStringLiteral("password");
         return;

@@ -9,7 +9,9 @@ namespace vesk {
 WifiSetupDialogState::WifiSetupDialogState(QString address, Presenter& presenter, QObject* parent)
     : QObject(parent), address_(std::move(address)), presenter_(presenter) {}
 
-void WifiSetupDialogState::close() { open_ = false; }
+void WifiSetupDialogState::close() {
+    open_ = false;
+}
 
 WifiSetupDialogState::View WifiSetupDialogState::view() const {
     if (isLoading_)
@@ -37,8 +39,8 @@ QCoro::Task<> WifiSetupDialogState::fetchDeviceWifiStatus() {
     if (result.response && result.response->statusCode == 200) {
         parseWifiPage(QString::fromUtf8(result.response->body), address_, page_);
     } else {
-        errorMessage_ = QString::fromLatin1("Cannot connect to device page at ") + address_ +
-                        QLatin1Char('.');
+        errorMessage_ =
+            QString::fromLatin1("Cannot connect to device page at ") + address_ + QLatin1Char('.');
     }
     isLoading_ = false;
     emit changed();
@@ -65,7 +67,8 @@ QCoro::Task<> WifiSetupDialogState::submitWifiSetup() {
     params.append({page_.passwordFieldName, password});
     QString success = QString::fromLatin1("Credentials saved. Device is rebooting...");
     QString failure = QString::fromLatin1("Failed to submit Wi-Fi settings: ");
-    auto running = submit(page_.formAction, std::move(params), std::move(success), std::move(failure));
+    auto running =
+        submit(page_.formAction, std::move(params), std::move(success), std::move(failure));
     co_await std::move(running);
 }
 
@@ -91,16 +94,16 @@ QCoro::Task<> WifiSetupDialogState::submit(QString path, QueryParams params, QSt
     if (!self || !open_)
         co_return;
     // 5. to 7. The failure text never holds the URL or its query, so the password stays hidden.
-    if (result.response && (result.response->statusCode == 200 || result.response->statusCode == 302)) {
+    if (result.response &&
+        (result.response->statusCode == 200 || result.response->statusCode == 302)) {
         isSubmitting_ = false;
         emit finished();
         presenter_.showNotice(successNotice);
         co_return;
     }
-    const QString description =
-        result.response ? QString::fromLatin1("Server returned code: ") +
-                              QString::number(result.response->statusCode)
-                        : result.error;
+    const QString description = result.response ? QString::fromLatin1("Server returned code: ") +
+                                                      QString::number(result.response->statusCode)
+                                                : result.error;
     presenter_.showNotice(failurePrefix + description);
     // 8.
     isSubmitting_ = false;

@@ -55,9 +55,9 @@ QString describeFailure(const QNetworkReply& reply, const QUrl& url) {
         break;
     }
     QString text = reply.errorString();
-    for (const auto& form : {url.toString(), url.toString(QUrl::FullyEncoded),
-                             url.toString(QUrl::RemoveQuery), reply.url().toString(),
-                             reply.url().toString(QUrl::FullyEncoded)})
+    for (const auto& form :
+         {url.toString(), url.toString(QUrl::FullyEncoded), url.toString(QUrl::RemoveQuery),
+          reply.url().toString(), reply.url().toString(QUrl::FullyEncoded)})
         if (!form.isEmpty())
             text.replace(form, QStringLiteral("the device"));
     return text;
@@ -100,7 +100,8 @@ QCoro::Task<HttpResult> httpRequest(HttpRequest request) {
     HttpResult result;
     if (timedOut) {
         result.timedOut = true;
-        result.error = QString::fromLatin1("Request timed out after %1 ms").arg(request.timeLimitMs);
+        result.error =
+            QString::fromLatin1("Request timed out after %1 ms").arg(request.timeLimitMs);
         co_return result;
     }
     // Qt reports 4xx/5xx statuses as errors too; those are answers. A transport error (a

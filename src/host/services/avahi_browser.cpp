@@ -123,11 +123,12 @@ platform::ServiceBrowser::StartResult AvahiServiceBrowser::start(const QString& 
     browse->owner = this;
     const QByteArray type = serviceType.toUtf8();
     avahi_threaded_poll_lock(poll_);
-    browse->browser = avahi_service_browser_new(client_, AVAHI_IF_UNSPEC, AVAHI_PROTO_INET,
-                                                type.constData(), nullptr, AvahiLookupFlags(0),
-                                                onBrowse, browse.get());
-    const QString error =
-        browse->browser ? QString() : QString::fromUtf8(avahi_strerror(avahi_client_errno(client_)));
+    browse->browser =
+        avahi_service_browser_new(client_, AVAHI_IF_UNSPEC, AVAHI_PROTO_INET, type.constData(),
+                                  nullptr, AvahiLookupFlags(0), onBrowse, browse.get());
+    const QString error = browse->browser
+                              ? QString()
+                              : QString::fromUtf8(avahi_strerror(avahi_client_errno(client_)));
     avahi_threaded_poll_unlock(poll_);
     if (!browse->browser)
         return {std::nullopt, error};
@@ -149,7 +150,8 @@ void AvahiServiceBrowser::stop(int handle) {
     }
 }
 
-void AvahiServiceBrowser::deliver(int handle, bool found, const platform::DiscoveredService& service) {
+void AvahiServiceBrowser::deliver(int handle, bool found,
+                                  const platform::DiscoveredService& service) {
     const auto it = listeners_.constFind(handle);
     if (it == listeners_.constEnd())
         return;

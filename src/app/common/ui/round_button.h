@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QColor>
 
-
 namespace vesk {
 
 // A filled circle (30 pixels across by default) with a white icon or a white bold label in its

@@ -7,10 +7,10 @@
 #include "connection/ui/device_entry.h"
 #include "connection/ui/wifi_setup_dialog.h"
 #include "settings/app_colors.h"
+#include "shell/presenter.h"
 #include "shell/ui/routes.h"
 #include "shell/ui/screen_stack.h"
 #include "shell/ui/velk_scope_app.h"
-#include "shell/presenter.h"
 
 #include <QFrame>
 #include <QGraphicsProxyWidget>
@@ -50,7 +50,9 @@ QLabel* textLabel(const QString& text, int pixelSize, bool bold, const QColor& c
     return label;
 }
 
-QString colorName(const QColor& c) { return c.name(QColor::HexArgb); }
+QString colorName(const QColor& c) {
+    return c.name(QColor::HexArgb);
+}
 
 } // namespace
 
@@ -82,9 +84,13 @@ ConnectionScreen::ConnectionScreen(QWidget* parent)
     state_->open();
 }
 
-ConnectionScreen::~ConnectionScreen() { state_->close(); }
+ConnectionScreen::~ConnectionScreen() {
+    state_->close();
+}
 
-void ConnectionScreen::dispose() { state_->close(); }
+void ConnectionScreen::dispose() {
+    state_->close();
+}
 
 QWidget* ConnectionScreen::buildPanel() {
     const QColor accent = AppColors::ch1Color();
@@ -187,11 +193,12 @@ QWidget* ConnectionScreen::buildPanel() {
     connect_ = new QPushButton(QStringLiteral("Connect"));
     connect_->setMinimumHeight(44);
     connect_->setCursor(Qt::PointingHandCursor);
-    connect_->setStyleSheet(QStringLiteral(
-        "QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
-        " font-size: 15px; font-weight: bold; }"
-        "QPushButton:disabled { background: %2; }")
-                                .arg(colorName(accent), colorName(accent.darker(160))));
+    connect_->setStyleSheet(
+        QStringLiteral(
+            "QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
+            " font-size: 15px; font-weight: bold; }"
+            "QPushButton:disabled { background: %2; }")
+            .arg(colorName(accent), colorName(accent.darker(160))));
     auto* spinnerLayout = new QHBoxLayout(connect_);
     spinnerLayout->setContentsMargins(0, 0, 0, 0);
     connectSpinner_ = new BusyIndicator(20);
@@ -304,8 +311,8 @@ void ConnectionScreen::fitPanel() {
     const QSizeF natural = panel_->sizeHint().expandedTo(panel_->minimumSizeHint());
     panel_->resize(panelWidth, static_cast<int>(natural.height()));
     const QSizeF area = size();
-    const qreal scale = std::min({1.0, area.width() / panelWidth,
-                                  area.height() / std::max<qreal>(1.0, panel_->height())});
+    const qreal scale = std::min(
+        {1.0, area.width() / panelWidth, area.height() / std::max<qreal>(1.0, panel_->height())});
     view_->setGeometry(rect());
     view_->resetTransform();
     view_->scale(scale, scale);

@@ -51,8 +51,8 @@ void DeviceEntry::paintEvent(QPaintEvent*) {
     const QString badge = QStringLiteral("LAST USED");
     const int badgeWidth = lastUsed_ ? QFontMetrics(badgeFont).horizontalAdvance(badge) + 12 : 0;
     const int nameSpace = right - left - (lastUsed_ ? badgeWidth + 8 : 0);
-    const QString name = device_.instanceName.isEmpty() ? QStringLiteral("Unknown Device")
-                                                        : device_.instanceName;
+    const QString name =
+        device_.instanceName.isEmpty() ? QStringLiteral("Unknown Device") : device_.instanceName;
     const QFontMetrics nameMetrics(nameFont);
     const QString shown = nameMetrics.elidedText(name, Qt::ElideRight, std::max(0, nameSpace));
     p.setFont(nameFont);

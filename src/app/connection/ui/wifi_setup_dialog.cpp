@@ -50,11 +50,12 @@ QPushButton* textButton(const QString& text) {
     auto* b = new QPushButton(text);
     b->setCursor(Qt::PointingHandCursor);
     b->setFlat(true);
-    b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent;"
-                                    " border: none; font-size: 14px; font-weight: bold;"
-                                    " padding: 8px 12px; }"
-                                    "QPushButton:hover { background: #14000000; border-radius: 4px; }")
-                         .arg(AppColors::ch1Color().darker(115).name()));
+    b->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: transparent;"
+                       " border: none; font-size: 14px; font-weight: bold;"
+                       " padding: 8px 12px; }"
+                       "QPushButton:hover { background: #14000000; border-radius: 4px; }")
+            .arg(AppColors::ch1Color().darker(115).name()));
     return b;
 }
 
@@ -94,7 +95,9 @@ QVBoxLayout* page(QWidget* w) {
 }
 
 // Button texts are shown as they are: "&" is not a shortcut marker here.
-QString literal(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+QString literal(QString text) {
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
 
 void setBusy(QPushButton* button, BusyIndicator* spinner, const QString& text, bool busy) {
     button->setEnabled(!busy);
@@ -119,9 +122,11 @@ WifiSetupDialog::WifiSetupDialog(const QString& address, Presenter* presenter, Q
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* card = new QFrame();
+    card_ = card;
     card->setObjectName(QStringLiteral("wifiCard"));
     card->setFixedWidth(panelWidth);
-    card->setStyleSheet(QStringLiteral("QFrame#wifiCard { background: white; border-radius: 16px; }"));
+    card->setStyleSheet(
+        QStringLiteral("QFrame#wifiCard { background: white; border-radius: 16px; }"));
     outer->addWidget(card);
     auto* cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(20, 20, 20, 14);
@@ -139,7 +144,9 @@ WifiSetupDialog::WifiSetupDialog(const QString& address, Presenter* presenter, Q
     rebuild();
 }
 
-WifiSetupDialog::~WifiSetupDialog() { state_->close(); }
+WifiSetupDialog::~WifiSetupDialog() {
+    state_->close();
+}
 
 void WifiSetupDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -181,7 +188,8 @@ QWidget* WifiSetupDialog::buildError() {
     divider->setFrameShape(QFrame::HLine);
     divider->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
     layout->addWidget(divider);
-    layout->addWidget(label(QStringLiteral("Debug Fallbacks for Review/Testing:"), 12, true, mutedText));
+    layout->addWidget(
+        label(QStringLiteral("Debug Fallbacks for Review/Testing:"), 12, true, mutedText));
     const char* cases[] = {"Load Wi-Fi Setup UI (Case 1)", "Load Status UI (Case 2)",
                            "Load Not Connected UI (Case 3)"};
     for (int i = 0; i < 3; ++i) {
@@ -206,7 +214,8 @@ QWidget* WifiSetupDialog::buildSetup() {
     layout->addWidget(label(QStringLiteral("vesk_scope Wi-Fi Setup"), 18, true));
     layout->addWidget(label(QStringLiteral("Wi-Fi Network (SSID)"), 12, false, mutedText));
     ssid_ = field(QStringLiteral("Wi-Fi Network (SSID)"));
-    connect(ssid_, &QLineEdit::textChanged, this, [this](const QString& t) { state_->ssidText = t; });
+    connect(ssid_, &QLineEdit::textChanged, this,
+            [this](const QString& t) { state_->ssidText = t; });
     layout->addWidget(ssid_);
     layout->addWidget(label(QStringLiteral("Password"), 12, false, mutedText));
     password_ = field(QStringLiteral("Password"));
@@ -278,6 +287,7 @@ void WifiSetupDialog::rebuild() {
     setBusy(resetWaiting_, resetWaitingSpinner_, QStringLiteral("Forget Wi-Fi & Reset"), busy);
     // Grow or shrink with the view, keeping the centre where it was.
     const QPoint centre = geometry().center();
+    card_->layout()->activate(); // the card first: it holds the view whose height changed
     layout()->activate();
     setFixedSize(sizeHint()); // also the window system's size hints, so it really shrinks
     if (isVisible())

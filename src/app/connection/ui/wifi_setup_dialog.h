@@ -40,6 +40,7 @@ private:
 
     std::unique_ptr<Presenter> fallbackPresenter_;
     WifiSetupDialogState* state_;
+    QWidget* card_ = nullptr;
     QStackedWidget* views_ = nullptr;
     QLabel* errorText_ = nullptr;
     QLineEdit* ssid_ = nullptr;

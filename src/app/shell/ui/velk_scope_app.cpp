@@ -1,7 +1,7 @@
 #include "shell/ui/velk_scope_app.h"
 
-#include "settings/app_colors.h"
 #include "connection/ui/connection_screen.h"
+#include "settings/app_colors.h"
 #include "shell/ui/notice_bar.h"
 #include "shell/ui/qt_presenter.h"
 #include "shell/ui/routes.h"
