@@ -1,0 +1,74 @@
+#pragma once
+
+#include "device/http.h"
+#include "scope/scope_types.h"
+#include "settings/observable.h"
+
+#include <QObject>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+namespace vesk {
+
+class Timer;
+
+// The oscilloscope screen's state: the state record, the acquisition loop (a trace request every
+// 100 ms, overlapping when the device is slow), the status sync every 10 s, and the operations the
+// controls and gestures call. It never touches a widget; views redraw on changed().
+class ScopeScreenState : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int pollIntervalMs = 100;
+    static constexpr int statusIntervalMs = 10000;
+    static constexpr int triggerFadeMs = 1000;
+
+    explicit ScopeScreenState(QString ipAddress, QObject* parent = nullptr);
+    ~ScopeScreenState() override;
+
+    // Starts the trigger fade, the poll, the status sync and the persistence listener.
+    void open();
+    // Stops every timer and listener; answers still in flight change nothing afterwards.
+    void close();
+    bool isOpen() const { return open_; }
+
+    const ScopeState& state() const { return state_; }
+    const QString& ipAddress() const { return ipAddress_; }
+
+    // The run/stop button: play -> single -> pause -> play.
+    void toggleFetching();
+    // One acquisition tick (the poll timer calls it).
+    QCoro::Task<> fetchDataAndUpdate();
+    QCoro::Task<> syncDeviceStatus();
+    // Sends one control command; nobody waits for it.
+    void sendGetRequest(const QString& path, const QueryParams& params);
+    void updateVerticalScale(int channel, int scaleIndex);
+    // The trigger gesture while paused: new level (volts) and position for the held frame.
+    void rewindow(double level, double position);
+    // Shows the trigger line and hides it a second after the last call.
+    void startTriggerFade();
+
+    bool isPolling() const;
+
+signals:
+    void changed();
+
+private:
+    void startPolling();
+    void stopPolling();
+    void onPersistenceChanged();
+    QCoro::Task<> fetchDCData();
+    void update() { emit changed(); }
+
+    QString ipAddress_;
+    ScopeState state_;
+    bool open_ = false;
+    std::unique_ptr<Timer> pollTimer_;
+    std::unique_ptr<Timer> statusTimer_;
+    std::unique_ptr<Timer> triggerFadeTimer_;
+    Subscription persistenceSubscription_;
+};
+
+} // namespace vesk

@@ -1,0 +1,119 @@
+#pragma once
+
+// The oscilloscope's enumerations and its state record: everything the scope screen shows and
+// drives, with the values it starts with.
+
+#include "device/scope_tables.h"
+
+#include <QPointF>
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace vesk {
+
+enum class UIMode { trigger, offset, scale };
+enum class GestureMode { trigger, offsetCh1, offsetCh2, offsetMath };
+enum class ScaleMode { off, scaleCh1, scaleCh2, scaleMath };
+enum class MeasureType { pp, avg, rms };
+enum class AdvancedMode { off, xy, fft };
+enum class FetchMode { play, pause, single };
+
+using PointList = std::vector<QPointF>;
+
+// One channel's calibration, replaced at every status sync.
+struct ChannelCalibration {
+    double zeroCount = 2048.0;
+    double voltsPerCount = 0.00073242187;
+    double boardGain = 11.0;
+};
+
+// volts = boardGain x (count - zeroCount) x voltsPerCount / potGainTable[scaleIndex]
+inline double countsToVolts(double count, const ChannelCalibration& c, int scaleIndex) {
+    return c.boardGain * (count - c.zeroCount) * c.voltsPerCount /
+           potGainTable[static_cast<std::size_t>(scaleIndex)];
+}
+
+// divisions = volts / voltsPerDivTable[scaleIndex] + offset
+inline double voltsToDivisions(double volts, int scaleIndex, double offset) {
+    return volts / voltsPerDivTable[static_cast<std::size_t>(scaleIndex)] + offset;
+}
+
+struct ScopeState {
+    // Acquisition
+    FetchMode fetchMode = FetchMode::play;
+    int multimeterMode = 0;
+    int channelSelection = 0;
+
+    // Frame and trace data
+    std::vector<double> ch1Raw, ch2Raw;
+    PointList ch1Trace, ch2Trace;
+    PointList ch1ClipMarks, ch2ClipMarks;
+    bool clipping = false;
+    int triggerIndex = -1;
+    int triggerIndexInWindow = -1;
+    std::deque<PointList> ch1PersistenceHistory, ch2PersistenceHistory;
+    // Counts changes of the persistence histories, so that a view can cache what it drew of them.
+    std::uint64_t persistenceSerial = 0;
+    PointList ch1Spectrum, ch2Spectrum;
+    std::optional<double> ch1SpectrumPeakDb, ch1SpectrumRangeDb, ch2SpectrumPeakDb,
+        ch2SpectrumRangeDb;
+
+    // Calibration
+    ChannelCalibration ch1Calibration, ch2Calibration;
+
+    // Scales, offsets and trigger
+    int ch1ScaleIndex = 2;
+    int ch2ScaleIndex = 2;
+    int mathScaleIndex = 2;
+    int timebaseIndex = 4;
+    std::optional<int> savedCh1ScaleIndex, savedCh2ScaleIndex;
+    double ch1Offset = 0.0;
+    double ch2Offset = 0.0;
+    double mathOffset = 0.0;
+    int triggerChannel = 1;
+    double triggerLevel = 0.0;
+    bool isRisingEdge = true;
+    double triggerPosition = 128.0;
+    bool triggerLineVisible = true;
+
+    // Modes, cursors and panels
+    UIMode uiMode = UIMode::trigger;
+    GestureMode gestureMode = GestureMode::trigger;
+    ScaleMode scaleMode = ScaleMode::off;
+    AdvancedMode advancedMode = AdvancedMode::off;
+    int mathMode = 0;
+    int measureMode = 0;
+    double cursorT1 = 64.0, cursorT2 = 192.0;
+    double cursorV1Ch1 = 1.0, cursorV2Ch1 = -1.0;
+    double cursorV1Ch2 = 1.0, cursorV2Ch2 = -1.0;
+    double cursorV1Math = 1.0, cursorV2Math = -1.0;
+    MeasureType ch1MeasureType = MeasureType::pp;
+    MeasureType ch2MeasureType = MeasureType::pp;
+    bool controlsExpanded = true;
+    bool isGeneratorVisible = false;
+    std::optional<QPointF> lastPanPosition;
+
+    // Generator
+    int generatorWaveform = 0;
+    double generatorFrequency = 1000.0;
+    double generatorDcLevel = 0.0;
+    std::map<int, std::vector<int>> arbitrarySlotCache;
+
+    // DC readings
+    double dcVoltageCh1 = 0.0, dcVoltageCh2 = 0.0, dcResistance = 0.0;
+    std::int64_t lastDcFetchTimeMs = 0; // since the epoch
+    PointList ch1History, ch2History;
+    std::optional<std::int64_t> graphStartTimeMs;
+
+    const ChannelCalibration& calibration(int channel) const {
+        return channel == 1 ? ch1Calibration : ch2Calibration;
+    }
+    int scaleIndex(int channel) const { return channel == 1 ? ch1ScaleIndex : ch2ScaleIndex; }
+    double offset(int channel) const { return channel == 1 ? ch1Offset : ch2Offset; }
+};
+
+} // namespace vesk

@@ -1,0 +1,168 @@
+#include "scope/trace_processing.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vesk {
+
+namespace {
+int nearest(double x) { return static_cast<int>(std::round(x)); }
+} // namespace
+
+int findTriggerPoint(std::span<const float> samples, double levelCounts, double triggerPosition,
+                     bool risingEdge) {
+    const int n = static_cast<int>(samples.size());
+    if (n < 2)
+        return -1;
+    // A crossing before the trigger position is never found. Comparisons with NaN are false.
+    for (int i = std::clamp(nearest(triggerPosition), 1, 511); i < n - 1; ++i) {
+        const double a = samples[static_cast<std::size_t>(i - 1)];
+        const double b = samples[static_cast<std::size_t>(i)];
+        if (risingEdge ? (a < levelCounts && b >= levelCounts)
+                       : (a >= levelCounts && b < levelCounts))
+            return i;
+    }
+    return -1;
+}
+
+double triggerLevelInCounts(const ScopeState& state) {
+    const ChannelCalibration& c = state.calibration(state.triggerChannel == 1 ? 1 : 2);
+    const int scale = state.scaleIndex(state.triggerChannel == 1 ? 1 : 2);
+    return state.triggerLevel * potGainTable[static_cast<std::size_t>(scale)] /
+               (c.boardGain * c.voltsPerCount) +
+           c.zeroCount;
+}
+
+int windowStart(int triggerAt, double triggerPosition) {
+    int s = (triggerAt >= 0 ? triggerAt : untriggeredWindowStart) - nearest(triggerPosition);
+    if (s < 0)
+        s = 0;
+    if (s + windowLength > frameLength)
+        s = frameLength - windowLength;
+    return s;
+}
+
+template <class Sample>
+Window cutWindow(const ScopeState& state, std::span<const Sample> ch1, std::span<const Sample> ch2,
+                 int s) {
+    Window w;
+    auto cut = [&](std::span<const Sample> samples, int channel, PointList& trace,
+                   PointList& marks) {
+        if (samples.empty())
+            return;
+        const ChannelCalibration& c = state.calibration(channel);
+        const int scale = state.scaleIndex(channel);
+        const double offset = state.offset(channel);
+        trace.reserve(windowLength);
+        for (int i = 0; i < windowLength; ++i) {
+            const int j = s + i;
+            if (j >= static_cast<int>(samples.size()))
+                break;
+            const double count = samples[static_cast<std::size_t>(j)];
+            const double volts = countsToVolts(count, c, scale);
+            trace.emplace_back(i, volts);
+            if (isOutOfRange(count)) {
+                marks.emplace_back(i, voltsToDivisions(volts, scale, offset));
+                w.clippedInWindow = true;
+            }
+        }
+    };
+    cut(ch1, 1, w.ch1Trace, w.ch1ClipMarks);
+    cut(ch2, 2, w.ch2Trace, w.ch2ClipMarks);
+    return w;
+}
+
+template Window cutWindow<float>(const ScopeState&, std::span<const float>,
+                                 std::span<const float>, int);
+template Window cutWindow<double>(const ScopeState&, std::span<const double>,
+                                  std::span<const double>, int);
+
+PointList mathTrace(const ScopeState& state) {
+    PointList out;
+    out.reserve(windowLength);
+    const double perDiv = voltsPerDivTable[static_cast<std::size_t>(state.mathScaleIndex)];
+    for (int i = 0; i < windowLength; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        if (k >= state.ch1Trace.size() || k >= state.ch2Trace.size()) {
+            out.emplace_back(i, 0.0);
+            continue;
+        }
+        const double a = state.ch1Trace[k].y();
+        const double b = state.ch2Trace[k].y();
+        const double value = state.mathMode == 1 ? b - a : state.mathMode == 2 ? a - b : a * b;
+        out.emplace_back(i, value / perDiv + state.mathOffset);
+    }
+    return out;
+}
+
+bool processFrame(ScopeState& state, std::span<const float> ch1, std::span<const float> ch2,
+                  std::span<const float> triggerData, bool persistenceOn) {
+    // 1. Clipping scan over the whole frame of the shown channels.
+    auto anyOutOfRange = [](std::span<const float> samples) {
+        return std::any_of(samples.begin(), samples.end(),
+                           [](float v) { return isOutOfRange(v); });
+    };
+    bool clipping = false;
+    if ((state.channelSelection == 0 || state.channelSelection == 1) && !ch1.empty())
+        clipping = anyOutOfRange(ch1);
+    if (!clipping && (state.channelSelection == 0 || state.channelSelection == 2) && !ch2.empty())
+        clipping = anyOutOfRange(ch2);
+
+    // 2. and 3.
+    const int t = findTriggerPoint(triggerData, triggerLevelInCounts(state), state.triggerPosition,
+                                   state.isRisingEdge);
+    if (state.fetchMode == FetchMode::single && t == -1)
+        return false;
+
+    // 4. and 5.
+    const int s = t == -1 ? untriggeredWindowStart : windowStart(t, state.triggerPosition);
+    Window w = cutWindow<float>(state, ch1, ch2, s);
+
+    // 6. One update, in order.
+    state.triggerIndex = t;
+    state.clipping = clipping;
+    if (persistenceOn) {
+        state.ch1PersistenceHistory.push_back(std::move(state.ch1Trace));
+        state.ch2PersistenceHistory.push_back(std::move(state.ch2Trace));
+        while (state.ch1PersistenceHistory.size() > persistenceDepth)
+            state.ch1PersistenceHistory.pop_front();
+        while (state.ch2PersistenceHistory.size() > persistenceDepth)
+            state.ch2PersistenceHistory.pop_front();
+        ++state.persistenceSerial;
+    } else if (!state.ch1PersistenceHistory.empty() || !state.ch2PersistenceHistory.empty()) {
+        state.ch1PersistenceHistory.clear();
+        state.ch2PersistenceHistory.clear();
+        ++state.persistenceSerial;
+    }
+    state.ch1Trace = std::move(w.ch1Trace);
+    state.ch2Trace = std::move(w.ch2Trace);
+    state.ch1ClipMarks = std::move(w.ch1ClipMarks);
+    state.ch2ClipMarks = std::move(w.ch2ClipMarks);
+    state.triggerIndexInWindow = t >= 0 ? t - s : -1;
+    state.ch1Raw.assign(ch1.begin(), ch1.end());
+    state.ch2Raw.assign(ch2.begin(), ch2.end());
+    return true;
+}
+
+void rewindowHeldFrame(ScopeState& state, double level, double position) {
+    if (state.ch1Raw.empty() && state.ch2Raw.empty()) {
+        state.triggerLevel = level;
+        state.triggerPosition = position;
+        return;
+    }
+    // The trigger is not searched again: a new level only moves the level line. A held frame
+    // without a trigger is shifted by the new position too.
+    const int t = state.triggerIndex;
+    const int s = windowStart(t, position);
+    Window w = cutWindow<double>(state, state.ch1Raw, state.ch2Raw, s);
+    state.triggerLevel = level;
+    state.triggerPosition = position;
+    state.clipping = w.clippedInWindow;
+    state.ch1Trace = std::move(w.ch1Trace);
+    state.ch2Trace = std::move(w.ch2Trace);
+    state.ch1ClipMarks = std::move(w.ch1ClipMarks);
+    state.ch2ClipMarks = std::move(w.ch2ClipMarks);
+    state.triggerIndexInWindow = t >= 0 ? t - s : -1;
+}
+
+} // namespace vesk

@@ -1,0 +1,52 @@
+#pragma once
+
+// What happens to an accepted trace frame: trigger search, the 256-sample window around the
+// trigger, volts and clip marks, and the math trace. Pure functions of the state and the frame.
+
+#include "scope/scope_types.h"
+
+#include <span>
+
+namespace vesk {
+
+inline constexpr int frameLength = 512;
+inline constexpr int windowLength = 256;
+inline constexpr int untriggeredWindowStart = 128;
+inline constexpr int persistenceDepth = 8;
+
+// A sample above 4093 or below 25 counts is out of range.
+inline bool isOutOfRange(double count) { return count > 4093 || count < 25; }
+
+// The index of the first crossing of the level at or after the trigger position, or -1.
+int findTriggerPoint(std::span<const float> samples, double levelCounts, double triggerPosition,
+                     bool risingEdge);
+
+// The trigger level of the state in counts of the trigger source channel.
+double triggerLevelInCounts(const ScopeState& state);
+
+// Where the 256-sample window starts for a trigger at t (or none, -1) placed at the position.
+int windowStart(int triggerAt, double triggerPosition);
+
+struct Window {
+    PointList ch1Trace, ch2Trace;
+    PointList ch1ClipMarks, ch2ClipMarks;
+    bool clippedInWindow = false;
+};
+
+// Cuts the window starting at s out of both channels: volts and clip marks (in divisions).
+template <class Sample>
+Window cutWindow(const ScopeState& state, std::span<const Sample> ch1, std::span<const Sample> ch2,
+                 int s);
+
+// The 256 points of the math trace in divisions (mathMode 1: CH2 - CH1, 2: CH1 - CH2, 3: CH1 x CH2).
+PointList mathTrace(const ScopeState& state);
+
+// Applies one decoded frame to the state. Returns false when the frame is discarded (single mode
+// without a trigger). Persistence keeps the previous window when persistenceOn.
+bool processFrame(ScopeState& state, std::span<const float> ch1, std::span<const float> ch2,
+                  std::span<const float> triggerData, bool persistenceOn);
+
+// Re-windows the held frame for a new trigger level and position (the trigger gesture in pause).
+void rewindowHeldFrame(ScopeState& state, double level, double position);
+
+} // namespace vesk
