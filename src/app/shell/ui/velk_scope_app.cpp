@@ -1,6 +1,7 @@
 #include "shell/ui/velk_scope_app.h"
 
 #include "connection/ui/connection_screen.h"
+#include "scope/ui/scope_screen.h"
 #include "settings/app_colors.h"
 #include "shell/ui/notice_bar.h"
 #include "shell/ui/qt_presenter.h"
@@ -66,6 +67,7 @@ VelkScopeApp::VelkScopeApp(QWidget* parent)
     p.setColor(QPalette::Window, AppColors::backgroundColor());
     setPalette(p);
     Routes::connectionScreen() = [] { return new ConnectionScreen(); };
+    Routes::scopeScreen() = [](const QString& address) { return new ScopeScreen(address); };
     screens_->replace(Routes::connectionScreen()());
 }
 

@@ -1,0 +1,53 @@
+#include "scope/scope_display.h"
+
+#include "common/number_format.h"
+#include "device/scope_tables.h"
+
+#include <cmath>
+#include <string>
+
+namespace vesk {
+
+std::optional<double> timePerDivisionSeconds(std::string_view label) {
+    double scale = 0;
+    std::string_view number;
+    if (label.ends_with("us")) {
+        scale = 1e-6;
+        number = label.substr(0, label.size() - 2);
+    } else if (label.ends_with("ms")) {
+        scale = 1e-3;
+        number = label.substr(0, label.size() - 2);
+    } else {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const double value = QString::fromLatin1(number.data(), static_cast<qsizetype>(number.size()))
+                             .toDouble(&ok);
+    return ok ? std::optional<double>(value * scale) : std::nullopt;
+}
+
+std::optional<QString> spectrumAxisLabel(double x, int timebaseIndex) {
+    const double u = x / 25.5;
+    if (!std::isfinite(u))
+        return std::nullopt;
+    const double d = std::round(u);
+    if (std::fabs(u - d) >= 0.05 || static_cast<long long>(d) % 2 != 0 || d < 0 || d > 10)
+        return std::nullopt;
+    if (timebaseIndex < 0 || timebaseIndex >= static_cast<int>(timebaseLabels.size()))
+        return std::nullopt;
+    const auto t = timePerDivisionSeconds(timebaseLabels[static_cast<std::size_t>(timebaseIndex)]);
+    if (!t)
+        return std::nullopt;
+    const double f = d / 10 * (5 / *t);
+    QString text;
+    if (f >= 1000)
+        text = (std::fmod(f, 1000) == 0 ? formatFixed(f / 1000, 0) : formatFixed(f / 1000, 1)) +
+               QLatin1Char('k');
+    else
+        text = formatFixed(f, 0);
+    if (d == 10)
+        text += QStringLiteral("Hz");
+    return text;
+}
+
+} // namespace vesk

@@ -1,0 +1,153 @@
+#include "scope/ui/scale_readout.h"
+
+#include "common/ui/icon_font.h"
+
+#include <QPainter>
+
+namespace vesk {
+
+namespace {
+constexpr int padding = 6;
+constexpr int lineHeight = 16;
+constexpr int clippingGap = 8;
+
+QFont readoutFont(const QFont& base, bool bold) {
+    QFont f = base;
+    f.setPixelSize(12);
+    f.setBold(bold);
+    return f;
+}
+} // namespace
+
+ScaleReadout::ScaleReadout(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void ScaleReadout::setInputs(const ScopeState& s, const ChartStyle& style) {
+    std::vector<Line> lines;
+    auto label = [](std::string_view v) {
+        return QString::fromLatin1(v.data(), static_cast<qsizetype>(v.size()));
+    };
+    lines.push_back({label(timebaseLabels[static_cast<std::size_t>(s.timebaseIndex)]) +
+                         QStringLiteral("/div"),
+                     Qt::white, false});
+    lines.push_back({QStringLiteral("CH1: ") +
+                         label(voltsPerDivLabels[static_cast<std::size_t>(s.ch1ScaleIndex)]),
+                     style.ch1, true});
+    lines.push_back({QStringLiteral("CH2: ") +
+                         label(voltsPerDivLabels[static_cast<std::size_t>(s.ch2ScaleIndex)]),
+                     style.ch2, true});
+    if (s.mathMode > 0)
+        lines.push_back({QStringLiteral("Math: ") +
+                             label(voltsPerDivLabels[static_cast<std::size_t>(s.mathScaleIndex)]),
+                         style.math, true});
+    const bool changed = lines.size() != lines_.size() || clipping_ != s.clipping ||
+                         !std::equal(lines.begin(), lines.end(), lines_.begin(),
+                                     [](const Line& a, const Line& b) {
+                                         return a.text == b.text && a.color == b.color;
+                                     });
+    if (!changed)
+        return;
+    lines_ = std::move(lines);
+    clipping_ = s.clipping;
+    resize(sizeHint());
+    updateGeometry();
+    update();
+}
+
+QSize ScaleReadout::sizeHint() const {
+    int width = 0;
+    for (const Line& l : lines_)
+        width = std::max(width,
+                         QFontMetrics(readoutFont(font(), l.bold)).horizontalAdvance(l.text));
+    int height = static_cast<int>(lines_.size()) * lineHeight + 2 * padding;
+    if (clipping_) {
+        width = std::max(width,
+                         QFontMetrics(readoutFont(font(), true)).horizontalAdvance("CLIPPING"));
+        height += clippingGap + lineHeight + 2 * padding;
+    }
+    return {width + 2 * padding, height};
+}
+
+void ScaleReadout::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor box(0, 0, 0, 128);
+    const int boxHeight = static_cast<int>(lines_.size()) * lineHeight + 2 * padding;
+    p.setPen(Qt::NoPen);
+    p.setBrush(box);
+    p.drawRoundedRect(QRectF(0, 0, width(), boxHeight), 4, 4);
+    int y = padding;
+    for (const Line& l : lines_) {
+        p.setFont(readoutFont(font(), l.bold));
+        p.setPen(l.color);
+        p.drawText(QRect(padding, y, width() - 2 * padding, lineHeight),
+                   Qt::AlignRight | Qt::AlignVCenter, l.text);
+        y += lineHeight;
+    }
+    if (clipping_) {
+        const QFont f = readoutFont(font(), true);
+        const int w = QFontMetrics(f).horizontalAdvance(QStringLiteral("CLIPPING")) + 2 * padding;
+        const QRectF warn(width() - w, boxHeight + clippingGap, w, lineHeight + 2 * padding);
+        p.setPen(Qt::NoPen);
+        p.setBrush(box);
+        p.drawRoundedRect(warn, 4, 4);
+        p.setFont(f);
+        p.setPen(Qt::red);
+        p.drawText(warn, Qt::AlignCenter, QStringLiteral("CLIPPING"));
+    }
+}
+
+ZoomOverlay::ZoomOverlay(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void ZoomOverlay::setSpectrum(bool spectrum) {
+    if (spectrum_ == spectrum)
+        return;
+    spectrum_ = spectrum;
+    update();
+}
+
+void ZoomOverlay::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF c = QRectF(rect()).center();
+    const double hw = width() / 2.0;
+    const double hh = height() / 2.0;
+    struct Label {
+        QPointF at;
+        const char* arrow;
+        const char* time;
+        const char* spectrum;
+    };
+    const Label labels[] = {
+        {{c.x(), c.y() - 0.75 * hh}, "arrow_upward", "ZOOM OUT", "ZOOM OUT (dB)"},
+        {{c.x(), c.y() + 0.75 * hh}, "arrow_downward", "ZOOM IN", "ZOOM IN (dB)"},
+        {{c.x() - 0.85 * hw, c.y()}, "arrow_back", "ZOOM IN", "ZOOM OUT (Hz)"},
+        {{c.x() + 0.85 * hw, c.y()}, "arrow_forward", "ZOOM OUT", "ZOOM IN (Hz)"},
+    };
+    QFont textFont = font();
+    textFont.setPixelSize(10);
+    textFont.setBold(true);
+    textFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    const QFontMetrics metrics(textFont);
+    for (const Label& l : labels) {
+        const QString text = QString::fromLatin1(spectrum_ ? l.spectrum : l.time);
+        const int w = std::max(metrics.horizontalAdvance(text), 26) + 16;
+        const int h = 26 + metrics.height() + 12;
+        const QRectF box(l.at.x() - w / 2.0, l.at.y() - h / 2.0, w, h);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 153));
+        p.drawRoundedRect(box, 8, 8);
+        p.setPen(Qt::white);
+        p.setFont(IconFont::font(26));
+        p.drawText(QRectF(box.left(), box.top() + 4, box.width(), 26), Qt::AlignCenter,
+                   QString::fromLatin1(l.arrow));
+        p.setFont(textFont);
+        p.drawText(QRectF(box.left(), box.top() + 30, box.width(), metrics.height()),
+                   Qt::AlignCenter, text);
+    }
+}
+
+} // namespace vesk

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "scope/scope_types.h"
+#include "scope/ui/scope_chart.h"
+
+#include <QWidget>
+
+namespace vesk {
+
+// The scale read-out in the chart's top right corner: time per division, the channels' volts per
+// division, the math scale when math is on, and the CLIPPING warning.
+class ScaleReadout : public QWidget {
+    Q_OBJECT
+public:
+    explicit ScaleReadout(QWidget* parent = nullptr);
+    void setInputs(const ScopeState& state, const ChartStyle& style);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    struct Line {
+        QString text;
+        QColor color;
+        bool bold;
+    };
+    std::vector<Line> lines_;
+    bool clipping_ = false;
+};
+
+// The zoom overlay of scale mode: four arrow labels naming what a tap in each triangle of the chart
+// does. Pointer events pass through to the chart underneath.
+class ZoomOverlay : public QWidget {
+    Q_OBJECT
+public:
+    explicit ZoomOverlay(QWidget* parent = nullptr);
+    void setSpectrum(bool spectrum);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool spectrum_ = false;
+};
+
+} // namespace vesk

@@ -1,0 +1,387 @@
+#include "scope/ui/scope_chart.h"
+
+#include "scope/scope_display.h"
+#include "scope/trace_processing.h"
+#include "settings/theme_manager.h"
+
+#include <QHash>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vesk {
+
+ChartStyle ChartStyle::fromSettings() {
+    const auto& t = ThemeManager::instance();
+    return {t.backgroundColor(), t.gridColor(), t.borderColor(), t.ch1Color(), t.ch2Color(),
+            t.triggerColor(),    t.mathColor(), t.traceThickness(), t.isPersistenceEnabled()};
+}
+
+namespace {
+
+// Mixes values into one cache key.
+struct KeyBuilder {
+    std::uint64_t h = 1469598103934665603ull;
+    template <class T> KeyBuilder& add(const T& v) {
+        h ^= static_cast<std::uint64_t>(qHash(v)) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+        return *this;
+    }
+    KeyBuilder& add(const QColor& c) { return add(c.rgba()); }
+};
+
+// A smooth curve through the points: cubic segments whose control points follow the neighbours
+// (smoothness 0.2), with the control points kept within each segment's own vertical range so that
+// the curve never overshoots a sample.
+QPainterPath smoothCurve(const std::vector<QPointF>& pts) {
+    QPainterPath path;
+    if (pts.empty())
+        return path;
+    constexpr double smoothness = 0.2;
+    path.moveTo(pts[0]);
+    for (std::size_t i = 1; i < pts.size(); ++i) {
+        const QPointF& p0 = pts[i - 1];
+        const QPointF& p1 = pts[i];
+        const QPointF& before = i >= 2 ? pts[i - 2] : p0;
+        const QPointF& after = i + 1 < pts.size() ? pts[i + 1] : p1;
+        QPointF c1 = p0 + (p1 - before) * smoothness;
+        QPointF c2 = p1 - (after - p0) * smoothness;
+        const double lo = std::min(p0.y(), p1.y());
+        const double hi = std::max(p0.y(), p1.y());
+        c1.setY(std::clamp(c1.y(), lo, hi));
+        c2.setY(std::clamp(c2.y(), lo, hi));
+        path.cubicTo(c1, c2, p1);
+    }
+    return path;
+}
+
+} // namespace
+
+struct ScopeChart::Mapping {
+    QRectF plot;
+    double xMin, xMax;
+    double yMin = -3.5, yMax = 3.5;
+    QPointF map(double x, double y) const {
+        return {plot.left() + (x - xMin) / (xMax - xMin) * plot.width(),
+                plot.bottom() - (y - yMin) / (yMax - yMin) * plot.height()};
+    }
+    double mapY(double y) const { return map(xMin, y).y(); }
+};
+
+ScopeChart::ScopeChart(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_TransparentForMouseEvents); // gestures belong to the screen
+}
+
+void ScopeChart::setState(const ScopeState* state) {
+    state_ = state;
+    update();
+}
+
+void ScopeChart::setStyle(const ChartStyle& style) {
+    if (style == style_)
+        return;
+    style_ = style;
+    update();
+}
+
+QRectF ScopeChart::plotRect() const {
+    QRectF r = QRectF(rect());
+    if (state_ && state_->advancedMode == AdvancedMode::fft)
+        r.setBottom(r.bottom() - spectrumLabelHeight);
+    return r;
+}
+
+ScopeChart::Mapping ScopeChart::mapping() const {
+    Mapping m;
+    m.plot = plotRect();
+    const bool xy = state_ && state_->advancedMode == AdvancedMode::xy;
+    m.xMin = xy ? -3.5 : 0.0;
+    m.xMax = xy ? 3.5 : 255.0;
+    return m;
+}
+
+const QPixmap& ScopeChart::background(qreal dpr) {
+    const bool xy = state_ && state_->advancedMode == AdvancedMode::xy;
+    const bool fft = state_ && state_->advancedMode == AdvancedMode::fft;
+    const std::uint64_t key = KeyBuilder()
+                                  .add(width())
+                                  .add(height())
+                                  .add(dpr)
+                                  .add(xy)
+                                  .add(fft)
+                                  .add(style_.background)
+                                  .add(style_.grid)
+                                  .add(style_.border)
+                                  .h;
+    if (key == backgroundKey_ && !background_.isNull())
+        return background_;
+    backgroundKey_ = key;
+    background_ = QPixmap(size() * dpr);
+    background_.setDevicePixelRatio(dpr);
+    background_.fill(style_.background);
+    QPainter p(&background_);
+    const Mapping m = mapping();
+    // Grid lines at whole multiples of the interval, 1 pixel, no antialiasing needed.
+    p.setPen(QPen(style_.grid, 1));
+    const double xStep = xy ? 1.0 : 25.5;
+    for (double x = std::ceil(m.xMin / xStep) * xStep; x <= m.xMax + 1e-9; x += xStep) {
+        const double px = std::round(m.map(x, 0).x()) + 0.5;
+        p.drawLine(QPointF(px, m.plot.top()), QPointF(px, m.plot.bottom()));
+    }
+    for (int y = -3; y <= 3; ++y) {
+        const double py = std::round(m.mapY(y)) + 0.5;
+        p.drawLine(QPointF(m.plot.left(), py), QPointF(m.plot.right(), py));
+    }
+    p.setPen(QPen(style_.border, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(m.plot.adjusted(0.5, 0.5, -0.5, -0.5));
+    return background_;
+}
+
+void ScopeChart::drawPersistence(QPainter& p, const Mapping& m,
+                                 const std::deque<PointList>& history, const QColor& color,
+                                 int channel, qreal dpr) {
+    const int scale = state_->scaleIndex(channel);
+    const double offset = state_->offset(channel);
+    const double thickness = style_.traceThickness;
+    int k = 0;
+    for (const PointList& list : history) {
+        ++k;
+        if (list.size() < 2)
+            continue;
+        std::vector<QPointF> pts;
+        pts.reserve(list.size());
+        for (const QPointF& v : list)
+            pts.push_back(m.map(v.x(), voltsToDivisions(v.y(), scale, offset)));
+        const QPainterPath path = smoothCurve(pts);
+        // A translucent pen is stroked as a filled outline, which is slow; the curve is stroked
+        // opaque into a scratch layer and that layer is laid on with the curve's opacity.
+        const QRect box = (path.boundingRect().adjusted(-thickness, -thickness, thickness,
+                                                        thickness))
+                              .toAlignedRect()
+                              .intersected(rect());
+        if (box.isEmpty())
+            continue;
+        const QRect deviceBox(QPoint(std::floor(box.left() * dpr), std::floor(box.top() * dpr)),
+                              QPoint(std::ceil((box.right() + 1) * dpr) - 1,
+                                     std::ceil((box.bottom() + 1) * dpr) - 1));
+        {
+            QPainter s(&scratch_);
+            s.setCompositionMode(QPainter::CompositionMode_Source);
+            s.setClipRect(box);
+            s.fillRect(box, Qt::transparent);
+            s.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            s.setRenderHint(QPainter::Antialiasing);
+            s.setPen(QPen(QColor(color.rgb()), thickness, Qt::SolidLine, Qt::RoundCap,
+                          Qt::RoundJoin));
+            s.setBrush(Qt::NoBrush);
+            s.drawPath(path);
+        }
+        p.setOpacity(k / 9.0 * 0.3 * color.alphaF());
+        p.drawImage(QRectF(box), scratch_, QRectF(deviceBox));
+    }
+    p.setOpacity(1.0);
+}
+
+const QImage& ScopeChart::persistenceLayer(const Mapping& m, qreal dpr) {
+    const std::uint64_t key = KeyBuilder()
+                                  .add(state_->persistenceSerial)
+                                  .add(state_->ch1ScaleIndex)
+                                  .add(state_->ch2ScaleIndex)
+                                  .add(state_->ch1Offset)
+                                  .add(state_->ch2Offset)
+                                  .add(style_.ch1)
+                                  .add(style_.ch2)
+                                  .add(style_.traceThickness)
+                                  .add(width())
+                                  .add(height())
+                                  .add(dpr)
+                                  .h;
+    if (key == persistenceKey_ && !persistence_.isNull())
+        return persistence_;
+    persistenceKey_ = key;
+    const QSize deviceSize = size() * dpr;
+    if (persistence_.size() != deviceSize) {
+        persistence_ = QImage(deviceSize, QImage::Format_ARGB32_Premultiplied);
+        scratch_ = QImage(deviceSize, QImage::Format_ARGB32_Premultiplied);
+        persistence_.setDevicePixelRatio(dpr);
+        scratch_.setDevicePixelRatio(dpr);
+    }
+    persistence_.fill(Qt::transparent);
+    QPainter p(&persistence_);
+    p.setClipRect(m.plot);
+    drawPersistence(p, m, state_->ch1PersistenceHistory, style_.ch1, 1, dpr);
+    drawPersistence(p, m, state_->ch2PersistenceHistory, style_.ch2, 2, dpr);
+    return persistence_;
+}
+
+void ScopeChart::drawReferenceLines(QPainter& p, const Mapping& m) {
+    const ScopeState& s = *state_;
+    p.setRenderHint(QPainter::Antialiasing, false);
+    auto line = [&](double y, QColor color, double opacity, double width, qreal dash, qreal gap) {
+        color.setAlphaF(static_cast<float>(opacity));
+        QPen pen(color, width);
+        pen.setDashPattern({dash / width, gap / width});
+        pen.setCapStyle(Qt::FlatCap);
+        p.setPen(pen);
+        const double py = m.mapY(y);
+        p.drawLine(QPointF(m.plot.left(), py), QPointF(m.plot.right(), py));
+    };
+    if (s.triggerLineVisible) {
+        const int source = s.triggerChannel == 1 ? 1 : 2;
+        line(voltsToDivisions(s.triggerLevel, s.scaleIndex(source), s.offset(source)),
+             style_.trigger, 0.8, 2, 5, 5);
+    }
+    if (s.channelSelection == 0 || s.channelSelection == 1)
+        line(s.ch1Offset, style_.ch1, 0.5, 1, 2, 4);
+    if (s.channelSelection == 0 || s.channelSelection == 2)
+        line(s.ch2Offset, style_.ch2, 0.5, 1, 2, 4);
+    if (s.mathMode > 0)
+        line(s.mathOffset, style_.math, 0.5, 1, 2, 4);
+}
+
+void ScopeChart::drawLive(QPainter& p, const Mapping& m) {
+    const ScopeState& s = *state_;
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPen tracePen(Qt::black, style_.traceThickness, Qt::SolidLine, Qt::RoundCap,
+                        Qt::RoundJoin);
+    std::vector<QPointF> pts;
+    auto polyline = [&](const QColor& color) {
+        QPen pen = tracePen;
+        pen.setColor(color);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        if (pts.size() >= 2)
+            p.drawPolyline(pts.data(), static_cast<int>(pts.size()));
+    };
+
+    if (s.advancedMode == AdvancedMode::off) {
+        auto trace = [&](const PointList& list, int channel, const QColor& color) {
+            pts.clear();
+            const int scale = s.scaleIndex(channel);
+            const double offset = s.offset(channel);
+            for (const QPointF& v : list)
+                pts.push_back(m.map(v.x(), voltsToDivisions(v.y(), scale, offset)));
+            polyline(color);
+            if (s.triggerChannel == channel && s.triggerIndexInWindow >= 0) {
+                for (const QPointF& v : list) {
+                    if (v.x() != s.triggerIndexInWindow)
+                        continue;
+                    p.setPen(QPen(Qt::white, 2));
+                    p.setBrush(color);
+                    p.drawEllipse(m.map(v.x(), voltsToDivisions(v.y(), scale, offset)), 4, 4);
+                    break;
+                }
+            }
+        };
+        const bool showCh1 = s.channelSelection == 0 || s.channelSelection == 1;
+        const bool showCh2 = s.channelSelection == 0 || s.channelSelection == 2;
+        if (showCh1)
+            trace(s.ch1Trace, 1, style_.ch1);
+        if (showCh2)
+            trace(s.ch2Trace, 2, style_.ch2);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(Qt::red));
+        auto marks = [&](const PointList& list) {
+            for (const QPointF& v : list)
+                p.drawEllipse(m.map(v.x(), v.y()), 3, 3);
+        };
+        if (showCh1)
+            marks(s.ch1ClipMarks);
+        if (showCh2)
+            marks(s.ch2ClipMarks);
+        if (s.mathMode >= 1 && s.mathMode <= 3) {
+            pts.clear();
+            for (const QPointF& v : mathTrace(s))
+                pts.push_back(m.map(v.x(), v.y()));
+            polyline(style_.math);
+        }
+    } else if (s.advancedMode == AdvancedMode::xy) {
+        pts.clear();
+        const std::size_t n = std::min(s.ch1Trace.size(), s.ch2Trace.size());
+        for (std::size_t i = 0; i < n; ++i)
+            pts.push_back(m.map(voltsToDivisions(s.ch1Trace[i].y(), s.ch1ScaleIndex, s.ch1Offset),
+                                voltsToDivisions(s.ch2Trace[i].y(), s.ch2ScaleIndex, s.ch2Offset)));
+        polyline(style_.math);
+    } else {
+        auto spectrum = [&](const PointList& list, const QColor& color) {
+            if (list.size() < 2)
+                return;
+            QPolygonF line;
+            for (const QPointF& v : list)
+                line << m.map(v.x(), v.y());
+            QPolygonF area = line;
+            area << QPointF(line.back().x(), m.plot.bottom())
+                 << QPointF(line.front().x(), m.plot.bottom());
+            QColor fill = color;
+            fill.setAlphaF(0.1f);
+            p.setPen(Qt::NoPen);
+            p.setBrush(fill);
+            p.drawPolygon(area);
+            QColor stroke = color;
+            stroke.setAlphaF(0.8f);
+            QPen pen = tracePen;
+            pen.setColor(stroke);
+            p.setPen(pen);
+            p.setBrush(Qt::NoBrush);
+            p.drawPolyline(line);
+        };
+        spectrum(s.ch1Spectrum, style_.ch1);
+        spectrum(s.ch2Spectrum, style_.ch2);
+    }
+}
+
+void ScopeChart::drawSpectrumLabels(QPainter& p, const QRectF& plot) {
+    QFont f = font();
+    f.setPixelSize(10);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(QColor(255, 255, 255, 178));
+    for (int line = 0; line <= 10; ++line) {
+        const double x = line * 25.5;
+        const auto text = spectrumAxisLabel(x, state_->timebaseIndex);
+        if (!text)
+            continue;
+        const double px = plot.left() + x / 255.0 * plot.width();
+        const QRectF box(px - 40, plot.bottom() + 4, 80, spectrumLabelHeight - 4);
+        const Qt::Alignment align = line == 0    ? Qt::AlignLeft
+                                    : line == 10 ? Qt::AlignRight
+                                                 : Qt::AlignHCenter;
+        QRectF placed = box;
+        if (line == 0)
+            placed.moveLeft(px);
+        else if (line == 10)
+            placed.moveRight(px);
+        p.drawText(placed, align | Qt::AlignTop, *text);
+    }
+}
+
+void ScopeChart::paint(QPainter& p) {
+    const qreal dpr = p.device()->devicePixelRatioF();
+    p.drawPixmap(0, 0, background(dpr));
+    if (!state_)
+        return;
+    const Mapping m = mapping();
+    const bool timeDisplay = state_->advancedMode == AdvancedMode::off;
+    if (timeDisplay && style_.persistenceEnabled &&
+        (!state_->ch1PersistenceHistory.empty() || !state_->ch2PersistenceHistory.empty()))
+        p.drawImage(0, 0, persistenceLayer(m, dpr));
+    p.save();
+    p.setClipRect(m.plot);
+    drawLive(p, m);
+    if (timeDisplay)
+        drawReferenceLines(p, m);
+    p.restore();
+    if (state_->advancedMode == AdvancedMode::fft)
+        drawSpectrumLabels(p, m.plot);
+}
+
+void ScopeChart::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    paint(p);
+}
+
+} // namespace vesk

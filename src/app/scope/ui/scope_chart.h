@@ -1,0 +1,68 @@
+#pragma once
+
+#include "scope/scope_types.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
+#include <cstdint>
+
+namespace vesk {
+
+// What the chart draws besides the state record: the colours and line width of the settings store
+// and the persistence switch, read by the screen when it rebuilds.
+struct ChartStyle {
+    QColor background, grid, border, ch1, ch2, trigger, math;
+    double traceThickness = 2.0;
+    bool persistenceEnabled = false;
+    static ChartStyle fromSettings();
+    bool operator==(const ChartStyle&) const = default;
+};
+
+// The oscilloscope's waveform chart: grid, border, reference lines and series of the time, XY and
+// spectrum displays, painted by hand. The grid and the persistence history are kept in cached
+// layers and repainted only when what they show changes, so a frame costs the live traces only.
+class ScopeChart : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int spectrumLabelHeight = 24;
+
+    explicit ScopeChart(QWidget* parent = nullptr);
+
+    // The record to draw (owned by the screen's state, alive as long as the screen).
+    void setState(const ScopeState* state);
+    void setStyle(const ChartStyle& style);
+
+    // The plotting area (without the spectrum's label strip).
+    QRectF plotRect() const;
+
+    // Paints one frame into the painter's device (the widget's paint event, and benchmarks).
+    void paint(QPainter& painter);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    struct Mapping;
+    Mapping mapping() const;
+    const QPixmap& background(qreal dpr);
+    const QImage& persistenceLayer(const Mapping& m, qreal dpr);
+    void drawPersistence(QPainter& p, const Mapping& m, const std::deque<PointList>& history,
+                         const QColor& color, int channel, qreal dpr);
+    void drawLive(QPainter& p, const Mapping& m);
+    void drawReferenceLines(QPainter& p, const Mapping& m);
+    void drawSpectrumLabels(QPainter& p, const QRectF& plot);
+
+    const ScopeState* state_ = nullptr;
+    ChartStyle style_;
+
+    QPixmap background_;
+    std::uint64_t backgroundKey_ = 0;
+    QImage persistence_;
+    QImage scratch_;
+    std::uint64_t persistenceKey_ = 0;
+};
+
+} // namespace vesk

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "settings/observable.h"
+#include "shell/ui/screen.h"
+
+namespace vesk {
+
+class ScaleReadout;
+class ScopeChart;
+class ScopeScreenState;
+class ZoomOverlay;
+
+// The oscilloscope screen: the chart (or, later, the multimeter views) in the gesture area with the
+// overlays, the control bar and the scale read-out on top, and the generator strip below.
+class ScopeScreen : public Screen {
+    Q_OBJECT
+public:
+    static constexpr int generatorStripHeight = 100;
+    static constexpr int readoutMargin = 10;
+
+    explicit ScopeScreen(const QString& ipAddress, QWidget* parent = nullptr);
+    ~ScopeScreen() override;
+
+    void dispose() override;
+    ScopeScreenState& state() const { return *state_; }
+    ScopeChart& chart() const { return *chart_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void rebuild();
+    void layoutLayers();
+
+    ScopeScreenState* state_;
+    QWidget* gestureArea_;
+    ScopeChart* chart_;
+    ZoomOverlay* zoomOverlay_;
+    ScaleReadout* readout_;
+    Subscription settingsSubscription_;
+};
+
+} // namespace vesk
