@@ -2,6 +2,7 @@
 
 #include "device/mock_data_generator.h"
 #include "device/scope_client.h"
+#include "scope/trace_processing.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,5 +30,21 @@ void BM_GenerateTrace(benchmark::State& state) {
         benchmark::DoNotOptimize(mock.generateTrace());
 }
 BENCHMARK(BM_GenerateTrace);
+
+} // namespace
+
+namespace {
+
+// Decoding and processing of one frame, as the acquisition tick does it.
+void BM_DecodeAndProcessFrame(benchmark::State& state) {
+    vesk::MockDataGenerator mock;
+    const QByteArray frame = mock.generateTrace();
+    vesk::ScopeState scope;
+    for (auto _ : state) {
+        const vesk::Channels c = vesk::ScopeClient::processRawData(frame);
+        benchmark::DoNotOptimize(vesk::processFrame(scope, c.ch1, c.ch2, c.ch1, true));
+    }
+}
+BENCHMARK(BM_DecodeAndProcessFrame);
 
 } // namespace

@@ -6,7 +6,9 @@
 namespace vesk {
 namespace {
 
-QJsonObject params(const char* json) { return QJsonDocument::fromJson(json).object(); }
+QJsonObject params(const char* json) {
+    return QJsonDocument::fromJson(json).object();
+}
 
 TEST(StatusSync, AppliesTheDeviceValues) {
     ScopeState state;

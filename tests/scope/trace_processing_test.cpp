@@ -10,7 +10,9 @@
 namespace vesk {
 namespace {
 
-std::vector<float> flat(float value, std::size_t n = 512) { return std::vector<float>(n, value); }
+std::vector<float> flat(float value, std::size_t n = 512) {
+    return std::vector<float>(n, value);
+}
 
 // A frame that is low (1000) and steps up to 3000 at the given index.
 std::vector<float> stepAt(int index, float low = 1000, float high = 3000) {
@@ -140,7 +142,8 @@ TEST(FrameProcessing, RewindowingAHeldFrame) {
     processFrame(untriggered, ramp, {}, flat(0), false);
     rewindowHeldFrame(untriggered, 0, 100);
     EXPECT_EQ(untriggered.triggerIndexInWindow, -1);
-    EXPECT_NEAR(untriggered.ch1Trace[0].y(), countsToVolts(28, untriggered.ch1Calibration, 2), 1e-12);
+    EXPECT_NEAR(untriggered.ch1Trace[0].y(), countsToVolts(28, untriggered.ch1Calibration, 2),
+                1e-12);
 
     ScopeState empty;
     rewindowHeldFrame(empty, 2.0, 30);

@@ -21,8 +21,8 @@ std::optional<double> timePerDivisionSeconds(std::string_view label) {
         return std::nullopt;
     }
     bool ok = false;
-    const double value = QString::fromLatin1(number.data(), static_cast<qsizetype>(number.size()))
-                             .toDouble(&ok);
+    const double value =
+        QString::fromLatin1(number.data(), static_cast<qsizetype>(number.size())).toDouble(&ok);
     return ok ? std::optional<double>(value * scale) : std::nullopt;
 }
 

@@ -15,7 +15,9 @@ namespace vesk {
 ScopeScreenState::ScopeScreenState(QString ipAddress, QObject* parent)
     : QObject(parent), ipAddress_(std::move(ipAddress)) {}
 
-ScopeScreenState::~ScopeScreenState() { close(); }
+ScopeScreenState::~ScopeScreenState() {
+    close();
+}
 
 void ScopeScreenState::open() {
     if (open_)
@@ -28,8 +30,8 @@ void ScopeScreenState::open() {
     statusTimer_ = Scheduler::current().createTimer();
     connect(statusTimer_.get(), &Timer::timeout, this, [this] { syncDeviceStatus(); });
     statusTimer_->start(statusIntervalMs);
-    persistenceSubscription_ = ThemeManager::instance().persistenceNotifier.subscribe(
-        [this] { onPersistenceChanged(); });
+    persistenceSubscription_ =
+        ThemeManager::instance().persistenceNotifier.subscribe([this] { onPersistenceChanged(); });
 }
 
 void ScopeScreenState::close() {
@@ -42,7 +44,9 @@ void ScopeScreenState::close() {
     persistenceSubscription_.reset();
 }
 
-bool ScopeScreenState::isPolling() const { return pollTimer_ && pollTimer_->isActive(); }
+bool ScopeScreenState::isPolling() const {
+    return pollTimer_ && pollTimer_->isActive();
+}
 
 void ScopeScreenState::startPolling() {
     // There is never more than one poll timer.
@@ -51,7 +55,9 @@ void ScopeScreenState::startPolling() {
     pollTimer_->start(pollIntervalMs);
 }
 
-void ScopeScreenState::stopPolling() { pollTimer_.reset(); }
+void ScopeScreenState::stopPolling() {
+    pollTimer_.reset();
+}
 
 void ScopeScreenState::startTriggerFade() {
     state_.triggerLineVisible = true;

@@ -6,7 +6,9 @@
 namespace vesk {
 
 namespace {
-int nearest(double x) { return static_cast<int>(std::round(x)); }
+int nearest(double x) {
+    return static_cast<int>(std::round(x));
+}
 } // namespace
 
 int findTriggerPoint(std::span<const float> samples, double levelCounts, double triggerPosition,
@@ -72,8 +74,8 @@ Window cutWindow(const ScopeState& state, std::span<const Sample> ch1, std::span
     return w;
 }
 
-template Window cutWindow<float>(const ScopeState&, std::span<const float>,
-                                 std::span<const float>, int);
+template Window cutWindow<float>(const ScopeState&, std::span<const float>, std::span<const float>,
+                                 int);
 template Window cutWindow<double>(const ScopeState&, std::span<const double>,
                                   std::span<const double>, int);
 
@@ -99,8 +101,7 @@ bool processFrame(ScopeState& state, std::span<const float> ch1, std::span<const
                   std::span<const float> triggerData, bool persistenceOn) {
     // 1. Clipping scan over the whole frame of the shown channels.
     auto anyOutOfRange = [](std::span<const float> samples) {
-        return std::any_of(samples.begin(), samples.end(),
-                           [](float v) { return isOutOfRange(v); });
+        return std::any_of(samples.begin(), samples.end(), [](float v) { return isOutOfRange(v); });
     };
     bool clipping = false;
     if ((state.channelSelection == 0 || state.channelSelection == 1) && !ch1.empty())

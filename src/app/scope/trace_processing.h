@@ -15,7 +15,9 @@ inline constexpr int untriggeredWindowStart = 128;
 inline constexpr int persistenceDepth = 8;
 
 // A sample above 4093 or below 25 counts is out of range.
-inline bool isOutOfRange(double count) { return count > 4093 || count < 25; }
+inline bool isOutOfRange(double count) {
+    return count > 4093 || count < 25;
+}
 
 // The index of the first crossing of the level at or after the trigger position, or -1.
 int findTriggerPoint(std::span<const float> samples, double levelCounts, double triggerPosition,
@@ -38,7 +40,8 @@ template <class Sample>
 Window cutWindow(const ScopeState& state, std::span<const Sample> ch1, std::span<const Sample> ch2,
                  int s);
 
-// The 256 points of the math trace in divisions (mathMode 1: CH2 - CH1, 2: CH1 - CH2, 3: CH1 x CH2).
+// The 256 points of the math trace in divisions (mathMode 1: CH2 - CH1, 2: CH1 - CH2, 3: CH1 x
+// CH2).
 PointList mathTrace(const ScopeState& state);
 
 // Applies one decoded frame to the state. Returns false when the frame is discarded (single mode

@@ -28,9 +28,9 @@ void ScaleReadout::setInputs(const ScopeState& s, const ChartStyle& style) {
     auto label = [](std::string_view v) {
         return QString::fromLatin1(v.data(), static_cast<qsizetype>(v.size()));
     };
-    lines.push_back({label(timebaseLabels[static_cast<std::size_t>(s.timebaseIndex)]) +
-                         QStringLiteral("/div"),
-                     Qt::white, false});
+    lines.push_back(
+        {label(timebaseLabels[static_cast<std::size_t>(s.timebaseIndex)]) + QStringLiteral("/div"),
+         Qt::white, false});
     lines.push_back({QStringLiteral("CH1: ") +
                          label(voltsPerDivLabels[static_cast<std::size_t>(s.ch1ScaleIndex)]),
                      style.ch1, true});
@@ -41,11 +41,11 @@ void ScaleReadout::setInputs(const ScopeState& s, const ChartStyle& style) {
         lines.push_back({QStringLiteral("Math: ") +
                              label(voltsPerDivLabels[static_cast<std::size_t>(s.mathScaleIndex)]),
                          style.math, true});
-    const bool changed = lines.size() != lines_.size() || clipping_ != s.clipping ||
-                         !std::equal(lines.begin(), lines.end(), lines_.begin(),
-                                     [](const Line& a, const Line& b) {
-                                         return a.text == b.text && a.color == b.color;
-                                     });
+    const bool changed =
+        lines.size() != lines_.size() || clipping_ != s.clipping ||
+        !std::equal(lines.begin(), lines.end(), lines_.begin(), [](const Line& a, const Line& b) {
+            return a.text == b.text && a.color == b.color;
+        });
     if (!changed)
         return;
     lines_ = std::move(lines);
@@ -58,12 +58,12 @@ void ScaleReadout::setInputs(const ScopeState& s, const ChartStyle& style) {
 QSize ScaleReadout::sizeHint() const {
     int width = 0;
     for (const Line& l : lines_)
-        width = std::max(width,
-                         QFontMetrics(readoutFont(font(), l.bold)).horizontalAdvance(l.text));
+        width =
+            std::max(width, QFontMetrics(readoutFont(font(), l.bold)).horizontalAdvance(l.text));
     int height = static_cast<int>(lines_.size()) * lineHeight + 2 * padding;
     if (clipping_) {
-        width = std::max(width,
-                         QFontMetrics(readoutFont(font(), true)).horizontalAdvance("CLIPPING"));
+        width =
+            std::max(width, QFontMetrics(readoutFont(font(), true)).horizontalAdvance("CLIPPING"));
         height += clippingGap + lineHeight + 2 * padding;
     }
     return {width + 2 * padding, height};

@@ -7,7 +7,6 @@
 #include <QHash>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -16,8 +15,9 @@ namespace vesk {
 
 ChartStyle ChartStyle::fromSettings() {
     const auto& t = ThemeManager::instance();
-    return {t.backgroundColor(), t.gridColor(), t.borderColor(), t.ch1Color(), t.ch2Color(),
-            t.triggerColor(),    t.mathColor(), t.traceThickness(), t.isPersistenceEnabled()};
+    return {t.backgroundColor(), t.gridColor(),      t.borderColor(),
+            t.ch1Color(),        t.ch2Color(),       t.triggerColor(),
+            t.mathColor(),       t.traceThickness(), t.isPersistenceEnabled()};
 }
 
 namespace {
@@ -32,15 +32,17 @@ struct KeyBuilder {
     KeyBuilder& add(const QColor& c) { return add(c.rgba()); }
 };
 
-// A smooth curve through the points: cubic segments whose control points follow the neighbours
-// (smoothness 0.2), with the control points kept within each segment's own vertical range so that
-// the curve never overshoots a sample.
-QPainterPath smoothCurve(const std::vector<QPointF>& pts) {
-    QPainterPath path;
-    if (pts.empty())
-        return path;
+// A smooth curve through the points as short line segments: cubic spans whose control points
+// follow the neighbours (smoothness 0.2), kept within each span's own vertical range so that the
+// curve never overshoots a sample. Flattened here because stroking one long path is several times
+// slower in the raster engine than stroking its pieces.
+void smoothCurveSegments(const std::vector<QPointF>& pts, std::vector<QLineF>& out) {
+    out.clear();
+    if (pts.size() < 2)
+        return;
     constexpr double smoothness = 0.2;
-    path.moveTo(pts[0]);
+    constexpr int steps = 4;
+    out.reserve((pts.size() - 1) * steps);
     for (std::size_t i = 1; i < pts.size(); ++i) {
         const QPointF& p0 = pts[i - 1];
         const QPointF& p1 = pts[i];
@@ -52,9 +54,28 @@ QPainterPath smoothCurve(const std::vector<QPointF>& pts) {
         const double hi = std::max(p0.y(), p1.y());
         c1.setY(std::clamp(c1.y(), lo, hi));
         c2.setY(std::clamp(c2.y(), lo, hi));
-        path.cubicTo(c1, c2, p1);
+        QPointF previous = p0;
+        for (int k = 1; k <= steps; ++k) {
+            const double t = static_cast<double>(k) / steps;
+            const double u = 1 - t;
+            const QPointF point =
+                u * u * u * p0 + 3 * u * u * t * c1 + 3 * u * t * t * c2 + t * t * t * p1;
+            out.emplace_back(previous, point);
+            previous = point;
+        }
     }
-    return path;
+}
+
+// Consecutive points as separate segments (see above for why not one polyline).
+void segmentsOf(const std::vector<QPointF>& pts, std::vector<QLineF>& out) {
+    out.clear();
+    for (std::size_t i = 1; i < pts.size(); ++i)
+        out.emplace_back(pts[i - 1], pts[i]);
+}
+
+// The pen of traces and curves. Square caps close the joins between separate segments.
+QPen segmentPen(const QColor& color, double width) {
+    return QPen(color, width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
 }
 
 } // namespace
@@ -156,13 +177,16 @@ void ScopeChart::drawPersistence(QPainter& p, const Mapping& m,
         pts.reserve(list.size());
         for (const QPointF& v : list)
             pts.push_back(m.map(v.x(), voltsToDivisions(v.y(), scale, offset)));
-        const QPainterPath path = smoothCurve(pts);
+        smoothCurveSegments(pts, segments_);
         // A translucent pen is stroked as a filled outline, which is slow; the curve is stroked
         // opaque into a scratch layer and that layer is laid on with the curve's opacity.
-        const QRect box = (path.boundingRect().adjusted(-thickness, -thickness, thickness,
-                                                        thickness))
-                              .toAlignedRect()
-                              .intersected(rect());
+        QRectF bounds;
+        for (const QPointF& q : pts)
+            bounds |= QRectF(q, QSizeF(0.001, 0.001));
+        const QRect box =
+            bounds.adjusted(-thickness - 1, -thickness - 1, thickness + 1, thickness + 1)
+                .toAlignedRect()
+                .intersected(rect());
         if (box.isEmpty())
             continue;
         const QRect deviceBox(QPoint(std::floor(box.left() * dpr), std::floor(box.top() * dpr)),
@@ -175,10 +199,8 @@ void ScopeChart::drawPersistence(QPainter& p, const Mapping& m,
             s.fillRect(box, Qt::transparent);
             s.setCompositionMode(QPainter::CompositionMode_SourceOver);
             s.setRenderHint(QPainter::Antialiasing);
-            s.setPen(QPen(QColor(color.rgb()), thickness, Qt::SolidLine, Qt::RoundCap,
-                          Qt::RoundJoin));
-            s.setBrush(Qt::NoBrush);
-            s.drawPath(path);
+            s.setPen(segmentPen(QColor(color.rgb()), thickness));
+            s.drawLines(segments_.data(), static_cast<int>(segments_.size()));
         }
         p.setOpacity(k / 9.0 * 0.3 * color.alphaF());
         p.drawImage(QRectF(box), scratch_, QRectF(deviceBox));
@@ -246,16 +268,12 @@ void ScopeChart::drawReferenceLines(QPainter& p, const Mapping& m) {
 void ScopeChart::drawLive(QPainter& p, const Mapping& m) {
     const ScopeState& s = *state_;
     p.setRenderHint(QPainter::Antialiasing);
-    const QPen tracePen(Qt::black, style_.traceThickness, Qt::SolidLine, Qt::RoundCap,
-                        Qt::RoundJoin);
     std::vector<QPointF> pts;
     auto polyline = [&](const QColor& color) {
-        QPen pen = tracePen;
-        pen.setColor(color);
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        if (pts.size() >= 2)
-            p.drawPolyline(pts.data(), static_cast<int>(pts.size()));
+        segmentsOf(pts, segments_);
+        p.setPen(segmentPen(color, style_.traceThickness));
+        if (!segments_.empty())
+            p.drawLines(segments_.data(), static_cast<int>(segments_.size()));
     };
 
     if (s.advancedMode == AdvancedMode::off) {
@@ -323,9 +341,7 @@ void ScopeChart::drawLive(QPainter& p, const Mapping& m) {
             p.drawPolygon(area);
             QColor stroke = color;
             stroke.setAlphaF(0.8f);
-            QPen pen = tracePen;
-            pen.setColor(stroke);
-            p.setPen(pen);
+            p.setPen(segmentPen(stroke, style_.traceThickness));
             p.setBrush(Qt::NoBrush);
             p.drawPolyline(line);
         };

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QLineF>
 #include <QPixmap>
 #include <QWidget>
 
@@ -63,6 +64,7 @@ private:
     QImage persistence_;
     QImage scratch_;
     std::uint64_t persistenceKey_ = 0;
+    std::vector<QLineF> segments_; // reused between curves and frames
 };
 
 } // namespace vesk

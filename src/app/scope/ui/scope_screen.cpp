@@ -29,7 +29,9 @@ ScopeScreen::ScopeScreen(const QString& ipAddress, QWidget* parent)
     state_->open();
 }
 
-ScopeScreen::~ScopeScreen() { state_->close(); }
+ScopeScreen::~ScopeScreen() {
+    state_->close();
+}
 
 void ScopeScreen::dispose() {
     settingsSubscription_.reset();
@@ -57,7 +59,8 @@ void ScopeScreen::layoutLayers() {
     chart_->setGeometry(gestureArea_->rect());
     zoomOverlay_->setGeometry(main);
     zoomOverlay_->raise();
-    readout_->move(main.right() - readoutMargin - readout_->width() + 1, main.top() + readoutMargin);
+    readout_->move(main.right() - readoutMargin - readout_->width() + 1,
+                   main.top() + readoutMargin);
     readout_->raise();
 }
 

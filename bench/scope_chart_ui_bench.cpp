@@ -1,0 +1,141 @@
+// Painting cost of one chart frame at 1920x1080: grid, two traces, eight persistence curves per
+// channel and the math trace, antialiased. The real chart is measured with its caches warm (a
+// frame between two accepted traces, or during a gesture), with the persistence layer rebuilt
+// (a frame right after a trace was accepted), and against a naive painter that draws everything
+// directly each frame.
+
+#include "device/mock_data_generator.h"
+#include "device/scope_client.h"
+#include "scope/trace_processing.h"
+#include "scope/ui/scope_chart.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace vesk;
+
+const QSize frameSize(1920, 1080);
+
+ScopeState demoState() {
+    ScopeState state;
+    state.mathMode = 1;
+    MockDataGenerator mock;
+    for (int i = 0; i < 9; ++i) {
+        const Channels c = ScopeClient::processRawData(mock.generateTrace());
+        const auto& trigger = c.ch1;
+        processFrame(state, c.ch1, c.ch2, trigger, true);
+    }
+    return state;
+}
+
+ChartStyle style() {
+    ChartStyle s;
+    s.background = QColor(0xFF1A1625);
+    s.grid = QColor(0xFF2D2638);
+    s.border = QColor(0xFF453A59);
+    s.ch1 = QColor(0xFF9575CD);
+    s.ch2 = QColor(0xFF4DB6AC);
+    s.trigger = QColor(0xFFE57373);
+    s.math = QColor(0xFFFF9800);
+    s.traceThickness = 2.0;
+    s.persistenceEnabled = true;
+    return s;
+}
+
+void BM_ChartFrameCached(benchmark::State& st) {
+    const ScopeState state = demoState();
+    ScopeChart chart;
+    chart.resize(frameSize);
+    chart.setStyle(style());
+    chart.setState(&state);
+    QImage target(frameSize, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : st) {
+        QPainter p(&target);
+        chart.paint(p);
+    }
+}
+BENCHMARK(BM_ChartFrameCached)->Unit(benchmark::kMillisecond);
+
+void BM_ChartFrameNewPersistence(benchmark::State& st) {
+    ScopeState state = demoState();
+    ScopeChart chart;
+    chart.resize(frameSize);
+    chart.setStyle(style());
+    chart.setState(&state);
+    QImage target(frameSize, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : st) {
+        ++state.persistenceSerial; // as after every accepted frame
+        QPainter p(&target);
+        chart.paint(p);
+    }
+}
+BENCHMARK(BM_ChartFrameNewPersistence)->Unit(benchmark::kMillisecond);
+
+// The straightforward way: everything stroked directly every frame, translucent curves included.
+void naivePaint(QPainter& p, const ScopeState& s, const ChartStyle& c) {
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(QRect(QPoint(), frameSize), c.background);
+    auto map = [](double x, double y) {
+        return QPointF(x / 255.0 * frameSize.width(), (3.5 - y) / 7.0 * frameSize.height());
+    };
+    p.setPen(QPen(c.grid, 1));
+    for (double x = 0; x <= 255; x += 25.5)
+        p.drawLine(map(x, -3.5), map(x, 3.5));
+    for (int y = -3; y <= 3; ++y)
+        p.drawLine(map(0, y), map(255, y));
+    auto curve = [&](const PointList& list, QColor color, double opacity, bool smooth) {
+        color.setAlphaF(static_cast<float>(opacity));
+        p.setPen(QPen(color, 2));
+        QPainterPath path;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const QPointF pt = map(list[i].x(), list[i].y());
+            if (i == 0)
+                path.moveTo(pt);
+            else if (smooth)
+                path.cubicTo(path.currentPosition(), pt, pt);
+            else
+                path.lineTo(pt);
+        }
+        p.drawPath(path);
+    };
+    int k = 0;
+    for (const auto& h : s.ch1PersistenceHistory)
+        curve(h, c.ch1, ++k / 9.0 * 0.3, true);
+    k = 0;
+    for (const auto& h : s.ch2PersistenceHistory)
+        curve(h, c.ch2, ++k / 9.0 * 0.3, true);
+    curve(s.ch1Trace, c.ch1, 1, false);
+    curve(s.ch2Trace, c.ch2, 1, false);
+    curve(mathTrace(s), c.math, 1, false);
+    p.setPen(QPen(c.border, 1));
+    p.drawRect(QRect(QPoint(), frameSize).adjusted(0, 0, -1, -1));
+}
+
+void BM_NaiveReferenceFrame(benchmark::State& st) {
+    const ScopeState state = demoState();
+    const ChartStyle c = style();
+    QImage target(frameSize, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : st) {
+        QPainter p(&target);
+        naivePaint(p, state, c);
+    }
+}
+BENCHMARK(BM_NaiveReferenceFrame)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

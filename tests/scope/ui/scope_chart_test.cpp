@@ -1,0 +1,117 @@
+#include "scope/trace_processing.h"
+#include "scope/ui/scale_readout.h"
+#include "scope/ui/scope_chart.h"
+
+#include "qt_printers.h"
+
+#include <QPainter>
+#include <gtest/gtest.h>
+
+namespace vesk {
+namespace {
+
+ChartStyle testStyle() {
+    ChartStyle s;
+    s.background = QColor(0, 0, 0);
+    s.grid = QColor(40, 40, 40);
+    s.border = QColor(60, 60, 60);
+    s.ch1 = QColor(255, 0, 0);
+    s.ch2 = QColor(0, 0, 255);
+    s.trigger = QColor(255, 255, 0);
+    s.math = QColor(0, 255, 0);
+    s.traceThickness = 3;
+    s.persistenceEnabled = true;
+    return s;
+}
+
+// A flat trace at the given volts over the whole window.
+PointList flatTrace(double volts) {
+    PointList out;
+    for (int i = 0; i < 256; ++i)
+        out.emplace_back(i, volts);
+    return out;
+}
+
+QImage render(const ScopeState& state, QSize size = {510, 350}) {
+    ScopeChart chart;
+    chart.resize(size);
+    chart.setStyle(testStyle());
+    chart.setState(&state);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&image);
+    chart.paint(p);
+    return image;
+}
+
+// The row of a level in divisions on a 350-pixel-high chart (7 divisions, 50 pixels each).
+int rowOf(double divisions) {
+    return static_cast<int>(175 - divisions * 50);
+}
+
+TEST(ScopeChart, AHiddenChannelKeepsItsPersistenceButNotItsTrace) {
+    ScopeState state;
+    state.channelSelection = 2; // CH2 only
+    state.triggerLineVisible = false;
+    state.ch1Trace = flatTrace(2.5); // 2.5 V at 1 V/div: 2.5 divisions up
+    state.ch2Trace = flatTrace(-2.5);
+    state.ch1PersistenceHistory = {flatTrace(1.5)};
+    state.persistenceSerial = 1;
+    const QImage image = render(state);
+    EXPECT_EQ(image.pixelColor(200, rowOf(2.5)), QColor(0, 0, 0)) << "no CH1 trace";
+    EXPECT_EQ(image.pixelColor(200, rowOf(-2.5)), QColor(0, 0, 255)) << "CH2 trace";
+    const QColor faint = image.pixelColor(200, rowOf(1.5));
+    EXPECT_GT(faint.red(), 5) << "CH1 persistence";
+    EXPECT_LT(faint.red(), 60); // the only list of the history: opacity 1/9 x 0.3
+}
+
+TEST(ScopeChart, TheTriggerDotSitsOnTheTriggerChannelOnly) {
+    ScopeState state;
+    state.triggerLineVisible = false;
+    state.ch1Trace = flatTrace(2.5);
+    state.ch2Trace = flatTrace(-2.5);
+    state.triggerIndexInWindow = 100;
+    state.triggerChannel = 2;
+    const QImage image = render(state);
+    // x 100 of 0..255 on 510 pixels is column 200; the dot has a white rim of radius ~5.
+    const int x = 200;
+    auto whitish = [](QColor c) { return c.red() > 200 && c.green() > 200 && c.blue() > 200; };
+    EXPECT_TRUE(whitish(image.pixelColor(x, rowOf(-2.5) - 4)));
+    EXPECT_EQ(image.pixelColor(x, rowOf(2.5) - 4), QColor(0, 0, 0));
+
+    state.triggerIndexInWindow = -1;
+    const QImage none = render(state);
+    EXPECT_EQ(none.pixelColor(x, rowOf(-2.5) - 4), QColor(0, 0, 0));
+}
+
+TEST(ScopeChart, XyShowsOnlyTheCurveOnItsOwnAxes) {
+    ScopeState state;
+    state.advancedMode = AdvancedMode::xy;
+    state.ch1Trace = flatTrace(1.0);        // x = 1 division
+    state.ch2Trace = {{0, -1.0}, {1, 2.0}}; // y from -1 to 2 divisions
+    const QImage image = render(state, {350, 350});
+    const int column = 175 + 50; // x = +1 division
+    EXPECT_EQ(image.pixelColor(column, rowOf(0.5)), QColor(0, 255, 0));
+    EXPECT_NE(image.pixelColor(column, rowOf(2.5)), QColor(0, 255, 0)); // two points only
+    EXPECT_NE(image.pixelColor(20, rowOf(1.0)), QColor(255, 0, 0));     // no time traces
+}
+
+TEST(ScaleReadout, ShowsScalesAndClipping) {
+    ScopeState state;
+    ScaleReadout readout;
+    readout.setInputs(state, testStyle());
+    const QSize plain = readout.sizeHint();
+    state.clipping = true;
+    state.mathMode = 1;
+    readout.setInputs(state, testStyle());
+    EXPECT_GT(readout.sizeHint().height(), plain.height() + 30);
+    readout.resize(readout.sizeHint());
+    const QImage image = readout.grab().toImage();
+    int red = 0;
+    for (int y = plain.height(); y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            red += image.pixelColor(x, y).red() > 200 && image.pixelColor(x, y).green() < 60;
+    EXPECT_GT(red, 20) << "the red CLIPPING word below the scales";
+}
+
+} // namespace
+} // namespace vesk
