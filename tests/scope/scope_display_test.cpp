@@ -23,11 +23,5 @@ TEST(SpectrumAxis, LabelsAtEvenDivisionsForEachTimebase) {
     EXPECT_FALSE(spectrumAxisLabel(25.5 * 12, 5).has_value());
 }
 
-TEST(SpectrumAxis, TimePerDivision) {
-    EXPECT_DOUBLE_EQ(*timePerDivisionSeconds("400us"), 0.0004);
-    EXPECT_DOUBLE_EQ(*timePerDivisionSeconds("10ms"), 0.01);
-    EXPECT_FALSE(timePerDivisionSeconds("10s").has_value());
-}
-
 } // namespace
 } // namespace vesk

@@ -2,29 +2,12 @@
 
 #include "common/number_format.h"
 #include "device/scope_tables.h"
+#include "scope/measurements.h"
 
 #include <cmath>
 #include <string>
 
 namespace vesk {
-
-std::optional<double> timePerDivisionSeconds(std::string_view label) {
-    double scale = 0;
-    std::string_view number;
-    if (label.ends_with("us")) {
-        scale = 1e-6;
-        number = label.substr(0, label.size() - 2);
-    } else if (label.ends_with("ms")) {
-        scale = 1e-3;
-        number = label.substr(0, label.size() - 2);
-    } else {
-        return std::nullopt;
-    }
-    bool ok = false;
-    const double value =
-        QString::fromLatin1(number.data(), static_cast<qsizetype>(number.size())).toDouble(&ok);
-    return ok ? std::optional<double>(value * scale) : std::nullopt;
-}
 
 std::optional<QString> spectrumAxisLabel(double x, int timebaseIndex) {
     const double u = x / 25.5;
@@ -35,10 +18,10 @@ std::optional<QString> spectrumAxisLabel(double x, int timebaseIndex) {
         return std::nullopt;
     if (timebaseIndex < 0 || timebaseIndex >= static_cast<int>(timebaseLabels.size()))
         return std::nullopt;
-    const auto t = timePerDivisionSeconds(timebaseLabels[static_cast<std::size_t>(timebaseIndex)]);
-    if (!t)
-        return std::nullopt;
-    const double f = d / 10 * (5 / *t);
+    const auto label = timebaseLabels[static_cast<std::size_t>(timebaseIndex)];
+    const double t =
+        parseTimeStr(QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size())));
+    const double f = d / 10 * (5 / t);
     QString text;
     if (f >= 1000)
         text = (std::fmod(f, 1000) == 0 ? formatFixed(f / 1000, 0) : formatFixed(f / 1000, 1)) +

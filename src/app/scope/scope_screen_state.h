@@ -5,6 +5,7 @@
 #include "settings/observable.h"
 
 #include <QObject>
+#include <QSizeF>
 #include <QString>
 
 #include <QCoro/QCoroTask>
@@ -52,6 +53,32 @@ public:
 
     bool isPolling() const;
 
+    // Control bar: each changes the state first and then sends what the device must know.
+    void toggleExpanded();
+    void setTriggerChannel(int channel);
+    void setTriggerEdge(bool rising);
+    void onUIModeSelected(UIMode mode);
+    void setChannelSelection(int selection);
+    void onMeasureModePressed();
+    void onMathModePressed();
+
+    // Gestures on the main area; positions are local to it, area is its size (empty before the
+    // first layout, when nothing happens).
+    void handleTapDown(QPointF position, QSizeF area);
+    void handlePanStart(QPointF position, QSizeF area);
+    void handlePanUpdate(QPointF position, QSizeF area);
+    void handlePanEnd();
+    void handleDoubleTap();
+
+    // Measurement cursors; the V cursors belong to the target of measureMode.
+    void setCursorT1(double position);
+    void setCursorT2(double position);
+    void setCursorV1(double divisions);
+    void setCursorV2(double divisions);
+    void setMeasureType(int channel, MeasureType type);
+    // The V pair of the measured target.
+    std::pair<double, double> measuredVCursors() const;
+
 signals:
     void changed();
 
@@ -60,6 +87,9 @@ private:
     void stopPolling();
     void onPersistenceChanged();
     QCoro::Task<> fetchDCData();
+    void handleTriggerGesture(QPointF position, QSizeF area);
+    void handleScaleGesture(QPointF position, QSizeF area);
+    void handleOffsetPanUpdate(QPointF position, QSizeF area);
     void update() { emit changed(); }
 
     QString ipAddress_;

@@ -1,0 +1,32 @@
+#pragma once
+
+// The numbers of the measurement cursors: time and frequency texts, the statistics of a trace, and
+// the time per division of a label.
+
+#include "scope/scope_types.h"
+
+#include <QString>
+
+namespace vesk {
+
+struct TraceStats {
+    double pp = 0;
+    double avg = 0;
+    double rms = 0;
+};
+
+// Over every point of the list (volts); an empty list gives zeros.
+TraceStats getStats(const PointList& points);
+double statOf(const TraceStats& stats, MeasureType type);
+
+QString formatTime(double seconds); // "12.8 ms", "256.0 us", "1.00 s", "0.0 ns"
+QString formatFreq(double hertz);   // "78.1 Hz", "1000.00 kHz", "2.50 MHz"
+
+// Seconds per division of a label: "us" x 1e-6, "ms" x 1e-3, "s" x 1; anything else counts as 1 s.
+double parseTimeStr(const QString& label);
+
+// "Vpp", "Vavg", "Vrms" and the menu texts.
+QString statName(MeasureType type);
+QString statMenuText(MeasureType type);
+
+} // namespace vesk
