@@ -1,8 +1,11 @@
 #include "scope/ui/scope_screen.h"
 
 #include "scope/scope_screen_state.h"
+#include "scope/ui/gesture_area.h"
+#include "scope/ui/measurement_overlay.h"
 #include "scope/ui/scale_readout.h"
 #include "scope/ui/scope_chart.h"
+#include "scope/ui/scope_control_bar.h"
 #include "settings/app_colors.h"
 #include "settings/theme_manager.h"
 
@@ -11,9 +14,22 @@
 namespace vesk {
 
 ScopeScreen::ScopeScreen(const QString& ipAddress, QWidget* parent)
-    : Screen(parent), state_(new ScopeScreenState(ipAddress, this)),
-      gestureArea_(new QWidget(this)), chart_(new ScopeChart(gestureArea_)),
-      zoomOverlay_(new ZoomOverlay(this)), readout_(new ScaleReadout(this)) {
+    : Screen(parent), state_(new ScopeScreenState(ipAddress, this)) {
+    // Gestures land in the state with positions local to the main area and its current size.
+    auto area = [this] { return QSizeF(gestureArea_->size()); };
+    PointerGestures::Handlers handlers{
+        .tap = [this, area](QPointF at) { state_->handleTapDown(at, area()); },
+        .panStart = [this, area](QPointF at) { state_->handlePanStart(at, area()); },
+        .panUpdate = [this, area](QPointF at) { state_->handlePanUpdate(at, area()); },
+        .panEnd = [this] { state_->handlePanEnd(); },
+        .doubleTap = [this](QPointF) { state_->handleDoubleTap(); },
+    };
+    gestureArea_ = new GestureArea(handlers, this);
+    chart_ = new ScopeChart(gestureArea_);
+    measurement_ = new MeasurementOverlay(handlers, this);
+    zoomOverlay_ = new ZoomOverlay(this);
+    controlBar_ = new ScopeControlBar(this);
+    readout_ = new ScaleReadout(this);
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, AppColors::backgroundColor());
@@ -47,7 +63,81 @@ void ScopeScreen::rebuild() {
     readout_->setInputs(s, style);
     zoomOverlay_->setVisible(s.scaleMode != ScaleMode::off && s.multimeterMode == 0);
     zoomOverlay_->setSpectrum(s.advancedMode == AdvancedMode::fft);
+    rebuildMeasurement();
+    rebuildControlBar();
     layoutLayers();
+}
+
+void ScopeScreen::rebuildControlBar() {
+    const ScopeState& s = state_->state();
+    const QColor grey = ScopeControlBar::grey;
+    ControlBarInputs in;
+    in.isExpanded = s.controlsExpanded;
+    in.onToggleExpanded = [this] { state_->toggleExpanded(); };
+    in.triggerChannel = s.triggerChannel;
+    in.onTriggerChannelChanged = [this](int c) { state_->setTriggerChannel(c); };
+    in.isRisingEdge = s.isRisingEdge;
+    in.onTriggerEdgeChanged = [this](bool rising) { state_->setTriggerEdge(rising); };
+    in.onUIModeSelected = [this](UIMode m) { state_->onUIModeSelected(m); };
+    in.triggerModeColor = s.uiMode == UIMode::trigger ? AppColors::triggerLineColor() : grey;
+    in.offsetModeColor = s.uiMode != UIMode::offset                 ? grey
+                         : s.gestureMode == GestureMode::offsetCh1 ? AppColors::ch1Color()
+                         : s.gestureMode == GestureMode::offsetCh2 ? AppColors::ch2Color()
+                                                                   : AppColors::mathColor();
+    in.scaleModeColor = s.uiMode != UIMode::scale                ? grey
+                        : s.scaleMode == ScaleMode::scaleCh1 ? AppColors::ch1Color()
+                        : s.scaleMode == ScaleMode::scaleCh2 ? AppColors::ch2Color()
+                                                             : AppColors::mathColor();
+    in.channelSelection = s.channelSelection;
+    in.onChannelSelectionChanged = [this](int c) { state_->setChannelSelection(c); };
+    in.channelLabel = s.channelSelection == 1   ? QStringLiteral("CH1")
+                      : s.channelSelection == 2 ? QStringLiteral("CH2")
+                                                : QStringLiteral("1/2");
+    in.fetchMode = s.fetchMode;
+    in.onToggleFetching = [this] { state_->toggleFetching(); };
+    in.isGeneratorVisible = s.isGeneratorVisible;
+    in.multimeterMode = s.multimeterMode;
+    in.measureMode = s.measureMode;
+    in.onMeasureModePressed = [this] { state_->onMeasureModePressed(); };
+    in.mathMode = s.mathMode;
+    in.onMathModePressed = [this] { state_->onMathModePressed(); };
+    in.advancedMode = s.advancedMode;
+    // CSV export, generator, multimeter, XY/FFT, piano, device information and the user manual
+    // are wired with their features.
+    controlBar_->setInputs(std::move(in));
+}
+
+void ScopeScreen::rebuildMeasurement() {
+    const ScopeState& s = state_->state();
+    const bool shown = s.measureMode > 0 && s.multimeterMode == 0 &&
+                       s.advancedMode == AdvancedMode::off;
+    measurement_->setVisible(shown);
+    if (!shown)
+        return;
+    MeasurementInputs in;
+    in.cursorT1 = s.cursorT1;
+    in.cursorT2 = s.cursorT2;
+    std::tie(in.cursorV1, in.cursorV2) = state_->measuredVCursors();
+    in.onCursorT1Changed = [this](double v) { state_->setCursorT1(v); };
+    in.onCursorT2Changed = [this](double v) { state_->setCursorT2(v); };
+    in.onCursorV1Changed = [this](double v) { state_->setCursorV1(v); };
+    in.onCursorV2Changed = [this](double v) { state_->setCursorV2(v); };
+    in.measureMode = s.measureMode;
+    in.ch1Points = s.ch1Trace;
+    in.ch2Points = s.ch2Trace;
+    const auto label = timebaseLabels[static_cast<std::size_t>(s.timebaseIndex)];
+    in.timePerDivLabel = QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size()));
+    in.ch1VoltsPerDiv = voltsPerDivTable[static_cast<std::size_t>(s.ch1ScaleIndex)];
+    in.ch2VoltsPerDiv = voltsPerDivTable[static_cast<std::size_t>(s.ch2ScaleIndex)];
+    in.mathVoltsPerDiv = voltsPerDivTable[static_cast<std::size_t>(s.mathScaleIndex)];
+    in.ch1Offset = s.ch1Offset;
+    in.ch2Offset = s.ch2Offset;
+    in.mathOffset = s.mathOffset;
+    in.ch1MeasureType = s.ch1MeasureType;
+    in.ch2MeasureType = s.ch2MeasureType;
+    in.onCh1MeasureTypeChanged = [this](MeasureType t) { state_->setMeasureType(1, t); };
+    in.onCh2MeasureTypeChanged = [this](MeasureType t) { state_->setMeasureType(2, t); };
+    measurement_->setInputs(std::move(in));
 }
 
 void ScopeScreen::layoutLayers() {
@@ -57,8 +147,13 @@ void ScopeScreen::layoutLayers() {
         main.setBottom(main.bottom() - generatorStripHeight);
     gestureArea_->setGeometry(main);
     chart_->setGeometry(gestureArea_->rect());
+    measurement_->setGeometry(main);
+    measurement_->raise();
     zoomOverlay_->setGeometry(main);
     zoomOverlay_->raise();
+    controlBar_->adjustSize();
+    controlBar_->move(main.left() + readoutMargin, main.top() + readoutMargin);
+    controlBar_->raise();
     readout_->move(main.right() - readoutMargin - readout_->width() + 1,
                    main.top() + readoutMargin);
     readout_->raise();

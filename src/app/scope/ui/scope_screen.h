@@ -5,8 +5,11 @@
 
 namespace vesk {
 
+class GestureArea;
+class MeasurementOverlay;
 class ScaleReadout;
 class ScopeChart;
+class ScopeControlBar;
 class ScopeScreenState;
 class ZoomOverlay;
 
@@ -24,6 +27,9 @@ public:
     void dispose() override;
     ScopeScreenState& state() const { return *state_; }
     ScopeChart& chart() const { return *chart_; }
+    ScopeControlBar& controlBar() const { return *controlBar_; }
+    GestureArea& gestureArea() const { return *gestureArea_; }
+    MeasurementOverlay& measurementOverlay() const { return *measurement_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -31,11 +37,15 @@ protected:
 private:
     void rebuild();
     void layoutLayers();
+    void rebuildControlBar();
+    void rebuildMeasurement();
 
     ScopeScreenState* state_;
-    QWidget* gestureArea_;
+    GestureArea* gestureArea_;
     ScopeChart* chart_;
+    MeasurementOverlay* measurement_;
     ZoomOverlay* zoomOverlay_;
+    ScopeControlBar* controlBar_;
     ScaleReadout* readout_;
     Subscription settingsSubscription_;
 };

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "common/ui/pointer_gestures.h"
+
+#include <QWidget>
+
+namespace vesk {
+
+// The main area of the scope screen that takes taps, drags and double taps and hands them, with
+// positions local to the area, to the handlers (the screen's state).
+class GestureArea : public QWidget {
+    Q_OBJECT
+public:
+    GestureArea(PointerGestures::Handlers handlers, QWidget* parent = nullptr);
+    // For overlays that let some gestures through.
+    const PointerGestures::Handlers& handlers() const { return handlers_; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    PointerGestures::Handlers handlers_;
+    PointerGestures gestures_;
+};
+
+} // namespace vesk

@@ -1,0 +1,293 @@
+#include "scope/ui/measurement_overlay.h"
+
+#include "common/number_format.h"
+#include "scope/measurements.h"
+#include "settings/app_colors.h"
+#include "settings/theme_manager.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vesk {
+
+namespace {
+
+QString volts(double v) { return formatFixed(v, 3) + QLatin1Char('V'); }
+
+QLabel* itemLabel(const QString& text) {
+    auto* l = new QLabel(text);
+    l->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.6); font-size: 11px;"));
+    return l;
+}
+
+QLabel* itemValue() {
+    auto* l = new QLabel();
+    l->setStyleSheet(QStringLiteral("color: white; font-size: 13px; font-weight: bold;"));
+    return l;
+}
+
+QFrame* rule() {
+    auto* f = new QFrame();
+    f->setFrameShape(QFrame::VLine);
+    f->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.25);"));
+    f->setFixedWidth(1);
+    return f;
+}
+
+} // namespace
+
+MeasurementOverlay::MeasurementOverlay(PointerGestures::Handlers chart, QWidget* parent)
+    : QWidget(parent), chart_(std::move(chart)),
+      gestures_({.tap = [this](QPointF at) { if (chart_.tap) chart_.tap(at); },
+                 .panStart = [this](QPointF at) { onPanStart(at); },
+                 .panUpdate = [this](QPointF at) { onPanUpdate(at); },
+                 .panEnd =
+                     [this] {
+                         if (drag_ == Drag::chart && chart_.panEnd)
+                             chart_.panEnd();
+                         drag_ = Drag::none;
+                     },
+                 .doubleTap = [this](QPointF at) { if (chart_.doubleTap) chart_.doubleTap(at); }}) {
+    buildStrip();
+}
+
+void MeasurementOverlay::buildStrip() {
+    stripArea_ = new QScrollArea(this);
+    stripArea_->setFrameShape(QFrame::NoFrame);
+    stripArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    stripArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    stripArea_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"
+                                             "QScrollBar:horizontal { height: 4px; }"));
+    strip_ = new QWidget();
+    strip_->setObjectName(QStringLiteral("statsStrip"));
+    strip_->setAttribute(Qt::WA_StyledBackground);
+    strip_->setStyleSheet(QStringLiteral("QWidget#statsStrip { background: rgba(0,0,0,0.87);"
+                                         " border: 1px solid rgba(255,255,255,0.15);"
+                                         " border-radius: 18px; }"));
+    auto* row = new QHBoxLayout(strip_);
+    row->setContentsMargins(16, 6, 16, 6);
+    row->setSpacing(8);
+    const QString delta(QChar(0x0394));
+    auto item = [&](const QString& label, QLabel*& value) {
+        row->addWidget(itemLabel(label));
+        value = itemValue();
+        row->addWidget(value);
+    };
+    item(delta + QStringLiteral("T:"), dt_);
+    item(QStringLiteral("1/") + delta + QStringLiteral("T:"), freq_);
+    row->addWidget(rule());
+    item(QStringLiteral("V1:"), v1_);
+    item(QStringLiteral("V2:"), v2_);
+    item(delta + QStringLiteral("V:"), dv_);
+    row->addWidget(rule());
+    auto selector = [&](int channel, QToolButton*& button, QLabel*& value) {
+        button = new QToolButton();
+        button->setCursor(Qt::PointingHandCursor);
+        button->setAutoRaise(true);
+        connect(button, &QToolButton::clicked, this, [this, channel, button] {
+            QMenu menu(this);
+            const QColor color = channel == 1 ? AppColors::ch1Color() : AppColors::ch2Color();
+            menu.setStyleSheet(QStringLiteral("QMenu { background: #222; color: %1; }"
+                                              "QMenu::item:selected { background: #444; }")
+                                   .arg(color.name()));
+            const MeasureType current = channel == 1 ? in_.ch1MeasureType : in_.ch2MeasureType;
+            for (MeasureType type : {MeasureType::pp, MeasureType::avg, MeasureType::rms}) {
+                QAction* action = menu.addAction(statMenuText(type));
+                action->setCheckable(true);
+                action->setChecked(type == current);
+                action->setData(static_cast<int>(type));
+            }
+            if (QAction* chosen = menu.exec(button->mapToGlobal(QPoint(0, 0)))) {
+                const auto type = static_cast<MeasureType>(chosen->data().toInt());
+                const auto& callback =
+                    channel == 1 ? in_.onCh1MeasureTypeChanged : in_.onCh2MeasureTypeChanged;
+                if (callback)
+                    callback(type);
+            }
+        });
+        row->addWidget(button);
+        value = itemValue();
+        row->addWidget(value);
+    };
+    selector(1, ch1Selector_, ch1Value_);
+    selector(2, ch2Selector_, ch2Value_);
+    strip_->adjustSize();
+    stripArea_->setWidget(strip_);
+}
+
+void MeasurementOverlay::setInputs(MeasurementInputs inputs) {
+    in_ = std::move(inputs);
+    updateStrip();
+    update();
+}
+
+QColor MeasurementOverlay::cursorColor() const {
+    return in_.measureMode == 1   ? AppColors::ch1Color()
+           : in_.measureMode == 2 ? AppColors::ch2Color()
+                                  : AppColors::mathColor();
+}
+
+void MeasurementOverlay::updateStrip() {
+    const double t = parseTimeStr(in_.timePerDivLabel);
+    const double deltaT = std::fabs(in_.cursorT2 * t / 10 - in_.cursorT1 * t / 10);
+    dt_->setText(formatTime(deltaT));
+    freq_->setText(formatFreq(deltaT > 0 ? 1 / deltaT : 0));
+    const double offset = in_.measureMode == 1   ? in_.ch1Offset
+                          : in_.measureMode == 2 ? in_.ch2Offset
+                                                 : in_.mathOffset;
+    const double perDiv = in_.measureMode == 1   ? in_.ch1VoltsPerDiv
+                          : in_.measureMode == 2 ? in_.ch2VoltsPerDiv
+                                                 : in_.mathVoltsPerDiv;
+    const double a = (in_.cursorV1 - offset) * perDiv;
+    const double b = (in_.cursorV2 - offset) * perDiv;
+    v1_->setText(volts(a));
+    v2_->setText(volts(b));
+    dv_->setText(volts(std::fabs(b - a)));
+    auto channel = [](QToolButton* selector, QLabel* value, const QString& name, MeasureType type,
+                      const PointList& points, const QColor& color) {
+        selector->setText(name + QLatin1Char(' ') + statName(type) + QStringLiteral(": \u25BE"));
+        selector->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 12px;"
+                                               " font-weight: bold; border: none; }")
+                                    .arg(color.name()));
+        value->setText(volts(statOf(getStats(points), type)));
+        value->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: bold;")
+                                 .arg(color.name()));
+    };
+    channel(ch1Selector_, ch1Value_, QStringLiteral("CH1"), in_.ch1MeasureType, in_.ch1Points,
+            AppColors::ch1Color());
+    channel(ch2Selector_, ch2Value_, QStringLiteral("CH2"), in_.ch2MeasureType, in_.ch2Points,
+            AppColors::ch2Color());
+    strip_->adjustSize();
+    placeStrip();
+}
+
+QStringList MeasurementOverlay::stripTexts() const {
+    return {dt_->text(),          freq_->text(),   v1_->text(),          v2_->text(),
+            dv_->text(),          ch1Selector_->text(), ch1Value_->text(), ch2Selector_->text(),
+            ch2Value_->text()};
+}
+
+void MeasurementOverlay::placeStrip() {
+    const QSize natural = strip_->sizeHint();
+    const int w = std::min(natural.width(), width() - 16);
+    const int h = natural.height() + (natural.width() > w ? 6 : 0);
+    stripArea_->setGeometry((width() - w) / 2, height() - h - 8, std::max(w, 0), h);
+}
+
+void MeasurementOverlay::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeStrip();
+}
+
+void MeasurementOverlay::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QColor color = cursorColor();
+    const double thickness = ThemeManager::instance().cursorThickness();
+    p.setPen(QPen(color, thickness));
+    for (double t : {in_.cursorT1, in_.cursorT2}) {
+        const double x = xToPx(t);
+        p.drawLine(QPointF(x, 0), QPointF(x, height()));
+    }
+    for (double v : {in_.cursorV1, in_.cursorV2}) {
+        const double y = yDivToPx(v);
+        p.drawLine(QPointF(0, y), QPointF(width(), y));
+    }
+    QFont f = font();
+    f.setPixelSize(10);
+    p.setFont(f);
+    p.drawText(QPointF(xToPx(in_.cursorT1) + 4, 40 + 10), QStringLiteral("T1"));
+    p.drawText(QPointF(xToPx(in_.cursorT2) + 4, 40 + 10), QStringLiteral("T2"));
+    const QFontMetrics metrics(f);
+    for (const auto& [v, name] : {std::pair{in_.cursorV1, QStringLiteral("V1")},
+                                  std::pair{in_.cursorV2, QStringLiteral("V2")}})
+        p.drawText(QPointF(width() - 10 - metrics.horizontalAdvance(name),
+                           yDivToPx(v) - 12 + metrics.ascent()),
+                   name);
+}
+
+void MeasurementOverlay::onPanStart(QPointF at) {
+    const QPointF start = gestures_.pressPosition();
+    const bool horizontal = std::fabs(at.x() - start.x()) >= std::fabs(at.y() - start.y());
+    auto nearest = [](double pos, double a, double b, Drag da, Drag db) {
+        const double d1 = std::fabs(pos - a);
+        const double d2 = std::fabs(pos - b);
+        if (std::min(d1, d2) > stripHalfWidth)
+            return Drag::none;
+        return d1 <= d2 ? da : db;
+    };
+    drag_ = horizontal ? nearest(start.x(), xToPx(in_.cursorT1), xToPx(in_.cursorT2), Drag::t1,
+                                 Drag::t2)
+                       : nearest(start.y(), yDivToPx(in_.cursorV1), yDivToPx(in_.cursorV2),
+                                 Drag::v1, Drag::v2);
+    if (drag_ == Drag::none) {
+        // Not a drag along a strip: the chart's gesture.
+        drag_ = Drag::chart;
+        if (chart_.panStart)
+            chart_.panStart(at);
+        return;
+    }
+    lastDragAt_ = start;
+    onPanUpdate(at);
+}
+
+void MeasurementOverlay::onPanUpdate(QPointF at) {
+    const QPointF delta = at - lastDragAt_;
+    lastDragAt_ = at;
+    auto report = [](const std::function<void(double)>& f, double v) {
+        if (f)
+            f(v);
+    };
+    switch (drag_) {
+    case Drag::t1:
+        in_.cursorT1 = std::clamp(pxToX(xToPx(in_.cursorT1) + delta.x()), 0.0, 255.0);
+        report(in_.onCursorT1Changed, in_.cursorT1);
+        break;
+    case Drag::t2:
+        in_.cursorT2 = std::clamp(pxToX(xToPx(in_.cursorT2) + delta.x()), 0.0, 255.0);
+        report(in_.onCursorT2Changed, in_.cursorT2);
+        break;
+    case Drag::v1:
+        in_.cursorV1 = std::clamp(pxToYDiv(yDivToPx(in_.cursorV1) + delta.y()), -3.5, 3.5);
+        report(in_.onCursorV1Changed, in_.cursorV1);
+        break;
+    case Drag::v2:
+        in_.cursorV2 = std::clamp(pxToYDiv(yDivToPx(in_.cursorV2) + delta.y()), -3.5, 3.5);
+        report(in_.onCursorV2Changed, in_.cursorV2);
+        break;
+    case Drag::chart:
+        if (chart_.panUpdate)
+            chart_.panUpdate(at);
+        break;
+    case Drag::none:
+        break;
+    }
+}
+
+void MeasurementOverlay::mousePressEvent(QMouseEvent* e) {
+    if (!gestures_.press(e))
+        QWidget::mousePressEvent(e);
+}
+void MeasurementOverlay::mouseMoveEvent(QMouseEvent* e) {
+    if (!gestures_.move(e))
+        QWidget::mouseMoveEvent(e);
+}
+void MeasurementOverlay::mouseReleaseEvent(QMouseEvent* e) {
+    if (!gestures_.release(e))
+        QWidget::mouseReleaseEvent(e);
+}
+void MeasurementOverlay::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (!gestures_.doubleClick(e))
+        QWidget::mouseDoubleClickEvent(e);
+}
+
+} // namespace vesk

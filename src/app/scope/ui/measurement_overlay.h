@@ -1,0 +1,87 @@
+#pragma once
+
+#include "common/ui/pointer_gestures.h"
+#include "scope/scope_types.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QHBoxLayout;
+class QLabel;
+class QScrollArea;
+class QToolButton;
+
+namespace vesk {
+
+// The overlay's inputs, in the order it declares them.
+struct MeasurementInputs {
+    double cursorT1 = 64, cursorT2 = 192;
+    double cursorV1 = 1, cursorV2 = -1;
+    std::function<void(double)> onCursorT1Changed, onCursorT2Changed;
+    std::function<void(double)> onCursorV1Changed, onCursorV2Changed;
+    int measureMode = 1;
+    PointList ch1Points, ch2Points;
+    QString timePerDivLabel = QStringLiteral("400us");
+    double ch1VoltsPerDiv = 1, ch2VoltsPerDiv = 1, mathVoltsPerDiv = 1;
+    double ch1Offset = 0, ch2Offset = 0, mathOffset = 0;
+    MeasureType ch1MeasureType = MeasureType::pp, ch2MeasureType = MeasureType::pp;
+    std::function<void(MeasureType)> onCh1MeasureTypeChanged, onCh2MeasureTypeChanged;
+};
+
+// Two time and two voltage cursors over the chart, dragged along their own axis in 30-pixel strips,
+// and the statistics strip at the bottom. Gestures that are not cursor drags go on to the chart.
+class MeasurementOverlay : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double stripHalfWidth = 15;
+
+    // chart: where taps and drags that are not cursor drags go.
+    MeasurementOverlay(PointerGestures::Handlers chart, QWidget* parent = nullptr);
+    void setInputs(MeasurementInputs inputs);
+
+    double xToPx(double x) const { return x / 255 * width(); }
+    double pxToX(double px) const { return px / width() * 255; }
+    double yDivToPx(double y) const { return (3.5 - y) / 7 * height(); }
+    double pxToYDiv(double py) const { return 3.5 - py / height() * 7; }
+
+    // The statistics strip's texts, left to right (for tests and accessibility).
+    QStringList stripTexts() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    enum class Drag { none, t1, t2, v1, v2, chart };
+    void buildStrip();
+    void updateStrip();
+    void placeStrip();
+    QColor cursorColor() const;
+    void onPanStart(QPointF at);
+    void onPanUpdate(QPointF at);
+
+    MeasurementInputs in_;
+    PointerGestures::Handlers chart_;
+    PointerGestures gestures_;
+    Drag drag_ = Drag::none;
+    QPointF lastDragAt_;
+
+    QScrollArea* stripArea_ = nullptr;
+    QWidget* strip_ = nullptr;
+    QLabel* dt_ = nullptr;
+    QLabel* freq_ = nullptr;
+    QLabel* v1_ = nullptr;
+    QLabel* v2_ = nullptr;
+    QLabel* dv_ = nullptr;
+    QToolButton* ch1Selector_ = nullptr;
+    QLabel* ch1Value_ = nullptr;
+    QToolButton* ch2Selector_ = nullptr;
+    QLabel* ch2Value_ = nullptr;
+};
+
+} // namespace vesk
