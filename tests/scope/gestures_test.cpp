@@ -110,13 +110,13 @@ TEST_F(GestureTest, ScaleTrianglesStepTheTargetAndTellTheDevice) {
         int timebase;
         int ch1Scale;
     } taps[] = {
-        {{780, 350}, 5, 2},  // right: longer time per division
-        {{20, 350}, 4, 2},   // left
-        {{400, 20}, 4, 1},   // top: more volts per division
-        {{400, 680}, 4, 2},  // bottom
-        {{400, 350}, 4, 3},  // the centre lies on both diagonals: bottom
-        {{200, 175}, 3, 3},  // on the top-left diagonal, upper half: left
-        {{600, 175}, 4, 3},  // on the other diagonal, upper half: right
+        {{780, 350}, 5, 2}, // right: longer time per division
+        {{20, 350}, 4, 2},  // left
+        {{400, 20}, 4, 1},  // top: more volts per division
+        {{400, 680}, 4, 2}, // bottom
+        {{400, 350}, 4, 3}, // the centre lies on both diagonals: bottom
+        {{200, 175}, 3, 3}, // on the top-left diagonal, upper half: left
+        {{600, 175}, 4, 3}, // on the other diagonal, upper half: right
     };
     for (const auto& t : taps) {
         scope.handleTapDown(t.at, area);

@@ -266,7 +266,9 @@ void ScopeScreenState::handlePanUpdate(QPointF position, QSizeF area) {
         handleOffsetPanUpdate(position, area);
 }
 
-void ScopeScreenState::handlePanEnd() { state_.lastPanPosition.reset(); }
+void ScopeScreenState::handlePanEnd() {
+    state_.lastPanPosition.reset();
+}
 
 void ScopeScreenState::handleDoubleTap() {
     switch (state_.gestureMode) {
@@ -332,18 +334,18 @@ void ScopeScreenState::handleScaleGesture(QPointF position, QSizeF area) {
     const double a = position.y() / area.height();
     const double b = position.x() / area.width();
     enum class Side { right, top, bottom, left };
-    const Side side = a < b ? (a >= 1 - b ? Side::right : Side::top)
-                            : (a >= 1 - b ? Side::bottom : Side::left);
+    const Side side =
+        a < b ? (a >= 1 - b ? Side::right : Side::top) : (a >= 1 - b ? Side::bottom : Side::left);
     const bool spectrum = state_.advancedMode == AdvancedMode::fft;
     int timebase = state_.timebaseIndex;
     if (side == Side::right && timebase < 8)
         ++timebase;
     if (side == Side::left && timebase > 0)
         --timebase;
-    int* target = spectrum                                   ? &state_.mathScaleIndex
+    int* target = spectrum                                  ? &state_.mathScaleIndex
                   : state_.scaleMode == ScaleMode::scaleCh1 ? &state_.ch1ScaleIndex
                   : state_.scaleMode == ScaleMode::scaleCh2 ? &state_.ch2ScaleIndex
-                                                             : &state_.mathScaleIndex;
+                                                            : &state_.mathScaleIndex;
     int scale = *target;
     if (side == Side::top && scale > 0)
         --scale;

@@ -22,7 +22,9 @@ namespace vesk {
 
 namespace {
 
-QString volts(double v) { return formatFixed(v, 3) + QLatin1Char('V'); }
+QString volts(double v) {
+    return formatFixed(v, 3) + QLatin1Char('V');
+}
 
 QLabel* itemLabel(const QString& text) {
     auto* l = new QLabel(text);
@@ -48,7 +50,11 @@ QFrame* rule() {
 
 MeasurementOverlay::MeasurementOverlay(PointerGestures::Handlers chart, QWidget* parent)
     : QWidget(parent), chart_(std::move(chart)),
-      gestures_({.tap = [this](QPointF at) { if (chart_.tap) chart_.tap(at); },
+      gestures_({.tap =
+                     [this](QPointF at) {
+                         if (chart_.tap)
+                             chart_.tap(at);
+                     },
                  .panStart = [this](QPointF at) { onPanStart(at); },
                  .panUpdate = [this](QPointF at) { onPanUpdate(at); },
                  .panEnd =
@@ -57,7 +63,11 @@ MeasurementOverlay::MeasurementOverlay(PointerGestures::Handlers chart, QWidget*
                              chart_.panEnd();
                          drag_ = Drag::none;
                      },
-                 .doubleTap = [this](QPointF at) { if (chart_.doubleTap) chart_.doubleTap(at); }}) {
+                 .doubleTap =
+                     [this](QPointF at) {
+                         if (chart_.doubleTap)
+                             chart_.doubleTap(at);
+                     }}) {
     buildStrip();
 }
 
@@ -160,8 +170,8 @@ void MeasurementOverlay::updateStrip() {
                                                " font-weight: bold; border: none; }")
                                     .arg(color.name()));
         value->setText(volts(statOf(getStats(points), type)));
-        value->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: bold;")
-                                 .arg(color.name()));
+        value->setStyleSheet(
+            QStringLiteral("color: %1; font-size: 13px; font-weight: bold;").arg(color.name()));
     };
     channel(ch1Selector_, ch1Value_, QStringLiteral("CH1"), in_.ch1MeasureType, in_.ch1Points,
             AppColors::ch1Color());
@@ -172,9 +182,9 @@ void MeasurementOverlay::updateStrip() {
 }
 
 QStringList MeasurementOverlay::stripTexts() const {
-    return {dt_->text(),          freq_->text(),   v1_->text(),          v2_->text(),
-            dv_->text(),          ch1Selector_->text(), ch1Value_->text(), ch2Selector_->text(),
-            ch2Value_->text()};
+    return {dt_->text(),       freq_->text(),        v1_->text(),
+            v2_->text(),       dv_->text(),          ch1Selector_->text(),
+            ch1Value_->text(), ch2Selector_->text(), ch2Value_->text()};
 }
 
 void MeasurementOverlay::placeStrip() {
@@ -225,10 +235,10 @@ void MeasurementOverlay::onPanStart(QPointF at) {
             return Drag::none;
         return d1 <= d2 ? da : db;
     };
-    drag_ = horizontal ? nearest(start.x(), xToPx(in_.cursorT1), xToPx(in_.cursorT2), Drag::t1,
-                                 Drag::t2)
-                       : nearest(start.y(), yDivToPx(in_.cursorV1), yDivToPx(in_.cursorV2),
-                                 Drag::v1, Drag::v2);
+    drag_ = horizontal
+                ? nearest(start.x(), xToPx(in_.cursorT1), xToPx(in_.cursorT2), Drag::t1, Drag::t2)
+                : nearest(start.y(), yDivToPx(in_.cursorV1), yDivToPx(in_.cursorV2), Drag::v1,
+                          Drag::v2);
     if (drag_ == Drag::none) {
         // Not a drag along a strip: the chart's gesture.
         drag_ = Drag::chart;

@@ -19,7 +19,8 @@ const QColor blueGrey(0xFF607D8B);
 } // namespace
 
 ScopeControlBar::ScopeControlBar(QWidget* parent)
-    : QWidget(parent), rest_(new QWidget(this)), animation_(new QPropertyAnimation(rest_, "maximumWidth", this)) {
+    : QWidget(parent), rest_(new QWidget(this)),
+      animation_(new QPropertyAnimation(rest_, "maximumWidth", this)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(spacing);
@@ -73,12 +74,17 @@ ScopeControlBar::ScopeControlBar(QWidget* parent)
     };
     connect(button(7), &RoundButton::longPressed, this, save);
     connect(button(7), &RoundButton::secondaryClicked, this, save);
-    connect(button(8), &QAbstractButton::clicked, this, [this] { call(inputs_.onMultimeterPressed); });
-    connect(button(9), &QAbstractButton::clicked, this, [this] { call(inputs_.onMeasureModePressed); });
-    connect(button(10), &QAbstractButton::clicked, this, [this] { call(inputs_.onMathModePressed); });
-    connect(button(11), &QAbstractButton::clicked, this, [this] { call(inputs_.onToggleAdvancedMode); });
+    connect(button(8), &QAbstractButton::clicked, this,
+            [this] { call(inputs_.onMultimeterPressed); });
+    connect(button(9), &QAbstractButton::clicked, this,
+            [this] { call(inputs_.onMeasureModePressed); });
+    connect(button(10), &QAbstractButton::clicked, this,
+            [this] { call(inputs_.onMathModePressed); });
+    connect(button(11), &QAbstractButton::clicked, this,
+            [this] { call(inputs_.onToggleAdvancedMode); });
     connect(button(11), &RoundButton::longPressed, this, [this] { call(inputs_.onPianoMode); });
-    connect(button(12), &QAbstractButton::clicked, this, [this] { call(inputs_.onToggleGenerator); });
+    connect(button(12), &QAbstractButton::clicked, this,
+            [this] { call(inputs_.onToggleGenerator); });
     connect(button(13), &QAbstractButton::clicked, this, [this] { call(inputs_.onDeviceInfo); });
     connect(button(13), &RoundButton::longPressed, this, [this] { call(inputs_.onUserManual); });
 }

@@ -80,11 +80,11 @@ void ScopeScreen::rebuildControlBar() {
     in.onTriggerEdgeChanged = [this](bool rising) { state_->setTriggerEdge(rising); };
     in.onUIModeSelected = [this](UIMode m) { state_->onUIModeSelected(m); };
     in.triggerModeColor = s.uiMode == UIMode::trigger ? AppColors::triggerLineColor() : grey;
-    in.offsetModeColor = s.uiMode != UIMode::offset                 ? grey
+    in.offsetModeColor = s.uiMode != UIMode::offset                ? grey
                          : s.gestureMode == GestureMode::offsetCh1 ? AppColors::ch1Color()
                          : s.gestureMode == GestureMode::offsetCh2 ? AppColors::ch2Color()
                                                                    : AppColors::mathColor();
-    in.scaleModeColor = s.uiMode != UIMode::scale                ? grey
+    in.scaleModeColor = s.uiMode != UIMode::scale            ? grey
                         : s.scaleMode == ScaleMode::scaleCh1 ? AppColors::ch1Color()
                         : s.scaleMode == ScaleMode::scaleCh2 ? AppColors::ch2Color()
                                                              : AppColors::mathColor();
@@ -109,8 +109,8 @@ void ScopeScreen::rebuildControlBar() {
 
 void ScopeScreen::rebuildMeasurement() {
     const ScopeState& s = state_->state();
-    const bool shown = s.measureMode > 0 && s.multimeterMode == 0 &&
-                       s.advancedMode == AdvancedMode::off;
+    const bool shown =
+        s.measureMode > 0 && s.multimeterMode == 0 && s.advancedMode == AdvancedMode::off;
     measurement_->setVisible(shown);
     if (!shown)
         return;

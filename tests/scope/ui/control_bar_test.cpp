@@ -1,0 +1,144 @@
+#include "common/ui/round_button.h"
+#include "scope/ui/scope_control_bar.h"
+#include "settings/app_colors.h"
+
+#include "manual_clock.h"
+#include "qt_printers.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace vesk {
+namespace {
+
+// Records which callback ran with which argument.
+struct Recorder {
+    QStringList calls;
+    ControlBarInputs inputs() {
+        ControlBarInputs in;
+        in.onToggleExpanded = [this] { calls << "expand"; };
+        in.onTriggerChannelChanged = [this](int c) {
+            calls << QString("triggerChannel %1").arg(c);
+        };
+        in.onTriggerEdgeChanged = [this](bool r) { calls << QString("edge %1").arg(r); };
+        in.onUIModeSelected = [this](UIMode m) { calls << QString("mode %1").arg(int(m)); };
+        in.onChannelSelectionChanged = [this](int c) { calls << QString("channels %1").arg(c); };
+        in.onToggleFetching = [this] { calls << "run"; };
+        in.onSaveCsv = [this] { calls << "save"; };
+        in.onToggleGenerator = [this] { calls << "gen"; };
+        in.onMultimeterPressed = [this] { calls << "meter"; };
+        in.onMeasureModePressed = [this] { calls << "measure"; };
+        in.onMathModePressed = [this] { calls << "math"; };
+        in.onToggleAdvancedMode = [this] { calls << "advanced"; };
+        in.onPianoMode = [this] { calls << "piano"; };
+        in.onDeviceInfo = [this] { calls << "info"; };
+        in.onUserManual = [this] { calls << "manual"; };
+        in.channelLabel = "1/2";
+        return in;
+    }
+};
+
+const QPoint centre(15, 15);
+
+TEST(ControlBar, LabelsAndFillsFollowTheInputs) {
+    ScopeControlBar bar;
+    Recorder r;
+    const QString inc(QChar(0x2206));
+    const QColor math = AppColors::mathColor();
+    const struct {
+        int measure, mathMode;
+        AdvancedMode advanced;
+        FetchMode fetch;
+        const char* measureLabel;
+        QColor measureFill;
+        QString mathLabel;
+        QColor mathFill;
+        const char* advancedLabel;
+        const char* runLabel;
+    } cases[] = {
+        {0, 0, AdvancedMode::off, FetchMode::play, "M", ScopeControlBar::grey, inc,
+         ScopeControlBar::grey, "XY", ""},
+        {3, 0, AdvancedMode::xy, FetchMode::single, "M\u2206", math, inc, ScopeControlBar::grey,
+         "XY", "1"},
+        {2, 1, AdvancedMode::fft, FetchMode::pause, "M2", AppColors::ch2Color(), inc, math, "FFT",
+         ""},
+        {1, 2, AdvancedMode::off, FetchMode::play, "M1", AppColors::ch1Color(), "-" + inc, math,
+         "XY", ""},
+        {0, 3, AdvancedMode::off, FetchMode::play, "M", ScopeControlBar::grey, "x", math, "XY", ""},
+    };
+    for (const auto& c : cases) {
+        auto in = r.inputs();
+        in.measureMode = c.measure;
+        in.mathMode = c.mathMode;
+        in.advancedMode = c.advanced;
+        in.fetchMode = c.fetch;
+        bar.setInputs(in);
+        EXPECT_EQ(bar.button(9)->label(), QString::fromUtf8(c.measureLabel));
+        EXPECT_EQ(bar.button(9)->fill(), c.measureFill);
+        EXPECT_EQ(bar.button(10)->label(), c.mathLabel);
+        EXPECT_EQ(bar.button(10)->fill(), c.mathFill);
+        EXPECT_EQ(bar.button(11)->label(), c.advancedLabel);
+        EXPECT_EQ(bar.button(7)->label(), c.runLabel);
+    }
+}
+
+TEST(ControlBar, TapsReachTheirCallbacks) {
+    test::ManualScheduler clock;
+    ScopeControlBar bar;
+    bar.show();
+    Recorder r;
+    auto in = r.inputs();
+    in.triggerChannel = 2;
+    in.channelSelection = 2;
+    bar.setInputs(in);
+    for (int i = 0; i < 14; ++i)
+        QTest::mouseClick(bar.button(i), Qt::LeftButton, {}, centre);
+    EXPECT_EQ(r.calls, QStringList({"expand", "triggerChannel 1", "edge 0", "mode 0", "mode 1",
+                                    "mode 2", "channels 0", "run", "meter", "measure", "math",
+                                    "advanced", "gen", "info"}));
+
+    // Long presses: the run/stop button saves only in pause; XY/FFT opens the piano; information
+    // opens the manual.
+    r.calls.clear();
+    auto longPress = [&](int index) {
+        QTest::mousePress(bar.button(index), Qt::LeftButton, {}, centre);
+        clock.advance(RoundButton::longPressMs);
+        QTest::mouseRelease(bar.button(index), Qt::LeftButton, {}, centre);
+    };
+    longPress(7);
+    QTest::mouseClick(bar.button(7), Qt::RightButton, {}, centre);
+    in = r.inputs();
+    in.fetchMode = FetchMode::pause;
+    bar.setInputs(in);
+    longPress(7);
+    QTest::mouseClick(bar.button(7), Qt::RightButton, {}, centre);
+    longPress(11);
+    longPress(13);
+    EXPECT_EQ(r.calls, QStringList({"save", "save", "piano", "manual"}));
+}
+
+TEST(ControlBar, CollapsedAndMultimeterAppearances) {
+    ScopeControlBar bar;
+    bar.show();
+    Recorder r;
+    auto in = r.inputs();
+    in.isExpanded = false;
+    bar.setInputs(in);
+    for (int i = 1; i < 14; ++i)
+        QTest::mouseClick(bar.button(i), Qt::LeftButton, {}, centre);
+    EXPECT_TRUE(r.calls.isEmpty());
+    EXPECT_EQ(bar.button(0)->iconName(), "visibility");
+
+    in = r.inputs();
+    in.multimeterMode = 1;
+    bar.setInputs(in);
+    QStringList shown;
+    for (int i = 0; i < 14; ++i)
+        if (bar.button(i)->isVisibleTo(&bar))
+            shown << QString::number(i);
+    EXPECT_EQ(shown, QStringList({"0", "7", "8", "12", "13"}));
+    EXPECT_EQ(bar.button(8)->fill(), QColor(0xFF673AB7));
+}
+
+} // namespace
+} // namespace vesk
