@@ -3,12 +3,16 @@
 #include "common/clock.h"
 #include "common/debug_log.h"
 #include "device/scope_client.h"
+#include "platform/services.h"
+#include "scope/csv_export.h"
 #include "scope/status_sync.h"
 #include "scope/trace_processing.h"
 #include "settings/theme_manager.h"
+#include "shell/presenter.h"
 
 #include <QDateTime>
 #include <QPointer>
+#include <QSaveFile>
 
 #include <algorithm>
 
@@ -184,6 +188,77 @@ void ScopeScreenState::updateVerticalScale(int channel, int scaleIndex) {
 void ScopeScreenState::rewindow(double level, double position) {
     rewindowHeldFrame(state_, level, position);
     update();
+}
+
+void ScopeScreenState::toggleAdvancedMode() {
+    switch (state_.advancedMode) {
+    case AdvancedMode::off: {
+        state_.advancedMode = AdvancedMode::xy;
+        // XY needs both channels from the device.
+        const bool mustSend = state_.channelSelection != 0;
+        state_.channelSelection = 0;
+        update();
+        if (mustSend) {
+            QueryParams params;
+            params.append({QStringLiteral("value"), QStringLiteral("0")});
+            sendGetRequest(QStringLiteral("/api/v1/scope/channel"), params);
+        }
+        return;
+    }
+    case AdvancedMode::xy:
+        state_.advancedMode = AdvancedMode::fft;
+        state_.ch1SpectrumPeakDb.reset();
+        state_.ch1SpectrumRangeDb.reset();
+        state_.ch2SpectrumPeakDb.reset();
+        state_.ch2SpectrumRangeDb.reset();
+        break;
+    case AdvancedMode::fft:
+        state_.advancedMode = AdvancedMode::off;
+        break;
+    }
+    update();
+}
+
+QCoro::Task<> ScopeScreenState::saveTraceToCsv() {
+    QPointer<ScopeScreenState> self(this);
+    auto notice = [this](const QString& text) {
+        if (presenter_ && open_)
+            presenter_->showNotice(text);
+    };
+    // 1.
+    if (state_.multimeterMode != 2 && state_.ch1Raw.empty() && state_.ch2Raw.empty()) {
+        notice(QString::fromLatin1("No data to save!"));
+        co_return;
+    }
+    try {
+        // 2. and 3.
+        const CsvDocument document = buildCsvDocument(state_);
+        const QByteArray bytes = toCsvText(document).toUtf8();
+        // 4.
+        const QString suggested = document.fileStem + QLatin1Char('_') +
+                                  QString::number(QDateTime::currentMSecsSinceEpoch()) +
+                                  QString::fromLatin1(".csv");
+        QStringList extensions;
+        extensions << QString::fromLatin1("csv");
+        QString title = QString::fromLatin1("Save trace as CSV");
+        auto dialog = platform::Registry::instance().fileDialogs().saveFileLocation(
+            title, suggested, extensions);
+        const std::optional<QString> path = co_await std::move(dialog);
+        if (!self || !path)
+            co_return;
+        // 5. Written aside and renamed, so an interrupted save never replaces a good file.
+        QSaveFile file(*path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            throw std::runtime_error(file.errorString().toStdString());
+        // 6.
+        notice(QString::fromLatin1("Saved to ") + *path);
+    } catch (const std::exception& e) {
+        if (!self)
+            co_return;
+        const QString error = QString::fromUtf8(e.what());
+        debugLog(QString::fromLatin1("CSV Save Error: ") + error);
+        notice(QString::fromLatin1("Error saving CSV: ") + error);
+    }
 }
 
 void ScopeScreenState::toggleExpanded() {

@@ -14,6 +14,7 @@
 
 namespace vesk {
 
+class Presenter;
 class Timer;
 
 // The oscilloscope screen's state: the state record, the acquisition loop (a trace request every
@@ -52,6 +53,14 @@ public:
     void startTriggerFade();
 
     bool isPolling() const;
+
+    // Where notices go (the window's presenter); none: notices are dropped.
+    void setPresenter(Presenter* presenter) { presenter_ = presenter; }
+
+    // Steps the display off -> XY -> spectrum -> off.
+    void toggleAdvancedMode();
+    // Saves what is held as CSV through the platform's save dialog (offered while paused).
+    QCoro::Task<> saveTraceToCsv();
 
     // Control bar: each changes the state first and then sends what the device must know.
     void toggleExpanded();
@@ -99,6 +108,7 @@ private:
     std::unique_ptr<Timer> statusTimer_;
     std::unique_ptr<Timer> triggerFadeTimer_;
     Subscription persistenceSubscription_;
+    Presenter* presenter_ = nullptr;
 };
 
 } // namespace vesk

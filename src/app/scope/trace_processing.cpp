@@ -1,5 +1,7 @@
 #include "scope/trace_processing.h"
 
+#include "scope/spectrum.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -142,6 +144,8 @@ bool processFrame(ScopeState& state, std::span<const float> ch1, std::span<const
     state.triggerIndexInWindow = t >= 0 ? t - s : -1;
     state.ch1Raw.assign(ch1.begin(), ch1.end());
     state.ch2Raw.assign(ch2.begin(), ch2.end());
+    if (state.advancedMode == AdvancedMode::fft)
+        calculateFFT(state);
     return true;
 }
 
@@ -164,6 +168,8 @@ void rewindowHeldFrame(ScopeState& state, double level, double position) {
     state.ch1ClipMarks = std::move(w.ch1ClipMarks);
     state.ch2ClipMarks = std::move(w.ch2ClipMarks);
     state.triggerIndexInWindow = t >= 0 ? t - s : -1;
+    if (state.advancedMode == AdvancedMode::fft)
+        calculateFFT(state);
 }
 
 } // namespace vesk

@@ -13,8 +13,9 @@
 
 namespace vesk {
 
-ScopeScreen::ScopeScreen(const QString& ipAddress, QWidget* parent)
+ScopeScreen::ScopeScreen(const QString& ipAddress, Presenter* presenter, QWidget* parent)
     : Screen(parent), state_(new ScopeScreenState(ipAddress, this)) {
+    state_->setPresenter(presenter);
     // Gestures land in the state with positions local to the main area and its current size.
     auto area = [this] { return QSizeF(gestureArea_->size()); };
     PointerGestures::Handlers handlers{
@@ -95,6 +96,7 @@ void ScopeScreen::rebuildControlBar() {
                                                 : QStringLiteral("1/2");
     in.fetchMode = s.fetchMode;
     in.onToggleFetching = [this] { state_->toggleFetching(); };
+    in.onSaveCsv = [this] { state_->saveTraceToCsv(); };
     in.isGeneratorVisible = s.isGeneratorVisible;
     in.multimeterMode = s.multimeterMode;
     in.measureMode = s.measureMode;
@@ -102,8 +104,9 @@ void ScopeScreen::rebuildControlBar() {
     in.mathMode = s.mathMode;
     in.onMathModePressed = [this] { state_->onMathModePressed(); };
     in.advancedMode = s.advancedMode;
-    // CSV export, generator, multimeter, XY/FFT, piano, device information and the user manual
-    // are wired with their features.
+    in.onToggleAdvancedMode = [this] { state_->toggleAdvancedMode(); };
+    // The generator, multimeter, piano, device information and the user manual are wired with
+    // their features.
     controlBar_->setInputs(std::move(in));
 }
 

@@ -6,6 +6,7 @@
 namespace vesk {
 
 class GestureArea;
+class Presenter;
 class MeasurementOverlay;
 class ScaleReadout;
 class ScopeChart;
@@ -21,7 +22,9 @@ public:
     static constexpr int generatorStripHeight = 100;
     static constexpr int readoutMargin = 10;
 
-    explicit ScopeScreen(const QString& ipAddress, QWidget* parent = nullptr);
+    // Notices of the screen (CSV export and others) go to the presenter.
+    explicit ScopeScreen(const QString& ipAddress, Presenter* presenter = nullptr,
+                         QWidget* parent = nullptr);
     ~ScopeScreen() override;
 
     void dispose() override;

@@ -67,7 +67,9 @@ VelkScopeApp::VelkScopeApp(QWidget* parent)
     p.setColor(QPalette::Window, AppColors::backgroundColor());
     setPalette(p);
     Routes::connectionScreen() = [] { return new ConnectionScreen(); };
-    Routes::scopeScreen() = [](const QString& address) { return new ScopeScreen(address); };
+    Routes::scopeScreen() = [this](const QString& address) {
+        return new ScopeScreen(address, presenter_.get());
+    };
     screens_->replace(Routes::connectionScreen()());
 }
 

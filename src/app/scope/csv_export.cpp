@@ -1,0 +1,93 @@
+#include "scope/csv_export.h"
+
+#include "common/number_format.h"
+#include "scope/measurements.h"
+#include "scope/spectrum.h"
+
+#include <algorithm>
+
+namespace vesk {
+
+namespace {
+
+double timePerDivision(const ScopeState& s) {
+    const auto label = timebaseLabels[static_cast<std::size_t>(s.timebaseIndex)];
+    return parseTimeStr(QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size())));
+}
+
+std::optional<double> at(const std::vector<double>& values, std::size_t j) {
+    return j < values.size() ? std::optional<double>(values[j]) : std::nullopt;
+}
+
+} // namespace
+
+CsvDocument buildCsvDocument(const ScopeState& s) {
+    CsvDocument doc;
+    const double t = timePerDivision(s);
+    if (s.advancedMode == AdvancedMode::fft) {
+        doc.fileStem = QStringLiteral("fft_spectrum");
+        doc.header = {QStringLiteral("Frequency (Hz)"), QStringLiteral("CH1 (dB)"),
+                      QStringLiteral("CH2 (dB)")};
+        // Unsmoothed levels, whatever the display's zoom.
+        const auto ch1 = spectrumLevels(s.ch1Raw, s.ch1Calibration, s.ch1ScaleIndex);
+        const auto ch2 = spectrumLevels(s.ch2Raw, s.ch2Calibration, s.ch2ScaleIndex);
+        for (std::size_t j = 0; j < 256; ++j)
+            doc.rows.push_back({static_cast<double>(j) / 256 * (5 / t),
+                                ch1 ? at(*ch1, j) : std::nullopt,
+                                ch2 ? at(*ch2, j) : std::nullopt});
+        return doc;
+    }
+    doc.fileStem = QStringLiteral("scope_trace");
+    if (s.multimeterMode == 2) {
+        doc.header = {QStringLiteral("Time (s)"), QStringLiteral("CH1 (V)"),
+                      QStringLiteral("CH2 (V)")};
+        const std::size_t n = std::max(s.ch1History.size(), s.ch2History.size());
+        for (std::size_t j = 0; j < n; ++j) {
+            const bool has1 = j < s.ch1History.size();
+            const bool has2 = j < s.ch2History.size();
+            doc.rows.push_back({has1 ? s.ch1History[j].x() : s.ch2History[j].x(),
+                                has1 ? std::optional<double>(s.ch1History[j].y()) : std::nullopt,
+                                has2 ? std::optional<double>(s.ch2History[j].y()) : std::nullopt});
+        }
+        return doc;
+    }
+    doc.header = {QStringLiteral("Time (s)"), QStringLiteral("CH1 (V)"), QStringLiteral("CH2 (V)")};
+    const std::size_t n = std::max(s.ch1Raw.size(), s.ch2Raw.size());
+    for (std::size_t j = 0; j < n; ++j) {
+        auto volts = [&](const std::vector<double>& raw, int channel) -> std::optional<double> {
+            if (j >= raw.size())
+                return std::nullopt;
+            return countsToVolts(raw[j], s.calibration(channel), s.scaleIndex(channel));
+        };
+        doc.rows.push_back(
+            {static_cast<double>(j) * (t / 10), volts(s.ch1Raw, 1), volts(s.ch2Raw, 2)});
+    }
+    return doc;
+}
+
+QString csvField(const QString& field) {
+    if (!field.contains(QLatin1Char(',')) && !field.contains(QLatin1Char('"')) &&
+        !field.contains(QLatin1String("\r\n")))
+        return field;
+    QString quoted = field;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString toCsvText(const CsvDocument& doc) {
+    QStringList lines;
+    lines.reserve(static_cast<qsizetype>(doc.rows.size()) + 1);
+    QStringList header;
+    for (const QString& h : doc.header)
+        header << csvField(h);
+    lines << header.join(QLatin1Char(','));
+    for (const CsvRow& row : doc.rows) {
+        QStringList fields;
+        for (const auto& value : row)
+            fields << csvField(value ? formatShortestDouble(*value) : QStringLiteral("null"));
+        lines << fields.join(QLatin1Char(','));
+    }
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+} // namespace vesk

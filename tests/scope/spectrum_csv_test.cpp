@@ -1,0 +1,181 @@
+#include "scope/csv_export.h"
+#include "scope/scope_screen_state.h"
+#include "scope/spectrum.h"
+
+#include "await.h"
+#include "fake_device.h"
+#include "fake_presenter.h"
+#include "fake_services.h"
+#include "log_capture.h"
+
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace vesk {
+namespace {
+
+// Raw counts of a sine of the given amplitude (volts, at 1 V/div) centred on bin 'bin'.
+std::vector<double> sineCounts(double amplitude, int bin) {
+    const ChannelCalibration c;
+    std::vector<double> raw(512);
+    const double countsPerVolt = potGainTable[2] / (c.boardGain * c.voltsPerCount);
+    for (int i = 0; i < 512; ++i)
+        raw[static_cast<std::size_t>(i)] =
+            c.zeroCount +
+            amplitude * std::sin(2 * std::numbers::pi * bin * i / 512.0) * countsPerVolt;
+    return raw;
+}
+
+TEST(Spectrum, ABinCentredSineReadsItsAmplitudeInDb) {
+    const auto levels = spectrumLevels(sineCounts(0.5, 40), ChannelCalibration{}, 2);
+    ASSERT_TRUE(levels.has_value());
+    ASSERT_EQ(levels->size(), 256u);
+    EXPECT_NEAR((*levels)[40], 20 * std::log10(0.5), 0.05);
+    EXPECT_FALSE(spectrumLevels(std::vector<double>(511, 2048), ChannelCalibration{}, 2));
+}
+
+TEST(Spectrum, SmoothingZoomAndMissingChannels) {
+    ScopeState s;
+    s.ch1Raw = sineCounts(1.0, 40);
+    calculateFFT(s);
+    const double first = *s.ch1SpectrumPeakDb;
+    EXPECT_NEAR(first, 0.0, 0.05);
+    EXPECT_TRUE(s.ch2Spectrum.empty());
+    EXPECT_FALSE(s.ch2SpectrumPeakDb.has_value());
+    // The peak sits on the top edge.
+    EXPECT_NEAR(s.ch1Spectrum[40].y(), 3.5, 1e-9);
+
+    // A quarter of the way to a new peak per frame.
+    s.ch1Raw = sineCounts(0.1, 40); // -20 dB
+    calculateFFT(s);
+    EXPECT_NEAR(*s.ch1SpectrumPeakDb, first + (-20 - first) * 0.25, 0.05);
+
+    // A flat spectrum spans 20 dB x the zoom factor, never below 3 dB.
+    ScopeState flat;
+    flat.ch1Raw = std::vector<double>(512, 2048);
+    for (const auto& [index, span] : {std::pair{2, 20 * 1.6}, std::pair{7, 3.0}}) {
+        flat.mathScaleIndex = index;
+        flat.ch1SpectrumPeakDb.reset();
+        flat.ch1SpectrumRangeDb.reset();
+        calculateFFT(flat);
+        EXPECT_NEAR(*flat.ch1SpectrumRangeDb, 20.0, 1e-9);
+        // A level 'span' below the peak lands on the bottom edge.
+        const double peak = *flat.ch1SpectrumPeakDb;
+        EXPECT_NEAR((peak - span - peak) / span * 7 + 3.5, -3.5, 1e-9);
+    }
+}
+
+TEST(SpectrumMode, EnteringXyAsksForBothChannelsOnlyWhenNeeded) {
+    test::FakeServices services;
+    test::FakeHttpServer device;
+    ScopeScreenState scope(device.address());
+    scope.toggleAdvancedMode(); // both already on: nothing sent
+    EXPECT_EQ(scope.state().advancedMode, AdvancedMode::xy);
+    scope.toggleAdvancedMode();
+    EXPECT_EQ(scope.state().advancedMode, AdvancedMode::fft);
+    scope.toggleAdvancedMode();
+    scope.setChannelSelection(1);
+    ASSERT_TRUE(device.waitForRequests(1));
+    scope.toggleAdvancedMode();
+    EXPECT_EQ(scope.state().channelSelection, 0);
+    ASSERT_TRUE(device.waitForRequests(2));
+    EXPECT_EQ(device.requests()[1].rawTarget, "/api/v1/scope/channel?value=0");
+}
+
+TEST(CsvExport, LayoutsAndNumberForms) {
+    ScopeState s;
+    s.timebaseIndex = 5; // 1ms
+    s.ch1Raw = std::vector<double>(512, 2048 + 100);
+    CsvDocument time = buildCsvDocument(s);
+    EXPECT_EQ(time.fileStem, "scope_trace");
+    ASSERT_EQ(time.rows.size(), 512u);
+    const QStringList lines = toCsvText(time).split("\r\n");
+    EXPECT_EQ(lines[0], "Time (s),CH1 (V),CH2 (V)");
+    EXPECT_TRUE(lines[1].startsWith("0.0,"));
+    EXPECT_TRUE(lines[2].startsWith("0.0001,"));
+    EXPECT_TRUE(lines[2].endsWith(",null"));
+    EXPECT_FALSE(toCsvText(time).endsWith("\r\n"));
+
+    s.multimeterMode = 2; // the trend, empty: the header only
+    EXPECT_EQ(toCsvText(buildCsvDocument(s)), "Time (s),CH1 (V),CH2 (V)");
+    s.ch2History = {{0.5, 1.25}};
+    EXPECT_EQ(toCsvText(buildCsvDocument(s)), "Time (s),CH1 (V),CH2 (V)\r\n0.5,null,1.25");
+
+    s.advancedMode = AdvancedMode::fft; // the spectrum wins even in the trend view
+    s.ch2Raw = std::vector<double>(100, 2048);
+    CsvDocument spectrum = buildCsvDocument(s);
+    EXPECT_EQ(spectrum.fileStem, "fft_spectrum");
+    ASSERT_EQ(spectrum.rows.size(), 256u);
+    EXPECT_EQ(spectrum.header[0], "Frequency (Hz)");
+    for (const CsvRow& row : spectrum.rows)
+        EXPECT_FALSE(row[2].has_value());
+    EXPECT_DOUBLE_EQ(*spectrum.rows[1][0], 1.0 / 256 * 5000);
+
+    EXPECT_EQ(csvField("a,b"), "\"a,b\"");
+    EXPECT_EQ(csvField("say \"hi\""), "\"say \"\"hi\"\"\"");
+    EXPECT_EQ(csvField("plain"), "plain");
+}
+
+class CsvSaveTest : public ::testing::Test {
+protected:
+    test::FakeServices services;
+    test::FakePresenter presenter;
+    test::LogCapture log;
+    ScopeScreenState scope{"demo"};
+    void SetUp() override { scope.setPresenter(&presenter); }
+};
+
+TEST_F(CsvSaveTest, NothingHeldMeansNoDialog) {
+    scope.open();
+    test::await(scope.saveTraceToCsv());
+    EXPECT_EQ(presenter.notices, QStringList{"No data to save!"});
+    EXPECT_TRUE(services.fileDialogs.suggestedNames.isEmpty());
+}
+
+TEST_F(CsvSaveTest, WritesAFileThatACsvReaderAccepts) {
+    scope.open();
+    test::await(scope.fetchDataAndUpdate()); // one demo frame
+    const QString path = services.directories.documentsDir() + "/trace.csv";
+    {
+        QFile old(path); // an earlier file is replaced
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    services.fileDialogs.saveAnswers.push_back(path);
+    test::await(scope.saveTraceToCsv());
+    ASSERT_EQ(presenter.notices, QStringList{"Saved to " + path});
+    ASSERT_EQ(services.fileDialogs.suggestedNames.size(), 1);
+    EXPECT_TRUE(services.fileDialogs.suggestedNames[0].startsWith("scope_trace_"));
+    EXPECT_TRUE(services.fileDialogs.suggestedNames[0].endsWith(".csv"));
+
+    QProcess python;
+    python.start("python3", {"-c",
+                             "import csv,sys\n"
+                             "rows=list(csv.reader(open(sys.argv[1],newline='')))\n"
+                             "assert rows[0]==['Time (s)','CH1 (V)','CH2 (V)'],rows[0]\n"
+                             "assert len(rows)==513,len(rows)\n"
+                             "assert all(len(r)==3 for r in rows)\n"
+                             "float(rows[512][1]); float(rows[512][2])\n"
+                             "print('ok')",
+                             path});
+    ASSERT_TRUE(python.waitForFinished(10000));
+    EXPECT_EQ(python.readAllStandardOutput().trimmed(), "ok")
+        << python.readAllStandardError().toStdString();
+
+    // A cancelled dialog says nothing; an unwritable place is reported.
+    presenter.notices.clear();
+    test::await(scope.saveTraceToCsv());
+    EXPECT_TRUE(presenter.notices.isEmpty());
+    services.fileDialogs.saveAnswers.push_back("/nonexistent-dir/trace.csv");
+    test::await(scope.saveTraceToCsv());
+    ASSERT_EQ(presenter.notices.size(), 1);
+    EXPECT_TRUE(presenter.notices[0].startsWith("Error saving CSV: "));
+    EXPECT_EQ(log.linesStartingWith("CSV Save Error: ").size(), 1);
+}
+
+} // namespace
+} // namespace vesk
