@@ -2,6 +2,7 @@
 
 #include "manual_clock.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ TEST(ManualScheduler, DelayResumesACoroutineAfterItsTime) {
     test::ManualScheduler clock;
     bool done = false;
     auto flow = [&]() -> QCoro::Task<> {
-        co_await Scheduler::current().delay(300);
+        co_await Scheduler::current().delay(300, nullptr);
         done = true;
     };
     auto task = flow();
@@ -42,6 +43,18 @@ TEST(ManualScheduler, DelayResumesACoroutineAfterItsTime) {
     EXPECT_FALSE(done);
     clock.advance(1);
     EXPECT_TRUE(done);
+
+    // A delay whose owner goes away ends at once instead of staying suspended.
+    auto owner = std::make_unique<QObject>();
+    bool resumed = false;
+    auto owned = [&]() -> QCoro::Task<> {
+        co_await Scheduler::current().delay(300, owner.get());
+        resumed = true;
+    };
+    auto ownedTask = owned();
+    owner.reset();
+    QCoreApplication::processEvents(); // resumption is delivered through the event loop
+    EXPECT_TRUE(resumed);
 }
 
 } // namespace

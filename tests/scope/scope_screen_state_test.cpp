@@ -189,6 +189,7 @@ TEST_F(ScopeStateTest, ScaleCommandsCarryThePotValue) {
     targets.sort();
     EXPECT_EQ(targets, QStringList({"/api/v1/digital_pot/ch1?value=10",
                                     "/api/v1/digital_pot/ch2?value=200"}));
+    test::spinUntil([] { return false; }, 100); // let the answers come back
 }
 
 } // namespace

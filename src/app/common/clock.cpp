@@ -1,5 +1,7 @@
 #include "common/clock.h"
 
+#include "common/latch.h"
+
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -39,12 +41,15 @@ Scheduler* installed = nullptr;
 
 } // namespace
 
-QCoro::Task<> Scheduler::delay(int ms) {
+QCoro::Task<> Scheduler::delay(int ms, QObject* context) {
     auto timer = createTimer();
+    Latch done;
+    QObject::connect(timer.get(), &Timer::timeout, &done, &Latch::fire);
+    if (context)
+        QObject::connect(context, &QObject::destroyed, &done, &Latch::fire);
     timer->setSingleShot(true);
     timer->start(ms);
-    auto fired = qCoro(timer.get(), &Timer::timeout);
-    co_await fired;
+    co_await done.wait();
 }
 
 Scheduler& Scheduler::real() {

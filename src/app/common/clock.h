@@ -34,8 +34,10 @@ public:
     virtual std::int64_t nowMs() const = 0;
     virtual std::unique_ptr<Timer> createTimer() = 0;
 
-    // Suspends the calling coroutine for the given time without blocking the thread.
-    QCoro::Task<> delay(int ms);
+    // Suspends the calling coroutine for the given time without blocking the thread. When the
+    // context object goes away first, the coroutine resumes at once, so that its guard ends it
+    // instead of leaving it suspended for ever.
+    QCoro::Task<> delay(int ms, QObject* context);
 
     // The real clock, used by the program; tests substitute their own with setDefault.
     static Scheduler& real();

@@ -40,7 +40,8 @@ QCoro::Task<> ConnectionScreenState::startDiscovery() {
         emit changed();
     }
     // 3. A later rescan (or closing the screen) during this wait supersedes this start.
-    co_await Scheduler::current().delay(discoveryDelayMs);
+    auto wait = Scheduler::current().delay(discoveryDelayMs, this);
+    co_await std::move(wait);
     if (!self || generation != discoveryGeneration_ || !open_)
         co_return;
     // 4. and 5.
