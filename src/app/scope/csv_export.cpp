@@ -1,8 +1,8 @@
 #include "scope/csv_export.h"
 
 #include "common/number_format.h"
+#include "scope/fft_spectrum.h"
 #include "scope/measurements.h"
-#include "scope/spectrum.h"
 
 #include <algorithm>
 

@@ -207,10 +207,7 @@ void ScopeScreenState::toggleAdvancedMode() {
     }
     case AdvancedMode::xy:
         state_.advancedMode = AdvancedMode::fft;
-        state_.ch1SpectrumPeakDb.reset();
-        state_.ch1SpectrumRangeDb.reset();
-        state_.ch2SpectrumPeakDb.reset();
-        state_.ch2SpectrumRangeDb.reset();
+        state_.resetSpectrumScale();
         break;
     case AdvancedMode::fft:
         state_.advancedMode = AdvancedMode::off;
@@ -431,10 +428,7 @@ void ScopeScreenState::handleScaleGesture(QPointF position, QSizeF area) {
         state_.timebaseIndex = timebase;
         if (spectrum) {
             // The spectrum's scale starts afresh at another sampling rate.
-            state_.ch1SpectrumPeakDb.reset();
-            state_.ch1SpectrumRangeDb.reset();
-            state_.ch2SpectrumPeakDb.reset();
-            state_.ch2SpectrumRangeDb.reset();
+            state_.resetSpectrumScale();
         }
         update();
         QueryParams params;

@@ -112,6 +112,13 @@ struct ScopeState {
     const ChannelCalibration& calibration(int channel) const {
         return channel == 1 ? ch1Calibration : ch2Calibration;
     }
+    // The spectrum view's smoothed scale starts afresh with the next spectrum.
+    void resetSpectrumScale() {
+        ch1SpectrumPeakDb.reset();
+        ch1SpectrumRangeDb.reset();
+        ch2SpectrumPeakDb.reset();
+        ch2SpectrumRangeDb.reset();
+    }
     int scaleIndex(int channel) const { return channel == 1 ? ch1ScaleIndex : ch2ScaleIndex; }
     double offset(int channel) const { return channel == 1 ? ch1Offset : ch2Offset; }
 };

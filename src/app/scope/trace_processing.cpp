@@ -1,6 +1,6 @@
 #include "scope/trace_processing.h"
 
-#include "scope/spectrum.h"
+#include "scope/fft_spectrum.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "scope/csv_export.h"
+#include "scope/fft_spectrum.h"
 #include "scope/scope_screen_state.h"
-#include "scope/spectrum.h"
 
 #include "await.h"
 #include "fake_device.h"

@@ -1,4 +1,4 @@
-#include "scope/spectrum.h"
+#include "scope/fft_spectrum.h"
 
 #include "dsp/fft_utils.h"
 
