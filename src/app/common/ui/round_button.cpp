@@ -18,6 +18,8 @@ RoundButton::RoundButton(QWidget* parent) : QAbstractButton(parent) {
 RoundButton::~RoundButton() = default;
 
 void RoundButton::setIconName(const QString& ligature) {
+    if (iconName_ == ligature && label_.isEmpty())
+        return; // the bar sets every button on every frame; repaint only what changed
     iconName_ = ligature;
     label_.clear();
     setAccessibleName(ligature);
@@ -25,6 +27,8 @@ void RoundButton::setIconName(const QString& ligature) {
 }
 
 void RoundButton::setLabel(const QString& label) {
+    if (label_ == label && iconName_.isEmpty())
+        return;
     label_ = label;
     iconName_.clear();
     setAccessibleName(label);
