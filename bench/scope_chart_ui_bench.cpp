@@ -49,21 +49,9 @@ ChartStyle style() {
     return s;
 }
 
-void BM_ChartFrameCached(benchmark::State& st) {
-    const ScopeState state = demoState();
-    ScopeChart chart;
-    chart.resize(frameSize);
-    chart.setStyle(style());
-    chart.setState(&state);
-    QImage target(frameSize, QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : st) {
-        QPainter p(&target);
-        chart.paint(p);
-    }
-}
-BENCHMARK(BM_ChartFrameCached)->Unit(benchmark::kMillisecond);
-
-void BM_ChartFrameNewPersistence(benchmark::State& st) {
+// Paints chart frames of the demo state; newTraceEachFrame marks the history as changed before
+// every frame, as an accepted trace does.
+void paintFrames(benchmark::State& st, bool newTraceEachFrame) {
     ScopeState state = demoState();
     ScopeChart chart;
     chart.resize(frameSize);
@@ -71,10 +59,20 @@ void BM_ChartFrameNewPersistence(benchmark::State& st) {
     chart.setState(&state);
     QImage target(frameSize, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : st) {
-        ++state.persistenceSerial; // as after every accepted frame
+        if (newTraceEachFrame)
+            ++state.persistenceSerial;
         QPainter p(&target);
         chart.paint(p);
     }
+}
+
+void BM_ChartFrameCached(benchmark::State& st) {
+    paintFrames(st, false);
+}
+BENCHMARK(BM_ChartFrameCached)->Unit(benchmark::kMillisecond);
+
+void BM_ChartFrameNewPersistence(benchmark::State& st) {
+    paintFrames(st, true);
 }
 BENCHMARK(BM_ChartFrameNewPersistence)->Unit(benchmark::kMillisecond);
 

@@ -57,9 +57,4 @@ void ManualScheduler::advance(std::int64_t ms) {
     QCoreApplication::processEvents();
 }
 
-int ManualScheduler::activeTimerCount() const {
-    return static_cast<int>(std::count_if(timers_.begin(), timers_.end(),
-                                          [](const auto& t) { return t && t->isActive(); }));
-}
-
 } // namespace vesk::test

@@ -40,7 +40,6 @@ public:
     std::unique_ptr<Timer> createTimer() override;
 
     void advance(std::int64_t ms);
-    int activeTimerCount() const;
 
 private:
     friend class ManualTimer;

@@ -20,7 +20,6 @@ public:
         fired_ = true;
         emit fired();
     }
-    bool isFired() const { return fired_; }
     void reset() { fired_ = false; }
 
     QCoro::Task<> wait() {

@@ -19,6 +19,14 @@ QString formEncode(const QString& text) {
     return QString::fromLatin1(QUrl::toPercentEncoding(text, " ").replace(' ', '+'));
 }
 
+// The address with "http://" in front unless it names its scheme already.
+QString withScheme(const QString& address) {
+    if (address.startsWith(QLatin1String("http://")) ||
+        address.startsWith(QLatin1String("https://")))
+        return address;
+    return QStringLiteral("http://") + address;
+}
+
 } // namespace
 
 void parseWifiPage(const QString& html, const QString& dialogAddress, WifiPageInfo& info) {
@@ -69,19 +77,14 @@ void parseWifiPage(const QString& html, const QString& dialogAddress, WifiPageIn
 }
 
 QUrl wifiPageUrl(const QString& address) {
-    QString text = address;
-    if (!text.startsWith(QLatin1String("http://")) && !text.startsWith(QLatin1String("https://")))
-        text.prepend(QLatin1String("http://"));
+    QString text = withScheme(address);
     if (!text.endsWith(QLatin1Char('/')))
         text.append(QLatin1Char('/'));
     return QUrl(text);
 }
 
 QUrl resolveWifiUri(const QString& address, const QString& path, const QueryParams& params) {
-    QString text = address;
-    if (!text.startsWith(QLatin1String("http://")) && !text.startsWith(QLatin1String("https://")))
-        text.prepend(QLatin1String("http://"));
-    const QUrl base(text);
+    const QUrl base(withScheme(address));
     QUrl url;
     url.setScheme(base.scheme());
     url.setHost(base.host());

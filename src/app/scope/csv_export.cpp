@@ -10,11 +10,6 @@ namespace vesk {
 
 namespace {
 
-double timePerDivision(const ScopeState& s) {
-    const auto label = timebaseLabels[static_cast<std::size_t>(s.timebaseIndex)];
-    return parseTimeStr(QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size())));
-}
-
 std::optional<double> at(const std::vector<double>& values, std::size_t j) {
     return j < values.size() ? std::optional<double>(values[j]) : std::nullopt;
 }
@@ -23,7 +18,7 @@ std::optional<double> at(const std::vector<double>& values, std::size_t j) {
 
 CsvDocument buildCsvDocument(const ScopeState& s) {
     CsvDocument doc;
-    const double t = timePerDivision(s);
+    const double t = timePerDivision(s.timebaseIndex);
     if (s.advancedMode == AdvancedMode::fft) {
         doc.fileStem = QStringLiteral("fft_spectrum");
         doc.header = {QStringLiteral("Frequency (Hz)"), QStringLiteral("CH1 (dB)"),

@@ -66,6 +66,15 @@ double parseTimeStr(const QString& label) {
     return 1.0;
 }
 
+QString timebaseLabel(int timebaseIndex) {
+    const auto label = timebaseLabels.at(static_cast<std::size_t>(timebaseIndex));
+    return QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size()));
+}
+
+double timePerDivision(int timebaseIndex) {
+    return parseTimeStr(timebaseLabel(timebaseIndex));
+}
+
 QString statName(MeasureType type) {
     switch (type) {
     case MeasureType::pp:

@@ -25,6 +25,10 @@ QString formatFreq(double hertz);   // "78.1 Hz", "1000.00 kHz", "2.50 MHz"
 // Seconds per division of a label: "us" x 1e-6, "ms" x 1e-3, "s" x 1; anything else counts as 1 s.
 double parseTimeStr(const QString& label);
 
+// The time base at an index: its label ("400us") and its seconds per division.
+QString timebaseLabel(int timebaseIndex);
+double timePerDivision(int timebaseIndex);
+
 // "Vpp", "Vavg", "Vrms" and the menu texts.
 QString statName(MeasureType type);
 QString statMenuText(MeasureType type);

@@ -18,9 +18,7 @@ std::optional<QString> spectrumAxisLabel(double x, int timebaseIndex) {
         return std::nullopt;
     if (timebaseIndex < 0 || timebaseIndex >= static_cast<int>(timebaseLabels.size()))
         return std::nullopt;
-    const auto label = timebaseLabels[static_cast<std::size_t>(timebaseIndex)];
-    const double t =
-        parseTimeStr(QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size())));
+    const double t = timePerDivision(timebaseIndex);
     const double f = d / 10 * (5 / t);
     QString text;
     if (f >= 1000)

@@ -53,7 +53,6 @@ public:
                 alive->listeners.erase(id);
         entries_.clear();
     }
-    bool active() const { return !entries_.empty(); }
 
     void add(std::weak_ptr<detail::ListenerList> list, int id) {
         entries_.emplace_back(std::move(list), id);
@@ -77,7 +76,6 @@ public:
         list_->listeners.emplace(id, std::move(listener));
         s.add(list_, id);
     }
-    std::size_t listenerCount() const { return list_->listeners.size(); }
 
 protected:
     void notify() {

@@ -34,8 +34,4 @@ QFont IconFont::font(int pixelSize) {
     return f;
 }
 
-bool IconFont::available() {
-    return loadOnce();
-}
-
 } // namespace vesk

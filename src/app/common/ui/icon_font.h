@@ -11,8 +11,6 @@ struct IconFont {
     static constexpr const char* family = "Material Icons";
     // The font at the given pixel size; loads the installed font file on first use.
     static QFont font(int pixelSize);
-    // Whether the icon font is installed and loaded.
-    static bool available();
 };
 
 } // namespace vesk

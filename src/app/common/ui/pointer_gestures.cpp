@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QWidget>
 
 namespace vesk {
 
@@ -11,6 +12,26 @@ template <class F, class... A> void call(const F& f, A&&... args) {
         f(std::forward<A>(args)...);
 }
 } // namespace
+
+PointerGestures::PointerGestures(QWidget* target, Handlers handlers)
+    : QObject(target), handlers_(std::move(handlers)) {
+    target->installEventFilter(this);
+}
+
+bool PointerGestures::eventFilter(QObject*, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        return press(static_cast<QMouseEvent*>(event));
+    case QEvent::MouseMove:
+        return move(static_cast<QMouseEvent*>(event));
+    case QEvent::MouseButtonRelease:
+        return release(static_cast<QMouseEvent*>(event));
+    case QEvent::MouseButtonDblClick:
+        return doubleClick(static_cast<QMouseEvent*>(event));
+    default:
+        return false;
+    }
+}
 
 bool PointerGestures::press(const QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)

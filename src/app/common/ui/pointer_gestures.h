@@ -1,16 +1,20 @@
 #pragma once
 
+#include <QObject>
 #include <QPointF>
 
 #include <functional>
 
 class QMouseEvent;
+class QWidget;
 
 namespace vesk {
 
-// Tells taps, drags and double taps apart in a widget's mouse events: a press becomes a drag once
-// it moves farther than the platform's drag distance; otherwise its release is a tap.
-class PointerGestures {
+// Tells taps, drags and double taps apart in a widget's mouse events (it watches the widget it is
+// made for): a press becomes a drag once it moves farther than the platform's drag distance;
+// otherwise its release is a tap.
+class PointerGestures : public QObject {
+    Q_OBJECT
 public:
     struct Handlers {
         std::function<void(QPointF)> tap;
@@ -20,18 +24,19 @@ public:
         std::function<void(QPointF)> doubleTap;
     };
 
-    explicit PointerGestures(Handlers handlers) : handlers_(std::move(handlers)) {}
+    PointerGestures(QWidget* target, Handlers handlers);
 
-    // Return true when the event was used.
+    QPointF pressPosition() const { return pressAt_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
     bool press(const QMouseEvent* event);
     bool move(const QMouseEvent* event);
     bool release(const QMouseEvent* event);
     bool doubleClick(const QMouseEvent* event);
 
-    QPointF pressPosition() const { return pressAt_; }
-    bool dragging() const { return dragging_; }
-
-private:
     Handlers handlers_;
     bool down_ = false;
     bool dragging_ = false;

@@ -12,18 +12,6 @@ class GestureArea : public QWidget {
     Q_OBJECT
 public:
     GestureArea(PointerGestures::Handlers handlers, QWidget* parent = nullptr);
-    // For overlays that let some gestures through.
-    const PointerGestures::Handlers& handlers() const { return handlers_; }
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-
-private:
-    PointerGestures::Handlers handlers_;
-    PointerGestures gestures_;
 };
 
 } // namespace vesk

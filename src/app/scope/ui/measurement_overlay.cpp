@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -50,24 +49,24 @@ QFrame* rule() {
 
 MeasurementOverlay::MeasurementOverlay(PointerGestures::Handlers chart, QWidget* parent)
     : QWidget(parent), chart_(std::move(chart)),
-      gestures_({.tap =
-                     [this](QPointF at) {
-                         if (chart_.tap)
-                             chart_.tap(at);
-                     },
-                 .panStart = [this](QPointF at) { onPanStart(at); },
-                 .panUpdate = [this](QPointF at) { onPanUpdate(at); },
-                 .panEnd =
-                     [this] {
-                         if (drag_ == Drag::chart && chart_.panEnd)
-                             chart_.panEnd();
-                         drag_ = Drag::none;
-                     },
-                 .doubleTap =
-                     [this](QPointF at) {
-                         if (chart_.doubleTap)
-                             chart_.doubleTap(at);
-                     }}) {
+      gestures_(new PointerGestures(this, {.tap =
+                                               [this](QPointF at) {
+                                                   if (chart_.tap)
+                                                       chart_.tap(at);
+                                               },
+                                           .panStart = [this](QPointF at) { onPanStart(at); },
+                                           .panUpdate = [this](QPointF at) { onPanUpdate(at); },
+                                           .panEnd =
+                                               [this] {
+                                                   if (drag_ == Drag::chart && chart_.panEnd)
+                                                       chart_.panEnd();
+                                                   drag_ = Drag::none;
+                                               },
+                                           .doubleTap =
+                                               [this](QPointF at) {
+                                                   if (chart_.doubleTap)
+                                                       chart_.doubleTap(at);
+                                               }})) {
     buildStrip();
 }
 
@@ -226,7 +225,7 @@ void MeasurementOverlay::paintEvent(QPaintEvent*) {
 }
 
 void MeasurementOverlay::onPanStart(QPointF at) {
-    const QPointF start = gestures_.pressPosition();
+    const QPointF start = gestures_->pressPosition();
     const bool horizontal = std::fabs(at.x() - start.x()) >= std::fabs(at.y() - start.y());
     auto nearest = [](double pos, double a, double b, Drag da, Drag db) {
         const double d1 = std::fabs(pos - a);
@@ -281,23 +280,6 @@ void MeasurementOverlay::onPanUpdate(QPointF at) {
     case Drag::none:
         break;
     }
-}
-
-void MeasurementOverlay::mousePressEvent(QMouseEvent* e) {
-    if (!gestures_.press(e))
-        QWidget::mousePressEvent(e);
-}
-void MeasurementOverlay::mouseMoveEvent(QMouseEvent* e) {
-    if (!gestures_.move(e))
-        QWidget::mouseMoveEvent(e);
-}
-void MeasurementOverlay::mouseReleaseEvent(QMouseEvent* e) {
-    if (!gestures_.release(e))
-        QWidget::mouseReleaseEvent(e);
-}
-void MeasurementOverlay::mouseDoubleClickEvent(QMouseEvent* e) {
-    if (!gestures_.doubleClick(e))
-        QWidget::mouseDoubleClickEvent(e);
 }
 
 } // namespace vesk

@@ -51,10 +51,6 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     enum class Drag { none, t1, t2, v1, v2, chart };
@@ -67,7 +63,7 @@ private:
 
     MeasurementInputs in_;
     PointerGestures::Handlers chart_;
-    PointerGestures gestures_;
+    PointerGestures* gestures_;
     Drag drag_ = Drag::none;
     QPointF lastDragAt_;
 

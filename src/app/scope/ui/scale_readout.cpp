@@ -1,6 +1,7 @@
 #include "scope/ui/scale_readout.h"
 
 #include "common/ui/icon_font.h"
+#include "scope/measurements.h"
 
 #include <QPainter>
 
@@ -28,9 +29,7 @@ void ScaleReadout::setInputs(const ScopeState& s, const ChartStyle& style) {
     auto label = [](std::string_view v) {
         return QString::fromLatin1(v.data(), static_cast<qsizetype>(v.size()));
     };
-    lines.push_back(
-        {label(timebaseLabels[static_cast<std::size_t>(s.timebaseIndex)]) + QStringLiteral("/div"),
-         Qt::white, false});
+    lines.push_back({timebaseLabel(s.timebaseIndex) + QStringLiteral("/div"), Qt::white, false});
     lines.push_back({QStringLiteral("CH1: ") +
                          label(voltsPerDivLabels[static_cast<std::size_t>(s.ch1ScaleIndex)]),
                      style.ch1, true});

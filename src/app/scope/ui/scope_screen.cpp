@@ -1,5 +1,6 @@
 #include "scope/ui/scope_screen.h"
 
+#include "scope/measurements.h"
 #include "scope/scope_screen_state.h"
 #include "scope/ui/gesture_area.h"
 #include "scope/ui/measurement_overlay.h"
@@ -128,8 +129,7 @@ void ScopeScreen::rebuildMeasurement() {
     in.measureMode = s.measureMode;
     in.ch1Points = s.ch1Trace;
     in.ch2Points = s.ch2Trace;
-    const auto label = timebaseLabels[static_cast<std::size_t>(s.timebaseIndex)];
-    in.timePerDivLabel = QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size()));
+    in.timePerDivLabel = timebaseLabel(s.timebaseIndex);
     in.ch1VoltsPerDiv = voltsPerDivTable[static_cast<std::size_t>(s.ch1ScaleIndex)];
     in.ch2VoltsPerDiv = voltsPerDivTable[static_cast<std::size_t>(s.ch2ScaleIndex)];
     in.mathVoltsPerDiv = voltsPerDivTable[static_cast<std::size_t>(s.mathScaleIndex)];
