@@ -1,6 +1,6 @@
 #include "main_window.h"
 #include "services/register_services.h"
-#include "shell/ui/app_entry.h"
+#include "root/app_entry.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -3,10 +3,16 @@
 
 #include "await.h"
 #include "fake_device.h"
+#include "fake_navigator.h"
 #include "fake_services.h"
 #include "log_capture.h"
 #include "manual_clock.h"
 
+#include "device/device_address.h"
+#include "device/http.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -29,7 +35,12 @@ protected:
     test::ManualScheduler clock;
     test::FakeServices services;
     test::LogCapture log;
-    ConnectionScreenState state;
+    test::FakeContext ctx;
+    ConnectionScreenState state{ctx.context};
+
+    std::vector<test::FakeNavigator::Move> scopeOpened(const QString& address) const {
+        return {{test::FakeNavigator::Kind::replace, ScopeRoute{address}}};
+    }
 
     // Opens the screen and lets discovery start.
     void openAndBrowse() {
@@ -100,7 +111,6 @@ TEST_F(ConnectionStateTest, BrowseFailureIsLoggedAndTheScreenStaysUsable) {
 
 TEST_F(ConnectionStateTest, ConnectOutcomes) {
     test::FakeHttpServer device;
-    QSignalSpy chosen(&state, &ConnectionScreenState::deviceChosen);
     state.open();
 
     // Blank field: no request at all.
@@ -130,24 +140,66 @@ TEST_F(ConnectionStateTest, ConnectOutcomes) {
     services.preferences.values[DeviceMemory::key] = QStringLiteral("cafef00d");
     device.setRoute("/api/v1/system/status", {.body = "{}"});
     test::await(state.connectTo(std::nullopt, std::nullopt));
-    ASSERT_EQ(chosen.count(), 1);
-    EXPECT_EQ(chosen[0][0].toString(), device.address());
+    EXPECT_EQ(ctx.navigator.moves, scopeOpened(device.address()));
     EXPECT_EQ(services.preferences.values[DeviceMemory::key].toString(), "cafef00d");
     EXPECT_FALSE(state.errorMessage().has_value());
 
     // 200 for a discovered device: its id is remembered, lower-cased.
     test::await(state.connectTo(QString("DEADBEEF"), device.address()));
     EXPECT_EQ(services.preferences.values[DeviceMemory::key].toString(), "deadbeef");
-    EXPECT_EQ(chosen.count(), 2);
+    EXPECT_EQ(ctx.navigator.moves.size(), 2u);
+}
+
+// Only a host (name, IPv4 or bracketed IPv6) and a port reach the request; anything else fails
+// without a request, and a huge paste is cut short in the message.
+TEST_F(ConnectionStateTest, TypedAddressesAreCheckedBeforeAnyRequest) {
+    test::FakeHttpServer device;
+    device.setRoute("/api/v1/system/status", {.body = "{}"});
+    state.open();
+    const QString port = QString::number(device.port());
+    const struct {
+        QString typed;
+        bool valid;
+    } cases[] = {
+        {"127.0.0.1:" + port, true},
+        {"localhost:" + port, true},
+        {"[::1]:" + port, true},
+        {"vesk-5c0e.local", true},
+        {"127.0.0.1:" + port + "/../x?y#z", false},
+        {"127.0.0.1:" + port + "?reset=1", false},
+        {"127.0.0.1:0", false},
+        {"127.0.0.1:65536", false},
+        {"127.0.0.1:" + port + ":1", false},
+        {"user@127.0.0.1", false},
+        {"300.1.1.1", false},
+        {"[::1", false},
+        {"-bad-.local", false},
+        {"host name", false},
+        {QString(100000, 'a'), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isValidDeviceAddress(c.typed), c.valid) << c.typed.left(80).toStdString();
+        if (c.valid)
+            continue;
+        state.setAddressText(c.typed);
+        test::await(state.connectTo(std::nullopt, std::nullopt));
+        ASSERT_TRUE(state.errorMessage().has_value());
+        EXPECT_TRUE(state.errorMessage()->startsWith("Cannot connect to device ("));
+        EXPECT_LE(state.errorMessage()->size(), 100);
+    }
+    EXPECT_TRUE(device.requests().empty());
+    EXPECT_TRUE(ctx.navigator.moves.empty());
 }
 
 TEST_F(ConnectionStateTest, DemoModeStopsDiscoveryWithoutARequest) {
     openAndBrowse();
-    QSignalSpy chosen(&state, &ConnectionScreenState::deviceChosen);
+    QSignalSpy requests(&networkManager(), &QNetworkAccessManager::finished);
     state.enterDemoMode();
-    EXPECT_EQ(chosen.count(), 1);
-    EXPECT_EQ(chosen[0][0].toString(), "demo");
+    EXPECT_EQ(ctx.navigator.moves, scopeOpened("demo"));
     EXPECT_EQ(services.browser.stopped, std::vector<int>{1});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(requests.count(), 0);
+    EXPECT_TRUE(networkManager().findChildren<QNetworkReply*>().isEmpty());
 }
 
 TEST(DeviceMemory, ExtractsTheFirstRunOfEightHexDigits) {

@@ -6,6 +6,7 @@
 #include "services/avahi_browser.h"
 
 #include "fake_device.h"
+#include "fake_navigator.h"
 #include "fake_services.h"
 #include "log_capture.h"
 
@@ -30,7 +31,8 @@ TEST_F(DiscoveryE2E, ListsExactlyTheVeskAndVelkServicesWithHostAndAddress) {
     if (!std::getenv("VESK_E2E_PUBLISHED"))
         GTEST_SKIP() << "needs the published test services (scripts/discovery-e2e)";
     test::LogCapture log;
-    ConnectionScreenState state;
+    test::FakeContext ctx;
+    ConnectionScreenState state(ctx.context);
     state.open();
     ASSERT_TRUE(test::spinUntil([&] { return state.discoveredServices().size() >= 2; }, 10000))
         << log.lines().join("\n").toStdString();
@@ -48,7 +50,8 @@ TEST_F(DiscoveryE2E, WithoutADaemonTheBrowseFailsAtOnceAndIsLogged) {
     if (!std::getenv("VESK_E2E_NO_DAEMON"))
         GTEST_SKIP() << "needs a namespace without avahi-daemon (scripts/discovery-e2e)";
     test::LogCapture log;
-    ConnectionScreenState state;
+    test::FakeContext ctx;
+    ConnectionScreenState state(ctx.context);
     state.open();
     ASSERT_TRUE(test::spinUntil([&] { return !log.lines().isEmpty(); }, 3000));
     EXPECT_EQ(log.lines(), QStringList{"Discovery failed: Daemon not running"});

@@ -1,9 +1,11 @@
+#include "device/mock_data_generator.h"
 #include "scope/csv_export.h"
 #include "scope/fft_spectrum.h"
 #include "scope/scope_screen_state.h"
 
 #include "await.h"
 #include "fake_device.h"
+#include "fake_navigator.h"
 #include "fake_presenter.h"
 #include "fake_services.h"
 #include "log_capture.h"
@@ -54,25 +56,35 @@ TEST(Spectrum, SmoothingZoomAndMissingChannels) {
     calculateFFT(s);
     EXPECT_NEAR(*s.ch1SpectrumPeakDb, first + (-20 - first) * 0.25, 0.05);
 
-    // A flat spectrum spans 20 dB x the zoom factor, never below 3 dB.
+    // The dB zoom stretches the span below the peak: the leakage bin next to the peak (about
+    // -6 dB) sits lower the more the view is zoomed in.
+    ScopeState sine;
+    sine.ch1Raw = sineCounts(1.0, 40);
+    const auto levels = *spectrumLevels(sine.ch1Raw, ChannelCalibration{}, 2);
+    std::vector<double> shown;
+    for (int index : {2, 6}) {
+        sine.mathScaleIndex = index;
+        sine.resetSpectrumScale();
+        calculateFFT(sine);
+        const double span = *sine.ch1SpectrumRangeDb * fftZoomTable[std::size_t(index)];
+        EXPECT_NEAR(sine.ch1Spectrum[39].y(),
+                    (levels[39] - *sine.ch1SpectrumPeakDb) / span * 7 + 3.5, 1e-9);
+        shown.push_back(sine.ch1Spectrum[39].y());
+    }
+    EXPECT_GT(shown[0] - shown[1], 1.0);
+
+    // A flat spectrum's span never falls below 20 dB.
     ScopeState flat;
     flat.ch1Raw = std::vector<double>(512, 2048);
-    for (const auto& [index, span] : {std::pair{2, 20 * 1.6}, std::pair{7, 3.0}}) {
-        flat.mathScaleIndex = index;
-        flat.ch1SpectrumPeakDb.reset();
-        flat.ch1SpectrumRangeDb.reset();
-        calculateFFT(flat);
-        EXPECT_NEAR(*flat.ch1SpectrumRangeDb, 20.0, 1e-9);
-        // A level 'span' below the peak lands on the bottom edge.
-        const double peak = *flat.ch1SpectrumPeakDb;
-        EXPECT_NEAR((peak - span - peak) / span * 7 + 3.5, -3.5, 1e-9);
-    }
+    calculateFFT(flat);
+    EXPECT_NEAR(*flat.ch1SpectrumRangeDb, 20.0, 1e-9);
 }
 
 TEST(SpectrumMode, EnteringXyAsksForBothChannelsOnlyWhenNeeded) {
     test::FakeServices services;
     test::FakeHttpServer device;
-    ScopeScreenState scope(device.address());
+    test::FakeContext ctx;
+    ScopeScreenState scope(ctx.context, device.address());
     scope.toggleAdvancedMode(); // both already on: nothing sent
     EXPECT_EQ(scope.state().advancedMode, AdvancedMode::xy);
     scope.toggleAdvancedMode();
@@ -88,7 +100,7 @@ TEST(SpectrumMode, EnteringXyAsksForBothChannelsOnlyWhenNeeded) {
 
 TEST(CsvExport, LayoutsAndNumberForms) {
     ScopeState s;
-    s.timebaseIndex = 5; // 1ms
+    s.capture.timebaseIndex = 5; // captured at 1ms/div
     s.ch1Raw = std::vector<double>(512, 2048 + 100);
     CsvDocument time = buildCsvDocument(s);
     EXPECT_EQ(time.fileStem, "scope_trace");
@@ -123,11 +135,51 @@ TEST(CsvExport, LayoutsAndNumberForms) {
 class CsvSaveTest : public ::testing::Test {
 protected:
     test::FakeServices services;
-    test::FakePresenter presenter;
+    test::FakeContext ctx;
+    test::FakePresenter& presenter = ctx.presenter;
     test::LogCapture log;
-    ScopeScreenState scope{"demo"};
-    void SetUp() override { scope.setPresenter(&presenter); }
+    ScopeScreenState scope{ctx.context, "demo"};
 };
+
+// In pause, a scale or time-base tap changes how the held frame is drawn, never what it was: its
+// volts, times, CSV and spectrum stay those of the capture.
+TEST_F(CsvSaveTest, AHeldFrameKeepsTheSettingsItWasCapturedWith) {
+    MockDataGenerator::instance() = MockDataGenerator(); // the demo at its start-up settings
+    scope.open();
+    test::await(scope.fetchDataAndUpdate());
+    scope.toggleFetching(); // single
+    scope.toggleFetching(); // pause
+    const ScopeState& s = scope.state();
+    const QString csv = toCsvText(buildCsvDocument(s));
+    const PointList trace = s.ch1Trace;
+    const int scale = s.ch1ScaleIndex;
+    const int timebase = s.timebaseIndex;
+    ASSERT_LT(scale, 7);
+    ASSERT_LT(timebase, 8);
+    scope.onUIModeSelected(UIMode::scale);
+    scope.handleTapDown({400, 690}, {800, 700}); // bottom: CH1 zoom in
+    scope.handleTapDown({790, 350}, {800, 700}); // right: longer time base
+    ASSERT_EQ(s.ch1ScaleIndex, scale + 1);
+    ASSERT_EQ(s.timebaseIndex, timebase + 1);
+    scope.onUIModeSelected(UIMode::trigger);
+    scope.handleTapDown({400, 350}, {800, 700}); // re-windows the held frame
+    EXPECT_EQ(toCsvText(buildCsvDocument(s)), csv);
+    ASSERT_EQ(s.ch1Trace.size(), trace.size());
+    EXPECT_EQ(s.ch1Trace[100].y(), trace[100 + 128 - int(s.triggerPosition)].y());
+    EXPECT_EQ(s.shownTimebaseIndex(), timebase);
+
+    // Entering the spectrum while paused computes it from the held frame; so does a dB zoom tap.
+    scope.toggleAdvancedMode();
+    scope.toggleAdvancedMode();
+    ASSERT_EQ(s.advancedMode, AdvancedMode::fft);
+    ASSERT_EQ(s.ch1Spectrum.size(), 256u);
+    const PointList spectrum = s.ch1Spectrum;
+    const int zoom = s.mathScaleIndex;
+    scope.onUIModeSelected(UIMode::scale);
+    scope.handleTapDown({400, 690}, {800, 700}); // bottom: dB zoom in
+    ASSERT_EQ(s.mathScaleIndex, zoom + 1);
+    EXPECT_NE(s.ch1Spectrum, spectrum);
+}
 
 TEST_F(CsvSaveTest, NothingHeldMeansNoDialog) {
     scope.open();

@@ -1,6 +1,7 @@
 #include "scope/scope_screen_state.h"
 
 #include "fake_device.h"
+#include "fake_navigator.h"
 #include "fake_services.h"
 #include "manual_clock.h"
 
@@ -16,11 +17,14 @@ protected:
     test::ManualScheduler clock;
     test::FakeServices services;
     test::FakeHttpServer device;
-    ScopeScreenState scope{device.address()};
+    test::ReplyCounter replies{device};
+    test::FakeContext ctx;
+    ScopeScreenState scope{ctx.context, device.address()};
 
+    // What was sent; waits for the expected number of requests and their answers.
     QStringList sent(std::size_t expected) {
         device.waitForRequests(expected, 1000);
-        test::spinUntil([] { return false; }, 30);
+        replies.waitFor(device.requests().size(), 1000);
         QStringList out;
         for (const auto& r : device.requests())
             out << r.rawTarget;
@@ -76,7 +80,8 @@ TEST_F(GestureTest, ModeButtonsCycleTheirTargets) {
         {0, UIMode::trigger, 2, GestureMode::trigger, ScaleMode::off},
     };
     for (const auto& c : cases) {
-        ScopeScreenState s("demo");
+        test::FakeContext context;
+        ScopeScreenState s(context.context, "demo");
         while (s.state().mathMode != c.mathMode)
             s.onMathModePressed();
         s.onUIModeSelected(UIMode::trigger);

@@ -4,6 +4,7 @@
 
 #include "await.h"
 #include "fake_device.h"
+#include "fake_navigator.h"
 #include "fake_services.h"
 #include "frame_builder.h"
 #include "log_capture.h"
@@ -40,6 +41,8 @@ protected:
     test::FakeServices services;
     test::FakeHttpServer device;
     test::LogCapture log;
+    test::ReplyCounter replies{device};
+    test::FakeContext ctx;
 
     void SetUp() override {
         ThemeManager::instance().setPersistenceEnabled(false);
@@ -49,15 +52,15 @@ protected:
     }
     void TearDown() override { ThemeManager::instance().setPersistenceEnabled(false); }
 
-    // Lets the fake device answer everything that was asked so far.
+    // Waits until the device received this many requests and every answer came back.
     void settle(std::size_t requests) {
         ASSERT_TRUE(device.waitForRequests(requests));
-        test::spinUntil([] { return false; }, 50);
+        ASSERT_TRUE(replies.waitFor(device.requests().size()));
     }
 };
 
 TEST_F(ScopeStateTest, OpeningSyncsStatusAndPollsEvery100ms) {
-    ScopeScreenState scope(device.address());
+    ScopeScreenState scope(ctx.context, device.address());
     scope.open();
     settle(1);
     EXPECT_EQ(device.requestsTo("/api/v1/system/status").size(), 1u);
@@ -74,12 +77,13 @@ TEST_F(ScopeStateTest, OpeningSyncsStatusAndPollsEvery100ms) {
     clock.advance(900); // trigger line fades after a second
     EXPECT_FALSE(scope.state().triggerLineVisible);
     clock.advance(9000);
-    settle(device.requests().size());
-    EXPECT_EQ(device.requestsTo("/api/v1/system/status").size(), 2u);
+    EXPECT_TRUE(test::spinUntil([&] {
+        return device.requestsTo("/api/v1/system/status").size() == 2;
+    })); // the next sync, ten seconds after the first
 }
 
 TEST_F(ScopeStateTest, RunStopSteppingAndSingleShot) {
-    ScopeScreenState scope(device.address());
+    ScopeScreenState scope(ctx.context, device.address());
     scope.open();
     EXPECT_TRUE(scope.isPolling());
     scope.toggleFetching();
@@ -110,21 +114,59 @@ TEST_F(ScopeStateTest, RunStopSteppingAndSingleShot) {
     EXPECT_FALSE(scope.isPolling());
 }
 
-TEST_F(ScopeStateTest, OverlappingRequestsAreAllProcessedInCompletionOrder) {
+TEST_F(ScopeStateTest, OverlappingRequestsNeverLetAnOlderFrameReplaceANewerOne) {
     ThemeManager::instance().setPersistenceEnabled(true);
-    device.setRoute("/api/v1/scope/trace", {.body = steppingFrame(300), .delayMs = 300});
-    ScopeScreenState scope(device.address());
+    ScopeScreenState scope(ctx.context, device.address());
     scope.open();
+    settle(1);
+    // The first request is answered last.
+    device.setRoute("/api/v1/scope/trace", {.body = steppingFrame(300), .delayMs = 400});
+    clock.advance(100);
+    ASSERT_TRUE(device.waitForRequests(2));
+    device.setRoute("/api/v1/scope/trace", {.body = steppingFrame(200), .delayMs = 150});
+    clock.advance(100);
+    settle(3);
+    EXPECT_EQ(scope.state().triggerIndex, 200);
+    EXPECT_EQ(scope.state().ch1PersistenceHistory.size(), 1u); // the late answer was dropped
+
+    // Equal delays: every answer is taken, in order.
+    device.setRoute("/api/v1/scope/trace", {.body = steppingFrame(300), .delayMs = 100});
     for (int i = 0; i < 3; ++i)
         clock.advance(100);
-    // Three requests are in flight before the first answer.
+    settle(6);
+    EXPECT_EQ(scope.state().triggerIndex, 300);
+    EXPECT_EQ(scope.state().ch1PersistenceHistory.size(), 4u);
+}
+
+TEST_F(ScopeStateTest, ASingleShotIsNotReplacedByAnswersAskedForBeforeIt) {
+    ScopeScreenState scope(ctx.context, device.address());
+    scope.open();
+    settle(1);
+    // An untriggered answer is on its way when the user asks for a single shot.
+    device.setRoute("/api/v1/scope/trace", {.body = flatFrame(), .delayMs = 400});
+    clock.advance(100);
+    ASSERT_TRUE(device.waitForRequests(2));
+    scope.toggleFetching();
+    device.setRoute("/api/v1/scope/trace", {.body = steppingFrame(200), .delayMs = 150});
+    clock.advance(100);
+    settle(3);
+    EXPECT_EQ(scope.state().fetchMode, FetchMode::pause);
+    EXPECT_EQ(scope.state().triggerIndex, 200);
+    EXPECT_EQ(scope.state().triggerIndexInWindow, 128);
+
+    // The same with a manual pause: what is held stays.
+    scope.toggleFetching(); // play
+    device.setRoute("/api/v1/scope/trace", {.body = steppingFrame(300), .delayMs = 150});
+    clock.advance(100);
     ASSERT_TRUE(device.waitForRequests(4));
-    EXPECT_TRUE(scope.state().ch1PersistenceHistory.empty());
-    ASSERT_TRUE(test::spinUntil([&] { return scope.state().ch1PersistenceHistory.size() == 3; }));
+    scope.toggleFetching(); // single
+    scope.toggleFetching(); // pause
+    settle(4);
+    EXPECT_EQ(scope.state().triggerIndex, 200);
 }
 
 TEST_F(ScopeStateTest, FailuresAreLoggedAndTheDisplayStays) {
-    ScopeScreenState scope(device.address());
+    ScopeScreenState scope(ctx.context, device.address());
     scope.open();
     clock.advance(100);
     settle(2);
@@ -140,32 +182,38 @@ TEST_F(ScopeStateTest, FailuresAreLoggedAndTheDisplayStays) {
     const auto errors = log.linesStartingWith("Fetch Error: ");
     ASSERT_EQ(errors.size(), 1);
 
-    device.setRoute("/api/v1/system/status", {.body = R"({"params": {"scope_channel": "x"}})"});
+    // A status record with one bad field changes nothing.
+    device.setRoute("/api/v1/system/status",
+                    {.body = R"({"params": {"frequency_hz": 5, "scope_channel": 5}})"});
+    QSignalSpy controls(&scope, &ScopeScreenState::controlsChanged);
     test::await(scope.syncDeviceStatus());
     EXPECT_EQ(log.linesStartingWith("Status sync error: ").size(), 1);
+    EXPECT_EQ(scope.state().generatorFrequency, 1000.0);
+    EXPECT_EQ(controls.count(), 0);
 }
 
 TEST_F(ScopeStateTest, ClosingStopsEverythingAndLateAnswersChangeNothing) {
     device.setRoute("/api/v1/scope/trace", {.body = steppingFrame(300), .delayMs = 100});
-    ScopeScreenState scope(device.address());
-    QSignalSpy changes(&scope, &ScopeScreenState::changed);
+    ScopeScreenState scope(ctx.context, device.address());
+    QSignalSpy frames(&scope, &ScopeScreenState::frameChanged);
+    QSignalSpy controls(&scope, &ScopeScreenState::controlsChanged);
     scope.open();
     clock.advance(100);
     ASSERT_TRUE(device.waitForRequests(2));
     scope.close();
     EXPECT_FALSE(scope.isPolling());
-    const int before = changes.count();
+    const int before = frames.count() + controls.count();
     const auto requests = device.requests().size();
-    test::spinUntil([] { return false; }, 250); // the answer in flight arrives
-    clock.advance(20000);                       // no poll, status or fade tick follows
-    EXPECT_EQ(changes.count(), before);
+    ASSERT_TRUE(replies.waitFor(requests)); // the answers in flight arrive
+    clock.advance(20000);                   // no poll, status or fade tick follows
+    EXPECT_EQ(frames.count() + controls.count(), before);
     EXPECT_TRUE(scope.state().ch1Trace.empty());
     EXPECT_EQ(device.requests().size(), requests);
 }
 
 TEST_F(ScopeStateTest, TurningPersistenceOffEmptiesTheHistories) {
     ThemeManager::instance().setPersistenceEnabled(true);
-    ScopeScreenState scope("demo");
+    ScopeScreenState scope(ctx.context, "demo");
     MockDataGenerator::instance() = MockDataGenerator();
     scope.open();
     for (int i = 0; i < 3; ++i)
@@ -179,7 +227,7 @@ TEST_F(ScopeStateTest, TurningPersistenceOffEmptiesTheHistories) {
 }
 
 TEST_F(ScopeStateTest, ScaleCommandsCarryThePotValue) {
-    ScopeScreenState scope(device.address());
+    ScopeScreenState scope(ctx.context, device.address());
     scope.updateVerticalScale(1, 3);
     scope.updateVerticalScale(2, 7);
     ASSERT_TRUE(device.waitForRequests(2));
@@ -189,7 +237,55 @@ TEST_F(ScopeStateTest, ScaleCommandsCarryThePotValue) {
     targets.sort();
     EXPECT_EQ(targets, QStringList({"/api/v1/digital_pot/ch1?value=10",
                                     "/api/v1/digital_pot/ch2?value=200"}));
-    test::spinUntil([] { return false; }, 100); // let the answers come back
+    ASSERT_TRUE(replies.waitFor(2));
+}
+
+TEST_F(ScopeStateTest, AFrameRepaintsWithoutAControlChange) {
+    ScopeScreenState scope(ctx.context, device.address());
+    scope.open();
+    settle(1);
+    QSignalSpy frames(&scope, &ScopeScreenState::frameChanged);
+    QSignalSpy controls(&scope, &ScopeScreenState::controlsChanged);
+    clock.advance(100);
+    settle(2);
+    EXPECT_EQ(frames.count(), 1);
+    EXPECT_EQ(controls.count(), 0);
+    scope.onMathModePressed();
+    EXPECT_EQ(controls.count(), 1);
+}
+
+TEST_F(ScopeStateTest, DcReadingsNeedAllThreeNumbersAndStart200msApart) {
+    ScopeScreenState scope(ctx.context, device.address());
+    scope.open();
+    settle(1);
+    // The chart's data stay as they are while a DC view is shown.
+    auto& s = const_cast<ScopeState&>(scope.state());
+    s.multimeterMode = multimeterView;
+    device.setRoute("/api/v1/scope/dc",
+                    {.body = R"({"ch0_true_v": 1.5, "ch1_true_v": -2, "resistance_true_r": 3})"});
+    clock.advance(100);
+    settle(2);
+    EXPECT_EQ(scope.state().dcVoltageCh1, 1.5);
+    EXPECT_EQ(scope.state().dcResistance, 3);
+    clock.advance(100); // 100 ms after the last start: no request
+    clock.advance(100);
+    settle(3);
+    EXPECT_EQ(device.requestsTo("/api/v1/scope/dc").size(), 2u);
+
+    const char* broken[] = {
+        R"({"ch0_true_v": 9, "ch1_true_v": 9})",
+        R"({"ch0_true_v": 9, "ch1_true_v": 9, "resistance_true_r": "0"})",
+        R"({"ch0_true_v": 9, "ch1_true_v": null, "resistance_true_r": 0})",
+    };
+    std::size_t expected = 3;
+    for (const char* body : broken) {
+        device.setRoute("/api/v1/scope/dc", {.body = body});
+        clock.advance(200);
+        settle(++expected);
+        EXPECT_EQ(scope.state().dcVoltageCh1, 1.5) << body;
+        EXPECT_EQ(scope.state().dcResistance, 3) << body;
+    }
+    EXPECT_EQ(log.linesStartingWith("DC fetch exception: ").size(), 3);
 }
 
 } // namespace

@@ -57,14 +57,23 @@ TEST(StatusSync, EdgeValuesAndMissingKeys) {
     EXPECT_EQ(state.ch1Calibration.zeroCount, 1999);
 }
 
-TEST(StatusSync, ANonNumberStopsTheUpdateAndKeepsWhatWasSet) {
-    ScopeState state;
-    EXPECT_THROW(applyDeviceStatus(state, params(R"({"frequency_hz": 50, "scope_channel": "two",
-        "ch0_truezero": 1})")),
-                 std::runtime_error);
-    EXPECT_EQ(state.generatorFrequency, 50);
-    EXPECT_EQ(state.channelSelection, 0);
-    EXPECT_EQ(state.ch1Calibration.zeroCount, 2048);
+TEST(StatusSync, ABadFieldRejectsTheWholeRecord) {
+    const char* records[] = {
+        R"({"frequency_hz": -1e308, "scope_channel": "two", "ch0_truezero": 1})",
+        R"({"frequency_hz": 50, "scope_channel": 5})",
+        R"({"frequency_hz": 50, "scope_channel": -1})",
+        R"({"frequency_hz": 50, "ch0_gainA": 0})",
+        R"({"frequency_hz": 50, "ch1_boardgain": 0})",
+        R"({"frequency_hz": 50, "pga_ch2": "0x20"})",
+    };
+    for (const char* json : records) {
+        ScopeState state;
+        EXPECT_THROW(applyDeviceStatus(state, params(json)), std::runtime_error) << json;
+        EXPECT_EQ(state.generatorFrequency, 1000.0) << json;
+        EXPECT_EQ(state.channelSelection, 0) << json;
+        EXPECT_EQ(state.ch1Calibration.voltsPerCount, ChannelCalibration{}.voltsPerCount) << json;
+        EXPECT_EQ(state.ch2Calibration.boardGain, 11.0) << json;
+    }
 }
 
 } // namespace

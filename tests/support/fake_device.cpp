@@ -1,6 +1,10 @@
 #include "fake_device.h"
 
+#include "device/http.h"
+
 #include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QDeadlineTimer>
 #include <QTcpSocket>
 #include <QThread>
@@ -17,6 +21,19 @@ bool spinUntil(const std::function<bool()>& condition, int limitMs) {
         QThread::msleep(1);
     }
     return true;
+}
+
+ReplyCounter::ReplyCounter(const FakeHttpServer& device) {
+    const int port = device.port();
+    connect(&networkManager(), &QNetworkAccessManager::finished, this,
+            [this, port](QNetworkReply* reply) {
+                if (reply->url().port() == port)
+                    ++finished_;
+            });
+}
+
+bool ReplyCounter::waitFor(std::size_t n, int limitMs) {
+    return spinUntil([&] { return finished_ >= n; }, limitMs);
 }
 
 namespace {

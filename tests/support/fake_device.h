@@ -121,4 +121,19 @@ private:
 // Runs the event loop until the condition holds or the real time limit passed.
 bool spinUntil(const std::function<bool()>& condition, int limitMs = 3000);
 
+// Counts the program's HTTP replies from one fake device that finished (answered, failed,
+// aborted), so that a test can wait until every request it caused has come back and been handled,
+// instead of a fixed time. Replies to other addresses (an earlier test's) are not counted.
+class ReplyCounter : public QObject {
+    Q_OBJECT
+public:
+    explicit ReplyCounter(const FakeHttpServer& device);
+    std::size_t finished() const { return finished_; }
+    // Runs the event loop until n replies finished since this counter was made.
+    bool waitFor(std::size_t n, int limitMs = 3000);
+
+private:
+    std::size_t finished_ = 0;
+};
+
 } // namespace vesk::test

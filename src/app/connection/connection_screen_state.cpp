@@ -3,13 +3,15 @@
 #include "common/clock.h"
 #include "common/debug_log.h"
 #include "connection/device_memory.h"
+#include "device/device_address.h"
 #include "device/http.h"
 
 #include <QPointer>
 
 namespace vesk {
 
-ConnectionScreenState::ConnectionScreenState(QObject* parent) : QObject(parent) {}
+ConnectionScreenState::ConnectionScreenState(const ScreenContext& context, QObject* parent)
+    : QObject(parent), context_(context) {}
 
 ConnectionScreenState::~ConnectionScreenState() {
     close();
@@ -32,19 +34,17 @@ void ConnectionScreenState::close() {
 
 QCoro::Task<> ConnectionScreenState::startDiscovery() {
     QPointer<ConnectionScreenState> self(this);
-    // 1. and 2.
     stopDiscovery();
     const int generation = ++discoveryGeneration_;
     if (open_) {
         discovered_.clear();
         emit changed();
     }
-    // 3. A later rescan (or closing the screen) during this wait supersedes this start.
+    // A later rescan (or closing the screen) during this wait supersedes this start.
     auto wait = Scheduler::current().delay(discoveryDelayMs, this);
     co_await std::move(wait);
     if (!self || generation != discoveryGeneration_ || !open_)
         co_return;
-    // 4. and 5.
     platform::ServiceBrowser::Listener listener;
     listener.found = [self](const DiscoveredDevice& device) {
         if (self)
@@ -121,11 +121,9 @@ std::vector<DiscoveredDevice> ConnectionScreenState::sortedDiscoveredServices() 
 QCoro::Task<> ConnectionScreenState::connectTo(std::optional<QString> deviceId,
                                                std::optional<QString> address) {
     QPointer<ConnectionScreenState> self(this);
-    // 1.
     isConnecting_ = true;
     errorMessage_.reset();
     emit changed();
-    // 2. and 3.
     const QString target = address ? *address : addressText_.trimmed();
     if (target.isEmpty()) {
         isConnecting_ = false;
@@ -133,7 +131,15 @@ QCoro::Task<> ConnectionScreenState::connectTo(std::optional<QString> deviceId,
         emit changed();
         co_return;
     }
-    // 4.
+    const QString shown = addressForDisplay(target);
+    if (!isValidDeviceAddress(target)) {
+        // Only a host and a port ever reach the request URL.
+        isConnecting_ = false;
+        errorMessage_ =
+            QString::fromLatin1("Cannot connect to device (") + shown + QString::fromLatin1(").");
+        emit changed();
+        co_return;
+    }
     HttpRequest request;
     request.url = deviceUrl(target, QString::fromLatin1("/api/v1/system/status"));
     request.timeLimitMs = statusTimeLimitMs;
@@ -141,32 +147,29 @@ QCoro::Task<> ConnectionScreenState::connectTo(std::optional<QString> deviceId,
     if (!self || !open_)
         co_return;
     if (result.response && result.response->statusCode == 200) {
-        // 5.
         const auto id = deviceId ? deviceId : DeviceMemory::extractDeviceId(target);
         if (id)
             DeviceMemory::setLastConnectedDeviceId(*id);
         stopDiscovery();
         isConnecting_ = false;
         emit changed();
-        emit deviceChosen(target);
+        context_.navigator.replace(ScopeRoute{target});
         co_return;
     }
-    // 6. and 7.
     if (result.response)
-        errorMessage_ = QString::fromLatin1("Device found at ") + target +
+        errorMessage_ = QString::fromLatin1("Device found at ") + shown +
                         QString::fromLatin1(" but returned status ") +
                         QString::number(result.response->statusCode);
     else
         errorMessage_ =
-            QString::fromLatin1("Cannot connect to device (") + target + QString::fromLatin1(").");
-    // 8.
+            QString::fromLatin1("Cannot connect to device (") + shown + QString::fromLatin1(").");
     isConnecting_ = false;
     emit changed();
 }
 
 void ConnectionScreenState::enterDemoMode() {
     stopDiscovery();
-    emit deviceChosen(QString::fromLatin1("demo"));
+    context_.navigator.replace(ScopeRoute{QString::fromLatin1("demo")});
 }
 
 } // namespace vesk

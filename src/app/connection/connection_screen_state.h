@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/services.h"
+#include "shell/screen_context.h"
 
 #include <QObject>
 #include <QString>
@@ -15,7 +16,8 @@ namespace vesk {
 using DiscoveredDevice = platform::DiscoveredService;
 
 // The connection screen's state: DNS-SD discovery of devices, the remembered device, the manual
-// address and the connection test. The view draws it and forwards the user's actions.
+// address and the connection test. The view draws it and forwards the user's actions; a device
+// that answered (or the demo device) replaces the screen by the oscilloscope screen.
 class ConnectionScreenState : public QObject {
     Q_OBJECT
 public:
@@ -25,7 +27,7 @@ public:
     // The multicast-DNS name a new device answers to, offered in the address field.
     static constexpr const char* defaultHostName = "vesk-5c0e.local";
 
-    explicit ConnectionScreenState(QObject* parent = nullptr);
+    explicit ConnectionScreenState(const ScreenContext& context, QObject* parent = nullptr);
     ~ConnectionScreenState() override;
 
     // Starts discovery and loads the remembered device (the screen opened).
@@ -55,12 +57,11 @@ public:
 
 signals:
     void changed();
-    // The device at this address answered (or "demo" was chosen): the scope screen takes over.
-    void deviceChosen(const QString& address);
 
 private:
     void onServiceFound(const DiscoveredDevice& device);
 
+    ScreenContext context_;
     bool open_ = false;
     std::vector<DiscoveredDevice> discovered_;
     std::optional<int> discovery_;

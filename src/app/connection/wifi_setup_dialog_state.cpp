@@ -25,7 +25,6 @@ WifiSetupDialogState::View WifiSetupDialogState::view() const {
 
 QCoro::Task<> WifiSetupDialogState::fetchDeviceWifiStatus() {
     QPointer<WifiSetupDialogState> self(this);
-    // 1. to 3.
     isLoading_ = true;
     errorMessage_.reset();
     emit changed();
@@ -35,7 +34,6 @@ QCoro::Task<> WifiSetupDialogState::fetchDeviceWifiStatus() {
     const HttpResult result = co_await httpRequest(std::move(request));
     if (!self || !open_)
         co_return;
-    // 4. and 5.
     if (result.response && result.response->statusCode == 200) {
         parseWifiPage(QString::fromUtf8(result.response->body), address_, page_);
     } else {
@@ -54,7 +52,6 @@ void WifiSetupDialogState::loadMockCase(int which) {
 }
 
 QCoro::Task<> WifiSetupDialogState::submitWifiSetup() {
-    // 1. and 2.
     const QString network = ssidText.trimmed();
     const QString password = passwordText.trimmed();
     if (network.isEmpty()) {
@@ -82,10 +79,9 @@ QCoro::Task<> WifiSetupDialogState::submitReset() {
 QCoro::Task<> WifiSetupDialogState::submit(QString path, QueryParams params, QString successNotice,
                                            QString failurePrefix) {
     QPointer<WifiSetupDialogState> self(this);
-    // 3.
     isSubmitting_ = true;
     emit changed();
-    // 4. The client follows up to five redirects; the last reply's status decides.
+    // The client follows up to five redirects; the last reply's status decides.
     HttpRequest request;
     request.url = resolveWifiUri(address_, path, params);
     request.timeLimitMs = submitTimeLimitMs;
@@ -93,7 +89,7 @@ QCoro::Task<> WifiSetupDialogState::submit(QString path, QueryParams params, QSt
     const HttpResult result = co_await httpRequest(std::move(request));
     if (!self || !open_)
         co_return;
-    // 5. to 7. The failure text never holds the URL or its query, so the password stays hidden.
+    // The failure text never holds the URL or its query, so the password stays hidden.
     if (result.response &&
         (result.response->statusCode == 200 || result.response->statusCode == 302)) {
         isSubmitting_ = false;
@@ -105,7 +101,6 @@ QCoro::Task<> WifiSetupDialogState::submit(QString path, QueryParams params, QSt
                                                       QString::number(result.response->statusCode)
                                                 : result.error;
     presenter_.showNotice(failurePrefix + description);
-    // 8.
     isSubmitting_ = false;
     emit changed();
 }

@@ -48,7 +48,124 @@ struct UploadFailure {
     QString step;
 };
 
+// The socket of one upload and the waits on it. Every wait ends on any socket event or on the
+// scheduler's timer, so that tests drive the time limits by hand.
+class UploadSocket {
+public:
+    UploadSocket() : timer_(Scheduler::current().createTimer()) {
+        timer_->setSingleShot(true);
+        QObject::connect(timer_.get(), &Timer::timeout, &latch_, [this] {
+            timedOut_ = true;
+            latch_.fire();
+        });
+        QObject::connect(&socket, &QTcpSocket::connected, &latch_, &Latch::fire);
+        QObject::connect(&socket, &QTcpSocket::readyRead, &latch_, &Latch::fire);
+        QObject::connect(&socket, &QTcpSocket::disconnected, &latch_, &Latch::fire);
+        QObject::connect(&socket, &QTcpSocket::bytesWritten, &latch_, &Latch::fire);
+        QObject::connect(&socket, &QTcpSocket::errorOccurred, &latch_, &Latch::fire);
+    }
+
+    // A peer closing the connection is how the reply ends, not an error.
+    bool failed() const {
+        return socket.error() != QAbstractSocket::UnknownSocketError &&
+               socket.error() != QAbstractSocket::RemoteHostClosedError;
+    }
+    bool connected() const { return socket.state() == QAbstractSocket::ConnectedState; }
+    bool closed() const { return socket.state() == QAbstractSocket::UnconnectedState; }
+
+    // Connects within the limit; false on failure or time-out (timedOut() tells which).
+    QCoro::Task<bool> connectTo(const QString& host, quint16 port, int limitMs) {
+        socket.connectToHost(host, port);
+        startLimit(limitMs);
+        while (!connected() && !failed() && !closed() && !timedOut_)
+            co_await nextEvent();
+        timer_->stop();
+        co_return connected();
+    }
+
+    // Waits until everything written left the socket; false when the connection failed first.
+    QCoro::Task<bool> flush() {
+        while (socket.bytesToWrite() > 0 && !failed() && connected())
+            co_await nextEvent();
+        co_return socket.bytesToWrite() == 0;
+    }
+
+    enum class ReadEnd { closed, failed, quiet, totalLimit, sizeLimit };
+    // Reads until the peer closes, the connection fails, no chunk came for inactivityMs, the
+    // whole read took totalMs, or more than maxBytes came.
+    QCoro::Task<ReadEnd> readAll(QByteArray& reply, int inactivityMs, int totalMs,
+                                 qsizetype maxBytes) {
+        const std::int64_t deadline = Scheduler::current().nowMs() + totalMs;
+        for (;;) {
+            reply += socket.read(maxBytes + 1 - reply.size());
+            if (reply.size() > maxBytes)
+                co_return ReadEnd::sizeLimit;
+            if (failed())
+                co_return ReadEnd::failed;
+            if (closed() && socket.bytesAvailable() == 0)
+                co_return ReadEnd::closed;
+            const std::int64_t left = deadline - Scheduler::current().nowMs();
+            if (left <= 0)
+                co_return ReadEnd::totalLimit;
+            const bool quietLimit = inactivityMs <= left;
+            startLimit(static_cast<int>(quietLimit ? inactivityMs : left));
+            co_await nextEvent();
+            timer_->stop();
+            if (timedOut_ && socket.bytesAvailable() == 0)
+                co_return quietLimit ? ReadEnd::quiet : ReadEnd::totalLimit;
+            timedOut_ = false;
+        }
+    }
+
+    bool timedOut() const { return timedOut_; }
+
+    QTcpSocket socket;
+
+private:
+    void startLimit(int ms) {
+        timedOut_ = false;
+        timer_->start(ms);
+    }
+    QCoro::Task<> nextEvent() {
+        latch_.reset();
+        co_await latch_.wait();
+    }
+
+    Latch latch_;
+    std::unique_ptr<Timer> timer_;
+    bool timedOut_ = false;
+};
+
 } // namespace
+
+std::optional<QByteArray> arbitraryUploadRequest(const QString& host, int slot,
+                                                 const QByteArray& samples) {
+    for (const QChar c : host)
+        if (c.unicode() > 127)
+            return std::nullopt;
+    const QByteArray header = "POST " + arbitraryUploadPath(slot).toLatin1() + " HTTP/1.1\r\n" +
+                              "Host: " + host.toLatin1() + "\r\n" +
+                              "Content-Type: application/octet-stream\r\n" +
+                              "Content-Length: " + QByteArray::number(samples.size()) + "\r\n" +
+                              "Connection: close\r\n" + "\r\n";
+    return header + samples;
+}
+
+QString arbitraryUploadPath(int slot) {
+    return QString::fromLatin1("/api/v1/generator/arbitrary?slot=%1").arg(slot);
+}
+
+std::optional<int> parseUploadStatus(const QString& replyText) {
+    const qsizetype lineEnd = replyText.indexOf(QString::fromLatin1("\r\n"));
+    const QString firstLine = lineEnd < 0 ? replyText : replyText.left(lineEnd);
+    static const QRegularExpression statusPattern(QString::fromLatin1("HTTP/1\\.[01]\\s+(\\d+)"));
+    const auto match = statusPattern.match(firstLine);
+    if (!match.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const int code = match.captured(1).toInt(&ok);
+    return ok ? std::optional<int>(code) : std::nullopt;
+}
 
 QCoro::Task<bool> ScopeClient::uploadArbitraryWaveform(int slot, QByteArray samples,
                                                        QString ipAddress) {
@@ -70,124 +187,81 @@ QCoro::Task<bool> ScopeClient::uploadArbitraryWaveform(int slot, QByteArray samp
     }
 
     const HostPort target = hostAndPort(ipAddress);
-    const QString path = QString::fromLatin1("/api/v1/generator/arbitrary?slot=%1").arg(slot);
     debugLog(QString::fromLatin1("[ArbUpload] slot=%1 target=%2:%3 path=%4 bytes=%5")
                  .arg(slot)
                  .arg(target.host)
                  .arg(target.port)
-                 .arg(path)
+                 .arg(arbitraryUploadPath(slot))
                  .arg(samples.size()));
 
-    QTcpSocket socket;
-    Latch latch;
-    auto timer = Scheduler::current().createTimer();
-    timer->setSingleShot(true);
-    bool timedOut = false;
-    QObject::connect(timer.get(), &Timer::timeout, &latch, [&] {
-        timedOut = true;
-        latch.fire();
-    });
-    QObject::connect(&socket, &QTcpSocket::connected, &latch, &Latch::fire);
-    QObject::connect(&socket, &QTcpSocket::readyRead, &latch, &Latch::fire);
-    QObject::connect(&socket, &QTcpSocket::bytesWritten, &latch, &Latch::fire);
-    QObject::connect(&socket, &QTcpSocket::disconnected, &latch, &Latch::fire);
-    QObject::connect(&socket, &QTcpSocket::errorOccurred, &latch, &Latch::fire);
-
+    UploadSocket upload;
+    QTcpSocket& socket = upload.socket;
     std::optional<UploadFailure> failure;
     QByteArray reply;
-    // A peer closing the connection is how the reply ends, not an error.
-    auto socketFailed = [&socket] {
-        return socket.error() != QAbstractSocket::UnknownSocketError &&
-               socket.error() != QAbstractSocket::RemoteHostClosedError;
-    };
-
     do {
-        // 5. Connect, at most 5 seconds.
+        // A port outside the valid range would wrap around to another port.
         if (target.port < 1 || target.port > 65535) {
             failure = UploadFailure{QString::fromLatin1("port %1 is out of range").arg(target.port),
                                     QString::fromLatin1("connect")};
             break;
         }
-        socket.connectToHost(target.host, static_cast<quint16>(target.port));
-        timer->start(connectLimitMs);
-        while (socket.state() != QAbstractSocket::ConnectedState) {
-            if (socketFailed() || socket.state() == QAbstractSocket::UnconnectedState)
-                break;
-            latch.reset();
-            co_await latch.wait();
-            if (timedOut)
-                break;
-        }
-        timer->stop();
-        if (socket.state() != QAbstractSocket::ConnectedState) {
-            failure = UploadFailure{timedOut ? QString::fromLatin1("connection timed out after 5 s")
-                                             : socket.errorString(),
+        const bool connected =
+            co_await upload.connectTo(target.host, static_cast<quint16>(target.port), connectLimitMs);
+        if (!connected) {
+            failure = UploadFailure{upload.timedOut()
+                                        ? QString::fromLatin1("connection timed out after 5 s")
+                                        : socket.errorString(),
                                     QString::fromLatin1("connect")};
             break;
         }
-        // 6.
         debugLog(QString::fromLatin1("[ArbUpload] Connected. Local port %1 -> remote %2:%3")
                      .arg(socket.localPort())
                      .arg(socket.peerAddress().toString())
                      .arg(socket.peerPort()));
 
-        // 7. Header and body in one buffer.
-        bool ascii = true;
-        for (const QChar c : target.host)
-            ascii = ascii && c.unicode() < 128;
-        if (!ascii) {
+        const auto buffer = arbitraryUploadRequest(target.host, slot, samples);
+        if (!buffer) {
             failure = UploadFailure{QString::fromLatin1("host name cannot be encoded as ASCII"),
                                     QString::fromLatin1("encode header")};
             break;
         }
-        const QByteArray header = "POST " + path.toLatin1() + " HTTP/1.1\r\n" +
-                                  "Host: " + target.host.toLatin1() + "\r\n" +
-                                  "Content-Type: application/octet-stream\r\n" +
-                                  "Content-Length: " + QByteArray::number(samples.size()) + "\r\n" +
-                                  "Connection: close\r\n" + "\r\n";
-        const QByteArray buffer = header + samples;
+        const qsizetype headerSize = buffer->size() - samples.size();
         debugLog(
             QString::fromLatin1("[ArbUpload] Sending %1 bytes (%2 header + %3 body) in one write")
-                .arg(buffer.size())
-                .arg(header.size())
+                .arg(buffer->size())
+                .arg(headerSize)
                 .arg(samples.size()));
 
-        // 8. One write, then wait until it is flushed.
-        if (socket.write(buffer) != buffer.size()) {
-            failure = UploadFailure{socket.errorString(), QString::fromLatin1("write")};
-            break;
-        }
-        while (socket.bytesToWrite() > 0 && !socketFailed() &&
-               socket.state() == QAbstractSocket::ConnectedState) {
-            latch.reset();
-            co_await latch.wait();
-        }
-        if (socket.bytesToWrite() > 0) {
+        // One write, so that the device receives header and body together.
+        const bool written = socket.write(*buffer) == buffer->size();
+        const bool flushed = written && co_await upload.flush();
+        if (!flushed) {
             failure = UploadFailure{socket.errorString(), QString::fromLatin1("write")};
             break;
         }
 
-        // 9. Read until the device closes; 5 seconds without a chunk is a time-out.
-        for (;;) {
-            reply += socket.readAll();
-            if (socket.state() == QAbstractSocket::UnconnectedState || socketFailed())
-                break;
-            latch.reset();
-            timer->start(readInactivityLimitMs);
-            co_await latch.wait();
-            timer->stop();
-            if (timedOut)
-                break;
-        }
-        reply += socket.readAll();
-        if (timedOut) {
+        // The reply ends when the device closes. A device that goes quiet fails; one that keeps
+        // dripping bytes, or sends far more than a status reply, is decided on what it sent so far.
+        const auto end = co_await upload.readAll(reply, readInactivityLimitMs, uploadReplyLimitMs,
+                                                 uploadReplyMaxBytes);
+        if (end == UploadSocket::ReadEnd::quiet) {
             failure = UploadFailure{QString::fromLatin1("no reply data for 5 s"),
                                     QString::fromLatin1("read reply")};
             break;
         }
-        if (socketFailed()) {
+        if (end == UploadSocket::ReadEnd::failed) {
             failure = UploadFailure{socket.errorString(), QString::fromLatin1("read reply")};
             break;
+        }
+        if (end == UploadSocket::ReadEnd::totalLimit)
+            debugLog(QString::fromLatin1("[ArbUpload] Reply still open after %1 s; deciding on "
+                                         "what arrived")
+                         .arg(uploadReplyLimitMs / 1000));
+        if (end == UploadSocket::ReadEnd::sizeLimit) {
+            debugLog(QString::fromLatin1("[ArbUpload] Reply longer than %1 bytes; deciding on "
+                                         "what arrived")
+                         .arg(uploadReplyMaxBytes));
+            reply.truncate(uploadReplyMaxBytes);
         }
     } while (false);
 
@@ -203,23 +277,11 @@ QCoro::Task<bool> ScopeClient::uploadArbitraryWaveform(int slot, QByteArray samp
         co_return false;
     }
 
-    // 10. and 11.
     const QString text = asciiText(reply);
     debugLog(QString::fromLatin1("[ArbUpload] Raw response:\n") + text);
-    const qsizetype lineEnd = text.indexOf(QString::fromLatin1("\r\n"));
-    const QString firstLine = lineEnd < 0 ? text : text.left(lineEnd);
-    static const QRegularExpression statusPattern(QString::fromLatin1("HTTP/1\\.[01]\\s+(\\d+)"));
-    const auto match = statusPattern.match(firstLine);
-    std::optional<int> status;
-    if (match.hasMatch()) {
-        bool ok = false;
-        const int code = match.captured(1).toInt(&ok);
-        if (ok)
-            status = code;
-    }
+    const std::optional<int> status = parseUploadStatus(text);
     debugLog(QString::fromLatin1("[ArbUpload] Parsed status code: ") +
              (status ? QString::number(*status) : QString::fromLatin1("null")));
-    // 12.
     socket.abort();
     co_return status == 200;
 }

@@ -93,6 +93,22 @@ QCoro::Task<HttpResult> httpRequest(HttpRequest request) {
         limit->start(request.timeLimitMs);
     }
 
+    // The network thread buffers no more than one byte past the limit, so an endless or huge body
+    // never piles up in memory; an announced length over the limit ends the request at once.
+    bool tooLarge = false;
+    const qint64 maxBody = request.maxBodyBytes;
+    raw->setReadBufferSize(maxBody + 1);
+    auto checkSize = [raw, maxBody, &tooLarge] {
+        const QVariant announced = raw->header(QNetworkRequest::ContentLengthHeader);
+        if (raw->bytesAvailable() > maxBody ||
+            (announced.isValid() && announced.toLongLong() > maxBody)) {
+            tooLarge = true;
+            raw->abort();
+        }
+    };
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, checkSize);
+    QObject::connect(raw, &QIODevice::readyRead, raw, checkSize);
+
     if (!reply->isFinished())
         co_await reply.get();
     limit.reset();
@@ -104,12 +120,17 @@ QCoro::Task<HttpResult> httpRequest(HttpRequest request) {
             QString::fromLatin1("Request timed out after %1 ms").arg(request.timeLimitMs);
         co_return result;
     }
-    // Qt reports 4xx/5xx statuses as errors too; those are answers. A transport error (a
-    // connection closed half-way through the body, say) is not, even when a status line came.
+    if (tooLarge) {
+        result.error = QString::fromLatin1("Reply larger than %1 bytes").arg(maxBody);
+        co_return result;
+    }
+    // Qt reports statuses such as 400, 404, 407, 418 or 500 as errors of their own; they are
+    // answers all the same. An error of the network layer (a connection closed half-way through
+    // the body, say) is not, even when a status line came.
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int code = reply->error();
-    const bool statusError = (code > 200 && code < 300) || (code > 400 && code < 500);
-    if (status.isValid() && (code == QNetworkReply::NoError || statusError)) {
+    const bool networkLayerError = code >= 1 && code <= 99;
+    if (status.isValid() && !networkLayerError) {
         result.response = HttpResponse{status.toInt(), reply->readAll()};
         co_return result;
     }

@@ -31,6 +31,10 @@ struct HttpResult {
     bool timedOut = false;
 };
 
+// The most a reply body may hold unless a request says otherwise: far more than any status record,
+// DC record, control answer or set-up page, far less than what would hurt the program.
+inline constexpr qint64 defaultBodyLimit = 1 << 20;
+
 struct HttpRequest {
     enum class Method { get, post };
     Method method = Method::get;
@@ -38,6 +42,7 @@ struct HttpRequest {
     QByteArray body;                 // POST only
     QByteArray contentType;          // POST only; empty sends none
     int timeLimitMs = 0;             // 0: no limit
+    qint64 maxBodyBytes = defaultBodyLimit; // a longer body aborts the request
     std::optional<int> maxRedirects; // none: Qt's default policy
 };
 
@@ -46,8 +51,9 @@ QNetworkAccessManager& networkManager();
 // "http://" + address + path, with the parameters as an encoded query in their order.
 QUrl deviceUrl(const QString& address, const QString& path, const QueryParams& params = {});
 
-// Runs one request. Any HTTP status counts as a response; a connection failure, an abort or the
-// time limit gives an error instead.
+// Runs one request. Any reply that carries an HTTP status counts as a response, whatever the
+// status; a connection failure, the time limit or a body over the size limit gives an error
+// instead (the body is never read past the limit).
 QCoro::Task<HttpResult> httpRequest(HttpRequest request);
 
 } // namespace vesk

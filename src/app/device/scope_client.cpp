@@ -170,6 +170,7 @@ QCoro::Task<HttpResponse> ScopeClient::fetchTrace(QString ipAddress) {
     HttpRequest request;
     request.url = deviceUrl(ipAddress, tracePath);
     request.timeLimitMs = traceTimeLimitMs;
+    request.maxBodyBytes = traceBodyLimit;
     const HttpResult result = co_await httpRequest(std::move(request));
     if (!result.response)
         throw DeviceError(result.error.toStdString());
@@ -233,6 +234,18 @@ HostPort ScopeClient::hostAndPort(const QString& ipAddress) {
     static const QRegularExpression scheme(QStringLiteral("^https?://"));
     QString rest = ipAddress;
     rest.remove(scheme);
+    if (rest.startsWith(QLatin1Char('['))) {
+        // A bracketed IPv6 address, optionally with a port after the bracket.
+        const qsizetype close = rest.indexOf(QLatin1Char(']'));
+        if (close > 0) {
+            const QString host = rest.mid(1, close - 1);
+            const QString after = rest.mid(close + 1);
+            if (after.startsWith(QLatin1Char(':')))
+                if (const auto port = wholeNumber(after.mid(1)))
+                    return {host, *port};
+            return {host, 80};
+        }
+    }
     const QStringList pieces = rest.split(QLatin1Char(':'));
     if (pieces.size() == 2) {
         if (const auto port = wholeNumber(pieces[1]))

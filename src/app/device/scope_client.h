@@ -45,7 +45,13 @@ public:
     // stops answering must not leave requests piling up behind each other for ever.
     static constexpr int safetyTimeLimitMs = 10000;
     static constexpr int frameBytes = 1024;
+    // A frame is 1,024 bytes; anything far beyond is not a frame.
+    static constexpr qint64 traceBodyLimit = 64 * 1024;
     static constexpr int arbitrarySamples = 256;
+    // The upload's reply: however slowly a device sends it, it is decided on after 15 s and
+    // 64 KiB at most.
+    static constexpr int uploadReplyLimitMs = 15000;
+    static constexpr qsizetype uploadReplyMaxBytes = 64 * 1024;
 
     static bool isDemo(const QString& ipAddress) { return ipAddress == QLatin1String(demoAddress); }
 
@@ -72,5 +78,13 @@ public:
 
     static HostPort hostAndPort(const QString& ipAddress);
 };
+
+// The raw upload request: header and the samples in one buffer; none when the host name cannot
+// be written in ASCII.
+std::optional<QByteArray> arbitraryUploadRequest(const QString& host, int slot,
+                                                 const QByteArray& samples);
+QString arbitraryUploadPath(int slot);
+// The status code in the first line of an upload reply ("HTTP/1.0" or "HTTP/1.1" and digits).
+std::optional<int> parseUploadStatus(const QString& replyText);
 
 } // namespace vesk

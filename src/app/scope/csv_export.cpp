@@ -18,14 +18,16 @@ std::optional<double> at(const std::vector<double>& values, std::size_t j) {
 
 CsvDocument buildCsvDocument(const ScopeState& s) {
     CsvDocument doc;
-    const double t = timePerDivision(s.timebaseIndex);
+    // A held frame is exported as it was captured, whatever the scales are now.
+    const CaptureSettings& capture = s.capture;
+    const double t = timePerDivision(capture.timebaseIndex);
     if (s.advancedMode == AdvancedMode::fft) {
         doc.fileStem = QStringLiteral("fft_spectrum");
         doc.header = {QStringLiteral("Frequency (Hz)"), QStringLiteral("CH1 (dB)"),
                       QStringLiteral("CH2 (dB)")};
         // Unsmoothed levels, whatever the display's zoom.
-        const auto ch1 = spectrumLevels(s.ch1Raw, s.ch1Calibration, s.ch1ScaleIndex);
-        const auto ch2 = spectrumLevels(s.ch2Raw, s.ch2Calibration, s.ch2ScaleIndex);
+        const auto ch1 = spectrumLevels(s.ch1Raw, capture.ch1Calibration, capture.ch1ScaleIndex);
+        const auto ch2 = spectrumLevels(s.ch2Raw, capture.ch2Calibration, capture.ch2ScaleIndex);
         for (std::size_t j = 0; j < 256; ++j)
             doc.rows.push_back({static_cast<double>(j) / 256 * (5 / t),
                                 ch1 ? at(*ch1, j) : std::nullopt,
@@ -33,7 +35,7 @@ CsvDocument buildCsvDocument(const ScopeState& s) {
         return doc;
     }
     doc.fileStem = QStringLiteral("scope_trace");
-    if (s.multimeterMode == 2) {
+    if (s.showsTrend()) {
         doc.header = {QStringLiteral("Time (s)"), QStringLiteral("CH1 (V)"),
                       QStringLiteral("CH2 (V)")};
         const std::size_t n = std::max(s.ch1History.size(), s.ch2History.size());
@@ -52,7 +54,7 @@ CsvDocument buildCsvDocument(const ScopeState& s) {
         auto volts = [&](const std::vector<double>& raw, int channel) -> std::optional<double> {
             if (j >= raw.size())
                 return std::nullopt;
-            return countsToVolts(raw[j], s.calibration(channel), s.scaleIndex(channel));
+            return countsToVolts(raw[j], capture.calibration(channel), capture.scaleIndex(channel));
         };
         doc.rows.push_back(
             {static_cast<double>(j) * (t / 10), volts(s.ch1Raw, 1), volts(s.ch2Raw, 2)});

@@ -73,10 +73,10 @@ void channelSpectrum(const std::vector<double>& raw, const ChannelCalibration& c
 } // namespace
 
 void calculateFFT(ScopeState& s) {
-    channelSpectrum(s.ch1Raw, s.ch1Calibration, s.ch1ScaleIndex, s.mathScaleIndex, s.ch1Spectrum,
-                    s.ch1SpectrumPeakDb, s.ch1SpectrumRangeDb);
-    channelSpectrum(s.ch2Raw, s.ch2Calibration, s.ch2ScaleIndex, s.mathScaleIndex, s.ch2Spectrum,
-                    s.ch2SpectrumPeakDb, s.ch2SpectrumRangeDb);
+    channelSpectrum(s.ch1Raw, s.capture.ch1Calibration, s.capture.ch1ScaleIndex, s.mathScaleIndex,
+                    s.ch1Spectrum, s.ch1SpectrumPeakDb, s.ch1SpectrumRangeDb);
+    channelSpectrum(s.ch2Raw, s.capture.ch2Calibration, s.capture.ch2ScaleIndex, s.mathScaleIndex,
+                    s.ch2Spectrum, s.ch2SpectrumPeakDb, s.ch2SpectrumRangeDb);
 }
 
 } // namespace vesk

@@ -5,12 +5,15 @@
 #include "device/scope_client.h"
 #include "platform/services.h"
 #include "scope/csv_export.h"
+#include "scope/display_geometry.h"
+#include "scope/fft_spectrum.h"
 #include "scope/status_sync.h"
 #include "scope/trace_processing.h"
 #include "settings/theme_manager.h"
 #include "shell/presenter.h"
 
 #include <QDateTime>
+#include <QJsonValue>
 #include <QPointer>
 #include <QSaveFile>
 
@@ -18,8 +21,9 @@
 
 namespace vesk {
 
-ScopeScreenState::ScopeScreenState(QString ipAddress, QObject* parent)
-    : QObject(parent), ipAddress_(std::move(ipAddress)) {}
+ScopeScreenState::ScopeScreenState(const ScreenContext& context, QString ipAddress,
+                                   QObject* parent)
+    : QObject(parent), context_(context), ipAddress_(std::move(ipAddress)) {}
 
 ScopeScreenState::~ScopeScreenState() {
     close();
@@ -29,7 +33,6 @@ void ScopeScreenState::open() {
     if (open_)
         return;
     open_ = true;
-    // 1. to 5.
     startTriggerFade();
     startPolling();
     syncDeviceStatus();
@@ -54,14 +57,20 @@ bool ScopeScreenState::isPolling() const {
     return pollTimer_ && pollTimer_->isActive();
 }
 
+void ScopeScreenState::disconnectDevice() {
+    context_.navigator.replace(ConnectionRoute{});
+}
+
 void ScopeScreenState::startPolling() {
     // There is never more than one poll timer.
+    dropAnswersInFlight();
     pollTimer_ = Scheduler::current().createTimer();
     connect(pollTimer_.get(), &Timer::timeout, this, [this] { fetchDataAndUpdate(); });
     pollTimer_->start(pollIntervalMs);
 }
 
 void ScopeScreenState::stopPolling() {
+    dropAnswersInFlight();
     pollTimer_.reset();
 }
 
@@ -72,11 +81,11 @@ void ScopeScreenState::startTriggerFade() {
         triggerFadeTimer_->setSingleShot(true);
         connect(triggerFadeTimer_.get(), &Timer::timeout, this, [this] {
             state_.triggerLineVisible = false;
-            update();
+            frameUpdate();
         });
     }
     triggerFadeTimer_->start(triggerFadeMs);
-    update();
+    frameUpdate();
 }
 
 void ScopeScreenState::toggleFetching() {
@@ -91,6 +100,8 @@ void ScopeScreenState::toggleFetching() {
         state_.fetchMode = FetchMode::play;
         break;
     }
+    // Answers already on their way belong to the mode just left: a single shot must not be
+    // replaced by an untriggered frame asked for before it.
     if (state_.fetchMode == FetchMode::pause)
         stopPolling();
     else
@@ -100,18 +111,22 @@ void ScopeScreenState::toggleFetching() {
 
 QCoro::Task<> ScopeScreenState::fetchDataAndUpdate() {
     QPointer<ScopeScreenState> self(this);
-    // 1.
-    if (state_.multimeterMode != 0) {
+    if (!state_.showsChart()) {
         fetchDCData();
         co_return;
     }
+    const std::uint64_t requestNumber = nextRequest_++;
     try {
-        // 2. and 3.
         auto request = ScopeClient::fetchTrace(ipAddress_);
         const HttpResponse response = co_await std::move(request);
         if (!self || !open_)
             co_return;
-        // 4. and 5.
+        // An answer overtaken by a newer one, or asked for before the poll restarted or the fetch
+        // mode changed, would replace a newer (or a single-shot) frame with an older one.
+        if (requestNumber < oldestAcceptedRequest_ ||
+            (newestTakenRequest_ && requestNumber < *newestTakenRequest_))
+            co_return;
+        // Another status is an answer without a frame: the display keeps what it has.
         if (response.statusCode != 200)
             co_return;
         const Channels channels = ScopeClient::processRawData(response.body);
@@ -120,47 +135,70 @@ QCoro::Task<> ScopeScreenState::fetchDataAndUpdate() {
         if (!processFrame(state_, channels.ch1, channels.ch2, trigger,
                           ThemeManager::instance().isPersistenceEnabled()))
             co_return;
+        newestTakenRequest_ = requestNumber;
+        frameUpdate();
         if (state_.fetchMode == FetchMode::single) {
-            // Single shot completed.
+            // The single shot is complete; the triggered frame is held.
             state_.fetchMode = FetchMode::pause;
             stopPolling();
+            update();
         }
-        update();
     } catch (const std::exception& e) {
-        // 6. The display keeps what it had; the next tick tries again.
+        // The display keeps what it had; the next tick tries again.
         if (self)
             debugLog(QString::fromLatin1("Fetch Error: ") + QString::fromUtf8(e.what()));
     }
 }
 
+namespace {
+
+// One value of the DC record; a missing key or another type fails the whole reading, so that a
+// record without a resistance never reads as 0 ohms.
+double dcValue(const QJsonObject& record, const char* key) {
+    const QJsonValue value = record.value(QLatin1String(key));
+    if (!value.isDouble())
+        throw std::runtime_error(std::string("\"") + key + "\" is missing or not a number");
+    return value.toDouble();
+}
+
+} // namespace
+
 QCoro::Task<> ScopeScreenState::fetchDCData() {
     QPointer<ScopeScreenState> self(this);
     if (!open_)
         co_return;
-    const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
-    if (now - state_.lastDcFetchTimeMs < 200)
+    // Requests start at most every 200 ms, counted from the start of the previous one.
+    const std::int64_t now = Scheduler::current().nowMs();
+    if (state_.lastDcFetchTimeMs && now - *state_.lastDcFetchTimeMs < 200)
         co_return;
     state_.lastDcFetchTimeMs = now;
-    auto request = ScopeClient::fetchDC(ipAddress_);
-    const auto record = co_await std::move(request);
-    if (!self || !open_ || !record)
-        co_return;
-    state_.dcVoltageCh1 = record->value(QLatin1String("ch0_true_v")).toDouble();
-    state_.dcVoltageCh2 = record->value(QLatin1String("ch1_true_v")).toDouble();
-    state_.dcResistance = record->value(QLatin1String("resistance_true_r")).toDouble();
-    update();
+    try {
+        auto request = ScopeClient::fetchDC(ipAddress_);
+        const auto record = co_await std::move(request);
+        if (!self || !open_ || !record)
+            co_return;
+        const double ch1 = dcValue(*record, "ch0_true_v");
+        const double ch2 = dcValue(*record, "ch1_true_v");
+        const double resistance = dcValue(*record, "resistance_true_r");
+        state_.dcVoltageCh1 = ch1;
+        state_.dcVoltageCh2 = ch2;
+        state_.dcResistance = resistance;
+        frameUpdate();
+    } catch (const std::exception& e) {
+        if (self)
+            debugLog(QString::fromLatin1("DC fetch exception: ") + QString::fromUtf8(e.what()));
+    }
 }
 
 QCoro::Task<> ScopeScreenState::syncDeviceStatus() {
     QPointer<ScopeScreenState> self(this);
-    // 1. and 2.
     if (!open_)
         co_return;
     auto request = ScopeClient::fetchStatus(ipAddress_);
     const auto status = co_await std::move(request);
     if (!self || !open_ || !status)
         co_return;
-    // 3. and 4.
+    // The device's values win over what was changed on the screen since the last sync.
     const QJsonValue params = status->value(QLatin1String("params"));
     if (!params.isObject())
         co_return;
@@ -168,6 +206,7 @@ QCoro::Task<> ScopeScreenState::syncDeviceStatus() {
         applyDeviceStatus(state_, params.toObject());
     } catch (const std::exception& e) {
         debugLog(QString::fromLatin1("Status sync error: ") + QString::fromUtf8(e.what()));
+        co_return;
     }
     update();
 }
@@ -190,6 +229,13 @@ void ScopeScreenState::rewindow(double level, double position) {
     update();
 }
 
+void ScopeScreenState::recomputeHeldSpectrum() {
+    // While acquisition runs the next frame brings a new spectrum; a held frame would otherwise
+    // keep showing an old one (or none).
+    if (state_.fetchMode != FetchMode::play && state_.hasFrame())
+        calculateFFT(state_);
+}
+
 void ScopeScreenState::toggleAdvancedMode() {
     switch (state_.advancedMode) {
     case AdvancedMode::off: {
@@ -208,6 +254,7 @@ void ScopeScreenState::toggleAdvancedMode() {
     case AdvancedMode::xy:
         state_.advancedMode = AdvancedMode::fft;
         state_.resetSpectrumScale();
+        recomputeHeldSpectrum();
         break;
     case AdvancedMode::fft:
         state_.advancedMode = AdvancedMode::off;
@@ -219,19 +266,16 @@ void ScopeScreenState::toggleAdvancedMode() {
 QCoro::Task<> ScopeScreenState::saveTraceToCsv() {
     QPointer<ScopeScreenState> self(this);
     auto notice = [this](const QString& text) {
-        if (presenter_ && open_)
-            presenter_->showNotice(text);
+        if (open_)
+            context_.presenter.showNotice(text);
     };
-    // 1.
-    if (state_.multimeterMode != 2 && state_.ch1Raw.empty() && state_.ch2Raw.empty()) {
+    if (!state_.showsTrend() && !state_.hasFrame()) {
         notice(QString::fromLatin1("No data to save!"));
         co_return;
     }
     try {
-        // 2. and 3.
         const CsvDocument document = buildCsvDocument(state_);
         const QByteArray bytes = toCsvText(document).toUtf8();
-        // 4.
         const QString suggested = document.fileStem + QLatin1Char('_') +
                                   QString::number(QDateTime::currentMSecsSinceEpoch()) +
                                   QString::fromLatin1(".csv");
@@ -243,11 +287,10 @@ QCoro::Task<> ScopeScreenState::saveTraceToCsv() {
         const std::optional<QString> path = co_await std::move(dialog);
         if (!self || !path)
             co_return;
-        // 5. Written aside and renamed, so an interrupted save never replaces a good file.
+        // Written aside and renamed, so an interrupted save never replaces a good file.
         QSaveFile file(*path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
             throw std::runtime_error(file.errorString().toStdString());
-        // 6.
         notice(QString::fromLatin1("Saved to ") + *path);
     } catch (const std::exception& e) {
         if (!self)
@@ -279,12 +322,12 @@ void ScopeScreenState::onUIModeSelected(UIMode mode) {
         // The active button pressed again steps its target.
         if (mode == UIMode::offset)
             s.gestureMode = s.gestureMode == GestureMode::offsetCh1 ? GestureMode::offsetCh2
-                            : s.gestureMode == GestureMode::offsetCh2 && s.mathMode > 0
+                            : s.gestureMode == GestureMode::offsetCh2 && s.hasMath()
                                 ? GestureMode::offsetMath
                                 : GestureMode::offsetCh1;
         else if (mode == UIMode::scale)
             s.scaleMode = s.scaleMode == ScaleMode::scaleCh1 ? ScaleMode::scaleCh2
-                          : s.scaleMode == ScaleMode::scaleCh2 && s.mathMode > 0
+                          : s.scaleMode == ScaleMode::scaleCh2 && s.hasMath()
                               ? ScaleMode::scaleMath
                               : ScaleMode::scaleCh1;
     } else {
@@ -304,7 +347,8 @@ void ScopeScreenState::setChannelSelection(int selection) {
 }
 
 void ScopeScreenState::onMeasureModePressed() {
-    state_.measureMode = (state_.measureMode + 1) % (state_.mathMode == 0 ? 3 : 4);
+    // Off, CH1, CH2 and, with a math trace, math.
+    state_.measureMode = (state_.measureMode + 1) % (state_.hasMath() ? 4 : 3);
     update();
 }
 
@@ -360,13 +404,14 @@ void ScopeScreenState::handleDoubleTap() {
 }
 
 void ScopeScreenState::handleTriggerGesture(QPointF position, QSizeF area) {
-    if (area.isEmpty())
+    const auto display = DisplayGeometry::time(QRectF(QPointF(), area));
+    if (display.isEmpty())
         return;
     startTriggerFade();
-    const int source = state_.triggerChannel == 1 ? 1 : 2;
-    const double level = ((1 - position.y() / area.height()) * 7 - 3.5 - state_.offset(source)) *
+    const int source = state_.triggerSource();
+    const double level = (display.pxToY(position.y()) - state_.offset(source)) *
                          voltsPerDivTable[static_cast<std::size_t>(state_.scaleIndex(source))];
-    const double triggerAt = std::clamp(position.x() / area.width() * 256, 10.0, 246.0);
+    const double triggerAt = std::clamp(display.windowPositionAt(position.x()), 10.0, 246.0);
     if (state_.fetchMode == FetchMode::pause) {
         rewindowHeldFrame(state_, level, triggerAt);
     } else {
@@ -378,9 +423,12 @@ void ScopeScreenState::handleTriggerGesture(QPointF position, QSizeF area) {
 }
 
 void ScopeScreenState::handleOffsetPanUpdate(QPointF position, QSizeF area) {
-    if (!state_.lastPanPosition || area.isEmpty())
+    const auto display = DisplayGeometry::time(QRectF(QPointF(), area));
+    if (!state_.lastPanPosition || display.isEmpty())
         return;
-    const double change = -(position.y() - state_.lastPanPosition->y()) / area.height() * 7;
+    // Moving up raises the trace; sideways movement is ignored.
+    const double change =
+        display.pxToY(position.y()) - display.pxToY(state_.lastPanPosition->y());
     switch (state_.gestureMode) {
     case GestureMode::offsetCh1:
         state_.ch1Offset += change;
@@ -399,12 +447,14 @@ void ScopeScreenState::handleOffsetPanUpdate(QPointF position, QSizeF area) {
 }
 
 void ScopeScreenState::handleScaleGesture(QPointF position, QSizeF area) {
-    if (area.isEmpty())
+    const auto display = DisplayGeometry::time(QRectF(QPointF(), area));
+    if (display.isEmpty())
         return;
     // The four triangles between the diagonals; points on a diagonal go to bottom/left or
     // right/bottom.
-    const double a = position.y() / area.height();
-    const double b = position.x() / area.width();
+    const QPointF fraction = display.fractionAt(position);
+    const double a = fraction.y();
+    const double b = fraction.x();
     enum class Side { right, top, bottom, left };
     const Side side =
         a < b ? (a >= 1 - b ? Side::right : Side::top) : (a >= 1 - b ? Side::bottom : Side::left);
@@ -438,6 +488,8 @@ void ScopeScreenState::handleScaleGesture(QPointF position, QSizeF area) {
     }
     if (scale != *target) {
         *target = scale;
+        if (spectrum)
+            recomputeHeldSpectrum(); // the dB zoom of a held frame
         update();
         if (!spectrum && target == &state_.ch1ScaleIndex)
             updateVerticalScale(1, scale);

@@ -3,6 +3,7 @@
 #include "device/http.h"
 #include "scope/scope_types.h"
 #include "settings/observable.h"
+#include "shell/screen_context.h"
 
 #include <QObject>
 #include <QSizeF>
@@ -14,12 +15,13 @@
 
 namespace vesk {
 
-class Presenter;
 class Timer;
 
 // The oscilloscope screen's state: the state record, the acquisition loop (a trace request every
 // 100 ms, overlapping when the device is slow), the status sync every 10 s, and the operations the
-// controls and gestures call. It never touches a widget; views redraw on changed().
+// controls and gestures call. It never touches a widget. Views repaint the display on
+// frameChanged() (ten times a second while acquisition runs) and rebuild their controls on
+// controlsChanged().
 class ScopeScreenState : public QObject {
     Q_OBJECT
 public:
@@ -27,7 +29,7 @@ public:
     static constexpr int statusIntervalMs = 10000;
     static constexpr int triggerFadeMs = 1000;
 
-    explicit ScopeScreenState(QString ipAddress, QObject* parent = nullptr);
+    ScopeScreenState(const ScreenContext& context, QString ipAddress, QObject* parent = nullptr);
     ~ScopeScreenState() override;
 
     // Starts the trigger fade, the poll, the status sync and the persistence listener.
@@ -54,8 +56,8 @@ public:
 
     bool isPolling() const;
 
-    // Where notices go (the window's presenter); none: notices are dropped.
-    void setPresenter(Presenter* presenter) { presenter_ = presenter; }
+    // Back to a fresh connection screen; this screen is disposed and stops everything it runs.
+    void disconnectDevice();
 
     // Steps the display off -> XY -> spectrum -> off.
     void toggleAdvancedMode();
@@ -72,7 +74,7 @@ public:
     void onMathModePressed();
 
     // Gestures on the main area; positions are local to it, area is its size (empty before the
-    // first layout, when nothing happens).
+    // first layout, when nothing happens). The display geometry spans the whole area.
     void handleTapDown(QPointF position, QSizeF area);
     void handlePanStart(QPointF position, QSizeF area);
     void handlePanUpdate(QPointF position, QSizeF area);
@@ -89,18 +91,26 @@ public:
     std::pair<double, double> measuredVCursors() const;
 
 signals:
-    void changed();
+    // A new frame, DC reading or trigger-line fade: what the display draws changed, nothing else.
+    void frameChanged();
+    // Anything else: modes, scales, offsets, cursors, panels.
+    void controlsChanged();
 
 private:
     void startPolling();
     void stopPolling();
+    // Answers to trace requests made before this call are dropped when they arrive.
+    void dropAnswersInFlight() { oldestAcceptedRequest_ = nextRequest_; }
+    void recomputeHeldSpectrum();
     void onPersistenceChanged();
     QCoro::Task<> fetchDCData();
     void handleTriggerGesture(QPointF position, QSizeF area);
     void handleScaleGesture(QPointF position, QSizeF area);
     void handleOffsetPanUpdate(QPointF position, QSizeF area);
-    void update() { emit changed(); }
+    void update() { emit controlsChanged(); }
+    void frameUpdate() { emit frameChanged(); }
 
+    ScreenContext context_;
     QString ipAddress_;
     ScopeState state_;
     bool open_ = false;
@@ -108,7 +118,11 @@ private:
     std::unique_ptr<Timer> statusTimer_;
     std::unique_ptr<Timer> triggerFadeTimer_;
     Subscription persistenceSubscription_;
-    Presenter* presenter_ = nullptr;
+    // Trace requests are numbered; an answer is taken only when it is newer than the last one
+    // taken and was not asked for before the last restart of the poll or change of fetch mode.
+    std::uint64_t nextRequest_ = 0;
+    std::uint64_t oldestAcceptedRequest_ = 0;
+    std::optional<std::uint64_t> newestTakenRequest_;
 };
 
 } // namespace vesk

@@ -42,6 +42,25 @@ inline double voltsToDivisions(double volts, int scaleIndex, double offset) {
     return volts / voltsPerDivTable[static_cast<std::size_t>(scaleIndex)] + offset;
 }
 
+// What the held frame was captured with. A held frame is always read with these (volts, times,
+// spectrum, CSV), so that a scale or time-base change after the capture does not rewrite it.
+struct CaptureSettings {
+    ChannelCalibration ch1Calibration, ch2Calibration;
+    int ch1ScaleIndex = 2;
+    int ch2ScaleIndex = 2;
+    int timebaseIndex = 4;
+
+    const ChannelCalibration& calibration(int channel) const {
+        return channel == 1 ? ch1Calibration : ch2Calibration;
+    }
+    int scaleIndex(int channel) const { return channel == 1 ? ch1ScaleIndex : ch2ScaleIndex; }
+};
+
+// The views of the main area (multimeterMode).
+inline constexpr int chartView = 0;
+inline constexpr int multimeterView = 1;
+inline constexpr int trendView = 2;
+
 struct ScopeState {
     // Acquisition
     FetchMode fetchMode = FetchMode::play;
@@ -50,6 +69,7 @@ struct ScopeState {
 
     // Frame and trace data
     std::vector<double> ch1Raw, ch2Raw;
+    CaptureSettings capture; // of ch1Raw and ch2Raw
     PointList ch1Trace, ch2Trace;
     PointList ch1ClipMarks, ch2ClipMarks;
     bool clipping = false;
@@ -105,7 +125,7 @@ struct ScopeState {
 
     // DC readings
     double dcVoltageCh1 = 0.0, dcVoltageCh2 = 0.0, dcResistance = 0.0;
-    std::int64_t lastDcFetchTimeMs = 0; // since the epoch
+    std::optional<std::int64_t> lastDcFetchTimeMs; // on the scheduler's clock; none before the first
     PointList ch1History, ch2History;
     std::optional<std::int64_t> graphStartTimeMs;
 
@@ -121,6 +141,20 @@ struct ScopeState {
     }
     int scaleIndex(int channel) const { return channel == 1 ? ch1ScaleIndex : ch2ScaleIndex; }
     double offset(int channel) const { return channel == 1 ? ch1Offset : ch2Offset; }
+
+    // The channel whose samples the trigger searches: CH1 for 1, CH2 for anything else.
+    int triggerSource() const { return triggerChannel == 1 ? 1 : 2; }
+    // Whether the channel selection (0 both, 1 CH1, 2 CH2) shows the channel.
+    bool showsChannel(int channel) const {
+        return channelSelection == 0 || channelSelection == channel;
+    }
+    bool hasMath() const { return mathMode > 0; }
+    bool showsChart() const { return multimeterMode == chartView; }
+    bool showsTrend() const { return multimeterMode == trendView; }
+    bool isTimeDisplay() const { return advancedMode == AdvancedMode::off; }
+    bool hasFrame() const { return !ch1Raw.empty() || !ch2Raw.empty(); }
+    // The time base the shown trace was captured with (the current one before the first frame).
+    int shownTimebaseIndex() const { return hasFrame() ? capture.timebaseIndex : timebaseIndex; }
 };
 
 } // namespace vesk

@@ -10,13 +10,19 @@ namespace vesk {
 
 namespace {
 
+[[noreturn]] void reject(const char* key, const char* why) {
+    throw std::runtime_error(std::string("\"") + key + "\" " + why);
+}
+
 // The value under the key as a number, or none when missing or null.
 std::optional<double> number(const QJsonObject& params, const char* key) {
     const QJsonValue v = params.value(QLatin1String(key));
     if (v.isUndefined() || v.isNull())
         return std::nullopt;
     if (!v.isDouble())
-        throw std::runtime_error(std::string("\"") + key + "\" is not a number");
+        reject(key, "is not a number");
+    if (!std::isfinite(v.toDouble()))
+        reject(key, "is not finite");
     return v.toDouble();
 }
 
@@ -25,9 +31,17 @@ std::optional<int> whole(const QJsonObject& params, const char* key) {
     const auto v = number(params, key);
     if (!v)
         return std::nullopt;
-    if (!std::isfinite(*v) || std::fabs(*v) > 2e9)
-        throw std::runtime_error(std::string("\"") + key + "\" is out of range");
+    if (std::fabs(*v) > 2e9)
+        reject(key, "is out of range");
     return static_cast<int>(std::trunc(*v));
+}
+
+// A calibration factor: a division by it (or by a product with it) follows, so zero is refused.
+std::optional<double> factor(const QJsonObject& params, const char* key) {
+    const auto v = number(params, key);
+    if (v && *v == 0)
+        reject(key, "is zero");
+    return v;
 }
 
 std::optional<int> gainIndex(std::optional<int> pga) {
@@ -37,36 +51,58 @@ std::optional<int> gainIndex(std::optional<int> pga) {
     return index <= 7 ? std::optional<int>(index) : std::nullopt;
 }
 
+// Every field of the record, read and checked before any of them is applied.
+struct StatusFields {
+    std::optional<double> frequency, dcValue;
+    std::optional<int> waveform, channel, samplingRate, ch1Pga, ch2Pga;
+    std::optional<double> ch1Zero, ch1Gain, ch1BoardGain, ch2Zero, ch2Gain, ch2BoardGain;
+};
+
+StatusFields readStatus(const QJsonObject& params) {
+    StatusFields f;
+    f.frequency = number(params, "frequency_hz");
+    f.waveform = whole(params, "waveform_type");
+    f.dcValue = number(params, "waveform_dc_value");
+    f.channel = whole(params, "scope_channel");
+    if (f.channel && (*f.channel < 0 || *f.channel > 2))
+        reject("scope_channel", "is not 0, 1 or 2");
+    f.samplingRate = whole(params, "sampling_rate");
+    f.ch1Zero = number(params, "ch0_truezero");
+    f.ch1Gain = factor(params, "ch0_gainA");
+    f.ch1BoardGain = factor(params, "ch0_boardgain");
+    f.ch2Zero = number(params, "ch1_truezero");
+    f.ch2Gain = factor(params, "ch1_gainA");
+    f.ch2BoardGain = factor(params, "ch1_boardgain");
+    f.ch1Pga = whole(params, "pga_ch1");
+    f.ch2Pga = whole(params, "pga_ch2");
+    return f;
+}
+
+template <class T> void assign(T& field, const std::optional<T>& value) {
+    if (value)
+        field = *value;
+}
+
 } // namespace
 
 void applyDeviceStatus(ScopeState& state, const QJsonObject& params) {
-    if (const auto v = number(params, "frequency_hz"))
-        state.generatorFrequency = *v;
-    if (const auto v = whole(params, "waveform_type"))
-        state.generatorWaveform = *v;
-    if (const auto v = number(params, "waveform_dc_value"))
-        state.generatorDcLevel = std::clamp(*v / 256 * 5, 0.0, 5.0);
-    if (const auto v = whole(params, "scope_channel"))
-        state.channelSelection = *v;
-    if (const auto v = whole(params, "sampling_rate"))
-        if (const auto index = indexOf(samplingRateCodes, *v))
+    const StatusFields f = readStatus(params); // throws before anything changed
+    assign(state.generatorFrequency, f.frequency);
+    assign(state.generatorWaveform, f.waveform);
+    if (f.dcValue)
+        state.generatorDcLevel = std::clamp(*f.dcValue / 256 * 5, 0.0, 5.0);
+    assign(state.channelSelection, f.channel);
+    if (f.samplingRate)
+        if (const auto index = indexOf(samplingRateCodes, *f.samplingRate))
             state.timebaseIndex = *index;
-    if (const auto v = number(params, "ch0_truezero"))
-        state.ch1Calibration.zeroCount = *v;
-    if (const auto v = number(params, "ch0_gainA"))
-        state.ch1Calibration.voltsPerCount = *v;
-    if (const auto v = number(params, "ch0_boardgain"))
-        state.ch1Calibration.boardGain = *v;
-    if (const auto v = number(params, "ch1_truezero"))
-        state.ch2Calibration.zeroCount = *v;
-    if (const auto v = number(params, "ch1_gainA"))
-        state.ch2Calibration.voltsPerCount = *v;
-    if (const auto v = number(params, "ch1_boardgain"))
-        state.ch2Calibration.boardGain = *v;
-    if (const auto index = gainIndex(whole(params, "pga_ch1")))
-        state.ch1ScaleIndex = *index;
-    if (const auto index = gainIndex(whole(params, "pga_ch2")))
-        state.ch2ScaleIndex = *index;
+    assign(state.ch1Calibration.zeroCount, f.ch1Zero);
+    assign(state.ch1Calibration.voltsPerCount, f.ch1Gain);
+    assign(state.ch1Calibration.boardGain, f.ch1BoardGain);
+    assign(state.ch2Calibration.zeroCount, f.ch2Zero);
+    assign(state.ch2Calibration.voltsPerCount, f.ch2Gain);
+    assign(state.ch2Calibration.boardGain, f.ch2BoardGain);
+    assign(state.ch1ScaleIndex, gainIndex(f.ch1Pga));
+    assign(state.ch2ScaleIndex, gainIndex(f.ch2Pga));
 }
 
 } // namespace vesk

@@ -30,8 +30,8 @@ int findTriggerPoint(std::span<const float> samples, double levelCounts, double 
 }
 
 double triggerLevelInCounts(const ScopeState& state) {
-    const ChannelCalibration& c = state.calibration(state.triggerChannel == 1 ? 1 : 2);
-    const int scale = state.scaleIndex(state.triggerChannel == 1 ? 1 : 2);
+    const ChannelCalibration& c = state.calibration(state.triggerSource());
+    const int scale = state.scaleIndex(state.triggerSource());
     return state.triggerLevel * potGainTable[static_cast<std::size_t>(scale)] /
                (c.boardGain * c.voltsPerCount) +
            c.zeroCount;
@@ -54,7 +54,9 @@ Window cutWindow(const ScopeState& state, std::span<const Sample> ch1, std::span
                    PointList& marks) {
         if (samples.empty())
             return;
-        const ChannelCalibration& c = state.calibration(channel);
+        // Volts as captured; clip marks where the current scale and offset draw them.
+        const ChannelCalibration& c = state.capture.calibration(channel);
+        const int capturedScale = state.capture.scaleIndex(channel);
         const int scale = state.scaleIndex(channel);
         const double offset = state.offset(channel);
         trace.reserve(windowLength);
@@ -63,7 +65,7 @@ Window cutWindow(const ScopeState& state, std::span<const Sample> ch1, std::span
             if (j >= static_cast<int>(samples.size()))
                 break;
             const double count = samples[static_cast<std::size_t>(j)];
-            const double volts = countsToVolts(count, c, scale);
+            const double volts = countsToVolts(count, c, capturedScale);
             trace.emplace_back(i, volts);
             if (isOutOfRange(count)) {
                 marks.emplace_back(i, voltsToDivisions(volts, scale, offset));
@@ -93,7 +95,9 @@ PointList mathTrace(const ScopeState& state) {
         }
         const double a = state.ch1Trace[k].y();
         const double b = state.ch2Trace[k].y();
-        const double value = state.mathMode == 1 ? b - a : state.mathMode == 2 ? a - b : a * b;
+        const double value = state.mathMode == 1   ? b - a // CH2 - CH1
+                             : state.mathMode == 2 ? a - b // CH1 - CH2
+                                                   : a * b;
         out.emplace_back(i, value / perDiv + state.mathOffset);
     }
     return out;
@@ -101,27 +105,26 @@ PointList mathTrace(const ScopeState& state) {
 
 bool processFrame(ScopeState& state, std::span<const float> ch1, std::span<const float> ch2,
                   std::span<const float> triggerData, bool persistenceOn) {
-    // 1. Clipping scan over the whole frame of the shown channels.
+    // Clipping is looked for over the whole frame of the shown channels.
     auto anyOutOfRange = [](std::span<const float> samples) {
         return std::any_of(samples.begin(), samples.end(), [](float v) { return isOutOfRange(v); });
     };
     bool clipping = false;
-    if ((state.channelSelection == 0 || state.channelSelection == 1) && !ch1.empty())
+    if (state.showsChannel(1) && !ch1.empty())
         clipping = anyOutOfRange(ch1);
-    if (!clipping && (state.channelSelection == 0 || state.channelSelection == 2) && !ch2.empty())
+    if (!clipping && state.showsChannel(2) && !ch2.empty())
         clipping = anyOutOfRange(ch2);
 
-    // 2. and 3.
     const int t = findTriggerPoint(triggerData, triggerLevelInCounts(state), state.triggerPosition,
                                    state.isRisingEdge);
     if (state.fetchMode == FetchMode::single && t == -1)
         return false;
 
-    // 4. and 5.
     const int s = t == -1 ? untriggeredWindowStart : windowStart(t, state.triggerPosition);
+    state.capture = {state.ch1Calibration, state.ch2Calibration, state.ch1ScaleIndex,
+                     state.ch2ScaleIndex, state.timebaseIndex};
     Window w = cutWindow<float>(state, ch1, ch2, s);
 
-    // 6. One update, in order.
     state.triggerIndex = t;
     state.clipping = clipping;
     if (persistenceOn) {

@@ -8,6 +8,7 @@
 
 #include "fake_device.h"
 #include "fake_presenter.h"
+#include "fake_navigator.h"
 #include "fake_services.h"
 #include "manual_clock.h"
 
@@ -23,7 +24,8 @@ TEST(ConnectionScreenView, TheRememberedDeviceIsListedFirstAndHighlighted) {
     test::ManualScheduler clock;
     test::FakeServices services;
     services.preferences.values[DeviceMemory::key] = QStringLiteral("1a2b3c4d");
-    ConnectionScreen screen;
+    test::FakeContext ctx;
+    ConnectionScreen screen(ctx.context);
     screen.resize(1280, 800);
     screen.show();
     clock.advance(ConnectionScreenState::discoveryDelayMs);
@@ -60,7 +62,7 @@ TEST(ConnectionScreenView, TheRememberedDeviceIsListedFirstAndHighlighted) {
 
 TEST(WifiSetupDialogView, SizesToTheViewShown) {
     test::FakePresenter presenter;
-    WifiSetupDialog dialog("127.0.0.1:9", &presenter); // nothing listens there
+    WifiSetupDialog dialog("127.0.0.1:9", presenter); // nothing listens there
     dialog.show();
     ASSERT_TRUE(test::spinUntil(
         [&] { return dialog.state().view() == WifiSetupDialogState::View::error; }));

@@ -73,12 +73,12 @@ TEST(ControlBar, LabelsAndFillsFollowTheInputs) {
         in.advancedMode = c.advanced;
         in.fetchMode = c.fetch;
         bar.setInputs(in);
-        EXPECT_EQ(bar.button(9)->label(), QString::fromUtf8(c.measureLabel));
-        EXPECT_EQ(bar.button(9)->fill(), c.measureFill);
-        EXPECT_EQ(bar.button(10)->label(), c.mathLabel);
-        EXPECT_EQ(bar.button(10)->fill(), c.mathFill);
-        EXPECT_EQ(bar.button(11)->label(), c.advancedLabel);
-        EXPECT_EQ(bar.button(7)->label(), c.runLabel);
+        EXPECT_EQ(bar.button(ControlButton::measure)->label(), QString::fromUtf8(c.measureLabel));
+        EXPECT_EQ(bar.button(ControlButton::measure)->fill(), c.measureFill);
+        EXPECT_EQ(bar.button(ControlButton::math)->label(), c.mathLabel);
+        EXPECT_EQ(bar.button(ControlButton::math)->fill(), c.mathFill);
+        EXPECT_EQ(bar.button(ControlButton::advanced)->label(), c.advancedLabel);
+        EXPECT_EQ(bar.button(ControlButton::run)->label(), c.runLabel);
     }
 }
 
@@ -91,8 +91,8 @@ TEST(ControlBar, TapsReachTheirCallbacks) {
     in.triggerChannel = 2;
     in.channelSelection = 2;
     bar.setInputs(in);
-    for (int i = 0; i < 14; ++i)
-        QTest::mouseClick(bar.button(i), Qt::LeftButton, {}, centre);
+    for (int i = 0; i < controlButtonCount; ++i)
+        QTest::mouseClick(bar.button(static_cast<ControlButton>(i)), Qt::LeftButton, {}, centre);
     EXPECT_EQ(r.calls, QStringList({"expand", "triggerChannel 1", "edge 0", "mode 0", "mode 1",
                                     "mode 2", "channels 0", "run", "meter", "measure", "math",
                                     "advanced", "gen", "info"}));
@@ -101,17 +101,17 @@ TEST(ControlBar, TapsReachTheirCallbacks) {
     // opens the manual.
     r.calls.clear();
     auto longPress = [&](int index) {
-        QTest::mousePress(bar.button(index), Qt::LeftButton, {}, centre);
+        QTest::mousePress(bar.button(static_cast<ControlButton>(index)), Qt::LeftButton, {}, centre);
         clock.advance(RoundButton::longPressMs);
-        QTest::mouseRelease(bar.button(index), Qt::LeftButton, {}, centre);
+        QTest::mouseRelease(bar.button(static_cast<ControlButton>(index)), Qt::LeftButton, {}, centre);
     };
     longPress(7);
-    QTest::mouseClick(bar.button(7), Qt::RightButton, {}, centre);
+    QTest::mouseClick(bar.button(ControlButton::run), Qt::RightButton, {}, centre);
     in = r.inputs();
     in.fetchMode = FetchMode::pause;
     bar.setInputs(in);
     longPress(7);
-    QTest::mouseClick(bar.button(7), Qt::RightButton, {}, centre);
+    QTest::mouseClick(bar.button(ControlButton::run), Qt::RightButton, {}, centre);
     longPress(11);
     longPress(13);
     EXPECT_EQ(r.calls, QStringList({"save", "save", "piano", "manual"}));
@@ -124,20 +124,21 @@ TEST(ControlBar, CollapsedAndMultimeterAppearances) {
     auto in = r.inputs();
     in.isExpanded = false;
     bar.setInputs(in);
-    for (int i = 1; i < 14; ++i)
-        QTest::mouseClick(bar.button(i), Qt::LeftButton, {}, centre);
+    for (int i = 1; i < controlButtonCount; ++i)
+        QTest::mouseClick(bar.button(static_cast<ControlButton>(i)), Qt::LeftButton, {}, centre);
     EXPECT_TRUE(r.calls.isEmpty());
-    EXPECT_EQ(bar.button(0)->iconName(), "visibility");
+    EXPECT_EQ(bar.button(ControlButton::expand)->iconName(), "visibility");
 
     in = r.inputs();
     in.multimeterMode = 1;
     bar.setInputs(in);
     QStringList shown;
-    for (int i = 0; i < 14; ++i)
-        if (bar.button(i)->isVisibleTo(&bar))
+    for (int i = 0; i < controlButtonCount; ++i)
+        if (bar.button(static_cast<ControlButton>(i))->isVisibleTo(&bar))
             shown << QString::number(i);
+    // expand, run, multimeter, generator, info
     EXPECT_EQ(shown, QStringList({"0", "7", "8", "12", "13"}));
-    EXPECT_EQ(bar.button(8)->fill(), QColor(0xFF673AB7));
+    EXPECT_EQ(bar.button(ControlButton::multimeter)->fill(), QColor(0xFF673AB7));
 }
 
 } // namespace

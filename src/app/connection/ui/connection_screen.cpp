@@ -7,10 +7,6 @@
 #include "connection/ui/device_entry.h"
 #include "connection/ui/wifi_setup_dialog.h"
 #include "settings/app_colors.h"
-#include "shell/presenter.h"
-#include "shell/ui/routes.h"
-#include "shell/ui/screen_stack.h"
-#include "shell/ui/velk_scope_app.h"
 
 #include <QFrame>
 #include <QGraphicsProxyWidget>
@@ -56,8 +52,8 @@ QString colorName(const QColor& c) {
 
 } // namespace
 
-ConnectionScreen::ConnectionScreen(QWidget* parent)
-    : Screen(parent), state_(new ConnectionScreenState(this)) {
+ConnectionScreen::ConnectionScreen(const ScreenContext& context, QWidget* parent)
+    : Screen(context, parent), state_(new ConnectionScreenState(context, this)) {
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, AppColors::backgroundColor());
@@ -79,7 +75,6 @@ ConnectionScreen::ConnectionScreen(QWidget* parent)
     view_->viewport()->installEventFilter(this);
 
     connect(state_, &ConnectionScreenState::changed, this, &ConnectionScreen::rebuild);
-    connect(state_, &ConnectionScreenState::deviceChosen, this, &ConnectionScreen::openScope);
     rebuild();
     state_->open();
 }
@@ -173,6 +168,8 @@ QWidget* ConnectionScreen::buildPanel() {
     right->addWidget(textLabel(QStringLiteral("Manual Connection"), 15, true, white));
     address_ = new QLineEdit(state_->addressText());
     address_->setPlaceholderText(QStringLiteral("Enter IP Address"));
+    // An address is at most a host name and a port; a huge paste would only slow the field down.
+    address_->setMaxLength(300);
     address_->setMinimumHeight(40);
     address_->setStyleSheet(QStringLiteral("QLineEdit { background: #1FFFFFFF; color: white;"
                                            " border: 1px solid #4DFFFFFF; border-radius: 6px;"
@@ -283,24 +280,10 @@ void ConnectionScreen::rebuildList() {
     listArea_->setFixedHeight(std::min(280, shown * (DeviceEntry::entryHeight + 8)));
 }
 
-void ConnectionScreen::openScope(const QString& address) {
-    auto* stack = ScreenStack::of(this);
-    const auto& maker = Routes::scopeScreen();
-    if (!stack || !maker) {
-        if (auto* root = VelkScopeApp::of(this))
-            root->presenter().showNotice(
-                QStringLiteral("Connected to %1, but this build has no oscilloscope screen.")
-                    .arg(address));
-        return;
-    }
-    stack->replace(maker(address));
-}
-
 void ConnectionScreen::openWifiSetup(const QString& address) {
     if (state_->isConnecting())
         return;
-    auto* root = VelkScopeApp::of(this);
-    auto* dialog = new WifiSetupDialog(address, root ? &root->presenter() : nullptr, window());
+    auto* dialog = new WifiSetupDialog(address, context().presenter, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }

@@ -24,7 +24,7 @@ class ConnectionScreen : public Screen {
 public:
     static constexpr int panelWidth = 900;
 
-    explicit ConnectionScreen(QWidget* parent = nullptr);
+    explicit ConnectionScreen(const ScreenContext& context, QWidget* parent = nullptr);
     ~ConnectionScreen() override;
 
     void dispose() override;
@@ -40,7 +40,6 @@ private:
     QWidget* buildPanel();
     void rebuild();
     void rebuildList();
-    void openScope(const QString& address);
     void openWifiSetup(const QString& address);
     void fitPanel();
 

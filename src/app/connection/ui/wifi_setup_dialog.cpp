@@ -23,19 +23,6 @@ const QColor textColor(0x21, 0x21, 0x21);
 const QColor mutedText(0x61, 0x61, 0x61);
 const QColor red(0xE5, 0x39, 0x35);
 
-// Used only when the dialog has no window presenter (never in the program): keeps notices visible.
-class NoPresenter final : public Presenter {
-public:
-    void showNotice(const QString&) override {}
-    QCoro::Task<> showMessage(const QString&, const QString&) override { co_return; }
-    QCoro::Task<bool> confirm(const QString&, const QString&, const QString&,
-                              const QString&) override {
-        co_return false;
-    }
-    void showProgress(const QString&) override {}
-    void closeProgress() override {}
-};
-
 QLabel* label(const QString& text, int px, bool bold = false, QColor color = textColor) {
     auto* l = new QLabel(text);
     l->setWordWrap(true);
@@ -107,13 +94,8 @@ void setBusy(QPushButton* button, BusyIndicator* spinner, const QString& text, b
 
 } // namespace
 
-WifiSetupDialog::WifiSetupDialog(const QString& address, Presenter* presenter, QWidget* parent)
-    : QDialog(parent) {
-    if (!presenter) {
-        fallbackPresenter_ = std::make_unique<NoPresenter>();
-        presenter = fallbackPresenter_.get();
-    }
-    state_ = new WifiSetupDialogState(address, *presenter, this);
+WifiSetupDialog::WifiSetupDialog(const QString& address, Presenter& presenter, QWidget* parent)
+    : QDialog(parent), state_(new WifiSetupDialogState(address, presenter, this)) {
     setWindowTitle(QStringLiteral("Wi-Fi Setup"));
     setModal(true);
     setWindowFlag(Qt::FramelessWindowHint);

@@ -21,7 +21,7 @@ public:
     static constexpr int panelWidth = 340;
 
     // Notices go to the given presenter (the window's), so they stay after the dialog closes.
-    WifiSetupDialog(const QString& address, Presenter* presenter, QWidget* parent = nullptr);
+    WifiSetupDialog(const QString& address, Presenter& presenter, QWidget* parent = nullptr);
     ~WifiSetupDialog() override;
 
     WifiSetupDialogState& state() const { return *state_; }
@@ -38,7 +38,6 @@ private:
     QPushButton* resetButton(BusyIndicator** spinner);
     void rebuild();
 
-    std::unique_ptr<Presenter> fallbackPresenter_;
     WifiSetupDialogState* state_;
     QWidget* card_ = nullptr;
     QStackedWidget* views_ = nullptr;

@@ -45,6 +45,24 @@ QFrame* rule() {
     return f;
 }
 
+// The statistics strip's panel: a rounded, faintly outlined dark pill. Painted by hand because a
+// style sheet's radius on a widget inside a scroll area is not drawn.
+class StatsPanel final : public QWidget {
+public:
+    static constexpr double radius = 18;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(255, 255, 255, 38), 1));
+        p.setBrush(QColor(0, 0, 0, 222));
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const double r = std::min(radius, box.height() / 2);
+        p.drawRoundedRect(box, r, r);
+    }
+};
+
 } // namespace
 
 MeasurementOverlay::MeasurementOverlay(PointerGestures::Handlers chart, QWidget* parent)
@@ -77,12 +95,10 @@ void MeasurementOverlay::buildStrip() {
     stripArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     stripArea_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"
                                              "QScrollBar:horizontal { height: 4px; }"));
-    strip_ = new QWidget();
+    stripArea_->viewport()->setAutoFillBackground(false);
+    strip_ = new StatsPanel();
     strip_->setObjectName(QStringLiteral("statsStrip"));
-    strip_->setAttribute(Qt::WA_StyledBackground);
-    strip_->setStyleSheet(QStringLiteral("QWidget#statsStrip { background: rgba(0,0,0,0.87);"
-                                         " border: 1px solid rgba(255,255,255,0.15);"
-                                         " border-radius: 18px; }"));
+    strip_->setAttribute(Qt::WA_TranslucentBackground);
     auto* row = new QHBoxLayout(strip_);
     row->setContentsMargins(16, 6, 16, 6);
     row->setSpacing(8);
@@ -138,6 +154,14 @@ void MeasurementOverlay::setInputs(MeasurementInputs inputs) {
     in_ = std::move(inputs);
     updateStrip();
     update();
+}
+
+void MeasurementOverlay::setFrame(PointList ch1Points, PointList ch2Points,
+                                  QString timePerDivLabel) {
+    in_.ch1Points = std::move(ch1Points);
+    in_.ch2Points = std::move(ch2Points);
+    in_.timePerDivLabel = std::move(timePerDivLabel);
+    updateStrip(); // the cursors did not move: no repaint of the overlay itself
 }
 
 QColor MeasurementOverlay::cursorColor() const {
@@ -200,32 +224,34 @@ void MeasurementOverlay::resizeEvent(QResizeEvent* event) {
 
 void MeasurementOverlay::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    const DisplayGeometry d = display();
     const QColor color = cursorColor();
     const double thickness = ThemeManager::instance().cursorThickness();
     p.setPen(QPen(color, thickness));
     for (double t : {in_.cursorT1, in_.cursorT2}) {
-        const double x = xToPx(t);
+        const double x = d.xToPx(t);
         p.drawLine(QPointF(x, 0), QPointF(x, height()));
     }
     for (double v : {in_.cursorV1, in_.cursorV2}) {
-        const double y = yDivToPx(v);
+        const double y = d.yToPx(v);
         p.drawLine(QPointF(0, y), QPointF(width(), y));
     }
     QFont f = font();
     f.setPixelSize(10);
     p.setFont(f);
-    p.drawText(QPointF(xToPx(in_.cursorT1) + 4, 40 + 10), QStringLiteral("T1"));
-    p.drawText(QPointF(xToPx(in_.cursorT2) + 4, 40 + 10), QStringLiteral("T2"));
+    p.drawText(QPointF(d.xToPx(in_.cursorT1) + 4, 40 + 10), QStringLiteral("T1"));
+    p.drawText(QPointF(d.xToPx(in_.cursorT2) + 4, 40 + 10), QStringLiteral("T2"));
     const QFontMetrics metrics(f);
     for (const auto& [v, name] : {std::pair{in_.cursorV1, QStringLiteral("V1")},
                                   std::pair{in_.cursorV2, QStringLiteral("V2")}})
         p.drawText(QPointF(width() - 10 - metrics.horizontalAdvance(name),
-                           yDivToPx(v) - 12 + metrics.ascent()),
+                           d.yToPx(v) - 12 + metrics.ascent()),
                    name);
 }
 
 void MeasurementOverlay::onPanStart(QPointF at) {
     const QPointF start = gestures_->pressPosition();
+    const DisplayGeometry d = display();
     const bool horizontal = std::fabs(at.x() - start.x()) >= std::fabs(at.y() - start.y());
     auto nearest = [](double pos, double a, double b, Drag da, Drag db) {
         const double d1 = std::fabs(pos - a);
@@ -235,8 +261,8 @@ void MeasurementOverlay::onPanStart(QPointF at) {
         return d1 <= d2 ? da : db;
     };
     drag_ = horizontal
-                ? nearest(start.x(), xToPx(in_.cursorT1), xToPx(in_.cursorT2), Drag::t1, Drag::t2)
-                : nearest(start.y(), yDivToPx(in_.cursorV1), yDivToPx(in_.cursorV2), Drag::v1,
+                ? nearest(start.x(), d.xToPx(in_.cursorT1), d.xToPx(in_.cursorT2), Drag::t1, Drag::t2)
+                : nearest(start.y(), d.yToPx(in_.cursorV1), d.yToPx(in_.cursorV2), Drag::v1,
                           Drag::v2);
     if (drag_ == Drag::none) {
         // Not a drag along a strip: the chart's gesture.
@@ -252,25 +278,27 @@ void MeasurementOverlay::onPanStart(QPointF at) {
 void MeasurementOverlay::onPanUpdate(QPointF at) {
     const QPointF delta = at - lastDragAt_;
     lastDragAt_ = at;
+    const DisplayGeometry d = display();
+    constexpr double top = DisplayGeometry::top;
     auto report = [](const std::function<void(double)>& f, double v) {
         if (f)
             f(v);
     };
     switch (drag_) {
     case Drag::t1:
-        in_.cursorT1 = std::clamp(pxToX(xToPx(in_.cursorT1) + delta.x()), 0.0, 255.0);
+        in_.cursorT1 = std::clamp(d.pxToX(d.xToPx(in_.cursorT1) + delta.x()), 0.0, d.xMax);
         report(in_.onCursorT1Changed, in_.cursorT1);
         break;
     case Drag::t2:
-        in_.cursorT2 = std::clamp(pxToX(xToPx(in_.cursorT2) + delta.x()), 0.0, 255.0);
+        in_.cursorT2 = std::clamp(d.pxToX(d.xToPx(in_.cursorT2) + delta.x()), 0.0, d.xMax);
         report(in_.onCursorT2Changed, in_.cursorT2);
         break;
     case Drag::v1:
-        in_.cursorV1 = std::clamp(pxToYDiv(yDivToPx(in_.cursorV1) + delta.y()), -3.5, 3.5);
+        in_.cursorV1 = std::clamp(d.pxToY(d.yToPx(in_.cursorV1) + delta.y()), -top, top);
         report(in_.onCursorV1Changed, in_.cursorV1);
         break;
     case Drag::v2:
-        in_.cursorV2 = std::clamp(pxToYDiv(yDivToPx(in_.cursorV2) + delta.y()), -3.5, 3.5);
+        in_.cursorV2 = std::clamp(d.pxToY(d.yToPx(in_.cursorV2) + delta.y()), -top, top);
         report(in_.onCursorV2Changed, in_.cursorV2);
         break;
     case Drag::chart:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ui/pointer_gestures.h"
+#include "scope/display_geometry.h"
 #include "scope/scope_types.h"
 
 #include <QWidget>
@@ -39,11 +40,11 @@ public:
     // chart: where taps and drags that are not cursor drags go.
     MeasurementOverlay(PointerGestures::Handlers chart, QWidget* parent = nullptr);
     void setInputs(MeasurementInputs inputs);
+    // A new frame: the traces the statistics are taken of and the time base they were taken with.
+    void setFrame(PointList ch1Points, PointList ch2Points, QString timePerDivLabel);
 
-    double xToPx(double x) const { return x / 255 * width(); }
-    double pxToX(double px) const { return px / width() * 255; }
-    double yDivToPx(double y) const { return (3.5 - y) / 7 * height(); }
-    double pxToYDiv(double py) const { return 3.5 - py / height() * 7; }
+    // The cursors' positions on the overlay, which covers the chart's display.
+    DisplayGeometry display() const { return DisplayGeometry::time(QRectF(rect())); }
 
     // The statistics strip's texts, left to right (for tests and accessibility).
     QStringList stripTexts() const;

@@ -36,7 +36,7 @@ void ScaleReadout::setInputs(const ScopeState& s, const ChartStyle& style) {
     lines.push_back({QStringLiteral("CH2: ") +
                          label(voltsPerDivLabels[static_cast<std::size_t>(s.ch2ScaleIndex)]),
                      style.ch2, true});
-    if (s.mathMode > 0)
+    if (s.hasMath())
         lines.push_back({QStringLiteral("Math: ") +
                              label(voltsPerDivLabels[static_cast<std::size_t>(s.mathScaleIndex)]),
                          style.math, true});

@@ -80,17 +80,6 @@ QPen segmentPen(const QColor& color, double width) {
 
 } // namespace
 
-struct ScopeChart::Mapping {
-    QRectF plot;
-    double xMin, xMax;
-    double yMin = -3.5, yMax = 3.5;
-    QPointF map(double x, double y) const {
-        return {plot.left() + (x - xMin) / (xMax - xMin) * plot.width(),
-                plot.bottom() - (y - yMin) / (yMax - yMin) * plot.height()};
-    }
-    double mapY(double y) const { return map(xMin, y).y(); }
-};
-
 ScopeChart::ScopeChart(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_TransparentForMouseEvents); // gestures belong to the screen
@@ -115,13 +104,9 @@ QRectF ScopeChart::plotRect() const {
     return r;
 }
 
-ScopeChart::Mapping ScopeChart::mapping() const {
-    Mapping m;
-    m.plot = plotRect();
+DisplayGeometry ScopeChart::geometry() const {
     const bool xy = state_ && state_->advancedMode == AdvancedMode::xy;
-    m.xMin = xy ? -3.5 : 0.0;
-    m.xMax = xy ? 3.5 : 255.0;
-    return m;
+    return xy ? DisplayGeometry::xy(plotRect()) : DisplayGeometry::time(plotRect());
 }
 
 const QPixmap& ScopeChart::background(qreal dpr) {
@@ -144,25 +129,25 @@ const QPixmap& ScopeChart::background(qreal dpr) {
     background_.setDevicePixelRatio(dpr);
     background_.fill(style_.background);
     QPainter p(&background_);
-    const Mapping m = mapping();
+    const DisplayGeometry m = geometry();
     // Grid lines at whole multiples of the interval, 1 pixel, no antialiasing needed.
     p.setPen(QPen(style_.grid, 1));
-    const double xStep = xy ? 1.0 : 25.5;
+    const double xStep = xy ? 1.0 : DisplayGeometry::columnWidth;
     for (double x = std::ceil(m.xMin / xStep) * xStep; x <= m.xMax + 1e-9; x += xStep) {
-        const double px = std::round(m.map(x, 0).x()) + 0.5;
-        p.drawLine(QPointF(px, m.plot.top()), QPointF(px, m.plot.bottom()));
+        const double px = std::round(m.xToPx(x)) + 0.5;
+        p.drawLine(QPointF(px, m.rect.top()), QPointF(px, m.rect.bottom()));
     }
     for (int y = -3; y <= 3; ++y) {
-        const double py = std::round(m.mapY(y)) + 0.5;
-        p.drawLine(QPointF(m.plot.left(), py), QPointF(m.plot.right(), py));
+        const double py = std::round(m.yToPx(y)) + 0.5;
+        p.drawLine(QPointF(m.rect.left(), py), QPointF(m.rect.right(), py));
     }
     p.setPen(QPen(style_.border, 1));
     p.setBrush(Qt::NoBrush);
-    p.drawRect(m.plot.adjusted(0.5, 0.5, -0.5, -0.5));
+    p.drawRect(m.rect.adjusted(0.5, 0.5, -0.5, -0.5));
     return background_;
 }
 
-void ScopeChart::drawPersistence(QPainter& p, const Mapping& m,
+void ScopeChart::drawPersistence(QPainter& p, const DisplayGeometry& m,
                                  const std::deque<PointList>& history, const QColor& color,
                                  int channel, qreal dpr) {
     const int scale = state_->scaleIndex(channel);
@@ -176,7 +161,7 @@ void ScopeChart::drawPersistence(QPainter& p, const Mapping& m,
         std::vector<QPointF> pts;
         pts.reserve(list.size());
         for (const QPointF& v : list)
-            pts.push_back(m.map(v.x(), voltsToDivisions(v.y(), scale, offset)));
+            pts.push_back(m.toPx(v.x(), voltsToDivisions(v.y(), scale, offset)));
         smoothCurveSegments(pts, segments_);
         // A translucent pen is stroked as a filled outline, which is slow; the curve is stroked
         // opaque into a scratch layer and that layer is laid on with the curve's opacity.
@@ -208,7 +193,7 @@ void ScopeChart::drawPersistence(QPainter& p, const Mapping& m,
     p.setOpacity(1.0);
 }
 
-const QImage& ScopeChart::persistenceLayer(const Mapping& m, qreal dpr) {
+const QImage& ScopeChart::persistenceLayer(const DisplayGeometry& m, qreal dpr) {
     const std::uint64_t key = KeyBuilder()
                                   .add(state_->persistenceSerial)
                                   .add(state_->ch1ScaleIndex)
@@ -234,13 +219,13 @@ const QImage& ScopeChart::persistenceLayer(const Mapping& m, qreal dpr) {
     }
     persistence_.fill(Qt::transparent);
     QPainter p(&persistence_);
-    p.setClipRect(m.plot);
+    p.setClipRect(m.rect);
     drawPersistence(p, m, state_->ch1PersistenceHistory, style_.ch1, 1, dpr);
     drawPersistence(p, m, state_->ch2PersistenceHistory, style_.ch2, 2, dpr);
     return persistence_;
 }
 
-void ScopeChart::drawReferenceLines(QPainter& p, const Mapping& m) {
+void ScopeChart::drawReferenceLines(QPainter& p, const DisplayGeometry& m) {
     const ScopeState& s = *state_;
     p.setRenderHint(QPainter::Antialiasing, false);
     auto line = [&](double y, QColor color, double opacity, double width, qreal dash, qreal gap) {
@@ -249,23 +234,23 @@ void ScopeChart::drawReferenceLines(QPainter& p, const Mapping& m) {
         pen.setDashPattern({dash / width, gap / width});
         pen.setCapStyle(Qt::FlatCap);
         p.setPen(pen);
-        const double py = m.mapY(y);
-        p.drawLine(QPointF(m.plot.left(), py), QPointF(m.plot.right(), py));
+        const double py = m.yToPx(y);
+        p.drawLine(QPointF(m.rect.left(), py), QPointF(m.rect.right(), py));
     };
     if (s.triggerLineVisible) {
-        const int source = s.triggerChannel == 1 ? 1 : 2;
+        const int source = s.triggerSource();
         line(voltsToDivisions(s.triggerLevel, s.scaleIndex(source), s.offset(source)),
              style_.trigger, 0.8, 2, 5, 5);
     }
-    if (s.channelSelection == 0 || s.channelSelection == 1)
+    if (s.showsChannel(1))
         line(s.ch1Offset, style_.ch1, 0.5, 1, 2, 4);
-    if (s.channelSelection == 0 || s.channelSelection == 2)
+    if (s.showsChannel(2))
         line(s.ch2Offset, style_.ch2, 0.5, 1, 2, 4);
-    if (s.mathMode > 0)
+    if (s.hasMath())
         line(s.mathOffset, style_.math, 0.5, 1, 2, 4);
 }
 
-void ScopeChart::drawLive(QPainter& p, const Mapping& m) {
+void ScopeChart::drawLive(QPainter& p, const DisplayGeometry& m) {
     const ScopeState& s = *state_;
     p.setRenderHint(QPainter::Antialiasing);
     std::vector<QPointF> pts;
@@ -282,7 +267,7 @@ void ScopeChart::drawLive(QPainter& p, const Mapping& m) {
             const int scale = s.scaleIndex(channel);
             const double offset = s.offset(channel);
             for (const QPointF& v : list)
-                pts.push_back(m.map(v.x(), voltsToDivisions(v.y(), scale, offset)));
+                pts.push_back(m.toPx(v.x(), voltsToDivisions(v.y(), scale, offset)));
             polyline(color);
             if (s.triggerChannel == channel && s.triggerIndexInWindow >= 0) {
                 for (const QPointF& v : list) {
@@ -290,13 +275,13 @@ void ScopeChart::drawLive(QPainter& p, const Mapping& m) {
                         continue;
                     p.setPen(QPen(Qt::white, 2));
                     p.setBrush(color);
-                    p.drawEllipse(m.map(v.x(), voltsToDivisions(v.y(), scale, offset)), 4, 4);
+                    p.drawEllipse(m.toPx(v.x(), voltsToDivisions(v.y(), scale, offset)), 4, 4);
                     break;
                 }
             }
         };
-        const bool showCh1 = s.channelSelection == 0 || s.channelSelection == 1;
-        const bool showCh2 = s.channelSelection == 0 || s.channelSelection == 2;
+        const bool showCh1 = s.showsChannel(1);
+        const bool showCh2 = s.showsChannel(2);
         if (showCh1)
             trace(s.ch1Trace, 1, style_.ch1);
         if (showCh2)
@@ -305,7 +290,7 @@ void ScopeChart::drawLive(QPainter& p, const Mapping& m) {
         p.setBrush(QColor(Qt::red));
         auto marks = [&](const PointList& list) {
             for (const QPointF& v : list)
-                p.drawEllipse(m.map(v.x(), v.y()), 3, 3);
+                p.drawEllipse(m.toPx(v.x(), v.y()), 3, 3);
         };
         if (showCh1)
             marks(s.ch1ClipMarks);
@@ -314,14 +299,14 @@ void ScopeChart::drawLive(QPainter& p, const Mapping& m) {
         if (s.mathMode >= 1 && s.mathMode <= 3) {
             pts.clear();
             for (const QPointF& v : mathTrace(s))
-                pts.push_back(m.map(v.x(), v.y()));
+                pts.push_back(m.toPx(v.x(), v.y()));
             polyline(style_.math);
         }
     } else if (s.advancedMode == AdvancedMode::xy) {
         pts.clear();
         const std::size_t n = std::min(s.ch1Trace.size(), s.ch2Trace.size());
         for (std::size_t i = 0; i < n; ++i)
-            pts.push_back(m.map(voltsToDivisions(s.ch1Trace[i].y(), s.ch1ScaleIndex, s.ch1Offset),
+            pts.push_back(m.toPx(voltsToDivisions(s.ch1Trace[i].y(), s.ch1ScaleIndex, s.ch1Offset),
                                 voltsToDivisions(s.ch2Trace[i].y(), s.ch2ScaleIndex, s.ch2Offset)));
         polyline(style_.math);
     } else {
@@ -330,10 +315,10 @@ void ScopeChart::drawLive(QPainter& p, const Mapping& m) {
                 return;
             QPolygonF line;
             for (const QPointF& v : list)
-                line << m.map(v.x(), v.y());
+                line << m.toPx(v.x(), v.y());
             QPolygonF area = line;
-            area << QPointF(line.back().x(), m.plot.bottom())
-                 << QPointF(line.front().x(), m.plot.bottom());
+            area << QPointF(line.back().x(), m.rect.bottom())
+                 << QPointF(line.front().x(), m.rect.bottom());
             QColor fill = color;
             fill.setAlphaF(0.1f);
             p.setPen(Qt::NoPen);
@@ -357,11 +342,11 @@ void ScopeChart::drawSpectrumLabels(QPainter& p, const QRectF& plot) {
     p.setFont(f);
     p.setPen(QColor(255, 255, 255, 178));
     for (int line = 0; line <= 10; ++line) {
-        const double x = line * 25.5;
-        const auto text = spectrumAxisLabel(x, state_->timebaseIndex);
+        const double x = line * DisplayGeometry::columnWidth;
+        const auto text = spectrumAxisLabel(x, state_->shownTimebaseIndex());
         if (!text)
             continue;
-        const double px = plot.left() + x / 255.0 * plot.width();
+        const double px = DisplayGeometry::time(plot).xToPx(x);
         const QRectF box(px - 40, plot.bottom() + 4, 80, spectrumLabelHeight - 4);
         const Qt::Alignment align = line == 0    ? Qt::AlignLeft
                                     : line == 10 ? Qt::AlignRight
@@ -380,19 +365,19 @@ void ScopeChart::paint(QPainter& p) {
     p.drawPixmap(0, 0, background(dpr));
     if (!state_)
         return;
-    const Mapping m = mapping();
-    const bool timeDisplay = state_->advancedMode == AdvancedMode::off;
+    const DisplayGeometry m = geometry();
+    const bool timeDisplay = state_->isTimeDisplay();
     if (timeDisplay && style_.persistenceEnabled &&
         (!state_->ch1PersistenceHistory.empty() || !state_->ch2PersistenceHistory.empty()))
         p.drawImage(0, 0, persistenceLayer(m, dpr));
     p.save();
-    p.setClipRect(m.plot);
+    p.setClipRect(m.rect);
     drawLive(p, m);
     if (timeDisplay)
         drawReferenceLines(p, m);
     p.restore();
     if (state_->advancedMode == AdvancedMode::fft)
-        drawSpectrumLabels(p, m.plot);
+        drawSpectrumLabels(p, m.rect);
 }
 
 void ScopeChart::paintEvent(QPaintEvent*) {

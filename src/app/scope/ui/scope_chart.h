@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scope/display_geometry.h"
 #include "scope/scope_types.h"
 
 #include <QColor>
@@ -35,6 +36,7 @@ public:
     // The record to draw (owned by the screen's state, alive as long as the screen).
     void setState(const ScopeState* state);
     void setStyle(const ChartStyle& style);
+    const ChartStyle& style() const { return style_; }
 
     // The plotting area (without the spectrum's label strip).
     QRectF plotRect() const;
@@ -46,14 +48,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    struct Mapping;
-    Mapping mapping() const;
+    DisplayGeometry geometry() const;
     const QPixmap& background(qreal dpr);
-    const QImage& persistenceLayer(const Mapping& m, qreal dpr);
-    void drawPersistence(QPainter& p, const Mapping& m, const std::deque<PointList>& history,
-                         const QColor& color, int channel, qreal dpr);
-    void drawLive(QPainter& p, const Mapping& m);
-    void drawReferenceLines(QPainter& p, const Mapping& m);
+    const QImage& persistenceLayer(const DisplayGeometry& m, qreal dpr);
+    void drawPersistence(QPainter& p, const DisplayGeometry& m,
+                         const std::deque<PointList>& history, const QColor& color, int channel,
+                         qreal dpr);
+    void drawLive(QPainter& p, const DisplayGeometry& m);
+    void drawReferenceLines(QPainter& p, const DisplayGeometry& m);
     void drawSpectrumLabels(QPainter& p, const QRectF& plot);
 
     const ScopeState* state_ = nullptr;

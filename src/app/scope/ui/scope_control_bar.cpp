@@ -27,10 +27,10 @@ ScopeControlBar::ScopeControlBar(QWidget* parent)
     auto* restRow = new QHBoxLayout(rest_);
     restRow->setContentsMargins(0, 0, 0, 0);
     restRow->setSpacing(spacing);
-    for (int i = 0; i < 14; ++i) {
+    for (int i = 0; i < controlButtonCount; ++i) {
         auto* b = new RoundButton();
         buttons_.push_back(b);
-        if (i == 0)
+        if (i == static_cast<int>(ControlButton::expand))
             row->addWidget(b);
         else
             restRow->addWidget(b);
@@ -47,46 +47,48 @@ ScopeControlBar::ScopeControlBar(QWidget* parent)
     });
 
     // Each button reads the current inputs when pressed.
-    connect(button(0), &QAbstractButton::clicked, this, [this] { call(inputs_.onToggleExpanded); });
-    connect(button(1), &QAbstractButton::clicked, this, [this] {
+    connect(button(ControlButton::expand), &QAbstractButton::clicked, this, [this] { call(inputs_.onToggleExpanded); });
+    connect(button(ControlButton::triggerSource), &QAbstractButton::clicked, this, [this] {
         if (inputs_.onTriggerChannelChanged)
             inputs_.onTriggerChannelChanged(inputs_.triggerChannel == 1 ? 2 : 1);
     });
-    connect(button(2), &QAbstractButton::clicked, this, [this] {
+    connect(button(ControlButton::triggerEdge), &QAbstractButton::clicked, this, [this] {
         if (inputs_.onTriggerEdgeChanged)
             inputs_.onTriggerEdgeChanged(!inputs_.isRisingEdge);
     });
     const UIMode modes[] = {UIMode::trigger, UIMode::offset, UIMode::scale};
+    const ControlButton modeButtons[] = {ControlButton::triggerMode, ControlButton::offsetMode,
+                                         ControlButton::scaleMode};
     for (int i = 0; i < 3; ++i)
-        connect(button(3 + i), &QAbstractButton::clicked, this, [this, mode = modes[i]] {
+        connect(button(modeButtons[i]), &QAbstractButton::clicked, this, [this, mode = modes[i]] {
             if (inputs_.onUIModeSelected)
                 inputs_.onUIModeSelected(mode);
         });
-    connect(button(6), &QAbstractButton::clicked, this, [this] {
+    connect(button(ControlButton::channels), &QAbstractButton::clicked, this, [this] {
         if (inputs_.onChannelSelectionChanged)
             inputs_.onChannelSelectionChanged((inputs_.channelSelection + 1) % 3);
     });
-    connect(button(7), &QAbstractButton::clicked, this, [this] { call(inputs_.onToggleFetching); });
+    connect(button(ControlButton::run), &QAbstractButton::clicked, this, [this] { call(inputs_.onToggleFetching); });
     // Saving is offered only on a held frame.
     auto save = [this] {
         if (inputs_.fetchMode == FetchMode::pause)
             call(inputs_.onSaveCsv);
     };
-    connect(button(7), &RoundButton::longPressed, this, save);
-    connect(button(7), &RoundButton::secondaryClicked, this, save);
-    connect(button(8), &QAbstractButton::clicked, this,
+    connect(button(ControlButton::run), &RoundButton::longPressed, this, save);
+    connect(button(ControlButton::run), &RoundButton::secondaryClicked, this, save);
+    connect(button(ControlButton::multimeter), &QAbstractButton::clicked, this,
             [this] { call(inputs_.onMultimeterPressed); });
-    connect(button(9), &QAbstractButton::clicked, this,
+    connect(button(ControlButton::measure), &QAbstractButton::clicked, this,
             [this] { call(inputs_.onMeasureModePressed); });
-    connect(button(10), &QAbstractButton::clicked, this,
+    connect(button(ControlButton::math), &QAbstractButton::clicked, this,
             [this] { call(inputs_.onMathModePressed); });
-    connect(button(11), &QAbstractButton::clicked, this,
+    connect(button(ControlButton::advanced), &QAbstractButton::clicked, this,
             [this] { call(inputs_.onToggleAdvancedMode); });
-    connect(button(11), &RoundButton::longPressed, this, [this] { call(inputs_.onPianoMode); });
-    connect(button(12), &QAbstractButton::clicked, this,
+    connect(button(ControlButton::advanced), &RoundButton::longPressed, this, [this] { call(inputs_.onPianoMode); });
+    connect(button(ControlButton::generator), &QAbstractButton::clicked, this,
             [this] { call(inputs_.onToggleGenerator); });
-    connect(button(13), &QAbstractButton::clicked, this, [this] { call(inputs_.onDeviceInfo); });
-    connect(button(13), &RoundButton::longPressed, this, [this] { call(inputs_.onUserManual); });
+    connect(button(ControlButton::info), &QAbstractButton::clicked, this, [this] { call(inputs_.onDeviceInfo); });
+    connect(button(ControlButton::info), &RoundButton::longPressed, this, [this] { call(inputs_.onUserManual); });
 }
 
 void ScopeControlBar::setInputs(ControlBarInputs in) {
@@ -95,68 +97,72 @@ void ScopeControlBar::setInputs(ControlBarInputs in) {
     const QColor ch1 = AppColors::ch1Color();
     const QColor ch2 = AppColors::ch2Color();
     const QColor math = AppColors::mathColor();
-    const bool scope = i.multimeterMode == 0;
+    const bool scope = i.multimeterMode == chartView;
 
-    button(0)->setIconName(i.isExpanded ? QStringLiteral("visibility_off")
+    button(ControlButton::expand)->setIconName(i.isExpanded ? QStringLiteral("visibility_off")
                                         : QStringLiteral("visibility"));
-    button(0)->setFill(grey);
+    button(ControlButton::expand)->setFill(grey);
 
-    button(1)->setLabel(QStringLiteral("T"));
-    button(1)->setFill(i.triggerChannel == 1 ? ch1 : ch2);
-    button(2)->setIconName(i.isRisingEdge ? QStringLiteral("arrow_upward")
+    button(ControlButton::triggerSource)->setLabel(QStringLiteral("T"));
+    button(ControlButton::triggerSource)->setFill(i.triggerChannel == 1 ? ch1 : ch2);
+    button(ControlButton::triggerEdge)->setIconName(i.isRisingEdge ? QStringLiteral("arrow_upward")
                                           : QStringLiteral("arrow_downward"));
-    button(2)->setFill(grey);
-    button(3)->setIconName(QStringLiteral("gps_fixed"));
-    button(3)->setFill(i.triggerModeColor);
-    button(4)->setIconName(QStringLiteral("open_with"));
-    button(4)->setFill(i.offsetModeColor);
-    button(5)->setIconName(QStringLiteral("straighten"));
-    button(5)->setFill(i.scaleModeColor);
-    button(6)->setLabel(i.channelLabel);
-    button(6)->setFill(grey);
+    button(ControlButton::triggerEdge)->setFill(grey);
+    button(ControlButton::triggerMode)->setIconName(QStringLiteral("gps_fixed"));
+    button(ControlButton::triggerMode)->setFill(i.triggerModeColor);
+    button(ControlButton::offsetMode)->setIconName(QStringLiteral("open_with"));
+    button(ControlButton::offsetMode)->setFill(i.offsetModeColor);
+    button(ControlButton::scaleMode)->setIconName(QStringLiteral("straighten"));
+    button(ControlButton::scaleMode)->setFill(i.scaleModeColor);
+    button(ControlButton::channels)->setLabel(i.channelLabel);
+    button(ControlButton::channels)->setFill(grey);
 
     switch (i.fetchMode) {
     case FetchMode::play:
-        button(7)->setIconName(QStringLiteral("pause"));
-        button(7)->setFill(red);
+        button(ControlButton::run)->setIconName(QStringLiteral("pause"));
+        button(ControlButton::run)->setFill(red);
         break;
     case FetchMode::single:
-        button(7)->setLabel(QStringLiteral("1"));
-        button(7)->setFill(orange);
+        button(ControlButton::run)->setLabel(QStringLiteral("1"));
+        button(ControlButton::run)->setFill(orange);
         break;
     case FetchMode::pause:
-        button(7)->setIconName(QStringLiteral("play_arrow"));
-        button(7)->setFill(green);
+        button(ControlButton::run)->setIconName(QStringLiteral("play_arrow"));
+        button(ControlButton::run)->setFill(green);
         break;
     }
-    button(8)->setLabel(QStringLiteral("V"));
-    button(8)->setFill(i.multimeterMode == 0 ? grey : deepPurple);
+    button(ControlButton::multimeter)->setLabel(QStringLiteral("V"));
+    button(ControlButton::multimeter)->setFill(i.multimeterMode == chartView ? grey : deepPurple);
 
     const QString increment(QChar(0x2206));
-    button(9)->setLabel(i.measureMode == 0   ? QStringLiteral("M")
+    button(ControlButton::measure)->setLabel(i.measureMode == 0   ? QStringLiteral("M")
                         : i.measureMode == 3 ? QStringLiteral("M") + increment
                                              : QStringLiteral("M%1").arg(i.measureMode));
-    button(9)->setFill(i.measureMode == 0   ? grey
+    button(ControlButton::measure)->setFill(i.measureMode == 0   ? grey
                        : i.measureMode == 1 ? ch1
                        : i.measureMode == 2 ? ch2
                                             : math);
-    button(10)->setLabel(i.mathMode == 2   ? QStringLiteral("-") + increment
+    button(ControlButton::math)->setLabel(i.mathMode == 2   ? QStringLiteral("-") + increment
                          : i.mathMode == 3 ? QStringLiteral("x")
                                            : increment);
-    button(10)->setFill(i.mathMode == 0 ? grey : math);
-    button(11)->setLabel(i.advancedMode == AdvancedMode::fft ? QStringLiteral("FFT")
+    button(ControlButton::math)->setFill(i.mathMode == 0 ? grey : math);
+    button(ControlButton::advanced)->setLabel(i.advancedMode == AdvancedMode::fft ? QStringLiteral("FFT")
                                                              : QStringLiteral("XY"));
-    button(11)->setFill(i.advancedMode == AdvancedMode::off ? grey : math);
-    button(12)->setLabel(QStringLiteral("GEN"));
-    button(12)->setFill(i.isGeneratorVisible ? green : grey);
-    button(13)->setIconName(QStringLiteral("info"));
-    button(13)->setFill(blueGrey);
+    button(ControlButton::advanced)->setFill(i.advancedMode == AdvancedMode::off ? grey : math);
+    button(ControlButton::generator)->setLabel(QStringLiteral("GEN"));
+    button(ControlButton::generator)->setFill(i.isGeneratorVisible ? green : grey);
+    button(ControlButton::info)->setIconName(QStringLiteral("info"));
+    button(ControlButton::info)->setFill(blueGrey);
 
     // In the multimeter views only expand/collapse, run/stop, V, GEN and information remain.
-    for (int index : {1, 2, 3, 4, 5, 6, 9, 10, 11})
-        button(index)->setVisible(scope);
-    for (int index = 1; index < 14; ++index)
-        button(index)->setEnabled(i.isExpanded);
+    for (ControlButton b :
+         {ControlButton::triggerSource, ControlButton::triggerEdge, ControlButton::triggerMode,
+          ControlButton::offsetMode, ControlButton::scaleMode, ControlButton::channels,
+          ControlButton::measure, ControlButton::math, ControlButton::advanced})
+        button(b)->setVisible(scope);
+    for (RoundButton* b : buttons_)
+        if (b != button(ControlButton::expand))
+            b->setEnabled(i.isExpanded);
     relayout(laidOutExpanded_ != i.isExpanded);
 }
 

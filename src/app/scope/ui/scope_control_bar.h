@@ -46,6 +46,25 @@ struct ControlBarInputs {
     std::function<void()> onUserManual;
 };
 
+// The buttons of the bar, in their order along the row.
+enum class ControlButton {
+    expand,        // show or hide the rest of the row
+    triggerSource, // T: CH1 or CH2
+    triggerEdge,
+    triggerMode,   // the three gesture modes
+    offsetMode,
+    scaleMode,
+    channels, // channels shown: 1/2, CH1, CH2
+    run,      // run / single / stop; save as CSV on a long or secondary press
+    multimeter,
+    measure,
+    math,
+    advanced, // XY / FFT; the piano on a long press
+    generator,
+    info, // device information; the user manual on a long press
+};
+inline constexpr int controlButtonCount = static_cast<int>(ControlButton::info) + 1;
+
 // The row of round buttons over the chart's top-left corner. Stateless: every label and colour
 // follows from the inputs and every press goes to a callback.
 class ScopeControlBar : public QWidget {
@@ -58,8 +77,9 @@ public:
     explicit ScopeControlBar(QWidget* parent = nullptr);
     void setInputs(ControlBarInputs inputs);
 
-    // The buttons by their place in the row (0 = expand/collapse ... 13 = information).
-    RoundButton* button(int index) const { return buttons_.at(static_cast<std::size_t>(index)); }
+    RoundButton* button(ControlButton which) const {
+        return buttons_.at(static_cast<std::size_t>(which));
+    }
 
 private:
     void call(const std::function<void()>& f) const {

@@ -14,9 +14,8 @@
 
 namespace vesk {
 
-ScopeScreen::ScopeScreen(const QString& ipAddress, Presenter* presenter, QWidget* parent)
-    : Screen(parent), state_(new ScopeScreenState(ipAddress, this)) {
-    state_->setPresenter(presenter);
+ScopeScreen::ScopeScreen(const ScreenContext& context, const QString& ipAddress, QWidget* parent)
+    : Screen(context, parent), state_(new ScopeScreenState(context, ipAddress, this)) {
     // Gestures land in the state with positions local to the main area and its current size.
     auto area = [this] { return QSizeF(gestureArea_->size()); };
     PointerGestures::Handlers handlers{
@@ -38,7 +37,8 @@ ScopeScreen::ScopeScreen(const QString& ipAddress, Presenter* presenter, QWidget
     setPalette(p);
     chart_->setState(&state_->state());
 
-    connect(state_, &ScopeScreenState::changed, this, &ScopeScreen::rebuild);
+    connect(state_, &ScopeScreenState::controlsChanged, this, &ScopeScreen::rebuild);
+    connect(state_, &ScopeScreenState::frameChanged, this, &ScopeScreen::refreshFrame);
     auto& theme = ThemeManager::instance();
     settingsSubscription_ = subscribeAll({&theme.ch1ColorNotifier, &theme.ch2ColorNotifier,
                                           &theme.persistenceNotifier, &theme.mathColorNotifier},
@@ -56,14 +56,22 @@ void ScopeScreen::dispose() {
     state_->close();
 }
 
+void ScopeScreen::refreshFrame() {
+    const ScopeState& s = state_->state();
+    chart_->update();
+    readout_->setInputs(s, chart_->style());
+    if (measurement_->isVisible())
+        measurement_->setFrame(s.ch1Trace, s.ch2Trace, timebaseLabel(s.shownTimebaseIndex()));
+}
+
 void ScopeScreen::rebuild() {
     const ScopeState& s = state_->state();
     const ChartStyle style = ChartStyle::fromSettings();
     chart_->setStyle(style);
     chart_->update();
-    readout_->setVisible(s.multimeterMode == 0);
+    readout_->setVisible(s.showsChart());
     readout_->setInputs(s, style);
-    zoomOverlay_->setVisible(s.scaleMode != ScaleMode::off && s.multimeterMode == 0);
+    zoomOverlay_->setVisible(s.scaleMode != ScaleMode::off && s.showsChart());
     zoomOverlay_->setSpectrum(s.advancedMode == AdvancedMode::fft);
     rebuildMeasurement();
     rebuildControlBar();
@@ -92,9 +100,9 @@ void ScopeScreen::rebuildControlBar() {
                                                              : AppColors::mathColor();
     in.channelSelection = s.channelSelection;
     in.onChannelSelectionChanged = [this](int c) { state_->setChannelSelection(c); };
-    in.channelLabel = s.channelSelection == 1   ? QStringLiteral("CH1")
-                      : s.channelSelection == 2 ? QStringLiteral("CH2")
-                                                : QStringLiteral("1/2");
+    in.channelLabel = !s.showsChannel(2)   ? QStringLiteral("CH1")
+                      : !s.showsChannel(1) ? QStringLiteral("CH2")
+                                           : QStringLiteral("1/2");
     in.fetchMode = s.fetchMode;
     in.onToggleFetching = [this] { state_->toggleFetching(); };
     in.onSaveCsv = [this] { state_->saveTraceToCsv(); };
@@ -113,8 +121,7 @@ void ScopeScreen::rebuildControlBar() {
 
 void ScopeScreen::rebuildMeasurement() {
     const ScopeState& s = state_->state();
-    const bool shown =
-        s.measureMode > 0 && s.multimeterMode == 0 && s.advancedMode == AdvancedMode::off;
+    const bool shown = s.measureMode > 0 && s.showsChart() && s.isTimeDisplay();
     measurement_->setVisible(shown);
     if (!shown)
         return;
@@ -129,7 +136,7 @@ void ScopeScreen::rebuildMeasurement() {
     in.measureMode = s.measureMode;
     in.ch1Points = s.ch1Trace;
     in.ch2Points = s.ch2Trace;
-    in.timePerDivLabel = timebaseLabel(s.timebaseIndex);
+    in.timePerDivLabel = timebaseLabel(s.shownTimebaseIndex());
     in.ch1VoltsPerDiv = voltsPerDivTable[static_cast<std::size_t>(s.ch1ScaleIndex)];
     in.ch2VoltsPerDiv = voltsPerDivTable[static_cast<std::size_t>(s.ch2ScaleIndex)];
     in.mathVoltsPerDiv = voltsPerDivTable[static_cast<std::size_t>(s.mathScaleIndex)];

@@ -6,7 +6,6 @@
 namespace vesk {
 
 class GestureArea;
-class Presenter;
 class MeasurementOverlay;
 class ScaleReadout;
 class ScopeChart;
@@ -22,9 +21,7 @@ public:
     static constexpr int generatorStripHeight = 100;
     static constexpr int readoutMargin = 10;
 
-    // Notices of the screen (CSV export and others) go to the presenter.
-    explicit ScopeScreen(const QString& ipAddress, Presenter* presenter = nullptr,
-                         QWidget* parent = nullptr);
+    ScopeScreen(const ScreenContext& context, const QString& ipAddress, QWidget* parent = nullptr);
     ~ScopeScreen() override;
 
     void dispose() override;
@@ -38,7 +35,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // A control change: everything is rebuilt from the state.
     void rebuild();
+    // A new frame: only what shows the frame is repainted.
+    void refreshFrame();
     void layoutLayers();
     void rebuildControlBar();
     void rebuildMeasurement();

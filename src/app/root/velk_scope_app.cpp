@@ -1,12 +1,12 @@
-#include "shell/ui/velk_scope_app.h"
+#include "root/velk_scope_app.h"
 
 #include "connection/ui/connection_screen.h"
 #include "scope/ui/scope_screen.h"
 #include "settings/app_colors.h"
-#include "shell/ui/notice_bar.h"
-#include "shell/ui/qt_presenter.h"
-#include "shell/ui/routes.h"
-#include "shell/ui/screen_stack.h"
+#include "root/notice_bar.h"
+#include "root/qt_presenter.h"
+#include "root/screen_stack.h"
+#include "root/stack_navigator.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -59,27 +59,33 @@ void applyAppTheme() {
 
 VelkScopeApp::VelkScopeApp(QWidget* parent)
     : QWidget(parent), screens_(new ScreenStack(this)), notices_(new NoticeBar(this)),
-      presenter_(std::make_unique<QtPresenter>(this)) {
+      presenter_(std::make_unique<QtPresenter>(this)),
+      navigator_(std::make_unique<StackNavigator>(
+          *screens_, [this](const Route& route) { return makeScreen(route); })) {
     setObjectName(QStringLiteral("velkScopeApp"));
     setWindowTitle(QString::fromLatin1(title));
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, AppColors::backgroundColor());
     setPalette(p);
-    Routes::connectionScreen() = [] { return new ConnectionScreen(); };
-    Routes::scopeScreen() = [this](const QString& address) {
-        return new ScopeScreen(address, presenter_.get());
-    };
-    screens_->replace(Routes::connectionScreen()());
+    navigator_->replace(ConnectionRoute{});
 }
 
-VelkScopeApp::~VelkScopeApp() = default;
+VelkScopeApp::~VelkScopeApp() {
+    // Screens go first: they may still talk to the presenter while they are disposed.
+    delete screens_;
+}
 
-VelkScopeApp* VelkScopeApp::of(const QWidget* widget) {
-    for (auto* w = widget; w; w = w->parentWidget())
-        if (auto* app = qobject_cast<const VelkScopeApp*>(w))
-            return const_cast<VelkScopeApp*>(app);
-    return nullptr;
+Screen* VelkScopeApp::makeScreen(const Route& route) {
+    const ScreenContext context{*presenter_, *navigator_};
+    struct Builder {
+        const ScreenContext& context;
+        Screen* operator()(const ConnectionRoute&) const { return new ConnectionScreen(context); }
+        Screen* operator()(const ScopeRoute& scope) const {
+            return new ScopeScreen(context, scope.ipAddress);
+        }
+    };
+    return std::visit(Builder{context}, route);
 }
 
 void VelkScopeApp::resizeEvent(QResizeEvent* event) {

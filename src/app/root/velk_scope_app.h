@@ -1,15 +1,21 @@
 #pragma once
 
+#include "shell/navigator.h"
+
 #include <QWidget>
+
+#include <memory>
 
 namespace vesk {
 
 class NoticeBar;
 class Presenter;
+class Screen;
 class ScreenStack;
 
-// The root of the window: the screen stack, the notice bar on top of it, and the presenter that
-// state objects use. The background is the stored background colour, read when the root is built.
+// The root of the window and the program's composition root: the screen stack, the notice bar on
+// top of it, the presenter and the navigator. It builds every screen and hands each the context
+// it lives in. The background is the stored background colour, read when the root is built.
 class VelkScopeApp : public QWidget {
     Q_OBJECT
 public:
@@ -21,17 +27,18 @@ public:
     ScreenStack& screens() const { return *screens_; }
     NoticeBar& notices() const { return *notices_; }
     Presenter& presenter() const { return *presenter_; }
-
-    // The root that shows the given widget, or nullptr.
-    static VelkScopeApp* of(const QWidget* widget);
+    Navigator& navigator() const { return *navigator_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    Screen* makeScreen(const Route& route);
+
     ScreenStack* screens_;
     NoticeBar* notices_;
     std::unique_ptr<Presenter> presenter_;
+    std::unique_ptr<Navigator> navigator_;
 };
 
 // The program's look: Fusion with a dark palette, blue as the primary colour, and the stored

@@ -1,4 +1,4 @@
-#include "shell/ui/notice_bar.h"
+#include "root/notice_bar.h"
 
 #include "common/clock.h"
 

@@ -1,4 +1,4 @@
-#include "shell/ui/screen_stack.h"
+#include "root/screen_stack.h"
 
 #include "shell/ui/screen.h"
 
@@ -43,13 +43,6 @@ void ScreenStack::close(Screen* screen) {
 
 Screen* ScreenStack::top() const {
     return screens_.isEmpty() ? nullptr : screens_.last().data();
-}
-
-ScreenStack* ScreenStack::of(const QWidget* widget) {
-    for (auto* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget())
-        if (auto* stack = qobject_cast<ScreenStack*>(w))
-            return stack;
-    return nullptr;
 }
 
 void ScreenStack::dispose(Screen* screen) {

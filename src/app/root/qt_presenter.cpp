@@ -1,7 +1,7 @@
-#include "shell/ui/qt_presenter.h"
+#include "root/qt_presenter.h"
 
-#include "shell/ui/notice_bar.h"
-#include "shell/ui/velk_scope_app.h"
+#include "root/notice_bar.h"
+#include "root/velk_scope_app.h"
 
 #include <QMessageBox>
 #include <QProgressDialog>

@@ -1,7 +1,7 @@
-#include "shell/ui/app_entry.h"
+#include "root/app_entry.h"
 
 #include "settings/theme_manager.h"
-#include "shell/ui/velk_scope_app.h"
+#include "root/velk_scope_app.h"
 
 #include <QMainWindow>
 

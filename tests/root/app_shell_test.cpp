@@ -1,12 +1,14 @@
 #include "common/ui/round_button.h"
 #include "main_window.h"
 #include "settings/theme_manager.h"
-#include "shell/ui/app_entry.h"
-#include "shell/ui/notice_bar.h"
+#include "root/app_entry.h"
+#include "root/notice_bar.h"
+#include "root/screen_stack.h"
+#include "root/stack_navigator.h"
+#include "root/velk_scope_app.h"
 #include "shell/ui/screen.h"
-#include "shell/ui/screen_stack.h"
-#include "shell/ui/velk_scope_app.h"
 
+#include "fake_navigator.h"
 #include "fake_services.h"
 #include "manual_clock.h"
 
@@ -21,7 +23,8 @@ namespace {
 
 class CountingScreen : public Screen {
 public:
-    explicit CountingScreen(int* disposed) : disposed_(disposed) {}
+    CountingScreen(const ScreenContext& context, int* disposed)
+        : Screen(context), disposed_(disposed) {}
     void dispose() override { ++*disposed_; }
 
 private:
@@ -51,12 +54,13 @@ TEST(AppStart, FirstFrameAlreadyShowsTheStoredBackground) {
 }
 
 TEST(ScreenStack, ReplaceDisposesAtOnceAndOpenKeepsTheScreenBeneath) {
+    test::FakeContext ctx;
     ScreenStack stack;
     stack.resize(400, 300);
     int disposedA = 0, disposedB = 0, disposedC = 0;
-    QPointer<Screen> a = new CountingScreen(&disposedA);
+    QPointer<Screen> a = new CountingScreen(ctx.context, &disposedA);
     stack.replace(a);
-    QPointer<Screen> b = new CountingScreen(&disposedB);
+    QPointer<Screen> b = new CountingScreen(ctx.context, &disposedB);
     stack.open(b);
     EXPECT_EQ(stack.depth(), 2);
     EXPECT_TRUE(b->isVisibleTo(&stack));
@@ -69,14 +73,35 @@ TEST(ScreenStack, ReplaceDisposesAtOnceAndOpenKeepsTheScreenBeneath) {
     EXPECT_TRUE(a->isVisibleTo(&stack));
     EXPECT_EQ(disposedA, 0);
 
-    QPointer<Screen> c = new CountingScreen(&disposedC);
+    QPointer<Screen> c = new CountingScreen(ctx.context, &disposedC);
     stack.replace(c);
     EXPECT_EQ(disposedA, 1); // disposed the moment it was replaced, before the widget goes
     EXPECT_EQ(stack.depth(), 1);
     flushDeletes();
     EXPECT_TRUE(a.isNull());
     EXPECT_TRUE(b.isNull());
-    EXPECT_EQ(ScreenStack::of(c), &stack);
+}
+
+TEST(StackNavigator, BuildsTheRoutesScreenAndGoesBackButNeverPastTheHome) {
+    test::FakeContext ctx;
+    ScreenStack stack;
+    int disposed = 0;
+    std::vector<Route> built;
+    StackNavigator navigator(stack, [&](const Route& route) {
+        built.push_back(route);
+        return new CountingScreen(ctx.context, &disposed);
+    });
+    navigator.replace(ConnectionRoute{});
+    navigator.open(ScopeRoute{"demo"});
+    EXPECT_EQ(stack.depth(), 2);
+    EXPECT_EQ(built, (std::vector<Route>{ConnectionRoute{}, ScopeRoute{"demo"}}));
+    navigator.back();
+    EXPECT_EQ(stack.depth(), 1);
+    EXPECT_EQ(disposed, 1);
+    navigator.back(); // the home stays
+    EXPECT_EQ(stack.depth(), 1);
+    EXPECT_EQ(disposed, 1);
+    flushDeletes();
 }
 
 TEST(NoticeBar, ShowsForFourSecondsAndANewerNoticeRestartsTheTime) {

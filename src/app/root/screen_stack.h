@@ -26,9 +26,6 @@ public:
     Screen* top() const;
     int depth() const { return static_cast<int>(screens_.size()); }
 
-    // The stack that shows the given widget, or nullptr.
-    static ScreenStack* of(const QWidget* widget);
-
 signals:
     void topChanged();
 
