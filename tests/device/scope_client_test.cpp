@@ -10,6 +10,8 @@
 #include <QJsonArray>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace vesk {
 namespace {
 
@@ -178,6 +180,26 @@ TEST_F(ScopeClientTest, DemoControlCommandsChangeTheSimulator) {
     EXPECT_EQ(mock.ch1GainIndex, 7);
     EXPECT_EQ(mock.waveformType, 2);
     EXPECT_TRUE(log.lines().isEmpty());
+
+    // Values that are not finite numbers are refused like any other non-number.
+    send("/api/v1/generator/frequency", {{"frequency", "inf"}});
+    send("/api/v1/generator/dc", {{"dc", "nan"}});
+    send("/api/v1/scope/channel", {{"value", "1e400"}});
+    EXPECT_EQ(mock.frequencyHz, 12.5);
+    EXPECT_EQ(mock.dcVolts, 1.25);
+    EXPECT_EQ(log.lines(),
+              QStringList({"Control Error (/api/v1/generator/frequency): not a number: inf",
+                           "Control Error (/api/v1/generator/dc): not a number: nan",
+                           "Control Error (/api/v1/scope/channel): not a number: 1e400"}));
+}
+
+TEST(MockDataGeneratorFrames, ANonFiniteSettingGivesAFlatFrameNotGarbage) {
+    MockDataGenerator mock;
+    mock.frequencyHz = std::numeric_limits<double>::infinity();
+    const Channels channels = ScopeClient::processRawData(mock.generateTrace());
+    ASSERT_EQ(channels.ch1.size(), 512u);
+    for (float v : channels.ch1)
+        EXPECT_EQ(v, 2048.0f);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "manual_clock.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -41,6 +42,7 @@ TEST(AppStart, FirstFrameAlreadyShowsTheStoredBackground) {
     services.preferences.values["bg_color"] = QVariant::fromValue<qlonglong>(stored);
     const QRgb before = ThemeManager::instance().backgroundColor().rgba();
 
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); // a desktop set to German
     host::MainWindow window;
     runApp(window);
     window.show();
@@ -49,6 +51,8 @@ TEST(AppStart, FirstFrameAlreadyShowsTheStoredBackground) {
     EXPECT_EQ(window.size(), QSize(1280, 800));
     EXPECT_EQ(frame.pixel(640, 400), stored);
     EXPECT_EQ(frame.pixel(5, 795), stored);
+    EXPECT_EQ(QLocale().name(), "en_US");
+    EXPECT_EQ(QLocale().toString(1234.5, 'f', 1), "1,234.5");
 
     ThemeManager::instance().setBackgroundColor(QColor::fromRgba(before));
 }

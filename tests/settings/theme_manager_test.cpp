@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <memory>
+
 namespace vesk {
 namespace {
 
@@ -51,13 +54,14 @@ TEST_F(ThemeManagerTest, EmptyStoreGivesDefaultsAndWritesNothing) {
     EXPECT_TRUE(services.preferences.values.isEmpty());
 }
 
-TEST_F(ThemeManagerTest, LoadsStoredValuesAsTheyAreWithoutClamping) {
+TEST_F(ThemeManagerTest, LoadsStoredValuesAsTheyAreWithoutClampingUsableOnes) {
     auto& v = services.preferences.values;
     v["math_color"] = QVariant::fromValue<qlonglong>(4294940672LL); // 0xFFFF9800
     v["ch1_color"] = QVariant::fromValue<qlonglong>(0x00123456LL);  // alpha 0
     v["bg_color"] = QVariant::fromValue<qlonglong>(0xFF102030LL);
     v["continuity_beep_threshold_ohms"] = 120.0;
-    v["trace_thickness"] = -3.0;
+    v["trace_thickness"] = 15.0;   // beyond the slider, still a line
+    v["continuity_beep_pitch_hz"] = 40000.0;
     v["persistence_enabled"] = true;
     theme.init();
     EXPECT_EQ(theme.mathColor(), QColor(0xFF, 0x98, 0x00, 0xFF));
@@ -66,8 +70,42 @@ TEST_F(ThemeManagerTest, LoadsStoredValuesAsTheyAreWithoutClamping) {
     EXPECT_EQ(theme.ch1Color().blue(), 0x56);
     EXPECT_EQ(theme.backgroundColor().rgba(), 0xFF102030u);
     EXPECT_EQ(theme.continuityBeepThreshold(), 120.0);
-    EXPECT_EQ(theme.traceThickness(), -3.0);
+    EXPECT_EQ(theme.traceThickness(), 15.0);
+    EXPECT_EQ(theme.continuityBeepPitch(), 40000.0);
     EXPECT_TRUE(theme.isPersistenceEnabled());
+}
+
+// Numbers that cannot work at all (one would paint the whole chart in one colour and nothing in
+// the program could undo it) keep the default, each with one line in the log.
+TEST_F(ThemeManagerTest, UnusableStoredNumbersKeepTheirDefaults) {
+    const struct {
+        const char* key;
+        double stored;
+    } cases[] = {
+        {"trace_thickness", 1e9},
+        {"trace_thickness", 0},
+        {"cursor_thickness", -1},
+        {"cursor_thickness", 20.5},
+        {"continuity_beep_volume", 1.01},
+        {"continuity_beep_volume", -0.1},
+        {"continuity_beep_pitch_hz", 0},
+        {"continuity_beep_threshold_ohms", std::numeric_limits<double>::quiet_NaN()},
+        {"continuity_beep_pitch_hz", std::numeric_limits<double>::infinity()},
+    };
+    for (const auto& c : cases) {
+        test::FakeServices fresh;
+        test::LogCapture log;
+        fresh.preferences.values[c.key] = c.stored;
+        ThemeManager store;
+        store.init();
+        EXPECT_EQ(store.traceThickness(), ThemeManager::defaultTraceThickness) << c.key;
+        EXPECT_EQ(store.cursorThickness(), ThemeManager::defaultCursorThickness) << c.key;
+        EXPECT_EQ(store.continuityBeepVolume(), ThemeManager::defaultContinuityBeepVolume) << c.key;
+        EXPECT_EQ(store.continuityBeepPitch(), ThemeManager::defaultContinuityBeepPitch) << c.key;
+        EXPECT_EQ(store.continuityBeepThreshold(), ThemeManager::defaultContinuityBeepThreshold)
+            << c.key;
+        EXPECT_EQ(log.linesStartingWith("Settings: ").size(), 1) << c.key << " " << c.stored;
+    }
 }
 
 TEST_F(ThemeManagerTest, ValueOfAnotherTypeKeepsTheDefaultAndIsReported) {
@@ -130,14 +168,21 @@ TEST_F(ThemeManagerTest, MergedSubscriptionHearsEveryValue) {
     EXPECT_EQ(calls, 3);
 }
 
+// A screen's subscription may outlive a store: the listener (and what it captured) goes with the
+// store, and ending the subscription afterwards touches nothing.
 TEST_F(ThemeManagerTest, SubscriptionMayOutliveTheStore) {
     Subscription sub;
+    auto captured = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = captured;
     {
         ThemeManager shortLived;
-        sub = shortLived.mathColorNotifier.subscribe([] {});
+        sub = shortLived.mathColorNotifier.subscribe([captured] { ++*captured; });
+        captured.reset();
+        shortLived.setMathColor(Qt::red);
+        EXPECT_EQ(*watch.lock(), 1);
     }
-    sub.reset(); // must not touch the destroyed store
-    SUCCEED();
+    EXPECT_TRUE(watch.expired());
+    sub.reset();
 }
 
 TEST_F(ThemeManagerTest, ResetWritesEveryKeyInOrderAndNotifiesOnlyChanges) {

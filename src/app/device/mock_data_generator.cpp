@@ -96,8 +96,10 @@ QByteArray MockDataGenerator::generateTrace() {
         const double v1 = shape(waveformType, theta) * amplitude * c1 + 2048 + noise1;
         const double v2 =
             shape(waveformType, theta + std::numbers::pi / 2) * amplitude * c2 * h + 2048 + noise2;
-        ch1[static_cast<std::size_t>(i)] = std::clamp(v1, 0.0, 4095.0);
-        ch2[static_cast<std::size_t>(i)] = std::clamp(v2, 0.0, 4095.0);
+        // A non-finite value (a frequency or level set to inf or nan) reads as the zero level:
+        // converting it to an integer would be undefined.
+        ch1[static_cast<std::size_t>(i)] = std::isfinite(v1) ? std::clamp(v1, 0.0, 4095.0) : 2048;
+        ch2[static_cast<std::size_t>(i)] = std::isfinite(v2) ? std::clamp(v2, 0.0, 4095.0) : 2048;
     }
 
     QByteArray frame(1024, Qt::Uninitialized);

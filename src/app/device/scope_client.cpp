@@ -58,10 +58,11 @@ std::optional<int> wholeNumber(const QString& text) {
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
+// A finite number; "inf" and "nan" read as numbers to Qt but are none to the device.
 std::optional<double> floatingNumber(const QString& text) {
     bool ok = false;
     const double value = text.toDouble(&ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
+    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
 }
 
 std::optional<QString> param(const QueryParams& params, const QString& key) {

@@ -3,11 +3,14 @@
 #include "settings/theme_manager.h"
 #include "root/velk_scope_app.h"
 
+#include <QLocale>
 #include <QMainWindow>
 
 namespace vesk {
 
 VelkScopeApp* runApp(QMainWindow& window) {
+    // Numbers are written and read the same way on every desktop ("1000.0", never "1000,0").
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     ThemeManager::instance().init();
     applyAppTheme();
     auto* root = new VelkScopeApp();

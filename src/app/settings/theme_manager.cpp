@@ -3,8 +3,13 @@
 #include "common/debug_log.h"
 #include "platform/services.h"
 
+#include <cmath>
 #include <exception>
+#include <limits>
 #include <optional>
+#include <type_traits>
+#include <variant>
+#include <vector>
 
 namespace vesk {
 
@@ -64,21 +69,81 @@ template <class Write> void writeKey(const char* key, Write write) {
     }
 }
 
-void storeColor(Observable<QColor>& value, const char* key, const QColor& color) {
-    value.setValue(color);
-    const auto stored = colorToStored(color);
-    writeKey(key, [stored](auto& s, const QString& k) { return s.setInt(k, stored); });
+} // namespace
+
+// Every setting once: its key, where its value lives, its default, and for numbers the range of
+// values that can be used at all (a stored value outside it is replaced by the default, as it
+// could only break the display or the beep; values merely outside a slider's range are kept).
+struct ThemeManager::Setting {
+    using Member = std::variant<Observable<QColor> ThemeManager::*, Observable<bool> ThemeManager::*,
+                                Observable<double> ThemeManager::*>;
+    const char* key;
+    Member member;
+    std::variant<QRgb, bool, double> defaultValue;
+    double lowest = -std::numeric_limits<double>::infinity();
+    double highest = std::numeric_limits<double>::infinity();
+    bool excludeLowest = false;
+};
+
+const std::vector<ThemeManager::Setting>& ThemeManager::settings() {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    static const std::vector<Setting> table{
+        {ch1ColorKey, &ThemeManager::ch1ColorNotifier, defaultCh1Color},
+        {ch2ColorKey, &ThemeManager::ch2ColorNotifier, defaultCh2Color},
+        {triggerColorKey, &ThemeManager::triggerColorNotifier, defaultTriggerColor},
+        {backgroundColorKey, &ThemeManager::backgroundColorNotifier, defaultBackgroundColor},
+        {gridColorKey, &ThemeManager::gridColorNotifier, defaultGridColor},
+        {borderColorKey, &ThemeManager::borderColorNotifier, defaultBorderColor},
+        {persistenceKey, &ThemeManager::persistenceNotifier, defaultPersistenceEnabled},
+        {continuityBeepEnabledKey, &ThemeManager::continuityBeepEnabledNotifier,
+         defaultContinuityBeepEnabled},
+        {continuityBeepThresholdKey, &ThemeManager::continuityBeepThresholdNotifier,
+         defaultContinuityBeepThreshold},
+        {continuityBeepPitchKey, &ThemeManager::continuityBeepPitchNotifier,
+         defaultContinuityBeepPitch, 0, inf, true},
+        {continuityBeepVolumeKey, &ThemeManager::continuityBeepVolumeNotifier,
+         defaultContinuityBeepVolume, 0, 1},
+        {continuityHapticKey, &ThemeManager::continuityHapticNotifier,
+         defaultContinuityHapticEnabled},
+        {traceThicknessKey, &ThemeManager::traceThicknessNotifier, defaultTraceThickness, 0,
+         maxLineThickness, true},
+        {cursorThicknessKey, &ThemeManager::cursorThicknessNotifier, defaultCursorThickness, 0,
+         maxLineThickness, true},
+        {mathColorKey, &ThemeManager::mathColorNotifier, defaultMathColor},
+    };
+    return table;
 }
-void storeBool(Observable<bool>& value, const char* key, bool flag) {
-    value.setValue(flag);
-    writeKey(key, [flag](auto& s, const QString& k) { return s.setBool(k, flag); });
+
+namespace {
+
+template <class T> const ThemeManager::Setting* findSetting(Observable<T> ThemeManager::*member) {
+    for (const auto& setting : ThemeManager::settings())
+        if (const auto* m = std::get_if<Observable<T> ThemeManager::*>(&setting.member);
+            m && *m == member)
+            return &setting;
+    return nullptr;
 }
-void storeDouble(Observable<double>& value, const char* key, double number) {
-    value.setValue(number);
-    writeKey(key, [number](auto& s, const QString& k) { return s.setDouble(k, number); });
+
+bool usable(const ThemeManager::Setting& setting, double value) {
+    if (!std::isfinite(value) || value > setting.highest)
+        return false;
+    return setting.excludeLowest ? value > setting.lowest : value >= setting.lowest;
 }
 
 } // namespace
+
+template <class T> void ThemeManager::store(Observable<T> ThemeManager::*member, const T& value) {
+    (this->*member).setValue(value);
+    const Setting* setting = findSetting(member);
+    if constexpr (std::is_same_v<T, QColor>) {
+        const auto stored = colorToStored(value);
+        writeKey(setting->key, [stored](auto& s, const QString& k) { return s.setInt(k, stored); });
+    } else if constexpr (std::is_same_v<T, bool>) {
+        writeKey(setting->key, [value](auto& s, const QString& k) { return s.setBool(k, value); });
+    } else {
+        writeKey(setting->key, [value](auto& s, const QString& k) { return s.setDouble(k, value); });
+    }
+}
 
 std::int64_t colorToStored(const QColor& color) {
     return static_cast<std::int64_t>(static_cast<std::uint32_t>(color.rgba()));
@@ -104,111 +169,103 @@ void ThemeManager::init() {
     const auto* store = obtainStore();
     if (!store)
         return;
-    const auto& s = *store;
-    // All keys are read first, then assigned in the same order.
-    const auto ch1 = readKey(s, ch1ColorKey, readInt);
-    const auto ch2 = readKey(s, ch2ColorKey, readInt);
-    const auto trigger = readKey(s, triggerColorKey, readInt);
-    const auto background = readKey(s, backgroundColorKey, readInt);
-    const auto grid = readKey(s, gridColorKey, readInt);
-    const auto border = readKey(s, borderColorKey, readInt);
-    const auto persistence = readKey(s, persistenceKey, readBool);
-    const auto beepEnabled = readKey(s, continuityBeepEnabledKey, readBool);
-    const auto threshold = readKey(s, continuityBeepThresholdKey, readDouble);
-    const auto pitch = readKey(s, continuityBeepPitchKey, readDouble);
-    const auto volume = readKey(s, continuityBeepVolumeKey, readDouble);
-    const auto haptic = readKey(s, continuityHapticKey, readBool);
-    const auto trace = readKey(s, traceThicknessKey, readDouble);
-    const auto cursor = readKey(s, cursorThicknessKey, readDouble);
-    const auto math = readKey(s, mathColorKey, readInt);
-
-    auto assignColor = [](Observable<QColor>& v, const std::optional<std::int64_t>& stored) {
-        if (stored)
-            v.setValue(colorFromStored(*stored));
+    // Every key is read first, then the values are assigned in table order.
+    struct Loaded {
+        const Setting* setting;
+        std::optional<std::int64_t> color;
+        std::optional<bool> flag;
+        std::optional<double> number;
     };
-    auto assign = [](auto& v, const auto& stored) {
-        if (stored)
-            v.setValue(*stored);
-    };
-    assignColor(ch1ColorNotifier, ch1);
-    assignColor(ch2ColorNotifier, ch2);
-    assignColor(triggerColorNotifier, trigger);
-    assignColor(backgroundColorNotifier, background);
-    assignColor(gridColorNotifier, grid);
-    assignColor(borderColorNotifier, border);
-    assign(persistenceNotifier, persistence);
-    assign(continuityBeepEnabledNotifier, beepEnabled);
-    assign(continuityBeepThresholdNotifier, threshold);
-    assign(continuityBeepPitchNotifier, pitch);
-    assign(continuityBeepVolumeNotifier, volume);
-    assign(continuityHapticNotifier, haptic);
-    assign(traceThicknessNotifier, trace);
-    assign(cursorThicknessNotifier, cursor);
-    assignColor(mathColorNotifier, math);
+    std::vector<Loaded> loaded;
+    for (const auto& setting : settings()) {
+        Loaded l{&setting, {}, {}, {}};
+        if (std::holds_alternative<Observable<QColor> ThemeManager::*>(setting.member))
+            l.color = readKey(*store, setting.key, readInt);
+        else if (std::holds_alternative<Observable<bool> ThemeManager::*>(setting.member))
+            l.flag = readKey(*store, setting.key, readBool);
+        else
+            l.number = readKey(*store, setting.key, readDouble);
+        loaded.push_back(l);
+    }
+    for (const auto& l : loaded) {
+        const Setting& setting = *l.setting;
+        if (l.color)
+            (this->*std::get<Observable<QColor> ThemeManager::*>(setting.member))
+                .setValue(colorFromStored(*l.color));
+        if (l.flag)
+            (this->*std::get<Observable<bool> ThemeManager::*>(setting.member)).setValue(*l.flag);
+        if (l.number) {
+            if (!usable(setting, *l.number)) {
+                debugLog(QStringLiteral("Settings: \"%1\" holds an unusable value (%2); keeping the "
+                                        "default")
+                             .arg(QLatin1String(setting.key))
+                             .arg(*l.number));
+                continue;
+            }
+            (this->*std::get<Observable<double> ThemeManager::*>(setting.member))
+                .setValue(*l.number);
+        }
+    }
 }
 
 void ThemeManager::setCh1Color(const QColor& c) {
-    storeColor(ch1ColorNotifier, ch1ColorKey, c);
+    store(&ThemeManager::ch1ColorNotifier, c);
 }
 void ThemeManager::setCh2Color(const QColor& c) {
-    storeColor(ch2ColorNotifier, ch2ColorKey, c);
+    store(&ThemeManager::ch2ColorNotifier, c);
 }
 void ThemeManager::setTriggerColor(const QColor& c) {
-    storeColor(triggerColorNotifier, triggerColorKey, c);
+    store(&ThemeManager::triggerColorNotifier, c);
 }
 void ThemeManager::setBackgroundColor(const QColor& c) {
-    storeColor(backgroundColorNotifier, backgroundColorKey, c);
+    store(&ThemeManager::backgroundColorNotifier, c);
 }
 void ThemeManager::setGridColor(const QColor& c) {
-    storeColor(gridColorNotifier, gridColorKey, c);
+    store(&ThemeManager::gridColorNotifier, c);
 }
 void ThemeManager::setBorderColor(const QColor& c) {
-    storeColor(borderColorNotifier, borderColorKey, c);
+    store(&ThemeManager::borderColorNotifier, c);
 }
 void ThemeManager::setPersistenceEnabled(bool on) {
-    storeBool(persistenceNotifier, persistenceKey, on);
+    store(&ThemeManager::persistenceNotifier, on);
 }
 void ThemeManager::setContinuityBeepEnabled(bool on) {
-    storeBool(continuityBeepEnabledNotifier, continuityBeepEnabledKey, on);
+    store(&ThemeManager::continuityBeepEnabledNotifier, on);
 }
 void ThemeManager::setContinuityBeepThreshold(double ohms) {
-    storeDouble(continuityBeepThresholdNotifier, continuityBeepThresholdKey, ohms);
+    store(&ThemeManager::continuityBeepThresholdNotifier, ohms);
 }
 void ThemeManager::setContinuityBeepPitch(double hertz) {
-    storeDouble(continuityBeepPitchNotifier, continuityBeepPitchKey, hertz);
+    store(&ThemeManager::continuityBeepPitchNotifier, hertz);
 }
 void ThemeManager::setContinuityBeepVolume(double volume) {
-    storeDouble(continuityBeepVolumeNotifier, continuityBeepVolumeKey, volume);
+    store(&ThemeManager::continuityBeepVolumeNotifier, volume);
 }
 void ThemeManager::setContinuityHapticEnabled(bool on) {
-    storeBool(continuityHapticNotifier, continuityHapticKey, on);
+    store(&ThemeManager::continuityHapticNotifier, on);
 }
 void ThemeManager::setTraceThickness(double pixels) {
-    storeDouble(traceThicknessNotifier, traceThicknessKey, pixels);
+    store(&ThemeManager::traceThicknessNotifier, pixels);
 }
 void ThemeManager::setCursorThickness(double pixels) {
-    storeDouble(cursorThicknessNotifier, cursorThicknessKey, pixels);
+    store(&ThemeManager::cursorThicknessNotifier, pixels);
 }
 void ThemeManager::setMathColor(const QColor& c) {
-    storeColor(mathColorNotifier, mathColorKey, c);
+    store(&ThemeManager::mathColorNotifier, c);
 }
 
 void ThemeManager::resetToDefaults() {
-    setCh1Color(QColor::fromRgba(defaultCh1Color));
-    setCh2Color(QColor::fromRgba(defaultCh2Color));
-    setTriggerColor(QColor::fromRgba(defaultTriggerColor));
-    setBackgroundColor(QColor::fromRgba(defaultBackgroundColor));
-    setGridColor(QColor::fromRgba(defaultGridColor));
-    setBorderColor(QColor::fromRgba(defaultBorderColor));
-    setPersistenceEnabled(defaultPersistenceEnabled);
-    setContinuityBeepEnabled(defaultContinuityBeepEnabled);
-    setContinuityBeepThreshold(defaultContinuityBeepThreshold);
-    setContinuityBeepPitch(defaultContinuityBeepPitch);
-    setContinuityBeepVolume(defaultContinuityBeepVolume);
-    setContinuityHapticEnabled(defaultContinuityHapticEnabled);
-    setTraceThickness(defaultTraceThickness);
-    setCursorThickness(defaultCursorThickness);
-    setMathColor(QColor::fromRgba(defaultMathColor));
+    for (const auto& setting : settings()) {
+        std::visit(
+            [&](auto member) {
+                using Value = std::decay_t<decltype((this->*member).value())>;
+                if constexpr (std::is_same_v<Value, QColor>)
+                    store(member, QColor::fromRgba(std::get<QRgb>(setting.defaultValue)));
+                else
+                    store(member, std::get<Value>(setting.defaultValue));
+            },
+            setting.member);
+    }
 }
 
 } // namespace vesk

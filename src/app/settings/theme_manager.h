@@ -8,6 +8,8 @@
 
 #include <QColor>
 
+#include <vector>
+
 namespace vesk {
 
 class ThemeManager {
@@ -28,6 +30,8 @@ public:
     static constexpr double defaultTraceThickness = 2.0;
     static constexpr double defaultCursorThickness = 1.5;
     static constexpr QRgb defaultMathColor = 0xFFFF9800;
+    // Above this a line would paint the whole chart over; a stored value beyond it is unusable.
+    static constexpr double maxLineThickness = 20.0;
 
     // Keys in the preferences store.
     static constexpr const char* ch1ColorKey = "ch1_color";
@@ -55,7 +59,9 @@ public:
     ThemeManager& operator=(const ThemeManager&) = delete;
 
     // Loads every stored setting. A missing key, a value of another type or an unreadable store
-    // leaves that setting at its default; stored values are used as they are, without clamping.
+    // leaves that setting at its default. Stored numbers are used as they are unless they cannot
+    // work at all (not finite, a line thickness of 0 or less or above maxLineThickness, a volume
+    // outside 0..1, a pitch of 0 or less): those keep the default and log one line.
     void init();
 
     QColor ch1Color() const { return ch1ColorNotifier.value(); }
@@ -92,8 +98,12 @@ public:
     void setCursorThickness(double pixels);
     void setMathColor(const QColor& color);
 
-    // Writes every default again, in declaration order; keys are rewritten, never removed.
+    // Writes every default again, in table order; keys are rewritten, never removed.
     void resetToDefaults();
+
+    // The table of settings that loading, storing and resetting walk.
+    struct Setting;
+    static const std::vector<Setting>& settings();
 
     Observable<QColor> ch1ColorNotifier{QColor::fromRgba(defaultCh1Color)};
     Observable<QColor> ch2ColorNotifier{QColor::fromRgba(defaultCh2Color)};
@@ -110,6 +120,10 @@ public:
     Observable<double> traceThicknessNotifier{defaultTraceThickness};
     Observable<double> cursorThicknessNotifier{defaultCursorThickness};
     Observable<QColor> mathColorNotifier{QColor::fromRgba(defaultMathColor)};
+
+private:
+    // Sets the value (listeners hear of a change at once) and then writes its key.
+    template <class T> void store(Observable<T> ThemeManager::*member, const T& value);
 };
 
 // A colour as stored: its unsigned 32-bit ARGB value.
