@@ -78,7 +78,6 @@ TEST(ArbitraryUpload, ADeviceThatKeepsTheConnectionOpenFailsAfterFiveQuietSecond
     test::LogCapture log;
     auto task = ScopeClient::uploadArbitraryWaveform(1, ramp(), device.address());
     ASSERT_TRUE(device.waitForReply());
-    test::spinUntil([&] { return false; }, 100); // let the reply arrive
     clock.advance(4999);
     EXPECT_FALSE(task.isReady());
     clock.advance(1);
@@ -87,6 +86,70 @@ TEST(ArbitraryUpload, ADeviceThatKeepsTheConnectionOpenFailsAfterFiveQuietSecond
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].endsWith("no reply data for 5 s"));
     EXPECT_EQ(log.linesStartingWith("[ArbUpload] Stack: ").size(), 1);
+}
+
+// A device that keeps sending (a byte now and then, or far too much) is decided on the status line
+// that arrived, after 15 s or 64 KiB at most.
+TEST(ArbitraryUpload, AReplyThatNeverEndsIsDecidedOnWhatArrived) {
+    test::ManualScheduler clock;
+    {
+        FakeTcpListener device;
+        device.mode = FakeTcpListener::Mode::replyAndKeepOpen;
+        device.reply = "HTTP/1.1 200 OK\r\n";
+        test::LogCapture log;
+        auto task = ScopeClient::uploadArbitraryWaveform(1, ramp(), device.address());
+        ASSERT_TRUE(device.waitForReply());
+        for (int i = 0; i < 3; ++i) {
+            clock.advance(4000);
+            device.sendMore("x");
+        }
+        clock.advance(2999); // 14.999 s after the read began
+        EXPECT_FALSE(task.isReady());
+        clock.advance(1);
+        EXPECT_TRUE(test::await(std::move(task)));
+        EXPECT_EQ(log.linesStartingWith("[ArbUpload] Reply still open after 15 s").size(), 1);
+        EXPECT_EQ(log.linesStartingWith("[ArbUpload] Parsed status code: 200").size(), 1);
+    }
+    {
+        FakeTcpListener device;
+        device.mode = FakeTcpListener::Mode::replyAndKeepOpen;
+        device.reply = "HTTP/1.1 503 Busy\r\n" + QByteArray(70000, 'x');
+        test::LogCapture log;
+        auto task = ScopeClient::uploadArbitraryWaveform(1, ramp(), device.address());
+        ASSERT_TRUE(device.waitForReply());
+        EXPECT_FALSE(test::await(std::move(task)));
+        EXPECT_EQ(log.linesStartingWith("[ArbUpload] Reply longer than 65536 bytes").size(), 1);
+        EXPECT_EQ(log.linesStartingWith("[ArbUpload] Parsed status code: 503").size(), 1);
+    }
+}
+
+TEST(ArbitraryUpload, RequestBytesAndStatusLines) {
+    const QByteArray samples(256, '\x80');
+    const auto request = arbitraryUploadRequest("scope.local", 3, samples);
+    ASSERT_TRUE(request.has_value());
+    EXPECT_EQ(*request, "POST /api/v1/generator/arbitrary?slot=3 HTTP/1.1\r\n"
+                        "Host: scope.local\r\n"
+                        "Content-Type: application/octet-stream\r\n"
+                        "Content-Length: 256\r\n"
+                        "Connection: close\r\n"
+                        "\r\n" +
+                            samples);
+    EXPECT_FALSE(arbitraryUploadRequest(QString::fromUtf8("sc\u00f6pe.local"), 0, samples));
+
+    const struct {
+        const char* reply;
+        std::optional<int> status;
+    } cases[] = {
+        {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nOK", 200},
+        {"HTTP/1.0   404 Not Found", 404},
+        {"HTTP/1.1 200", 200},
+        {"HTTP/2 200", std::nullopt},
+        {"\r\nHTTP/1.1 200 OK", std::nullopt}, // the status must be in the first line
+        {"HTTP/1.1 OK 200", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parseUploadStatus(QString::fromLatin1(c.reply)), c.status) << c.reply;
 }
 
 TEST(ArbitraryUpload, ConnectionFailuresAnswerFalse) {

@@ -189,7 +189,20 @@ QString FakeTcpListener::address() const {
 }
 
 bool FakeTcpListener::waitForReply(int limitMs) {
-    return spinUntil([&] { return replied_; }, limitMs);
+    if (!spinUntil([&] { return replied_; }, limitMs))
+        return false;
+    // The bytes are in the program's receive buffer; one more turn of the event loop reads them.
+    QCoreApplication::processEvents();
+    return true;
+}
+
+void FakeTcpListener::sendMore(const QByteArray& bytes) {
+    for (const auto& socket : kept_)
+        if (socket) {
+            socket->write(bytes);
+            socket->flush();
+        }
+    QCoreApplication::processEvents();
 }
 
 void FakeTcpListener::onData(QTcpSocket* socket) {
@@ -211,6 +224,7 @@ void FakeTcpListener::onData(QTcpSocket* socket) {
         break;
     case Mode::replyAndKeepOpen:
         socket->write(reply);
+        socket->flush(); // in the peer's receive buffer once waitForReply() returns
         kept_.append(socket);
         break;
     case Mode::closeWithoutReply:

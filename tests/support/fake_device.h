@@ -94,7 +94,10 @@ public:
 
     QByteArray received() const { return received_; }
     bool replied() const { return replied_; }
+    // Waits until the reply was sent and the program had a turn to read it.
     bool waitForReply(int limitMs = 3000);
+    // More bytes on a connection kept open (replyAndKeepOpen), read by the program before return.
+    void sendMore(const QByteArray& bytes);
 
 private:
     void onData(QTcpSocket* socket);
