@@ -2,6 +2,7 @@
 
 #include "common/ui/busy_indicator.h"
 #include "common/ui/icon_font.h"
+#include "common/ui/style_kit.h"
 #include "connection/connection_screen_state.h"
 #include "connection/device_memory.h"
 #include "connection/ui/device_entry.h"
@@ -25,29 +26,8 @@ namespace vesk {
 
 namespace {
 
-QLabel* iconLabel(const QString& ligature, int size, const QColor& color) {
-    auto* label = new QLabel(ligature);
-    label->setFont(IconFont::font(size));
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
-    return label;
-}
-
 QLabel* textLabel(const QString& text, int pixelSize, bool bold, const QColor& color) {
-    auto* label = new QLabel(text);
-    QFont f = label->font();
-    f.setPixelSize(pixelSize);
-    f.setBold(bold);
-    label->setFont(f);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
-    return label;
-}
-
-QString colorName(const QColor& c) {
-    return c.name(QColor::HexArgb);
+    return style::label(text, {pixelSize, bold, color});
 }
 
 } // namespace
@@ -116,11 +96,7 @@ QWidget* ConnectionScreen::buildPanel() {
     rescan->setToolTip(QStringLiteral("Rescan"));
     rescan->setAccessibleName(QStringLiteral("Rescan"));
     rescan->setAutoRaise(true);
-    rescan->setCursor(Qt::PointingHandCursor);
-    rescan->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; padding: 6px; }"
-                                         "QToolButton:hover { background: #22FFFFFF;"
-                                         " border-radius: 20px; }")
-                              .arg(colorName(accent)));
+    style::iconButton(rescan, accent);
     connect(rescan, &QToolButton::clicked, this, [this] { state_->startDiscovery(); });
     header->addWidget(rescan);
     outer->addLayout(header);
@@ -132,7 +108,7 @@ QWidget* ConnectionScreen::buildPanel() {
     auto* left = new QVBoxLayout();
     left->setSpacing(10);
     auto* listTitle = new QHBoxLayout();
-    listTitle->addWidget(iconLabel(QStringLiteral("radar"), 22, accent));
+    listTitle->addWidget(style::iconLabel(QStringLiteral("radar"), 22, accent));
     listTitle->addWidget(
         textLabel(QStringLiteral("Devices (Tap and hold for wifi settings)"), 15, true, white), 1);
     left->addLayout(listTitle);
@@ -141,18 +117,11 @@ QWidget* ConnectionScreen::buildPanel() {
     scanning_->setAlignment(Qt::AlignCenter);
     left->addWidget(scanning_);
     listArea_ = new QScrollArea();
-    listArea_->setFrameShape(QFrame::NoFrame);
+    style::transparentScrollArea(listArea_, Qt::Vertical);
     listArea_->setWidgetResizable(true);
     listArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     listArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     listArea_->setMaximumHeight(280);
-    listArea_->setStyleSheet(QStringLiteral(
-        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
-        "QScrollBar:vertical { background: #14FFFFFF; width: 6px; border-radius: 3px; }"
-        "QScrollBar::handle:vertical { background: #66FFFFFF; border-radius: 3px;"
-        " min-height: 24px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
     listContent_ = new QWidget();
     listLayout_ = new QVBoxLayout(listContent_);
     listLayout_->setContentsMargins(0, 0, 8, 0);
@@ -171,11 +140,8 @@ QWidget* ConnectionScreen::buildPanel() {
     // An address is at most a host name and a port; a huge paste would only slow the field down.
     address_->setMaxLength(300);
     address_->setMinimumHeight(40);
-    address_->setStyleSheet(QStringLiteral("QLineEdit { background: #1FFFFFFF; color: white;"
-                                           " border: 1px solid #4DFFFFFF; border-radius: 6px;"
-                                           " padding: 0 10px; font-size: 15px; }"
-                                           "QLineEdit:focus { border: 2px solid %1; }")
-                                .arg(colorName(accent)));
+    style::field(address_, {QColor(255, 255, 255, 0x1F), white, QColor(255, 255, 255, 0x4D), accent},
+                 15);
     connect(address_, &QLineEdit::textChanged, this,
             [this](const QString& text) { state_->setAddressText(text); });
     connect(address_, &QLineEdit::returnPressed, this, [this] {
@@ -189,13 +155,7 @@ QWidget* ConnectionScreen::buildPanel() {
 
     connect_ = new QPushButton(QStringLiteral("Connect"));
     connect_->setMinimumHeight(44);
-    connect_->setCursor(Qt::PointingHandCursor);
-    connect_->setStyleSheet(
-        QStringLiteral(
-            "QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
-            " font-size: 15px; font-weight: bold; }"
-            "QPushButton:disabled { background: %2; }")
-            .arg(colorName(accent), colorName(accent.darker(160))));
+    style::filledButton(connect_, accent, accent.darker(160));
     auto* spinnerLayout = new QHBoxLayout(connect_);
     spinnerLayout->setContentsMargins(0, 0, 0, 0);
     connectSpinner_ = new BusyIndicator(20);
@@ -206,12 +166,7 @@ QWidget* ConnectionScreen::buildPanel() {
     right->addWidget(connect_);
 
     auto* orRow = new QHBoxLayout();
-    auto line = [] {
-        auto* l = new QFrame();
-        l->setFrameShape(QFrame::HLine);
-        l->setStyleSheet(QStringLiteral("color: #33FFFFFF;"));
-        return l;
-    };
+    auto line = [] { return style::rule(Qt::Horizontal, QColor(255, 255, 255, 0x33)); };
     orRow->addWidget(line(), 1);
     orRow->addWidget(textLabel(QStringLiteral("OR"), 12, true, muted));
     orRow->addWidget(line(), 1);
@@ -219,12 +174,7 @@ QWidget* ConnectionScreen::buildPanel() {
 
     demo_ = new QPushButton(QStringLiteral("Demo Mode"));
     demo_->setMinimumHeight(44);
-    demo_->setCursor(Qt::PointingHandCursor);
-    demo_->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1;"
-                                        " border: 1.5px solid %1; border-radius: 6px;"
-                                        " font-size: 15px; font-weight: bold; }"
-                                        "QPushButton:hover { background: #14FFFFFF; }")
-                             .arg(colorName(accent)));
+    style::outlinedButton(demo_, accent);
     connect(demo_, &QPushButton::clicked, this, [this] { state_->enterDemoMode(); });
     right->addWidget(demo_);
     right->addStretch(1);

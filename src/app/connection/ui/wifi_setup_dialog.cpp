@@ -2,6 +2,7 @@
 
 #include "common/ui/busy_indicator.h"
 #include "common/ui/icon_font.h"
+#include "common/ui/style_kit.h"
 #include "connection/wifi_setup_dialog_state.h"
 #include "settings/app_colors.h"
 #include "shell/presenter.h"
@@ -24,36 +25,22 @@ const QColor mutedText(0x61, 0x61, 0x61);
 const QColor red(0xE5, 0x39, 0x35);
 
 QLabel* label(const QString& text, int px, bool bold = false, QColor color = textColor) {
-    auto* l = new QLabel(text);
+    auto* l = style::label(text, {px, bold, color});
     l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: %3;")
-                         .arg(color.name())
-                         .arg(px)
-                         .arg(bold ? QStringLiteral("bold") : QStringLiteral("normal")));
     return l;
 }
 
 QPushButton* textButton(const QString& text) {
     auto* b = new QPushButton(text);
-    b->setCursor(Qt::PointingHandCursor);
     b->setFlat(true);
-    b->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; background: transparent;"
-                       " border: none; font-size: 14px; font-weight: bold;"
-                       " padding: 8px 12px; }"
-                       "QPushButton:hover { background: #14000000; border-radius: 4px; }")
-            .arg(AppColors::ch1Color().darker(115).name()));
+    style::textButton(b, AppColors::ch1Color().darker(115));
     return b;
 }
 
 QPushButton* filledButton(const QString& text, const QColor& color, BusyIndicator** spinner) {
     auto* b = new QPushButton(text);
     b->setMinimumHeight(40);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
-                                    " border-radius: 6px; font-size: 14px; font-weight: bold; }"
-                                    "QPushButton:disabled { background: %2; }")
-                         .arg(color.name(), color.lighter(140).name()));
+    style::filledButton(b, color, color.lighter(140), 14);
     auto* layout = new QHBoxLayout(b);
     layout->setContentsMargins(0, 0, 0, 0);
     *spinner = new BusyIndicator(18);
@@ -66,11 +53,7 @@ QLineEdit* field(const QString& placeholder) {
     auto* e = new QLineEdit();
     e->setPlaceholderText(placeholder);
     e->setMinimumHeight(38);
-    e->setStyleSheet(QStringLiteral("QLineEdit { background: white; color: #212121;"
-                                    " border: 1px solid #BDBDBD; border-radius: 6px;"
-                                    " padding: 0 10px; font-size: 14px; }"
-                                    "QLineEdit:focus { border: 2px solid %1; }")
-                         .arg(AppColors::ch1Color().name()));
+    style::field(e, {Qt::white, textColor, QColor(0xBD, 0xBD, 0xBD), AppColors::ch1Color()}, 14);
     return e;
 }
 
@@ -159,28 +142,19 @@ QWidget* WifiSetupDialog::buildLoading() {
 QWidget* WifiSetupDialog::buildError() {
     auto* w = new QWidget();
     auto* layout = page(w);
-    auto* icon = new QLabel(QStringLiteral("error"));
-    icon->setFont(IconFont::font(44));
-    icon->setStyleSheet(QStringLiteral("color: %1;").arg(red.name()));
+    auto* icon = style::iconLabel(QStringLiteral("error"), 44, red);
     layout->addWidget(icon, 0, Qt::AlignHCenter);
     errorText_ = label({}, 14, false, textColor);
     errorText_->setAlignment(Qt::AlignCenter);
     layout->addWidget(errorText_);
-    auto* divider = new QFrame();
-    divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
-    layout->addWidget(divider);
+    layout->addWidget(style::rule(Qt::Horizontal, QColor(0xE0, 0xE0, 0xE0)));
     layout->addWidget(
         label(QStringLiteral("Debug Fallbacks for Review/Testing:"), 12, true, mutedText));
     const char* cases[] = {"Load Wi-Fi Setup UI (Case 1)", "Load Status UI (Case 2)",
                            "Load Not Connected UI (Case 3)"};
     for (int i = 0; i < 3; ++i) {
         auto* b = new QPushButton(QString::fromLatin1(cases[i]));
-        b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(QStringLiteral("QPushButton { background: #EEEEEE; color: #212121;"
-                                        " border: none; border-radius: 6px; padding: 8px;"
-                                        " font-size: 13px; }"
-                                        "QPushButton:hover { background: #E0E0E0; }"));
+        style::greyButton(b);
         connect(b, &QPushButton::clicked, this, [this, i] { state_->loadMockCase(i + 1); });
         layout->addWidget(b);
     }

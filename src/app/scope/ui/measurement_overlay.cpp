@@ -1,6 +1,7 @@
 #include "scope/ui/measurement_overlay.h"
 
 #include "common/number_format.h"
+#include "common/ui/style_kit.h"
 #include "scope/measurements.h"
 #include "settings/app_colors.h"
 #include "settings/theme_manager.h"
@@ -26,23 +27,15 @@ QString volts(double v) {
 }
 
 QLabel* itemLabel(const QString& text) {
-    auto* l = new QLabel(text);
-    l->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.6); font-size: 11px;"));
-    return l;
+    return style::label(text, {11, false, QColor(255, 255, 255, 153)});
 }
 
 QLabel* itemValue() {
-    auto* l = new QLabel();
-    l->setStyleSheet(QStringLiteral("color: white; font-size: 13px; font-weight: bold;"));
-    return l;
+    return style::label({}, {13, true, Qt::white});
 }
 
 QFrame* rule() {
-    auto* f = new QFrame();
-    f->setFrameShape(QFrame::VLine);
-    f->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.25);"));
-    f->setFixedWidth(1);
-    return f;
+    return style::rule(Qt::Vertical, QColor(255, 255, 255, 64));
 }
 
 // The statistics strip's panel: a rounded, faintly outlined dark pill. Painted by hand because a
@@ -90,12 +83,9 @@ MeasurementOverlay::MeasurementOverlay(PointerGestures::Handlers chart, QWidget*
 
 void MeasurementOverlay::buildStrip() {
     stripArea_ = new QScrollArea(this);
-    stripArea_->setFrameShape(QFrame::NoFrame);
+    style::transparentScrollArea(stripArea_, Qt::Horizontal);
     stripArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     stripArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    stripArea_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"
-                                             "QScrollBar:horizontal { height: 4px; }"));
-    stripArea_->viewport()->setAutoFillBackground(false);
     strip_ = new StatsPanel();
     strip_->setObjectName(QStringLiteral("statsStrip"));
     strip_->setAttribute(Qt::WA_TranslucentBackground);
@@ -122,9 +112,7 @@ void MeasurementOverlay::buildStrip() {
         connect(button, &QToolButton::clicked, this, [this, channel, button] {
             QMenu menu(this);
             const QColor color = channel == 1 ? AppColors::ch1Color() : AppColors::ch2Color();
-            menu.setStyleSheet(QStringLiteral("QMenu { background: #222; color: %1; }"
-                                              "QMenu::item:selected { background: #444; }")
-                                   .arg(color.name()));
+            style::darkMenu(&menu, color);
             const MeasureType current = channel == 1 ? in_.ch1MeasureType : in_.ch2MeasureType;
             for (MeasureType type : {MeasureType::pp, MeasureType::avg, MeasureType::rms}) {
                 QAction* action = menu.addAction(statMenuText(type));
@@ -189,12 +177,12 @@ void MeasurementOverlay::updateStrip() {
     auto channel = [](QToolButton* selector, QLabel* value, const QString& name, MeasureType type,
                       const PointList& points, const QColor& color) {
         selector->setText(name + QLatin1Char(' ') + statName(type) + QStringLiteral(": \u25BE"));
-        selector->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 12px;"
-                                               " font-weight: bold; border: none; }")
-                                    .arg(color.name()));
         value->setText(volts(statOf(getStats(points), type)));
-        value->setStyleSheet(
-            QStringLiteral("color: %1; font-size: 13px; font-weight: bold;").arg(color.name()));
+        // Colours change only with the settings; restyling on every frame would cost a relayout.
+        if (value->palette().color(QPalette::WindowText) != color) {
+            style::applyText(selector, {12, true, color});
+            style::applyText(value, {13, true, color});
+        }
     };
     channel(ch1Selector_, ch1Value_, QStringLiteral("CH1"), in_.ch1MeasureType, in_.ch1Points,
             AppColors::ch1Color());

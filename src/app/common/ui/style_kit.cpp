@@ -1,0 +1,144 @@
+#include "common/ui/style_kit.h"
+
+#include "common/ui/icon_font.h"
+
+#include <QAbstractButton>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollArea>
+
+namespace vesk::style {
+
+namespace {
+
+QString css(const QColor& c) {
+    return c.name(QColor::HexArgb);
+}
+
+} // namespace
+
+void applyText(QWidget* widget, const Text& text) {
+    QFont f = widget->font();
+    f.setPixelSize(text.pixelSize);
+    f.setBold(text.bold);
+    widget->setFont(f);
+    QPalette p = widget->palette();
+    p.setColor(QPalette::WindowText, text.color);
+    p.setColor(QPalette::ButtonText, text.color);
+    p.setColor(QPalette::Text, text.color);
+    widget->setPalette(p);
+}
+
+QLabel* label(const QString& text, const Text& style) {
+    auto* l = new QLabel(text);
+    applyText(l, style);
+    return l;
+}
+
+QLabel* iconLabel(const QString& ligature, int size, const QColor& color) {
+    auto* l = new QLabel(ligature);
+    l->setFont(IconFont::font(size));
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, color);
+    l->setPalette(p);
+    return l;
+}
+
+void filledButton(QAbstractButton* button, const QColor& fill, const QColor& disabledFill,
+                  int fontPx, const QColor& text) {
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 6px;"
+                       " font-size: %3px; font-weight: bold; }"
+                       "QPushButton:disabled { background: %4; }")
+            .arg(css(fill), css(text))
+            .arg(fontPx)
+            .arg(css(disabledFill)));
+}
+
+void outlinedButton(QAbstractButton* button, const QColor& color, int fontPx) {
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1;"
+                                         " border: 1.5px solid %1; border-radius: 6px;"
+                                         " font-size: %2px; font-weight: bold; }"
+                                         "QPushButton:hover { background: #14FFFFFF; }")
+                              .arg(css(color))
+                              .arg(fontPx));
+}
+
+void textButton(QAbstractButton* button, const QColor& color, int fontPx, const QColor& hover) {
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton, QToolButton { color: %1;"
+                                         " background: transparent; border: none;"
+                                         " font-size: %2px; font-weight: bold; padding: 8px 12px; }"
+                                         "QPushButton:hover, QToolButton:hover { background: %3;"
+                                         " border-radius: 4px; }")
+                              .arg(css(color))
+                              .arg(fontPx)
+                              .arg(css(hover)));
+}
+
+void greyButton(QAbstractButton* button) {
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: #EEEEEE; color: #212121;"
+                                         " border: none; border-radius: 6px; padding: 8px;"
+                                         " font-size: 13px; }"
+                                         "QPushButton:hover { background: #E0E0E0; }"));
+}
+
+void iconButton(QAbstractButton* button, const QColor& color) {
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; padding: 6px; }"
+                                         "QToolButton:hover { background: #22FFFFFF;"
+                                         " border-radius: 20px; }")
+                              .arg(css(color)));
+}
+
+void field(QLineEdit* edit, const FieldColors& colors, int fontPx) {
+    edit->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2;"
+                                       " border: 1px solid %3; border-radius: 6px;"
+                                       " padding: 0 10px; font-size: %4px; }"
+                                       "QLineEdit:focus { border: 2px solid %5; }")
+                            .arg(css(colors.background), css(colors.text), css(colors.border))
+                            .arg(fontPx)
+                            .arg(css(colors.focus)));
+}
+
+QFrame* rule(Qt::Orientation orientation, const QColor& color) {
+    auto* f = new QFrame();
+    f->setFrameShape(orientation == Qt::Horizontal ? QFrame::HLine : QFrame::VLine);
+    f->setFrameShadow(QFrame::Plain);
+    QPalette p = f->palette();
+    p.setColor(QPalette::WindowText, color);
+    f->setPalette(p);
+    if (orientation == Qt::Vertical)
+        f->setFixedWidth(1);
+    else
+        f->setFixedHeight(1);
+    return f;
+}
+
+void transparentScrollArea(QScrollArea* area, Qt::Orientation bar) {
+    area->setFrameShape(QFrame::NoFrame);
+    area->viewport()->setAutoFillBackground(false);
+    const QString vertical = QStringLiteral(
+        "QScrollBar:vertical { background: #14FFFFFF; width: 6px; border-radius: 3px; }"
+        "QScrollBar::handle:vertical { background: #66FFFFFF; border-radius: 3px;"
+        " min-height: 24px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }");
+    const QString horizontal = QStringLiteral("QScrollBar:horizontal { height: 4px; }");
+    area->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }") +
+        (bar == Qt::Vertical ? vertical : horizontal));
+}
+
+void darkMenu(QMenu* menu, const QColor& text) {
+    menu->setStyleSheet(QStringLiteral("QMenu { background: #222; color: %1; }"
+                                       "QMenu::item:selected { background: #444; }")
+                            .arg(text.name()));
+}
+
+} // namespace vesk::style

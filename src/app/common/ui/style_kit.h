@@ -1,0 +1,58 @@
+#pragma once
+
+// The program's small style kit: how text, buttons, fields, dividers and scroll areas look, in
+// one place. Labels are styled with font and palette (never a style sheet), so that a label looks
+// the same wherever it sits; the few looks a palette cannot give (rounded fills, outlines, focus
+// rings) are style sheets built here.
+
+#include <QColor>
+#include <QString>
+
+class QAbstractButton;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QScrollArea;
+class QWidget;
+
+namespace vesk::style {
+
+struct Text {
+    int pixelSize = 14;
+    bool bold = false;
+    QColor color = Qt::white;
+};
+
+// Font size, weight and text colour of any widget (labels, tool buttons).
+void applyText(QWidget* widget, const Text& text);
+QLabel* label(const QString& text, const Text& style);
+// A Material icon (a ligature of the icon font) in a colour.
+QLabel* iconLabel(const QString& ligature, int size, const QColor& color);
+
+// A rounded button filled with a colour; a paler fill when disabled.
+void filledButton(QAbstractButton* button, const QColor& fill, const QColor& disabledFill,
+                  int fontPx = 15, const QColor& text = Qt::white);
+// A rounded button with a coloured outline and text on a transparent ground.
+void outlinedButton(QAbstractButton* button, const QColor& color, int fontPx = 15);
+// Bold coloured text without a frame; a faint ground under the pointer.
+void textButton(QAbstractButton* button, const QColor& color, int fontPx = 14,
+                const QColor& hover = QColor(0, 0, 0, 0x14));
+// A quiet grey button (the Wi-Fi dialog's sample pages).
+void greyButton(QAbstractButton* button);
+// A round icon button (Rescan): coloured icon, a faint circle under the pointer.
+void iconButton(QAbstractButton* button, const QColor& color);
+
+struct FieldColors {
+    QColor background, text, border, focus;
+};
+void field(QLineEdit* edit, const FieldColors& colors, int fontPx);
+
+// A one-pixel horizontal or vertical rule.
+QFrame* rule(Qt::Orientation orientation, const QColor& color);
+// A scroll area that shows its content on the window's ground, with a thin scroll bar.
+void transparentScrollArea(QScrollArea* area, Qt::Orientation bar);
+// A dark pop-up menu whose items are written in a colour.
+void darkMenu(QMenu* menu, const QColor& text);
+
+} // namespace vesk::style
