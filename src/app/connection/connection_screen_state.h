@@ -48,7 +48,6 @@ public:
     bool isLastUsed(const DiscoveredDevice& device) const;
     static std::optional<QString> deviceIdOf(const DiscoveredDevice& device);
 
-    const std::optional<QString>& lastConnectedDeviceId() const { return lastConnectedDeviceId_; }
     QString addressText() const { return addressText_; }
     void setAddressText(const QString& text) { addressText_ = text; }
     bool isConnecting() const { return isConnecting_; }

@@ -26,10 +26,6 @@ public:
 
     void dispose() override;
     ScopeScreenState& state() const { return *state_; }
-    ScopeChart& chart() const { return *chart_; }
-    ScopeControlBar& controlBar() const { return *controlBar_; }
-    GestureArea& gestureArea() const { return *gestureArea_; }
-    MeasurementOverlay& measurementOverlay() const { return *measurement_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
