@@ -2,6 +2,8 @@
 
 #include "device/http.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -23,8 +25,8 @@ bool spinUntil(const std::function<bool()>& condition, int limitMs) {
     return true;
 }
 
-ReplyCounter::ReplyCounter(const FakeHttpServer& device) {
-    const int port = device.port();
+ReplyCounter::ReplyCounter(const FakeHttpServer& device) : port_(device.port()) {
+    const int port = port_;
     connect(&networkManager(), &QNetworkAccessManager::finished, this,
             [this, port](QNetworkReply* reply) {
                 if (reply->url().port() == port)
@@ -34,6 +36,17 @@ ReplyCounter::ReplyCounter(const FakeHttpServer& device) {
 
 bool ReplyCounter::waitFor(std::size_t n, int limitMs) {
     return spinUntil([&] { return finished_ >= n; }, limitMs);
+}
+
+bool ReplyCounter::waitUntilIdle(int limitMs) {
+    return spinUntil(
+        [&] {
+            const auto replies = networkManager().findChildren<QNetworkReply*>();
+            return std::none_of(replies.begin(), replies.end(), [&](QNetworkReply* r) {
+                return r->url().port() == port_ && r->isRunning();
+            });
+        },
+        limitMs);
 }
 
 namespace {

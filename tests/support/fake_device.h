@@ -134,8 +134,12 @@ public:
     std::size_t finished() const { return finished_; }
     // Runs the event loop until n replies finished since this counter was made.
     bool waitFor(std::size_t n, int limitMs = 3000);
+    // Runs the event loop until no request to the device is under way (before a test moves the
+    // manual clock, so that no request's time limit runs out while the device answers).
+    bool waitUntilIdle(int limitMs = 3000);
 
 private:
+    int port_;
     std::size_t finished_ = 0;
 };
 

@@ -63,6 +63,16 @@ QString describeFailure(const QNetworkReply& reply, const QUrl& url) {
     return text;
 }
 
+QByteArray charsetOf(const QNetworkReply& reply) {
+    const QByteArray type = reply.rawHeader("Content-Type");
+    for (const QByteArray& part : type.split(';')) {
+        const QByteArray item = part.trimmed();
+        if (item.toLower().startsWith("charset="))
+            return item.mid(8).trimmed().replace('"', "");
+    }
+    return {};
+}
+
 } // namespace
 
 QCoro::Task<HttpResult> httpRequest(HttpRequest request) {
@@ -131,7 +141,7 @@ QCoro::Task<HttpResult> httpRequest(HttpRequest request) {
     const int code = reply->error();
     const bool networkLayerError = code >= 1 && code <= 99;
     if (status.isValid() && !networkLayerError) {
-        result.response = HttpResponse{status.toInt(), reply->readAll()};
+        result.response = HttpResponse{status.toInt(), reply->readAll(), charsetOf(*reply)};
         co_return result;
     }
     result.error = describeFailure(*reply, request.url);

@@ -23,6 +23,7 @@ using QueryParams = QList<std::pair<QString, QString>>;
 struct HttpResponse {
     int statusCode = 0;
     QByteArray body;
+    QByteArray charset{}; // from the Content-Type header; empty when it names none
 };
 
 struct HttpResult {

@@ -2,11 +2,13 @@
 
 #include "common/clock.h"
 #include "common/debug_log.h"
+#include "common/number_format.h"
 #include "device/scope_client.h"
 #include "platform/services.h"
 #include "scope/csv_export.h"
 #include "scope/display_geometry.h"
 #include "scope/fft_spectrum.h"
+#include "scope/firmware_gates.h"
 #include "scope/status_sync.h"
 #include "scope/trace_processing.h"
 #include "settings/theme_manager.h"
@@ -496,6 +498,52 @@ void ScopeScreenState::handleScaleGesture(QPointF position, QSizeF area) {
         else if (!spectrum && target == &state_.ch2ScaleIndex)
             updateVerticalScale(2, scale);
     }
+}
+
+void ScopeScreenState::toggleGenerator() {
+    state_.isGeneratorVisible = !state_.isGeneratorVisible;
+    update();
+}
+
+void ScopeScreenState::setGeneratorWaveform(int code) {
+    state_.generatorWaveform = code;
+    update();
+    QueryParams params;
+    params.append({QStringLiteral("value"), QString::number(code)});
+    sendGetRequest(QStringLiteral("/api/v1/generator/waveform"), params);
+}
+
+void ScopeScreenState::setGeneratorFrequency(double hertz) {
+    state_.generatorFrequency = hertz;
+    update();
+    QueryParams params;
+    params.append({QStringLiteral("frequency"), formatShortestDouble(hertz)});
+    sendGetRequest(QStringLiteral("/api/v1/generator/frequency"), params);
+}
+
+void ScopeScreenState::setGeneratorDcLevel(double volts) {
+    state_.generatorDcLevel = volts;
+    update();
+    QueryParams params;
+    params.append({QStringLiteral("dc"), formatFixed(volts, 2)});
+    sendGetRequest(QStringLiteral("/api/v1/generator/dc"), params);
+}
+
+GateContext ScopeScreenState::gateContext() {
+    QPointer<ScopeScreenState> self(this);
+    return {ipAddress_, context_.presenter, [self] { return self && self->open_; }};
+}
+
+QCoro::Task<bool> ScopeScreenState::checkArbSupported() {
+    return vesk::checkArbSupported(gateContext());
+}
+
+QCoro::Task<bool> ScopeScreenState::checkCalibrationSupported() {
+    return vesk::checkCalibrationSupported(gateContext());
+}
+
+QCoro::Task<> ScopeScreenState::runCalibration() {
+    return vesk::runCalibration(gateContext());
 }
 
 void ScopeScreenState::setCursorT1(double position) {

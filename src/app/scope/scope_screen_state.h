@@ -81,6 +81,17 @@ public:
     void handlePanEnd();
     void handleDoubleTap();
 
+    // The generator panel: each stores the value and then sends it to the device.
+    void toggleGenerator();
+    void setGeneratorWaveform(int code);
+    void setGeneratorFrequency(double hertz);
+    void setGeneratorDcLevel(double volts);
+
+    // Firmware gates and the recalibration of the device's converter; each explains itself.
+    QCoro::Task<bool> checkArbSupported();
+    QCoro::Task<bool> checkCalibrationSupported();
+    QCoro::Task<> runCalibration();
+
     // Measurement cursors; the V cursors belong to the target of measureMode.
     void setCursorT1(double position);
     void setCursorT2(double position);
@@ -97,6 +108,7 @@ signals:
     void controlsChanged();
 
 private:
+    struct GateContext gateContext();
     void startPolling();
     void stopPolling();
     // Answers to trace requests made before this call are dropped when they arrive.

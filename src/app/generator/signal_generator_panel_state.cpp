@@ -1,0 +1,183 @@
+#include "generator/signal_generator_panel_state.h"
+
+#include "common/clock.h"
+#include "common/number_format.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vesk {
+
+namespace {
+
+std::optional<double> parseNumber(const QString& text) {
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+}
+
+} // namespace
+
+SignalGeneratorPanelState::SignalGeneratorPanelState(GeneratorInputs inputs, QObject* parent)
+    : QObject(parent), inputs_(std::move(inputs)), localFrequency_(inputs_.frequency),
+      localVoltage_(inputs_.dcVoltage), frequencyText_(formatFixed(localFrequency_, 1)),
+      voltageText_(formatFixed(localVoltage_, 2)),
+      lastArbSlot_(isArb() ? inputs_.waveform - firstArbitraryWaveform : 0) {}
+
+SignalGeneratorPanelState::~SignalGeneratorPanelState() {
+    dispose();
+}
+
+void SignalGeneratorPanelState::dispose() {
+    open_ = false;
+    frequencyThrottle_.trailing.reset();
+    voltageThrottle_.trailing.reset();
+}
+
+void SignalGeneratorPanelState::setInputs(GeneratorInputs inputs) {
+    const double previousFrequency = inputs_.frequency;
+    const double previousVoltage = inputs_.dcVoltage;
+    inputs_ = std::move(inputs);
+    if (isArb())
+        lastArbSlot_ = inputs_.waveform - firstArbitraryWaveform;
+    if (inputs_.frequency != previousFrequency &&
+        std::fabs(inputs_.frequency - localFrequency_) > frequencyEchoTolerance) {
+        localFrequency_ = inputs_.frequency;
+        frequencyText_ = formatFixed(localFrequency_, 1);
+    }
+    if (inputs_.dcVoltage != previousVoltage &&
+        std::fabs(inputs_.dcVoltage - localVoltage_) > voltageEchoTolerance) {
+        localVoltage_ = inputs_.dcVoltage;
+        voltageText_ = formatFixed(localVoltage_, 2);
+    }
+    emit changed();
+}
+
+void SignalGeneratorPanelState::setFrequencyStep(double step) {
+    frequencyStep_ = step;
+    emit changed();
+}
+
+void SignalGeneratorPanelState::setVoltageStep(double step) {
+    voltageStep_ = step;
+    emit changed();
+}
+
+void SignalGeneratorPanelState::selectWaveform(int code) {
+    if (inputs_.onWaveformChanged)
+        inputs_.onWaveformChanged(code);
+}
+
+void SignalGeneratorPanelState::throttle(Throttle& t, double value,
+                                         const std::function<void(double)>& send,
+                                         const double& current) {
+    const std::int64_t now = Scheduler::current().nowMs();
+    t.trailing.reset();
+    if (!t.lastSendMs || now - *t.lastSendMs > throttleMs) {
+        t.lastSendMs = now;
+        if (send)
+            send(value);
+        return;
+    }
+    // Too soon after the last send: the value current when the timer fires goes out then.
+    t.trailing = Scheduler::current().createTimer();
+    t.trailing->setSingleShot(true);
+    Throttle* pending = &t;
+    connect(t.trailing.get(), &Timer::timeout, this, [this, pending, &send, &current] {
+        if (!open_)
+            return;
+        pending->lastSendMs = Scheduler::current().nowMs();
+        if (send)
+            send(current);
+    });
+    t.trailing->start(throttleMs);
+}
+
+void SignalGeneratorPanelState::onFreqChangedThrottled(double frequency) {
+    localFrequency_ = frequency;
+    frequencyText_ = formatFixed(frequency, 1);
+    emit changed();
+    throttle(frequencyThrottle_, frequency, inputs_.onFrequencyChanged, localFrequency_);
+}
+
+void SignalGeneratorPanelState::onVoltChangedThrottled(double volts) {
+    localVoltage_ = volts;
+    voltageText_ = formatFixed(volts, 2);
+    emit changed();
+    throttle(voltageThrottle_, volts, inputs_.onVoltageChanged, localVoltage_);
+}
+
+void SignalGeneratorPanelState::submitFreq(const QString& text) {
+    const double value = parseNumber(text).value_or(minFrequency);
+    onFreqChangedThrottled(std::clamp(value, minFrequency, maxFrequency));
+}
+
+void SignalGeneratorPanelState::submitVolt(const QString& text) {
+    const double value = parseNumber(text).value_or(minVoltage);
+    onVoltChangedThrottled(std::clamp(value, minVoltage, maxVoltage));
+}
+
+void SignalGeneratorPanelState::stepFrequency(int direction) {
+    onFreqChangedThrottled(
+        std::clamp(localFrequency_ + direction * frequencyStep_, minFrequency, maxFrequency));
+}
+
+void SignalGeneratorPanelState::stepVoltage(int direction) {
+    onVoltChangedThrottled(
+        std::clamp(localVoltage_ + direction * voltageStep_, minVoltage, maxVoltage));
+}
+
+double SignalGeneratorPanelState::sliderPosition(double frequency) {
+    const double f = std::clamp(frequency, minFrequency, maxFrequency);
+    return std::log(f / minFrequency) / std::log(maxFrequency / minFrequency);
+}
+
+double SignalGeneratorPanelState::frequencyAt(double position) {
+    return minFrequency * std::pow(maxFrequency / minFrequency, position);
+}
+
+QCoro::Task<> SignalGeneratorPanelState::handleArbTap() {
+    if (isArb()) {
+        emit slotPickerRequested();
+        co_return;
+    }
+    if (!inputs_.checkArbSupported)
+        co_return;
+    QPointer<SignalGeneratorPanelState> self(this);
+    const int slot = lastArbSlot_;
+    auto check = inputs_.checkArbSupported();
+    const bool supported = co_await std::move(check);
+    if (!self || !open_ || !supported)
+        co_return;
+    selectWaveform(firstArbitraryWaveform + slot);
+}
+
+QCoro::Task<> SignalGeneratorPanelState::handleArbLongPress() {
+    if (!inputs_.checkArbSupported)
+        co_return;
+    QPointer<SignalGeneratorPanelState> self(this);
+    auto check = inputs_.checkArbSupported();
+    const bool supported = co_await std::move(check);
+    if (!self || !open_ || !supported)
+        co_return;
+    if (inputs_.onEditArb)
+        inputs_.onEditArb(arbSlot());
+}
+
+void SignalGeneratorPanelState::chooseArbSlot(int slot) {
+    selectWaveform(firstArbitraryWaveform + slot);
+}
+
+QString SignalGeneratorPanelState::formatFreqStep(double step) {
+    if (step >= 1000)
+        return formatFixed(step / 1000, 0) + QStringLiteral(" kHz");
+    return formatFixed(step, step == 0.1 ? 1 : 0) + QStringLiteral(" Hz");
+}
+
+QString SignalGeneratorPanelState::formatVoltStep(double step) {
+    return formatFixed(step, step == 0.01 ? 2 : 1) + QStringLiteral(" V");
+}
+
+} // namespace vesk

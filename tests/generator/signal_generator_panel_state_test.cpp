@@ -1,0 +1,192 @@
+#include "generator/signal_generator_panel_state.h"
+#include "scope/scope_screen_state.h"
+
+#include "await.h"
+#include "fake_device.h"
+#include "fake_navigator.h"
+#include "fake_services.h"
+#include "manual_clock.h"
+
+#include <gtest/gtest.h>
+
+namespace vesk {
+namespace {
+
+struct Sent {
+    std::vector<std::pair<std::int64_t, double>> frequencies, voltages;
+    std::vector<int> waveforms, edited;
+};
+
+GeneratorInputs inputsFor(Sent& sent, const test::ManualScheduler& clock, int waveform = 0,
+                          double frequency = 1000, double dc = 0, bool arbSupported = true) {
+    GeneratorInputs in;
+    in.waveform = waveform;
+    in.frequency = frequency;
+    in.dcVoltage = dc;
+    in.onWaveformChanged = [&sent](int code) { sent.waveforms.push_back(code); };
+    in.onFrequencyChanged = [&](double f) { sent.frequencies.emplace_back(clock.nowMs(), f); };
+    in.onVoltageChanged = [&](double v) { sent.voltages.emplace_back(clock.nowMs(), v); };
+    in.onEditArb = [&sent](int slot) { sent.edited.push_back(slot); };
+    in.checkArbSupported = [arbSupported]() -> QCoro::Task<bool> { co_return arbSupported; };
+    return in;
+}
+
+// A slider dragged for two seconds, a movement every 50 ms: the first value goes at once, then
+// about every 300 ms, and the last value once more 300 ms after the last movement.
+TEST(GeneratorPanel, ThrottleSendsAtOnceThenEvery300msAndTheLastValue) {
+    test::ManualScheduler clock;
+    clock.advance(1000);
+    Sent sent;
+    SignalGeneratorPanelState panel(inputsFor(sent, clock));
+    for (int i = 0; i <= 40; ++i) {
+        panel.onFreqChangedThrottled(100 + i);
+        clock.advance(50);
+    }
+    clock.advance(300);
+    std::vector<std::int64_t> times;
+    for (const auto& [at, f] : sent.frequencies)
+        times.push_back(at - 1000);
+    // Sent at once at 0, then at the first movement more than 300 ms after the last send: 350,
+    // 700, ...; nothing else while dragging; the trailing send 300 ms after the last movement.
+    EXPECT_EQ(times, (std::vector<std::int64_t>{0, 350, 700, 1050, 1400, 1750, 2300}));
+    EXPECT_EQ(sent.frequencies.back().second, 140);
+    EXPECT_EQ(panel.frequencyText(), "140.0");
+
+    // The DC throttle is separate; a panel that went away drops its trailing send.
+    panel.onVoltChangedThrottled(1.0);
+    panel.onVoltChangedThrottled(1.5);
+    panel.dispose();
+    clock.advance(1000);
+    EXPECT_EQ(sent.voltages.size(), 1u);
+}
+
+TEST(GeneratorPanel, TextStepsAndSlider) {
+    test::ManualScheduler clock;
+    Sent sent;
+    SignalGeneratorPanelState panel(inputsFor(sent, clock));
+    const struct {
+        const char* typed;
+        double frequency;
+        const char* shown;
+    } frequencies[] = {{"abc", 0.3, "0.3"},        {"99999", 15258, "15258.0"},
+                       {" 440.25 ", 440.25, "440.3"}, {"", 0.3, "0.3"},
+                       {"-5", 0.3, "0.3"},         {"inf", 0.3, "0.3"}};
+    for (const auto& c : frequencies) {
+        clock.advance(1000);
+        panel.submitFreq(c.typed);
+        EXPECT_EQ(sent.frequencies.back().second, c.frequency) << c.typed;
+        EXPECT_EQ(panel.frequencyText(), c.shown) << c.typed;
+    }
+    clock.advance(1000);
+    panel.submitVolt("");
+    EXPECT_EQ(sent.voltages.back().second, 0.0);
+    EXPECT_EQ(panel.voltageText(), "0.00");
+    clock.advance(1000);
+    panel.submitVolt("7");
+    EXPECT_EQ(sent.voltages.back().second, 5.0);
+
+    // Minus at the lower limit keeps it (and sends it again after 300 ms).
+    panel.setFrequencyStep(1000);
+    clock.advance(1000);
+    panel.submitFreq("0.3");
+    clock.advance(301);
+    panel.stepFrequency(-1);
+    EXPECT_EQ(sent.frequencies.back().second, 0.3);
+    panel.setVoltageStep(0.01);
+    clock.advance(1000);
+    panel.stepVoltage(+1); // 5.01 is above the limit
+    EXPECT_EQ(sent.voltages.back().second, 5.0);
+    clock.advance(1000);
+    panel.stepVoltage(-1);
+    EXPECT_DOUBLE_EQ(sent.voltages.back().second, 4.99);
+
+    EXPECT_DOUBLE_EQ(SignalGeneratorPanelState::frequencyAt(0), 0.3);
+    EXPECT_NEAR(SignalGeneratorPanelState::frequencyAt(1), 15258, 1e-9);
+    EXPECT_NEAR(SignalGeneratorPanelState::frequencyAt(0.5), 67.66, 0.01);
+    EXPECT_DOUBLE_EQ(SignalGeneratorPanelState::sliderPosition(0.01), 0);
+    EXPECT_DOUBLE_EQ(SignalGeneratorPanelState::sliderPosition(1e6), 1);
+    EXPECT_NEAR(SignalGeneratorPanelState::sliderPosition(67.66), 0.5, 1e-4);
+
+    const QStringList steps = {SignalGeneratorPanelState::formatFreqStep(0.1),
+                               SignalGeneratorPanelState::formatFreqStep(10),
+                               SignalGeneratorPanelState::formatFreqStep(1000),
+                               SignalGeneratorPanelState::formatVoltStep(0.01),
+                               SignalGeneratorPanelState::formatVoltStep(1.0)};
+    EXPECT_EQ(steps, QStringList({"0.1 Hz", "10 Hz", "1 kHz", "0.01 V", "1.0 V"}));
+}
+
+TEST(GeneratorPanel, DeviceEchoesWithinTheToleranceKeepTheUsersValue) {
+    test::ManualScheduler clock;
+    Sent sent;
+    SignalGeneratorPanelState panel(inputsFor(sent, clock, 0, 1000, 1.0));
+    panel.submitFreq("1000.04");
+    panel.submitVolt("1.2345");
+    EXPECT_EQ(panel.frequencyText(), "1000.0");
+    panel.setInputs(inputsFor(sent, clock, 0, 1000.09, 1.2340));
+    EXPECT_DOUBLE_EQ(panel.localFrequency(), 1000.04);
+    EXPECT_DOUBLE_EQ(panel.localVoltage(), 1.2345);
+    panel.setInputs(inputsFor(sent, clock, 0, 1200.09, 2.5));
+    EXPECT_DOUBLE_EQ(panel.localFrequency(), 1200.09);
+    EXPECT_EQ(panel.frequencyText(), "1200.1");
+    EXPECT_EQ(panel.voltageText(), "2.50");
+}
+
+TEST(GeneratorPanel, ArbButtonPickerAndGate) {
+    test::ManualScheduler clock;
+    Sent sent;
+    SignalGeneratorPanelState panel(inputsFor(sent, clock, 6));
+    EXPECT_TRUE(panel.isArb());
+    EXPECT_EQ(panel.arbSlot(), 2);
+    EXPECT_FALSE(panel.showsDc());
+    int pickers = 0;
+    QObject::connect(&panel, &SignalGeneratorPanelState::slotPickerRequested, [&] { ++pickers; });
+    test::await(panel.handleArbTap());
+    EXPECT_EQ(pickers, 1);
+    panel.chooseArbSlot(0);
+    test::await(panel.handleArbLongPress());
+    EXPECT_EQ(sent.waveforms, std::vector<int>{4});
+    EXPECT_EQ(sent.edited, std::vector<int>{2});
+
+    // Back on a sine, a tap switches to the last slot once the gate passed; a refused gate
+    // changes nothing.
+    panel.setInputs(inputsFor(sent, clock, 0));
+    test::await(panel.handleArbTap());
+    EXPECT_EQ(sent.waveforms.back(), 6);
+    SignalGeneratorPanelState old(inputsFor(sent, clock, 0, 1000, 0, false));
+    const auto before = sent;
+    test::await(old.handleArbTap());
+    test::await(old.handleArbLongPress());
+    EXPECT_EQ(sent.waveforms, before.waveforms);
+    EXPECT_EQ(sent.edited, before.edited);
+}
+
+// What the scope screen sends for the panel's changes, exactly as the device receives it.
+TEST(GeneratorPanel, CommandsReachTheDeviceAsQueries) {
+    test::FakeServices services;
+    test::FakeHttpServer device;
+    test::ReplyCounter replies(device);
+    test::FakeContext ctx;
+    ScopeScreenState scope(ctx.context, device.address());
+    scope.setGeneratorWaveform(5);
+    scope.setGeneratorFrequency(1000);
+    scope.setGeneratorFrequency(12.5);
+    scope.setGeneratorFrequency(0.3);
+    scope.setGeneratorDcLevel(0.125);
+    scope.setGeneratorDcLevel(2);
+    ASSERT_TRUE(device.waitForRequests(6));
+    ASSERT_TRUE(replies.waitFor(6));
+    QStringList targets;
+    for (const auto& r : device.requests())
+        targets << r.rawTarget;
+    targets.sort();
+    EXPECT_EQ(targets, QStringList({"/api/v1/generator/dc?dc=0.13", "/api/v1/generator/dc?dc=2.00",
+                                    "/api/v1/generator/frequency?frequency=0.3",
+                                    "/api/v1/generator/frequency?frequency=1000.0",
+                                    "/api/v1/generator/frequency?frequency=12.5",
+                                    "/api/v1/generator/waveform?value=5"}));
+    EXPECT_EQ(scope.state().generatorWaveform, 5);
+    EXPECT_EQ(scope.state().generatorDcLevel, 2.0);
+}
+
+} // namespace
+} // namespace vesk

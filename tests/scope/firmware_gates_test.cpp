@@ -1,0 +1,154 @@
+#include "scope/firmware_gates.h"
+#include "scope/scope_screen_state.h"
+
+#include "await.h"
+#include "fake_device.h"
+#include "fake_navigator.h"
+#include "fake_services.h"
+#include "manual_clock.h"
+
+#include <gtest/gtest.h>
+
+namespace vesk {
+namespace {
+
+using test::Route;
+
+TEST(FirmwareVersion, ParsingAndTheThreeGates) {
+    const struct {
+        std::optional<QString> text;
+        std::optional<Semver> parsed;
+        bool piano, arb, calibration;
+    } cases[] = {
+        {QString("2.1.9"), Semver{2, 1, 9}, true, true, false},
+        {QString("v2.2"), Semver{2, 2, 0}, true, true, true},
+        {QString("3.0.0"), Semver{3, 0, 0}, true, true, true},
+        {QString("1.9.9"), Semver{1, 9, 9}, false, false, false},
+        {QString("fw 3.0.1-beta"), Semver{3, 0, 1}, true, true, true},
+        {QString("2"), Semver{2, 0, 0}, true, false, false},
+        {QString(""), std::nullopt, false, false, false},
+        {std::nullopt, std::nullopt, false, false, false},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.text.value_or("none").toStdString();
+        EXPECT_EQ(parseSemver(c.text), c.parsed) << name;
+        EXPECT_EQ(parseMajorVersion(c.text).value_or(0) >= 2, c.piano) << name;
+        EXPECT_EQ(isVersionAtLeast(c.text, 1), c.arb) << name;
+        EXPECT_EQ(isVersionAtLeast(c.text, 2), c.calibration) << name;
+    }
+}
+
+class CalibrationTest : public ::testing::Test {
+protected:
+    test::ManualScheduler clock;
+    test::FakeServices services;
+    test::FakeHttpServer device;
+    test::ReplyCounter replies{device};
+    test::FakeContext ctx;
+    ScopeScreenState scope{ctx.context, device.address()};
+
+    void SetUp() override { scope.open(); }
+    void status(bool calibrating, const char* firmware = "2.2.0") {
+        device.setRoute("/api/v1/system/status",
+                        {.body = QByteArray("{\"firmware_version\": \"") + firmware +
+                                 "\", \"calibration_in_progress\": " +
+                                 (calibrating ? "true" : "false") + "}"});
+    }
+    // Runs the calibration, answering every request and moving the clock 500 ms at a time;
+    // returns when it ended, at most after the given time.
+    void run(QCoro::Task<> task, std::int64_t limitMs = 30000) {
+        while (!task.isReady() && clock.nowMs() <= limitMs) {
+            ASSERT_TRUE(replies.waitUntilIdle());
+            if (!task.isReady())
+                clock.advance(500);
+        }
+        ASSERT_TRUE(task.isReady());
+    }
+    std::size_t posts() const { return device.requestsTo("/api/v1/system/calibrate").size(); }
+};
+
+TEST_F(CalibrationTest, ADeviceThatIsStillBusyAfter15sIsNotReportedAsDone) {
+    status(true);
+    device.setRoute("/api/v1/system/calibrate", {.status = 202});
+    run(scope.runCalibration());
+    EXPECT_EQ(ctx.presenter.confirmations.at(0).title, "Recalibrate ADC?");
+    EXPECT_EQ(ctx.presenter.progressTexts, QStringList{"Calibrating..."});
+    EXPECT_FALSE(ctx.presenter.progressVisible);
+    EXPECT_EQ(ctx.presenter.notices,
+              QStringList{"Calibration still running after 15 s; check the device."});
+    EXPECT_GE(clock.nowMs(), 15000);
+    EXPECT_LE(clock.nowMs(), 16000);
+    EXPECT_EQ(posts(), 1u);
+}
+
+TEST_F(CalibrationTest, OutcomesOfTheStartAndThePolls) {
+    const struct {
+        int startStatus;
+        int pollStatus; // 0: the device answers "done" after two polls
+        const char* notice;
+    } cases[] = {
+        {200, 0, "Calibration complete."},
+        {202, 500, "Calibration status unknown: device returned 500"},
+        {404, 200, "Calibration failed: Exception: Device returned 404"},
+    };
+    for (const auto& c : cases) {
+        test::FakeContext context;
+        ScopeScreenState screen(context.context, device.address());
+        screen.open();
+        status(true);
+        device.setRoute("/api/v1/system/calibrate", {.status = c.startStatus});
+        const auto before = posts();
+        auto task = screen.runCalibration();
+        ASSERT_TRUE(test::spinUntil([&] { return posts() > before; }));
+        ASSERT_TRUE(replies.waitUntilIdle());
+        if (c.pollStatus == 0) {
+            clock.advance(1000);
+            status(false);
+        } else {
+            device.setRoute("/api/v1/system/status", {.status = c.pollStatus});
+        }
+        run(std::move(task), clock.nowMs() + 30000);
+        EXPECT_EQ(context.presenter.notices, QStringList{c.notice}) << c.startStatus;
+        EXPECT_FALSE(context.presenter.progressVisible);
+        device.setRoute("/api/v1/system/calibrate", {});
+    }
+}
+
+TEST_F(CalibrationTest, GatesRefusalsAndTheDemo) {
+    // Too old: explained in a dialog, nothing is started.
+    status(false, "2.1.9");
+    test::await(scope.runCalibration());
+    ASSERT_EQ(ctx.presenter.messages.size(), 1u);
+    EXPECT_EQ(ctx.presenter.messages[0].title, "Recalibration unavailable");
+    EXPECT_EQ(ctx.presenter.messages[0].text,
+              "On-demand voltmeter recalibration needs firmware v2.2.0 or later (earlier firmware "
+              "need to unplug/replug USB cable to calibrate on-boot.This device is running 2.1.9. "
+              "Update the firmware to use this.");
+    EXPECT_TRUE(test::await(scope.checkArbSupported()));
+
+    // No version at all: "an unknown version".
+    device.setRoute("/api/v1/system/status", {.body = "{}"});
+    EXPECT_FALSE(test::await(scope.checkArbSupported()));
+    EXPECT_EQ(ctx.presenter.messages.back().text,
+              "The arbitrary waveform generator needs firmware v2.1.0 or later. This device is "
+              "running an unknown version. Update the firmware to use ARB.");
+
+    // Declined: nothing is started.
+    status(false);
+    ctx.presenter.confirmAnswers = {false};
+    test::await(scope.runCalibration());
+    EXPECT_EQ(posts(), 0u);
+
+    // The demo device passes every gate without a request and has nothing to calibrate.
+    test::FakeContext demoContext;
+    ScopeScreenState demo(demoContext.context, "demo");
+    demo.open();
+    const auto asked = device.requests().size();
+    EXPECT_TRUE(test::await(demo.checkArbSupported()));
+    test::await(demo.runCalibration());
+    EXPECT_EQ(demoContext.presenter.notices, QStringList{"Demo mode: nothing to calibrate."});
+    EXPECT_EQ(device.requests().size(), asked);
+}
+
+} // namespace
+} // namespace vesk
