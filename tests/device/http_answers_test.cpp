@@ -76,7 +76,8 @@ TEST(HttpAnswers, BodiesOverTheirLimitAreRefused) {
     request.url = deviceUrl(device.address(), "/big");
     HttpResult result = test::await(httpRequest(request));
     EXPECT_FALSE(result.response.has_value());
-    EXPECT_EQ(result.error, QString("Reply larger than %1 bytes").arg(defaultBodyLimit));
+    EXPECT_EQ(result.error.toStdString(),
+              QString("Reply larger than %1 bytes").arg(defaultBodyLimit).toStdString());
 
     // A smaller limit applies to a trace: a frame is 1,024 bytes.
     device.setRoute("/api/v1/scope/trace", {.body = QByteArray(ScopeClient::traceBodyLimit + 1, 'x'),
@@ -93,7 +94,7 @@ TEST(HttpAnswers, BodiesOverTheirLimitAreRefused) {
     request.maxBodyBytes = 50;
     result = test::await(httpRequest(request));
     EXPECT_FALSE(result.response.has_value());
-    EXPECT_EQ(result.error, "Reply larger than 50 bytes");
+    EXPECT_EQ(result.error.toStdString(), "Reply larger than 50 bytes");
 }
 
 } // namespace

@@ -80,6 +80,36 @@ void textButton(QAbstractButton* button, const QColor& color, int fontPx, const 
                               .arg(css(hover)));
 }
 
+void toggleBox(QAbstractButton* button, const QColor& accent, Corners corners, int fontPx) {
+    QColor fill = accent;
+    fill.setAlphaF(0.5f);
+    const int r = 6;
+    const int left = corners == Corners::left || corners == Corners::all ? r : 0;
+    const int right = corners == Corners::right || corners == Corners::all ? r : 0;
+    button->setCheckable(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; color: #B3FFFFFF;"
+                       " border: 1px solid #4DFFFFFF; padding: 4px 12px; font-size: %1px;"
+                       " border-top-left-radius: %2px; border-bottom-left-radius: %2px;"
+                       " border-top-right-radius: %3px; border-bottom-right-radius: %3px; }"
+                       "QPushButton:checked { background: %4; color: white; border: 1px solid %5; }")
+            .arg(fontPx)
+            .arg(left)
+            .arg(right)
+            .arg(css(fill), css(accent)));
+}
+
+void stepButton(QAbstractButton* button, const QString& ligature) {
+    button->setText(ligature);
+    button->setFont(IconFont::font(18));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFixedSize(28, 28);
+    button->setStyleSheet(QStringLiteral("QToolButton { color: white; background: transparent;"
+                                         " border: 1px solid #4DFFFFFF; border-radius: 4px; }"
+                                         "QToolButton:pressed { background: #33FFFFFF; }"));
+}
+
 void greyButton(QAbstractButton* button) {
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton { background: #EEEEEE; color: #212121;"
@@ -135,10 +165,14 @@ void transparentScrollArea(QScrollArea* area, Qt::Orientation bar) {
         (bar == Qt::Vertical ? vertical : horizontal));
 }
 
-void darkMenu(QMenu* menu, const QColor& text) {
-    menu->setStyleSheet(QStringLiteral("QMenu { background: #222; color: %1; }"
-                                       "QMenu::item:selected { background: #444; }")
-                            .arg(text.name()));
+void darkMenu(QMenu* menu, const QColor& text, const QColor& ground, int itemHeight) {
+    QString sheet = QStringLiteral("QMenu { background: %1; color: %2; }"
+                                   "QMenu::item:selected { background: #444; }")
+                        .arg(ground.name(), text.name());
+    if (itemHeight > 0)
+        sheet += QStringLiteral("QMenu::item { height: %1px; padding: 0 16px 0 8px; }")
+                     .arg(itemHeight);
+    menu->setStyleSheet(sheet);
 }
 
 } // namespace vesk::style

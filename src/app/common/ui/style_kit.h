@@ -38,6 +38,13 @@ void outlinedButton(QAbstractButton* button, const QColor& color, int fontPx = 1
 // Bold coloured text without a frame; a faint ground under the pointer.
 void textButton(QAbstractButton* button, const QColor& color, int fontPx = 14,
                 const QColor& hover = QColor(0, 0, 0, 0x14));
+// A checkable button of a toggle group or the generator's ARB box: a faint outline and dim text,
+// or, when checked, an accent outline, an accent fill at 50 % and white text. The radii round
+// the outer corners of a group (left end, right end, both for a lone box).
+enum class Corners { left, none, right, all };
+void toggleBox(QAbstractButton* button, const QColor& accent, Corners corners, int fontPx = 13);
+// A small bordered button showing a Material icon (the generator's step buttons).
+void stepButton(QAbstractButton* button, const QString& ligature);
 // A quiet grey button (the Wi-Fi dialog's sample pages).
 void greyButton(QAbstractButton* button);
 // A round icon button (Rescan): coloured icon, a faint circle under the pointer.
@@ -52,7 +59,8 @@ void field(QLineEdit* edit, const FieldColors& colors, int fontPx);
 QFrame* rule(Qt::Orientation orientation, const QColor& color);
 // A scroll area that shows its content on the window's ground, with a thin scroll bar.
 void transparentScrollArea(QScrollArea* area, Qt::Orientation bar);
-// A dark pop-up menu whose items are written in a colour.
-void darkMenu(QMenu* menu, const QColor& text);
+// A dark pop-up menu whose items are written in a colour (items of a given height when not 0).
+void darkMenu(QMenu* menu, const QColor& text, const QColor& ground = QColor(0x22, 0x22, 0x22),
+              int itemHeight = 0);
 
 } // namespace vesk::style

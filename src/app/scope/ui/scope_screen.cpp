@@ -1,5 +1,7 @@
 #include "scope/ui/scope_screen.h"
 
+#include "common/ui/style_kit.h"
+#include "generator/ui/signal_generator_panel.h"
 #include "scope/measurements.h"
 #include "scope/scope_screen_state.h"
 #include "scope/ui/gesture_area.h"
@@ -11,6 +13,7 @@
 #include "settings/theme_manager.h"
 
 #include <QResizeEvent>
+#include <QScrollArea>
 
 namespace vesk {
 
@@ -31,6 +34,11 @@ ScopeScreen::ScopeScreen(const ScreenContext& context, const QString& ipAddress,
     zoomOverlay_ = new ZoomOverlay(this);
     controlBar_ = new ScopeControlBar(this);
     readout_ = new ScaleReadout(this);
+    generatorStrip_ = new QScrollArea(this);
+    style::transparentScrollArea(generatorStrip_, Qt::Vertical);
+    generatorStrip_->setWidgetResizable(true);
+    generatorStrip_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    generatorStrip_->hide();
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, AppColors::backgroundColor());
@@ -75,7 +83,30 @@ void ScopeScreen::rebuild() {
     zoomOverlay_->setSpectrum(s.advancedMode == AdvancedMode::fft);
     rebuildMeasurement();
     rebuildControlBar();
+    rebuildGenerator();
     layoutLayers();
+}
+
+void ScopeScreen::rebuildGenerator() {
+    const ScopeState& s = state_->state();
+    generatorStrip_->setVisible(s.isGeneratorVisible);
+    if (!s.isGeneratorVisible && !generator_)
+        return;
+    GeneratorInputs in;
+    in.waveform = s.generatorWaveform;
+    in.frequency = s.generatorFrequency;
+    in.dcVoltage = s.generatorDcLevel;
+    in.onWaveformChanged = [this](int code) { state_->setGeneratorWaveform(code); };
+    in.onFrequencyChanged = [this](double f) { state_->setGeneratorFrequency(f); };
+    in.onVoltageChanged = [this](double v) { state_->setGeneratorDcLevel(v); };
+    in.checkArbSupported = [this] { return state_->checkArbSupported(); };
+    // The arbitrary-waveform editor is opened with the slot's cached samples once it exists.
+    if (!generator_) {
+        generator_ = new SignalGeneratorPanel(std::move(in));
+        generatorStrip_->setWidget(generator_);
+    } else {
+        generator_->setInputs(std::move(in));
+    }
 }
 
 void ScopeScreen::rebuildControlBar() {
@@ -105,6 +136,7 @@ void ScopeScreen::rebuildControlBar() {
                                            : QStringLiteral("1/2");
     in.fetchMode = s.fetchMode;
     in.onToggleFetching = [this] { state_->toggleFetching(); };
+    in.onToggleGenerator = [this] { state_->toggleGenerator(); };
     in.onSaveCsv = [this] { state_->saveTraceToCsv(); };
     in.isGeneratorVisible = s.isGeneratorVisible;
     in.multimeterMode = s.multimeterMode;
@@ -114,8 +146,8 @@ void ScopeScreen::rebuildControlBar() {
     in.onMathModePressed = [this] { state_->onMathModePressed(); };
     in.advancedMode = s.advancedMode;
     in.onToggleAdvancedMode = [this] { state_->toggleAdvancedMode(); };
-    // The generator, multimeter, piano, device information and the user manual are wired with
-    // their features.
+    // The multimeter, piano, device information and the user manual are wired with their
+    // features.
     controlBar_->setInputs(std::move(in));
 }
 
@@ -156,6 +188,7 @@ void ScopeScreen::layoutLayers() {
     if (s.isGeneratorVisible)
         main.setBottom(main.bottom() - generatorStripHeight);
     gestureArea_->setGeometry(main);
+    generatorStrip_->setGeometry(0, main.bottom() + 1, width(), generatorStripHeight);
     chart_->setGeometry(gestureArea_->rect());
     measurement_->setGeometry(main);
     measurement_->raise();

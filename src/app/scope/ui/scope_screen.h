@@ -3,9 +3,12 @@
 #include "settings/observable.h"
 #include "shell/ui/screen.h"
 
+class QScrollArea;
+
 namespace vesk {
 
 class GestureArea;
+class SignalGeneratorPanel;
 class MeasurementOverlay;
 class ScaleReadout;
 class ScopeChart;
@@ -38,6 +41,7 @@ private:
     void layoutLayers();
     void rebuildControlBar();
     void rebuildMeasurement();
+    void rebuildGenerator();
 
     ScopeScreenState* state_;
     GestureArea* gestureArea_;
@@ -46,6 +50,8 @@ private:
     ZoomOverlay* zoomOverlay_;
     ScopeControlBar* controlBar_;
     ScaleReadout* readout_;
+    QScrollArea* generatorStrip_;
+    SignalGeneratorPanel* generator_ = nullptr; // built when first shown
     Subscription settingsSubscription_;
 };
 

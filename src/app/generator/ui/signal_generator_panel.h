@@ -1,0 +1,59 @@
+#pragma once
+
+#include "generator/signal_generator_panel_state.h"
+
+#include <QWidget>
+
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+class QStackedWidget;
+
+namespace vesk {
+
+// The generator's controls under the chart: waveform segments and the ARB button on the left;
+// the frequency (or, for DC, the level) with step buttons, step choice and slider on the right.
+// It draws its state and forwards the user's actions; the scope screen sends what changed.
+class SignalGeneratorPanel : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int margin = 16;
+
+    explicit SignalGeneratorPanel(GeneratorInputs inputs, QWidget* parent = nullptr);
+    ~SignalGeneratorPanel() override;
+
+    void setInputs(GeneratorInputs inputs);
+    SignalGeneratorPanelState& state() const { return *state_; }
+    QPushButton* arbButton() const { return arb_; }
+    QLineEdit* frequencyField() const { return frequencyField_; }
+    QLineEdit* voltageField() const { return voltageField_; }
+    QSlider* frequencySlider() const { return frequencySlider_; }
+    QSlider* voltageSlider() const { return voltageSlider_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    static constexpr int sliderSteps = 10000;
+
+    QWidget* buildFrequencyControls();
+    QWidget* buildVoltageControls();
+    void refresh();
+    void showSlotPicker();
+
+    SignalGeneratorPanelState* state_;
+    QButtonGroup* segments_ = nullptr;
+    QPushButton* arb_ = nullptr;
+    QStackedWidget* controls_ = nullptr;
+    QLineEdit* frequencyField_ = nullptr;
+    QLineEdit* voltageField_ = nullptr;
+    QComboBox* frequencySteps_ = nullptr;
+    QComboBox* voltageSteps_ = nullptr;
+    QSlider* frequencySlider_ = nullptr;
+    QSlider* voltageSlider_ = nullptr;
+};
+
+} // namespace vesk
