@@ -13,6 +13,7 @@
 #include "manual_clock.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLocale>
 #include <QPointer>
 #include <QSignalSpy>
@@ -91,10 +92,17 @@ TEST(StackNavigator, BuildsTheRoutesScreenAndGoesBackButNeverPastTheHome) {
     ScreenStack stack;
     int disposed = 0;
     std::vector<Route> built;
-    StackNavigator navigator(stack, [&](const Route& route) {
-        built.push_back(route);
-        return new CountingScreen(ctx.context, &disposed);
-    });
+    int dialogs = 0;
+    StackNavigator navigator(stack, {[&](const Route& route) -> Screen* {
+                                         if (std::holds_alternative<SettingsRoute>(route))
+                                             return nullptr;
+                                         built.push_back(route);
+                                         return new CountingScreen(ctx.context, &disposed);
+                                     },
+                                     [&](const Route&) -> QDialog* {
+                                         ++dialogs;
+                                         return new QDialog(&stack);
+                                     }});
     navigator.replace(ConnectionRoute{});
     navigator.open(ScopeRoute{"demo"});
     EXPECT_EQ(stack.depth(), 2);
@@ -105,6 +113,12 @@ TEST(StackNavigator, BuildsTheRoutesScreenAndGoesBackButNeverPastTheHome) {
     navigator.back(); // the home stays
     EXPECT_EQ(stack.depth(), 1);
     EXPECT_EQ(disposed, 1);
+    // A dialog route opens a dialog over the screens and leaves the stack alone.
+    navigator.open(SettingsRoute{});
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(stack.depth(), 1);
+    navigator.replace(SettingsRoute{});
+    EXPECT_EQ(dialogs, 1);
     flushDeletes();
 }
 

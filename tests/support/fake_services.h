@@ -95,9 +95,10 @@ class FakeUrlOpener final : public platform::UrlOpener {
 public:
     bool openUrl(const QUrl& url) override {
         opened.push_back(url);
-        return true;
+        return succeeds;
     }
     std::vector<QUrl> opened;
+    bool succeeds = true;
 };
 
 class FakeDirectories final : public platform::Directories {

@@ -3,19 +3,31 @@
 #include "root/screen_stack.h"
 #include "shell/ui/screen.h"
 
+#include <QDialog>
+
 namespace vesk {
 
 StackNavigator::StackNavigator(ScreenStack& stack, Factory factory)
     : stack_(&stack), factory_(std::move(factory)) {}
 
 void StackNavigator::open(const Route& route) {
-    if (stack_)
-        stack_->open(factory_(route));
+    if (!stack_)
+        return;
+    if (Screen* screen = factory_.screen(route)) {
+        stack_->open(screen);
+        return;
+    }
+    if (QDialog* dialog = factory_.dialog(route)) {
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+    }
 }
 
 void StackNavigator::replace(const Route& route) {
-    if (stack_)
-        stack_->replace(factory_(route));
+    if (!stack_)
+        return;
+    if (Screen* screen = factory_.screen(route))
+        stack_->replace(screen);
 }
 
 void StackNavigator::back() {

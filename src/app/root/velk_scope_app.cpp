@@ -3,6 +3,8 @@
 #include "connection/ui/connection_screen.h"
 #include "scope/ui/scope_screen.h"
 #include "settings/app_colors.h"
+#include "settings/ui/gesture_help_dialog.h"
+#include "settings/ui/settings_dialog.h"
 #include "root/notice_bar.h"
 #include "root/qt_presenter.h"
 #include "root/screen_stack.h"
@@ -61,7 +63,9 @@ VelkScopeApp::VelkScopeApp(QWidget* parent)
     : QWidget(parent), screens_(new ScreenStack(this)), notices_(new NoticeBar(this)),
       presenter_(std::make_unique<QtPresenter>(this)),
       navigator_(std::make_unique<StackNavigator>(
-          *screens_, [this](const Route& route) { return makeScreen(route); })) {
+          *screens_, StackNavigator::Factory{
+                         [this](const Route& route) { return makeScreen(route); },
+                         [this](const Route& route) { return makeDialog(route); }})) {
     setObjectName(QStringLiteral("velkScopeApp"));
     setWindowTitle(QString::fromLatin1(title));
     setAutoFillBackground(true);
@@ -84,8 +88,23 @@ Screen* VelkScopeApp::makeScreen(const Route& route) {
         Screen* operator()(const ScopeRoute& scope) const {
             return new ScopeScreen(context, scope.ipAddress);
         }
+        Screen* operator()(const SettingsRoute&) const { return nullptr; }
+        Screen* operator()(const DeviceInfoRoute&) const { return nullptr; }
     };
     return std::visit(Builder{context}, route);
+}
+
+QDialog* VelkScopeApp::makeDialog(const Route& route) {
+    struct Builder {
+        QWidget* window;
+        QDialog* operator()(const SettingsRoute&) const { return new SettingsDialog(window); }
+        QDialog* operator()(const DeviceInfoRoute& info) const {
+            return new GestureHelpDialog(info, window);
+        }
+        QDialog* operator()(const ConnectionRoute&) const { return nullptr; }
+        QDialog* operator()(const ScopeRoute&) const { return nullptr; }
+    };
+    return std::visit(Builder{window()}, route);
 }
 
 void VelkScopeApp::resizeEvent(QResizeEvent* event) {

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class QDialog;
+
 namespace vesk {
 
 class NoticeBar;
@@ -34,6 +36,7 @@ protected:
 
 private:
     Screen* makeScreen(const Route& route);
+    QDialog* makeDialog(const Route& route);
 
     ScreenStack* screens_;
     NoticeBar* notices_;

@@ -1,8 +1,10 @@
 #include "scope/scope_screen_state.h"
 
 #include "common/clock.h"
+#include "common/maker_links.h"
 #include "common/debug_log.h"
 #include "common/number_format.h"
+#include "device/mock_data_generator.h"
 #include "device/scope_client.h"
 #include "platform/services.h"
 #include "scope/csv_export.h"
@@ -15,6 +17,7 @@
 #include "shell/presenter.h"
 
 #include <QDateTime>
+#include <QJsonDocument>
 #include <QJsonValue>
 #include <QPointer>
 #include <QSaveFile>
@@ -61,6 +64,81 @@ bool ScopeScreenState::isPolling() const {
 
 void ScopeScreenState::disconnectDevice() {
     context_.navigator.replace(ConnectionRoute{});
+}
+
+namespace {
+
+// Opens a web page with the platform's URL service; false when it could not.
+bool openWebPage(const QUrl& url) {
+    try {
+        return platform::Registry::instance().urlOpener().openUrl(url);
+    } catch (const std::exception& e) {
+        debugLog(QStringLiteral("Could not launch %1: %2")
+                     .arg(url.toString(), QString::fromUtf8(e.what())));
+        return false;
+    }
+}
+
+} // namespace
+
+QCoro::Task<> ScopeScreenState::showDeviceInfoDialog() {
+    QPointer<ScopeScreenState> self(this);
+    DeviceInfoRoute route;
+    bool gathered = true;
+    try {
+        route.appVersion = platform::Registry::instance().versionInfo().versionText();
+        if (ScopeClient::isDemo(ipAddress_)) {
+            route.deviceStatus = MockDataGenerator::instance().getSystemStatus();
+        } else {
+            HttpRequest request;
+            request.url = deviceUrl(ipAddress_, QStringLiteral("/api/v1/system/status"));
+            request.timeLimitMs = deviceInfoTimeLimitMs;
+            const HttpResult result = co_await httpRequest(std::move(request));
+            if (!self || !open_)
+                co_return;
+            if (result.response && result.response->statusCode == 200) {
+                const QJsonDocument document = QJsonDocument::fromJson(result.response->body);
+                if (!document.isObject())
+                    throw std::runtime_error("the status record is not a JSON object");
+                route.deviceStatus = document.object();
+            }
+        }
+    } catch (const std::exception& e) {
+        debugLog(QStringLiteral("Device information: ") + QString::fromUtf8(e.what()));
+        gathered = false;
+        route.deviceStatus.reset();
+        route.appVersion.reset();
+    }
+    if (!self || !open_)
+        co_return;
+    // The dialog closes itself before it runs any of these but the privacy page.
+    route.onPrivacyPolicy = [self, gathered] {
+        if (self)
+            self->openPrivacyPolicy(gathered);
+    };
+    route.onOpenSettings = [self] {
+        if (self)
+            self->context_.navigator.open(SettingsRoute{});
+    };
+    route.onDisconnect = [self] {
+        if (self)
+            self->disconnectDevice();
+    };
+    route.onRecalibrate = [self] {
+        if (self)
+            self->runCalibration();
+    };
+    context_.navigator.open(route);
+}
+
+void ScopeScreenState::openPrivacyPolicy(bool noticeOnFailure) {
+    if (!openWebPage(MakerLinks::privacyPolicy()) && noticeOnFailure && open_)
+        context_.presenter.showNotice(QStringLiteral("Could not launch privacy policy"));
+}
+
+void ScopeScreenState::launchUserManual() {
+    if (!openWebPage(MakerLinks::userManual()) && open_)
+        context_.presenter.showNotice(QStringLiteral("Could not launch user manual"));
 }
 
 void ScopeScreenState::startPolling() {

@@ -28,6 +28,7 @@ public:
     static constexpr int pollIntervalMs = 100;
     static constexpr int statusIntervalMs = 10000;
     static constexpr int triggerFadeMs = 1000;
+    static constexpr int deviceInfoTimeLimitMs = 3000;
 
     ScopeScreenState(const ScreenContext& context, QString ipAddress, QObject* parent = nullptr);
     ~ScopeScreenState() override;
@@ -58,6 +59,10 @@ public:
 
     // Back to a fresh connection screen; this screen is disposed and stops everything it runs.
     void disconnectDevice();
+    // Reads the device's status (3 s) and opens the help and device-information dialog with it.
+    QCoro::Task<> showDeviceInfoDialog();
+    // The maker's user manual in the browser; a notice when it cannot be opened.
+    void launchUserManual();
 
     // Steps the display off -> XY -> spectrum -> off.
     void toggleAdvancedMode();
@@ -109,6 +114,8 @@ signals:
 
 private:
     struct GateContext gateContext();
+    // The maker's privacy policy in the browser; a notice on failure when asked for.
+    void openPrivacyPolicy(bool noticeOnFailure);
     void startPolling();
     void stopPolling();
     // Answers to trace requests made before this call are dropped when they arrive.

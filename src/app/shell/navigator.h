@@ -3,8 +3,11 @@
 // How a state or a screen moves the window to another screen without knowing how screens are
 // built: it names where to go (a route) and the composition root builds the screen for it.
 
+#include <QJsonObject>
 #include <QString>
 
+#include <functional>
+#include <optional>
 #include <variant>
 
 namespace vesk {
@@ -20,15 +23,36 @@ struct ScopeRoute {
     bool operator==(const ScopeRoute&) const = default;
 };
 
-using Route = std::variant<ConnectionRoute, ScopeRoute>;
+// The settings dialog (a dialog over the current screen).
+struct SettingsRoute {
+    bool operator==(const SettingsRoute&) const = default;
+};
+
+// The help and device-information dialog: the device's status record (none when it could not be
+// read), the program's version, and what its four buttons do.
+struct DeviceInfoRoute {
+    std::optional<QJsonObject> deviceStatus;
+    std::optional<QString> appVersion;
+    std::function<void()> onPrivacyPolicy;
+    std::function<void()> onOpenSettings;
+    std::function<void()> onDisconnect;
+    std::function<void()> onRecalibrate;
+    // Two such routes lead to the same dialog when they show the same things.
+    bool operator==(const DeviceInfoRoute& other) const {
+        return deviceStatus == other.deviceStatus && appVersion == other.appVersion;
+    }
+};
+
+using Route = std::variant<ConnectionRoute, ScopeRoute, SettingsRoute, DeviceInfoRoute>;
 
 class Navigator {
 public:
     virtual ~Navigator() = default;
 
-    // Puts the route's screen on top; the current one stays underneath, unchanged, until it closes.
+    // Puts the route's screen (or dialog) on top; the current one stays underneath, unchanged,
+    // until it closes.
     virtual void open(const Route& route) = 0;
-    // Disposes every screen on the stack and makes the route's screen the only one.
+    // Disposes every screen on the stack and makes the route's screen the only one (screens only).
     virtual void replace(const Route& route) = 0;
     // Closes the top screen; the one beneath shows again. Nothing happens on the last screen.
     virtual void back() = 0;

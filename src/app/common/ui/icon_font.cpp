@@ -3,6 +3,7 @@
 #include "common/debug_log.h"
 
 #include <QFontDatabase>
+#include <QPainter>
 #include <QStringList>
 
 namespace vesk {
@@ -32,6 +33,16 @@ QFont IconFont::font(int pixelSize) {
     f.setPixelSize(pixelSize);
     f.setStyleStrategy(QFont::NoFontMerging); // a missing glyph must not fall back to letters
     return f;
+}
+
+QPixmap IconFont::pixmap(const QString& ligature, int pixelSize, const QColor& color) {
+    QPixmap pixmap(pixelSize, pixelSize);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setFont(font(pixelSize));
+    p.setPen(color);
+    p.drawText(pixmap.rect(), Qt::AlignCenter, ligature);
+    return pixmap;
 }
 
 } // namespace vesk

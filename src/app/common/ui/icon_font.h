@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
+#include <QPixmap>
 #include <QString>
 
 namespace vesk {
@@ -11,6 +13,8 @@ struct IconFont {
     static constexpr const char* family = "Material Icons";
     // The font at the given pixel size; loads the installed font file on first use.
     static QFont font(int pixelSize);
+    // The icon drawn in a colour on a transparent square of the given size (for QIcon).
+    static QPixmap pixmap(const QString& ligature, int pixelSize, const QColor& color);
 };
 
 } // namespace vesk

@@ -39,15 +39,9 @@ QToolButton* stepButton(const QString& ligature) {
 }
 
 QPixmap radioIcon(bool checked, const QColor& color) {
-    QPixmap pixmap(20, 20);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setFont(IconFont::font(20));
-    p.setPen(color);
-    p.drawText(pixmap.rect(), Qt::AlignCenter,
-               checked ? QStringLiteral("radio_button_checked")
-                       : QStringLiteral("radio_button_unchecked"));
-    return pixmap;
+    return IconFont::pixmap(checked ? QStringLiteral("radio_button_checked")
+                                    : QStringLiteral("radio_button_unchecked"),
+                            20, color);
 }
 
 } // namespace

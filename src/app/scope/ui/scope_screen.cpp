@@ -137,6 +137,8 @@ void ScopeScreen::rebuildControlBar() {
     in.fetchMode = s.fetchMode;
     in.onToggleFetching = [this] { state_->toggleFetching(); };
     in.onToggleGenerator = [this] { state_->toggleGenerator(); };
+    in.onDeviceInfo = [this] { state_->showDeviceInfoDialog(); };
+    in.onUserManual = [this] { state_->launchUserManual(); };
     in.onSaveCsv = [this] { state_->saveTraceToCsv(); };
     in.isGeneratorVisible = s.isGeneratorVisible;
     in.multimeterMode = s.multimeterMode;
@@ -146,8 +148,7 @@ void ScopeScreen::rebuildControlBar() {
     in.onMathModePressed = [this] { state_->onMathModePressed(); };
     in.advancedMode = s.advancedMode;
     in.onToggleAdvancedMode = [this] { state_->toggleAdvancedMode(); };
-    // The multimeter, piano, device information and the user manual are wired with their
-    // features.
+    // The multimeter and the piano are wired with their features.
     controlBar_->setInputs(std::move(in));
 }
 

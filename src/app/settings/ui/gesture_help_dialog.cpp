@@ -1,0 +1,341 @@
+#include "settings/ui/gesture_help_dialog.h"
+
+#include "common/debug_log.h"
+#include "common/maker_links.h"
+#include "common/ui/icon_font.h"
+#include "common/ui/round_button.h"
+#include "common/ui/style_kit.h"
+#include "platform/services.h"
+#include "settings/app_colors.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QJsonValue>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vesk {
+
+namespace {
+
+const QColor grey(0xFF616161);
+const QColor green(0xFF4CAF50);
+const QColor deepPurple(0xFF673AB7);
+const QColor red(0xFFEF5350);
+const QColor muted(255, 255, 255, 0xB3);
+
+// A picture of a control-bar button; it does nothing when clicked.
+RoundButton* mockButton(const QColor& fill, const QString& icon, const QString& text,
+                        int diameter = 30) {
+    auto* b = new RoundButton();
+    b->setDiameter(diameter);
+    b->setFill(fill);
+    if (!icon.isEmpty())
+        b->setIconName(icon);
+    else
+        b->setLabel(text);
+    b->setAttribute(Qt::WA_TransparentForMouseEvents);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+QWidget* sectionHeader(const QString& title, RoundButton* mock) {
+    auto* w = new QWidget();
+    auto* row = new QHBoxLayout(w);
+    row->setContentsMargins(0, 8, 0, 4);
+    row->setSpacing(10);
+    if (mock)
+        row->addWidget(mock);
+    row->addWidget(style::label(title, {15, true, AppColors::ch1Color()}), 1);
+    return w;
+}
+
+QWidget* helpItem(QWidget* lead, const QString& title, const QString& explanation) {
+    auto* w = new QWidget();
+    auto* row = new QHBoxLayout(w);
+    row->setContentsMargins(0, 2, 0, 2);
+    row->setSpacing(12);
+    row->addWidget(lead, 0, Qt::AlignTop);
+    auto* text = new QVBoxLayout();
+    text->setSpacing(1);
+    text->addWidget(style::label(title, {13, true, Qt::white}));
+    auto* more = style::label(explanation, {12, false, muted});
+    more->setWordWrap(true);
+    text->addWidget(more);
+    row->addLayout(text, 1);
+    return w;
+}
+
+QWidget* scrolling(QWidget* content) {
+    auto* area = new QScrollArea();
+    style::transparentScrollArea(area, Qt::Vertical);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidget(content);
+    return area;
+}
+
+QVBoxLayout* tabColumn(QWidget* content) {
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 8, 16, 16);
+    column->setSpacing(6);
+    return column;
+}
+
+// The value of a status field as text; a missing or null field is unknown.
+QString fieldText(const QJsonObject& record, const char* key) {
+    const QJsonValue value = record.value(QLatin1String(key));
+    if (value.isUndefined() || value.isNull())
+        return QStringLiteral("Unknown");
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble())
+        return QString::number(value.toDouble());
+    return value.toVariant().toString();
+}
+
+} // namespace
+
+GestureHelpDialog::GestureHelpDialog(DeviceInfoRoute inputs, QWidget* parent)
+    : QDialog(parent), in_(std::move(inputs)), tabs_(new QTabWidget()) {
+    setWindowTitle(QStringLiteral("Help"));
+    setModal(true);
+    setWindowFlag(Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    // As large as it is meant to be, but never larger than the window under it.
+    const QSize room = parent ? parent->window()->size() - QSize(24, 24) : preferredSize;
+    resize(preferredSize.boundedTo(room));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    tabs_->setDocumentMode(true);
+    tabs_->tabBar()->setExpanding(true);
+    tabs_->setStyleSheet(QStringLiteral("QTabBar::tab { color: #9E9E9E; background: transparent;"
+                                        " padding: 10px; border: none; font-weight: bold; }"
+                                        "QTabBar::tab:selected { color: white;"
+                                        " border-bottom: 2px solid %1; }"
+                                        "QTabWidget::pane { border: none; }")
+                             .arg(AppColors::ch1Color().name()));
+    tabs_->addTab(scrolling(buildGesturesTab()), QStringLiteral("Controls"));
+    tabs_->addTab(scrolling(buildIconGuideTab()), QStringLiteral("Legend"));
+    tabs_->addTab(scrolling(buildDeviceInfoTab()), QStringLiteral("Info"));
+    layout->addWidget(tabs_);
+    qApp->installEventFilter(this);
+}
+
+GestureHelpDialog::~GestureHelpDialog() {
+    qApp->removeEventFilter(this);
+}
+
+void GestureHelpDialog::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(255, 255, 255, 0x26), 1));
+    p.setBrush(AppColors::backgroundColor());
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+}
+
+bool GestureHelpDialog::eventFilter(QObject* watched, QEvent* event) {
+    // A click outside the dialog dismisses it.
+    if (event->type() == QEvent::MouseButtonPress && isVisible() && watched->isWidgetType()) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (!frameGeometry().contains(press->globalPosition().toPoint())) {
+            reject();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void GestureHelpDialog::closeThen(const std::function<void()>& action) {
+    accept();
+    if (action)
+        action();
+}
+
+QWidget* GestureHelpDialog::buildGesturesTab() {
+    auto* content = new QWidget();
+    auto* column = tabColumn(content);
+    auto icon = [](const QString& name) {
+        return style::iconLabel(name, 22, AppColors::ch1Color());
+    };
+    auto rule = [&] { column->addWidget(style::rule(Qt::Horizontal, QColor(255, 255, 255, 0x26))); };
+    column->addWidget(sectionHeader(QStringLiteral("Trigger Mode (T)"),
+                                    mockButton(AppColors::triggerLineColor(),
+                                               QStringLiteral("gps_fixed"), {}, 24)));
+    column->addWidget(helpItem(icon(QStringLiteral("touch_app")),
+                               QStringLiteral("Select trigger point"),
+                               QStringLiteral("Tap the desired trigger point on the waveform.")));
+    column->addWidget(helpItem(icon(QStringLiteral("touch_app")),
+                               QStringLiteral("Move trigger point"),
+                               QStringLiteral("Drag the trigger point to move horizontally.")));
+    rule();
+    column->addWidget(sectionHeader(
+        QStringLiteral("Offset Mode (Pos)"),
+        mockButton(AppColors::ch1Color(), QStringLiteral("open_with"), {}, 24)));
+    column->addWidget(helpItem(icon(QStringLiteral("height")), QStringLiteral("Drag Graph"),
+                               QStringLiteral("Move trace up/down (Offset).")));
+    column->addWidget(helpItem(icon(QStringLiteral("mouse")), QStringLiteral("Double Tap"),
+                               QStringLiteral("Reset offset to zero.")));
+    rule();
+    column->addWidget(sectionHeader(
+        QStringLiteral("Scale Mode (Scale)"),
+        mockButton(AppColors::ch1Color(), QStringLiteral("straighten"), {}, 24)));
+    column->addWidget(helpItem(icon(QStringLiteral("pinch")),
+                               QStringLiteral("Tap Upper/Lower Half of the Graph"),
+                               QStringLiteral("Zoom Voltage (V/div).")));
+    column->addWidget(helpItem(icon(QStringLiteral("pinch")),
+                               QStringLiteral("Tap Left/Right Half of the Graph"),
+                               QStringLiteral("Zoom Time (s/div).")));
+    column->addStretch(1);
+    return content;
+}
+
+QWidget* GestureHelpDialog::buildIconGuideTab() {
+    auto* content = new QWidget();
+    auto* column = tabColumn(content);
+    column->addWidget(sectionHeader(QStringLiteral("Toolbar Icons"), nullptr));
+    const QColor ch1 = AppColors::ch1Color();
+    const QColor math = AppColors::mathColor();
+    auto entry = [&](QWidget* lead, const char* title, const char* explanation) {
+        column->addWidget(
+            helpItem(lead, QString::fromUtf8(title), QString::fromUtf8(explanation)));
+    };
+    entry(mockButton(grey, QStringLiteral("visibility_off"), {}), "Hide Controls",
+          "Toggles the visibility of the control bar.");
+    entry(mockButton(ch1, {}, QStringLiteral("T")), "Trigger Source",
+          "Switch trigger source (CH1 / CH2). Click to toggle.");
+    entry(mockButton(grey, QStringLiteral("arrow_upward"), {}), "Trigger Slope",
+          "Toggle trigger edge (Rising / Falling).");
+    auto* modes = new QWidget();
+    auto* modeRow = new QHBoxLayout(modes);
+    modeRow->setContentsMargins(0, 0, 0, 0);
+    modeRow->setSpacing(4);
+    modeRow->addWidget(mockButton(AppColors::triggerLineColor(), QStringLiteral("gps_fixed"), {}));
+    modeRow->addWidget(mockButton(grey, QStringLiteral("open_with"), {}));
+    modeRow->addWidget(mockButton(grey, QStringLiteral("straighten"), {}));
+    entry(modes, "Touch Mode", "Select active gesture mode: Trigger (T), Offset (Pos), or Scale.");
+    entry(mockButton(green, QStringLiteral("play_arrow"), {}), "Run / Stop",
+          "Pause or resume data acquisition. In stop mode, press and hold this button to export "
+          "data as CSV.");
+    entry(mockButton(grey, {}, QStringLiteral("1/2")), "Sampling Mode",
+          "Toggle Channel View: Ch1 & Ch2, Ch1 Only, Ch2 Only.");
+    entry(mockButton(deepPurple, {}, QStringLiteral("V")), "Multimeter",
+          "Toggle multimeter mode/trend line acquisition mode.");
+    entry(mockButton(ch1, {}, QStringLiteral("M1")), "Measurements",
+          "Toggle cursor measurements for CH1/CH2.");
+    entry(mockButton(math, {}, QString(QChar(0x2206))), "Math",
+          "Toggle Math trace (Diff, Multiply).");
+    entry(mockButton(math, {}, QStringLiteral("XY")), "Advanced Mode (XY / FFT)",
+          "Cycle through Advanced modes: Off, XY mode (plots CH1 vs CH2), and FFT mode (frequency "
+          "spectrum analysis).");
+    entry(mockButton(green, {}, QStringLiteral("GEN")), "Signal Generator",
+          "Show/Hide Signal Generator controls.");
+    column->addStretch(1);
+    return content;
+}
+
+QWidget* GestureHelpDialog::buildDeviceInfoTab() {
+    auto* content = new QWidget();
+    auto* column = tabColumn(content);
+    if (!in_.deviceStatus) {
+        column->addStretch(1);
+        auto* none = style::label(QStringLiteral("No Device Information Available"),
+                                  {14, false, muted});
+        none->setAlignment(Qt::AlignCenter);
+        column->addWidget(none);
+        column->addStretch(1);
+        return content;
+    }
+    // The icon with rounded corners; a click opens the maker's web site.
+    auto* icon = new QToolButton();
+    QPixmap source(QStringLiteral(":/assets/icon/app_icon.png"));
+    QPixmap rounded(80, 80);
+    rounded.fill(Qt::transparent);
+    {
+        QPainter p(&rounded);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(0, 0, 80, 80), 16, 16);
+        p.setClipPath(clip);
+        p.drawPixmap(QRect(0, 0, 80, 80), source);
+    }
+    icon->setIcon(QIcon(rounded));
+    icon->setIconSize(QSize(80, 80));
+    icon->setAutoRaise(true);
+    icon->setCursor(Qt::PointingHandCursor);
+    icon->setToolTip(MakerLinks::webSite().toString());
+    connect(icon, &QToolButton::clicked, this, [] {
+        const QUrl site = MakerLinks::webSite();
+        bool opened = false;
+        try {
+            opened = platform::Registry::instance().urlOpener().openUrl(site);
+        } catch (const std::exception&) {
+        }
+        if (!opened)
+            debugLog(QStringLiteral("Could not launch ") + site.toString());
+    });
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    auto* name = style::label(QStringLiteral("Vesk Scope by Quorvel"), {15, true, Qt::white});
+    name->setAlignment(Qt::AlignCenter);
+    column->addWidget(name);
+    if (in_.appVersion) {
+        auto* version =
+            style::label(QStringLiteral("Version: ") + *in_.appVersion, {12, false, muted});
+        version->setAlignment(Qt::AlignCenter);
+        column->addWidget(version);
+    }
+    column->addSpacing(8);
+    auto infoRow = [&](const QString& label, const QString& value) {
+        auto* row = new QHBoxLayout();
+        row->addWidget(style::label(label, {13, false, muted}), 1);
+        auto* shown = style::label(value, {13, true, Qt::white});
+        shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        row->addWidget(shown);
+        column->addLayout(row);
+    };
+    infoRow(QStringLiteral("Device Serial Number"), fieldText(*in_.deviceStatus, "serial_number"));
+    infoRow(QStringLiteral("Device Firmware Version"),
+            fieldText(*in_.deviceStatus, "firmware_version"));
+    column->addWidget(style::rule(Qt::Horizontal, QColor(255, 255, 255, 0x26)));
+
+    auto* buttons = new QHBoxLayout();
+    buttons->setSpacing(4);
+    auto button = [&](const QString& text, const QString& iconName, const QColor& color,
+                      std::function<void()> action) {
+        auto* b = new QToolButton();
+        b->setText(text);
+        b->setIcon(QIcon(IconFont::pixmap(iconName, 18, color)));
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        style::textButton(b, color, 13, QColor(255, 255, 255, 0x14));
+        connect(b, &QToolButton::clicked, this, std::move(action));
+        buttons->addWidget(b);
+    };
+    const QColor accent = AppColors::ch1Color();
+    button(QStringLiteral("Settings"), QStringLiteral("settings"), accent,
+           [this] { closeThen(in_.onOpenSettings); });
+    button(QStringLiteral("Recalibrate"), QStringLiteral("tune"), accent,
+           [this] { closeThen(in_.onRecalibrate); });
+    button(QStringLiteral("Privacy"), QStringLiteral("privacy_tip"), accent, [this] {
+        if (in_.onPrivacyPolicy)
+            in_.onPrivacyPolicy();
+    });
+    button(QStringLiteral("Disconnect"), QStringLiteral("link_off"), red,
+           [this] { closeThen(in_.onDisconnect); });
+    auto* centred = new QHBoxLayout();
+    centred->addStretch(1);
+    centred->addLayout(buttons);
+    centred->addStretch(1);
+    column->addLayout(centred);
+    column->addStretch(1);
+    return content;
+}
+
+} // namespace vesk

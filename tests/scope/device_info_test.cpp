@@ -1,0 +1,67 @@
+#include "common/maker_links.h"
+#include "scope/scope_screen_state.h"
+
+#include "await.h"
+#include "fake_device.h"
+#include "fake_navigator.h"
+#include "fake_services.h"
+#include "manual_clock.h"
+
+#include <gtest/gtest.h>
+
+namespace vesk {
+namespace {
+
+using test::FakeNavigator;
+
+TEST(DeviceInfo, StatusRecordVersionAndTheFourActions) {
+    test::ManualScheduler clock;
+    test::FakeServices services;
+    test::FakeHttpServer device;
+    test::FakeContext ctx;
+    ScopeScreenState scope(ctx.context, device.address());
+    scope.open();
+    device.setRoute("/api/v1/system/status",
+                    {.body = R"({"serial_number": "SN-1", "firmware_version": null})"});
+    test::await(scope.showDeviceInfoDialog());
+    ASSERT_EQ(ctx.navigator.moves.size(), 1u);
+    ASSERT_EQ(ctx.navigator.moves[0].kind, FakeNavigator::Kind::open);
+    const auto info = std::get<DeviceInfoRoute>(ctx.navigator.moves[0].route); // a copy: moves grow
+    ASSERT_TRUE(info.deviceStatus.has_value());
+    EXPECT_EQ(info.deviceStatus->value("serial_number").toString(), "SN-1");
+    EXPECT_EQ(info.appVersion, QString("1.2.3"));
+
+    // Settings opens its dialog; Disconnect goes back to the connection screen; Privacy goes
+    // through the platform's URL service and says so when it cannot.
+    info.onOpenSettings();
+    info.onDisconnect();
+    EXPECT_EQ(ctx.navigator.moves[1].route, Route(SettingsRoute{}));
+    EXPECT_EQ(ctx.navigator.moves[2], (FakeNavigator::Move{FakeNavigator::Kind::replace,
+                                                            ConnectionRoute{}}));
+    services.urls.succeeds = false;
+    info.onPrivacyPolicy();
+    EXPECT_EQ(services.urls.opened, std::vector<QUrl>{MakerLinks::privacyPolicy()});
+    EXPECT_EQ(ctx.presenter.notices, QStringList{"Could not launch privacy policy"});
+
+    scope.launchUserManual();
+    EXPECT_EQ(services.urls.opened.back(), MakerLinks::userManual());
+    EXPECT_EQ(ctx.presenter.notices.back(), "Could not launch user manual");
+
+    // A device that answers otherwise: the dialog opens without a record.
+    device.setRoute("/api/v1/system/status", {.status = 500});
+    test::await(scope.showDeviceInfoDialog());
+    EXPECT_FALSE(std::get<DeviceInfoRoute>(ctx.navigator.moves.back().route).deviceStatus);
+
+    // The demo device's own record, without a request.
+    test::FakeContext demoContext;
+    ScopeScreenState demo(demoContext.context, "demo");
+    demo.open();
+    const auto asked = device.requests().size();
+    test::await(demo.showDeviceInfoDialog());
+    const auto& demoInfo = std::get<DeviceInfoRoute>(demoContext.navigator.moves.at(0).route);
+    EXPECT_EQ(demoInfo.deviceStatus->value("serial_number").toString(), "DEMO-MODE-123");
+    EXPECT_EQ(device.requests().size(), asked);
+}
+
+} // namespace
+} // namespace vesk

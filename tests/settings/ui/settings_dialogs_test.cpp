@@ -1,0 +1,143 @@
+#include "scope/ui/scope_chart.h"
+#include "settings/theme_manager.h"
+#include "settings/ui/gesture_help_dialog.h"
+#include "settings/ui/settings_dialog.h"
+
+#include "fake_services.h"
+#include "manual_clock.h"
+
+#include <QColorDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace vesk {
+namespace {
+
+QSlider* slider(const QWidget& dialog, const QString& name) {
+    for (auto* s : dialog.findChildren<QSlider*>())
+        if (s->accessibleName() == name)
+            return s;
+    return nullptr;
+}
+
+QStringList labels(const QWidget& w) {
+    QStringList out;
+    for (auto* l : w.findChildren<QLabel*>())
+        out << l->text();
+    return out;
+}
+
+class SettingsDialogTest : public ::testing::Test {
+protected:
+    test::FakeServices services;
+    ThemeManager& theme = ThemeManager::instance();
+    void SetUp() override { theme.resetToDefaults(); }
+    void TearDown() override { theme.resetToDefaults(); }
+};
+
+// Each slider writes its value through to the store at once and the row shows it.
+TEST_F(SettingsDialogTest, SlidersAndSwitchesWriteThroughAndShowTheStoredValue) {
+    SettingsDialog dialog;
+    const struct {
+        const char* name;
+        int position;
+        const char* key;
+        double stored;
+        const char* shown;
+    } cases[] = {
+        {"Beep Threshold", 4, "continuity_beep_threshold_ohms", 2.5, "2.5 \u03A9"},
+        {"Beep Pitch", 40, "continuity_beep_pitch_hz", 4500, "4500 Hz"},
+        {"Beep Volume", 17, "continuity_beep_volume", 0.85, "85%"},
+        {"Trace Thickness", 8, "trace_thickness", 5, "5.0"},
+        {"Cursor Thickness", 0, "cursor_thickness", 0.5, "0.5"},
+    };
+    for (const auto& c : cases) {
+        QSlider* s = slider(dialog, QString::fromUtf8(c.name));
+        ASSERT_NE(s, nullptr) << c.name;
+        s->setValue(c.position);
+        EXPECT_DOUBLE_EQ(services.preferences.values[c.key].toDouble(), c.stored) << c.name;
+        EXPECT_TRUE(labels(dialog).contains(QString::fromUtf8(c.shown))) << c.name;
+    }
+    // The threshold shows in the beep switch's row too.
+    EXPECT_TRUE(labels(dialog).contains(QString::fromUtf8("Continuity Beep (< 2.5 \u03A9)")));
+
+    // A change from elsewhere shows at once; Restore Defaults puts every default back.
+    theme.setContinuityBeepPitch(700);
+    EXPECT_EQ(slider(dialog, "Beep Pitch")->value(), 2);
+    auto* restore = dialog.findChild<QPushButton*>();
+    for (auto* b : dialog.findChildren<QPushButton*>())
+        if (b->text() == "Restore Defaults")
+            restore = b;
+    QTest::mouseClick(restore, Qt::LeftButton);
+    EXPECT_EQ(theme.continuityBeepPitch(), ThemeManager::defaultContinuityBeepPitch);
+    EXPECT_EQ(theme.traceThickness(), ThemeManager::defaultTraceThickness);
+    EXPECT_TRUE(labels(dialog).contains("2500 Hz"));
+}
+
+// A colour picked in the picker is applied while the user drags: it reaches the chart at once.
+TEST_F(SettingsDialogTest, APickedColourReachesTheChartLive) {
+    test::ManualScheduler clock;
+    QWidget window;
+    window.resize(800, 600);
+    SettingsDialog dialog(&window);
+    dialog.show();
+    QWidget* swatch = nullptr;
+    for (auto* w : dialog.findChildren<QWidget*>())
+        if (w->accessibleName() == "CH1 Color" && !qobject_cast<QLabel*>(w))
+            swatch = w;
+    ASSERT_NE(swatch, nullptr);
+    QTest::mouseClick(swatch, Qt::LeftButton, {}, swatch->rect().center());
+    ASSERT_NE(dialog.openPicker(), nullptr);
+    EXPECT_EQ(dialog.openPicker()->windowTitle(), "CH1 Color");
+    auto* picker = dialog.openPicker()->findChild<QColorDialog*>();
+    ASSERT_NE(picker, nullptr);
+    picker->setCurrentColor(QColor(10, 200, 30));
+    EXPECT_EQ(theme.ch1Color(), QColor(10, 200, 30));
+    EXPECT_EQ(ChartStyle::fromSettings().ch1, QColor(10, 200, 30));
+    EXPECT_EQ(services.preferences.values["ch1_color"].toLongLong(), 0xFF0AC81ELL);
+}
+
+TEST(GestureHelpDialogView, InfoTabFieldsAndButtons) {
+    test::FakeServices services;
+    QStringList calls;
+    DeviceInfoRoute in;
+    in.deviceStatus = QJsonObject{{"serial_number", QJsonValue::Null}};
+    in.onOpenSettings = [&] { calls << "settings"; };
+    in.onPrivacyPolicy = [&] { calls << "privacy"; };
+    GestureHelpDialog dialog(in);
+    dialog.show();
+    EXPECT_EQ(dialog.tabs()->currentIndex(), 0);
+    EXPECT_EQ(dialog.tabs()->tabText(2), "Info");
+    const QStringList shown = labels(dialog);
+    EXPECT_EQ(shown.count("Unknown"), 2); // a null serial number, a missing firmware version
+    EXPECT_FALSE(shown.join('|').contains("Version: "));
+    QToolButton* settings = nullptr;
+    QToolButton* privacy = nullptr;
+    for (auto* b : dialog.findChildren<QToolButton*>()) {
+        if (b->text() == "Settings")
+            settings = b;
+        if (b->text() == "Privacy")
+            privacy = b;
+    }
+    ASSERT_TRUE(settings && privacy);
+    QTest::mouseClick(privacy, Qt::LeftButton);
+    EXPECT_TRUE(dialog.isVisible()); // the privacy page leaves the dialog open
+    QTest::mouseClick(settings, Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(calls, QStringList({"privacy", "settings"}));
+
+    GestureHelpDialog empty(DeviceInfoRoute{});
+    EXPECT_TRUE(labels(empty).contains("No Device Information Available"));
+    for (auto* b : empty.findChildren<QToolButton*>())
+        EXPECT_FALSE(QStringList({"Settings", "Recalibrate", "Privacy", "Disconnect"})
+                         .contains(b->text()))
+            << b->text().toStdString();
+}
+
+} // namespace
+} // namespace vesk
