@@ -285,8 +285,10 @@ void SettingsDialog::showColorPicker(const QString& title, const QColor& current
     layout->addWidget(done, 0, Qt::AlignRight);
     picker_ = dialog;
     connect(dialog, &QObject::destroyed, this, [this] { picker_ = nullptr; });
-    const QSize room = window()->size();
-    dialog->resize(std::min(560, room.width()), std::min(460, std::max(300, room.height())));
+    // The picker's natural size, but never larger than the program's window.
+    const QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
+    const QSize room = main ? main->size() - QSize(16, 16) : QSize(800, 600);
+    dialog->resize(dialog->sizeHint().expandedTo(picker->sizeHint() + QSize(40, 80)).boundedTo(room));
     dialog->open();
 }
 
