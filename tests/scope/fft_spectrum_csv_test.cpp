@@ -9,6 +9,7 @@
 #include "fake_presenter.h"
 #include "fake_services.h"
 #include "log_capture.h"
+#include "manual_clock.h"
 
 #include <QFile>
 #include <QProcess>
@@ -179,6 +180,36 @@ TEST_F(CsvSaveTest, AHeldFrameKeepsTheSettingsItWasCapturedWith) {
     scope.handleTapDown({400, 690}, {800, 700}); // bottom: dB zoom in
     ASSERT_EQ(s.mathScaleIndex, zoom + 1);
     EXPECT_NE(s.ch1Spectrum, spectrum);
+}
+
+// In the trend view the export holds the DC history: time, CH1 and CH2 volts per reading.
+TEST_F(CsvSaveTest, TheTrendIsExportedAsACsvOfTheReadings) {
+    test::ManualScheduler clock;
+    scope.open();
+    scope.onMultimeterPressed();
+    scope.onMultimeterPressed();
+    ASSERT_TRUE(scope.state().showsTrend());
+    for (int i = 0; i < 10; ++i)
+        clock.advance(100); // the demo answers at once: a reading every 200 ms
+    ASSERT_EQ(scope.state().ch1History.size(), 5u);
+    const QString path = services.directories.documentsDir() + "/trend.csv";
+    services.fileDialogs.saveAnswers.push_back(path);
+    test::await(scope.saveTraceToCsv());
+    ASSERT_EQ(presenter.notices, QStringList{"Saved to " + path});
+    QProcess python;
+    python.start("python3", {"-c",
+                             "import csv,sys\n"
+                             "rows=list(csv.reader(open(sys.argv[1],newline='')))\n"
+                             "assert rows[0]==['Time (s)','CH1 (V)','CH2 (V)'],rows[0]\n"
+                             "t=[float(r[0]) for r in rows[1:]]\n"
+                             "assert t==sorted(t) and len(t)==5,t\n"
+                             "assert all(3.19<float(r[1])<3.41 for r in rows[1:]),rows\n"
+                             "print('ok')",
+                             path});
+    ASSERT_TRUE(python.waitForFinished(10000));
+    EXPECT_EQ(python.readAllStandardOutput().trimmed(), "ok")
+        << python.readAllStandardError().toStdString();
+    scope.close();
 }
 
 TEST_F(CsvSaveTest, NothingHeldMeansNoDialog) {

@@ -38,18 +38,29 @@ public:
         plays.push_back({filePath, volume});
         playing = true;
     }
+    void setVolume(double volume) override { volumes.push_back(volume); }
     void stop() override {
         ++stops;
         playing = false;
     }
+    void release() override {
+        ++releases;
+        playing = false;
+    }
     bool isPlaying() const override { return playing; }
+    void setStateListener(std::function<void(const QString&)> l) override {
+        listener = std::move(l);
+    }
 
     struct Play {
         QString path;
         double volume;
     };
     std::vector<Play> plays;
+    std::vector<double> volumes;
     int stops = 0;
+    int releases = 0;
+    std::function<void(const QString&)> listener;
     bool playing = false;
 };
 

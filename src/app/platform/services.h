@@ -40,9 +40,19 @@ public:
 class AudioPlayer {
 public:
     virtual ~AudioPlayer() = default;
+    // Plays the file from its start, or keeps it sounding when it already plays; a player may
+    // repeat the sound until stop() so that a clip restarted in time sounds without a gap.
     virtual void play(const QString& filePath, double volume) = 0;
+    // Changes the volume of what is playing (0 to 1) without restarting it.
+    virtual void setVolume(double volume) = 0;
     virtual void stop() = 0;
+    // Stops and lets go of the loaded sound; the next play() loads the file afresh (it may have
+    // been rewritten under the same name).
+    virtual void release() = 0;
     virtual bool isPlaying() const = 0;
+    // Hears the player's states ("loading", "ready", "playing", "stopped", "error") and
+    // "completed" when a sound played to its end.
+    virtual void setStateListener(std::function<void(const QString& state)> listener) = 0;
 };
 
 class Haptics {

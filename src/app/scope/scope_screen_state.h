@@ -29,6 +29,12 @@ public:
     static constexpr int statusIntervalMs = 10000;
     static constexpr int triggerFadeMs = 1000;
     static constexpr int deviceInfoTimeLimitMs = 3000;
+    static constexpr int dcSpacingMs = 200;
+    static constexpr int trendLength = 500;
+    // A device that stops answering must not collect requests: at most this many DC reads wait.
+    static constexpr int maxDcRequestsInFlight = 3;
+    // Without a reading for this long, a DC view says so.
+    static constexpr int dcSilenceNoticeMs = 2000;
 
     ScopeScreenState(const ScreenContext& context, QString ipAddress, QObject* parent = nullptr);
     ~ScopeScreenState() override;
@@ -97,6 +103,12 @@ public:
     QCoro::Task<bool> checkCalibrationSupported();
     QCoro::Task<> runCalibration();
 
+    // The V button: chart -> multimeter readings -> DC trend -> chart.
+    void onMultimeterPressed();
+    // The multimeter's range buttons for a channel (up: a larger range).
+    void multimeterRangeUp(int channel);
+    void multimeterRangeDown(int channel);
+
     // Measurement cursors; the V cursors belong to the target of measureMode.
     void setCursorT1(double position);
     void setCursorT2(double position);
@@ -123,6 +135,9 @@ private:
     void recomputeHeldSpectrum();
     void onPersistenceChanged();
     QCoro::Task<> fetchDCData();
+    void applyDcReading(double ch1, double ch2, double resistance);
+    void updateDcSilence();
+    void setScaleIndex(int channel, int index);
     void handleTriggerGesture(QPointF position, QSizeF area);
     void handleScaleGesture(QPointF position, QSizeF area);
     void handleOffsetPanUpdate(QPointF position, QSizeF area);
@@ -142,6 +157,9 @@ private:
     std::uint64_t nextRequest_ = 0;
     std::uint64_t oldestAcceptedRequest_ = 0;
     std::optional<std::uint64_t> newestTakenRequest_;
+    int dcInFlight_ = 0;
+    // When the DC view last heard from the device (or was entered).
+    std::int64_t lastDcReadingMs_ = 0;
 };
 
 } // namespace vesk

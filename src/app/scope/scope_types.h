@@ -128,6 +128,8 @@ struct ScopeState {
     std::optional<std::int64_t> lastDcFetchTimeMs; // on the scheduler's clock; none before the first
     PointList ch1History, ch2History;
     std::optional<std::int64_t> graphStartTimeMs;
+    // Whole seconds without a DC reading while a DC view waits for one (none: readings arrive).
+    std::optional<int> dcSilenceSeconds;
 
     const ChannelCalibration& calibration(int channel) const {
         return channel == 1 ? ch1Calibration : ch2Calibration;

@@ -50,24 +50,82 @@ QString DesktopDirectories::privateTempDir() const {
     return dir;
 }
 
-QtAudioPlayer::QtAudioPlayer() : effect_(std::make_unique<QSoundEffect>()) {}
+QtAudioPlayer::QtAudioPlayer() {
+    makeEffect();
+}
 QtAudioPlayer::~QtAudioPlayer() = default;
 
+void QtAudioPlayer::makeEffect() {
+    effect_ = std::make_unique<QSoundEffect>();
+    auto* effect = effect_.get();
+    QObject::connect(effect, &QSoundEffect::statusChanged, effect, [this, effect] {
+        if (!listener_)
+            return;
+        switch (effect->status()) {
+        case QSoundEffect::Loading:
+            listener_(QStringLiteral("loading"));
+            break;
+        case QSoundEffect::Ready:
+            listener_(QStringLiteral("ready"));
+            break;
+        case QSoundEffect::Error:
+            listener_(QStringLiteral("error"));
+            break;
+        case QSoundEffect::Null:
+            break;
+        }
+    });
+    QObject::connect(effect, &QSoundEffect::playingChanged, effect, [this, effect] {
+        if (!listener_)
+            return;
+        const bool playing = effect->isPlaying();
+        listener_(playing ? QStringLiteral("playing") : QStringLiteral("stopped"));
+        if (!playing && !stopping_)
+            listener_(QStringLiteral("completed"));
+    });
+}
+
+void QtAudioPlayer::setStateListener(std::function<void(const QString&)> listener) {
+    listener_ = std::move(listener);
+}
+
 void QtAudioPlayer::play(const QString& filePath, double volume) {
-    effect_->stop();
+    if (!effect_)
+        makeEffect();
     const QUrl source = QUrl::fromLocalFile(filePath);
+    // QSoundEffect cannot restart a sound that is still playing (its output stops and it
+    // reports the sound as finished), so the clip loops until stop() instead: a call for the
+    // sound that is already playing keeps it going without a gap.
+    if (effect_->source() == source && effect_->isPlaying()) {
+        setVolume(volume);
+        return;
+    }
     if (effect_->source() != source)
         effect_->setSource(source);
-    effect_->setVolume(static_cast<float>(std::clamp(volume, 0.0, 1.0)));
+    setVolume(volume);
+    effect_->setLoopCount(QSoundEffect::Infinite);
     effect_->play();
 }
 
+void QtAudioPlayer::setVolume(double volume) {
+    if (effect_)
+        effect_->setVolume(static_cast<float>(std::clamp(volume, 0.0, 1.0)));
+}
+
 void QtAudioPlayer::stop() {
-    effect_->stop();
+    stopping_ = true;
+    if (effect_)
+        effect_->stop();
+    stopping_ = false;
+}
+
+void QtAudioPlayer::release() {
+    stop();
+    effect_.reset();
 }
 
 bool QtAudioPlayer::isPlaying() const {
-    return effect_->isPlaying();
+    return effect_ && effect_->isPlaying();
 }
 
 namespace {

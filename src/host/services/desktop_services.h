@@ -39,11 +39,18 @@ public:
     QtAudioPlayer();
     ~QtAudioPlayer() override;
     void play(const QString& filePath, double volume) override;
+    void setVolume(double volume) override;
     void stop() override;
+    void release() override;
+    void setStateListener(std::function<void(const QString&)> listener) override;
     bool isPlaying() const override;
 
 private:
+    void makeEffect();
+
     std::unique_ptr<QSoundEffect> effect_;
+    std::function<void(const QString&)> listener_;
+    bool stopping_ = false;
 };
 
 // File dialogs modal to the window returned by the given function (the main window).

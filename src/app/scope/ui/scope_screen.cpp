@@ -2,6 +2,9 @@
 
 #include "common/ui/style_kit.h"
 #include "generator/ui/signal_generator_panel.h"
+#include "multimeter/readings.h"
+#include "multimeter/ui/multimeter_graph_screen.h"
+#include "multimeter/ui/multimeter_screen.h"
 #include "scope/measurements.h"
 #include "scope/scope_screen_state.h"
 #include "scope/ui/gesture_area.h"
@@ -66,6 +69,10 @@ void ScopeScreen::dispose() {
 
 void ScopeScreen::refreshFrame() {
     const ScopeState& s = state_->state();
+    if (!s.showsChart()) {
+        refreshDcViews();
+        return;
+    }
     chart_->update();
     readout_->setInputs(s, chart_->style());
     if (measurement_->isVisible())
@@ -84,7 +91,41 @@ void ScopeScreen::rebuild() {
     rebuildMeasurement();
     rebuildControlBar();
     rebuildGenerator();
+    refreshDcViews();
     layoutLayers();
+}
+
+void ScopeScreen::refreshDcViews() {
+    const ScopeState& s = state_->state();
+    chart_->setVisible(s.showsChart());
+    if (s.multimeterMode == multimeterView) {
+        if (!multimeter_)
+            multimeter_ = new MultimeterScreen(gestureArea_);
+        MultimeterInputs in;
+        in.ch1Voltage = s.dcVoltageCh1;
+        in.ch2Voltage = s.dcVoltageCh2;
+        in.resistance = s.dcResistance;
+        in.ch1Gain = gainOf(s.ch1ScaleIndex);
+        in.ch2Gain = gainOf(s.ch2ScaleIndex);
+        in.onCh1RangeUp = [this] { state_->multimeterRangeUp(1); };
+        in.onCh1RangeDown = [this] { state_->multimeterRangeDown(1); };
+        in.onCh2RangeUp = [this] { state_->multimeterRangeUp(2); };
+        in.onCh2RangeDown = [this] { state_->multimeterRangeDown(2); };
+        in.onCalibrate = [this] { state_->runCalibration(); };
+        in.silenceSeconds = s.dcSilenceSeconds;
+        multimeter_->setInputs(std::move(in));
+    }
+    if (s.showsTrend()) {
+        if (!trend_)
+            trend_ = new MultimeterGraphScreen(gestureArea_);
+        trend_->setInputs(s.ch1History, s.ch2History);
+    }
+    for (QWidget* view : {static_cast<QWidget*>(multimeter_), static_cast<QWidget*>(trend_)})
+        if (view) {
+            view->setGeometry(gestureArea_->rect());
+            view->setVisible(view == multimeter_ ? s.multimeterMode == multimeterView
+                                                 : s.showsTrend());
+        }
 }
 
 void ScopeScreen::rebuildGenerator() {
@@ -138,6 +179,7 @@ void ScopeScreen::rebuildControlBar() {
     in.onToggleFetching = [this] { state_->toggleFetching(); };
     in.onToggleGenerator = [this] { state_->toggleGenerator(); };
     in.onDeviceInfo = [this] { state_->showDeviceInfoDialog(); };
+    in.onMultimeterPressed = [this] { state_->onMultimeterPressed(); };
     in.onUserManual = [this] { state_->launchUserManual(); };
     in.onSaveCsv = [this] { state_->saveTraceToCsv(); };
     in.isGeneratorVisible = s.isGeneratorVisible;
@@ -148,7 +190,7 @@ void ScopeScreen::rebuildControlBar() {
     in.onMathModePressed = [this] { state_->onMathModePressed(); };
     in.advancedMode = s.advancedMode;
     in.onToggleAdvancedMode = [this] { state_->toggleAdvancedMode(); };
-    // The multimeter and the piano are wired with their features.
+    // The piano is wired with its feature.
     controlBar_->setInputs(std::move(in));
 }
 

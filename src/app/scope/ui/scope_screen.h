@@ -8,6 +8,8 @@ class QScrollArea;
 namespace vesk {
 
 class GestureArea;
+class MultimeterGraphScreen;
+class MultimeterScreen;
 class SignalGeneratorPanel;
 class MeasurementOverlay;
 class ScaleReadout;
@@ -42,6 +44,8 @@ private:
     void rebuildControlBar();
     void rebuildMeasurement();
     void rebuildGenerator();
+    // The DC views in place of the chart (built when first shown).
+    void refreshDcViews();
 
     ScopeScreenState* state_;
     GestureArea* gestureArea_;
@@ -52,6 +56,8 @@ private:
     ScaleReadout* readout_;
     QScrollArea* generatorStrip_;
     SignalGeneratorPanel* generator_ = nullptr; // built when first shown
+    MultimeterScreen* multimeter_ = nullptr;
+    MultimeterGraphScreen* trend_ = nullptr;
     Subscription settingsSubscription_;
 };
 

@@ -1,0 +1,193 @@
+#include "multimeter/ui/multimeter_graph_screen.h"
+
+#include "common/number_format.h"
+#include "common/ui/style_kit.h"
+#include "multimeter/readings.h"
+#include "settings/app_colors.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QEasingCurve>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPainter>
+#include <QScatterSeries>
+#include <QToolTip>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace vesk {
+
+namespace {
+
+const QColor panelGrey(0x2A, 0x2A, 0x2E);
+const QColor outline(0x42, 0xA5, 0xF5, 0x55);
+const QColor faint(255, 255, 255, 0x26);
+
+class Panel final : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(outline, 1));
+        p.setBrush(panelGrey);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    }
+};
+
+QWidget* legendItem(const QString& name, const QColor& color) {
+    auto* w = new QWidget();
+    auto* row = new QHBoxLayout(w);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    auto* square = new QLabel();
+    square->setFixedSize(10, 10);
+    square->setAutoFillBackground(true);
+    QPalette p = square->palette();
+    p.setColor(QPalette::Window, color);
+    square->setPalette(p);
+    row->addWidget(square);
+    row->addWidget(style::label(name, {13, true, color}));
+    return w;
+}
+
+void styleAxis(QValueAxis* axis) {
+    axis->setLabelsColor(QColor(255, 255, 255, 0xB3));
+    axis->setGridLineColor(faint);
+    axis->setLinePenColor(faint);
+    QFont f = axis->labelsFont();
+    f.setPixelSize(11);
+    axis->setLabelsFont(f);
+}
+
+// The nearest point of a list to a time, if the list has any.
+std::optional<QPointF> nearest(const QList<QPointF>& points, double x) {
+    std::optional<QPointF> best;
+    for (const QPointF& p : points)
+        if (!best || std::fabs(p.x() - x) < std::fabs(best->x() - x))
+            best = p;
+    return best;
+}
+
+} // namespace
+
+MultimeterGraphScreen::MultimeterGraphScreen(QWidget* parent)
+    : QWidget(parent), panel_(new Panel()), view_(new QChartView()), chart_(new QChart()),
+      ch1_(new QLineSeries()), ch2_(new QLineSeries()), xAxis_(new QValueAxis()),
+      yAxis_(new QValueAxis()), waiting_(nullptr) {
+    panel_->setParent(this);
+    panel_->setAttribute(Qt::WA_TranslucentBackground);
+    auto* shadow = new QGraphicsDropShadowEffect(panel_);
+    shadow->setBlurRadius(24);
+    shadow->setOffset(0, 6);
+    shadow->setColor(QColor(0, 0, 0, 160));
+    panel_->setGraphicsEffect(shadow);
+
+    auto* column = new QVBoxLayout(panel_);
+    column->setContentsMargins(16, 12, 16, 12);
+    auto* heading = new QHBoxLayout();
+    heading->addStretch(1);
+    heading->addWidget(style::label(QStringLiteral("DC Voltage Trend"), {16, true, Qt::white}));
+    heading->addStretch(1);
+    heading->addWidget(legendItem(QStringLiteral("CH1"), AppColors::ch1Color()));
+    heading->addSpacing(8);
+    heading->addWidget(legendItem(QStringLiteral("CH2"), AppColors::ch2Color()));
+    column->addLayout(heading);
+
+    chart_->setBackgroundVisible(false);
+    chart_->setPlotAreaBackgroundVisible(false);
+    chart_->legend()->hide();
+    chart_->setMargins(QMargins(4, 4, 4, 4));
+    chart_->setAnimationOptions(QChart::SeriesAnimations);
+    chart_->setAnimationDuration(animationMs);
+    chart_->setAnimationEasingCurve(QEasingCurve::Linear);
+    const QColor colours[] = {AppColors::ch1Color(), AppColors::ch2Color()};
+    QLineSeries* lines[] = {ch1_, ch2_};
+    for (int i = 0; i < 2; ++i) {
+        QPen pen(colours[i], 2);
+        lines[i]->setPen(pen);
+        chart_->addSeries(lines[i]);
+        marks_[i] = new QScatterSeries();
+        marks_[i]->setMarkerSize(12);
+        marks_[i]->setColor(colours[i]);
+        marks_[i]->setBorderColor(Qt::white);
+        marks_[i]->setPen(QPen(Qt::white, 2));
+        chart_->addSeries(marks_[i]);
+        connect(lines[i], &QLineSeries::pressed, this, &MultimeterGraphScreen::showValuesAt);
+    }
+    styleAxis(xAxis_);
+    styleAxis(yAxis_);
+    xAxis_->setTitleText(QStringLiteral("Time (s)"));
+    xAxis_->setTitleBrush(QColor(255, 255, 255, 0xB3));
+    xAxis_->setLabelFormat(QStringLiteral("%.0f"));
+    xAxis_->setTickType(QValueAxis::TicksDynamic);
+    xAxis_->setTickAnchor(0);
+    xAxis_->setTickInterval(5);
+    yAxis_->setLabelFormat(QStringLiteral("%.1f"));
+    chart_->addAxis(xAxis_, Qt::AlignBottom);
+    chart_->addAxis(yAxis_, Qt::AlignLeft);
+    for (QAbstractSeries* series : chart_->series()) {
+        series->attachAxis(xAxis_);
+        series->attachAxis(yAxis_);
+    }
+    view_->setChart(chart_);
+    view_->setRenderHint(QPainter::Antialiasing);
+    view_->setStyleSheet(QStringLiteral("background: transparent;"));
+    view_->setFrameShape(QFrame::NoFrame);
+    column->addWidget(view_, 1);
+    waiting_ = style::label(QStringLiteral("Waiting for data..."), {13, false, QColor(0x9E, 0x9E, 0x9E)});
+    waiting_->setAlignment(Qt::AlignCenter);
+    column->addWidget(waiting_);
+    setInputs({}, {});
+}
+
+void MultimeterGraphScreen::setInputs(const PointList& ch1History, const PointList& ch2History) {
+    ch1_->replace(QList<QPointF>(ch1History.begin(), ch1History.end()));
+    ch2_->replace(QList<QPointF>(ch2History.begin(), ch2History.end()));
+    ch1_->setVisible(!ch1History.empty());
+    ch2_->setVisible(!ch2History.empty());
+    const TrendRange range = trendRange(ch1History, ch2History);
+    xAxis_->setRange(range.minX, range.maxX);
+    yAxis_->setRange(range.minY, range.maxY);
+    waiting_->setVisible(ch1History.empty() && ch2History.empty());
+}
+
+bool MultimeterGraphScreen::isWaiting() const {
+    return waiting_->isVisibleTo(this);
+}
+
+void MultimeterGraphScreen::showValuesAt(const QPointF& value) {
+    QStringList lines;
+    const QString names[] = {QStringLiteral("CH1"), QStringLiteral("CH2")};
+    QLineSeries* series[] = {ch1_, ch2_};
+    for (int i = 0; i < 2; ++i) {
+        marks_[i]->clear();
+        if (const auto point = nearest(series[i]->points(), value.x())) {
+            marks_[i]->append(*point);
+            lines << QStringLiteral("%1: %2 s, %3 V")
+                         .arg(names[i], formatFixed(point->x(), 1), formatFixed(point->y(), 3));
+        }
+    }
+    QToolTip::showText(QCursor::pos(), lines.join(QLatin1Char('\n')), view_);
+}
+
+void MultimeterGraphScreen::layoutPanel() {
+    const QSize size = largestPanel.boundedTo(this->size() - QSize(24, 24));
+    panel_->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2),
+                              size));
+}
+
+void MultimeterGraphScreen::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), QColor(0, 0, 0, 230)); // darkened chart area
+}
+
+void MultimeterGraphScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutPanel();
+}
+
+} // namespace vesk

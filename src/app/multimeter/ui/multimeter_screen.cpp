@@ -1,0 +1,194 @@
+#include "multimeter/ui/multimeter_screen.h"
+
+#include "common/ui/icon_font.h"
+#include "common/ui/round_button.h"
+#include "common/ui/style_kit.h"
+#include "multimeter/readings.h"
+#include "settings/app_colors.h"
+
+#include <QFontDatabase>
+#include <QGraphicsDropShadowEffect>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace vesk {
+
+namespace {
+
+const QColor labelGrey(0xB0, 0xB0, 0xB0);
+const QColor panelGrey(0x2A, 0x2A, 0x2E);
+const QColor outline(0x42, 0xA5, 0xF5, 0x55);
+const QColor green(0x66, 0xBB, 0x6A);
+const QColor red(0xEF, 0x53, 0x50);
+
+QFont monospaced(int pixelSize) {
+    QFont f(QStringLiteral("Courier"));
+    f.setStyleHint(QFont::Monospace);
+    f.setFamilies({QStringLiteral("Courier"), QStringLiteral("DejaVu Sans Mono")});
+    f.setFixedPitch(true);
+    f.setPixelSize(pixelSize);
+    f.setBold(true);
+    return f;
+}
+
+class Panel final : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(outline, 1));
+        p.setBrush(panelGrey);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    }
+};
+
+RoundButton* arrowButton(const QString& icon, std::function<void()>* target, QWidget* owner) {
+    auto* b = new RoundButton();
+    b->setDiameter(36);
+    b->setFill(QColor(0x42, 0x42, 0x42));
+    b->setIconName(icon);
+    QObject::connect(b, &QAbstractButton::clicked, owner, [target] {
+        if (*target)
+            (*target)();
+    });
+    return b;
+}
+
+} // namespace
+
+MultimeterScreen::MultimeterScreen(QWidget* parent) : QWidget(parent), view_(new QGraphicsView(this)) {
+    // The panel lives in a graphics view so that a small area shows all of it, scaled down.
+    view_->setFrameShape(QFrame::NoFrame);
+    view_->setStyleSheet(QStringLiteral("background: transparent;"));
+    view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view_->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    auto* scene = new QGraphicsScene(view_);
+    view_->setScene(scene);
+    panel_ = buildPanel();
+    proxy_ = scene->addWidget(panel_);
+    auto* shadow = new QGraphicsDropShadowEffect();
+    shadow->setBlurRadius(24);
+    shadow->setOffset(0, 6);
+    shadow->setColor(QColor(0, 0, 0, 160));
+    proxy_->setGraphicsEffect(shadow);
+    setInputs({});
+}
+
+QWidget* MultimeterScreen::buildPanel() {
+    auto* panel = new Panel();
+    panel->setAttribute(Qt::WA_TranslucentBackground);
+    panel->setFixedWidth(panelWidth);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(24, 20, 24, 20);
+    column->setSpacing(12);
+    auto* title = style::label(QStringLiteral("Multimeter"), {24, true, Qt::white});
+    column->addWidget(title);
+    column->addWidget(style::rule(Qt::Horizontal, QColor(255, 255, 255, 0x33)));
+
+    auto readingRow = [&](int index, const QString& label, QWidget* lead) {
+        auto* row = new QHBoxLayout();
+        row->setSpacing(8);
+        if (lead)
+            row->addWidget(lead);
+        row->addWidget(style::label(label, {14, false, labelGrey}), 1);
+        values_[index] = new QLabel();
+        values_[index]->setFont(monospaced(26));
+        values_[index]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        row->addWidget(values_[index]);
+        units_[index] = style::label({}, {14, false, labelGrey});
+        units_[index]->setMinimumWidth(30);
+        row->addWidget(units_[index]);
+        column->addLayout(row);
+    };
+    auto controls = [&](std::function<void()>* up, std::function<void()>* down) {
+        auto* w = new QWidget();
+        auto* arrows = new QHBoxLayout(w);
+        arrows->setContentsMargins(0, 0, 0, 0);
+        arrows->setSpacing(4);
+        arrows->addWidget(arrowButton(QStringLiteral("arrow_upward"), up, this));
+        arrows->addWidget(arrowButton(QStringLiteral("arrow_downward"), down, this));
+        return w;
+    };
+    readingRow(0, QStringLiteral("CH1 Voltage"), controls(&in_.onCh1RangeUp, &in_.onCh1RangeDown));
+    readingRow(1, QStringLiteral("CH2 Voltage"), controls(&in_.onCh2RangeUp, &in_.onCh2RangeDown));
+    readingRow(2, QStringLiteral("\u0394V (CH2-CH1)"), nullptr);
+    readingRow(3, QStringLiteral("Resistance"), nullptr);
+
+    silence_ = style::label({}, {13, false, QColor(0xFF, 0xB7, 0x4D)});
+    silence_->setAlignment(Qt::AlignCenter);
+    column->addWidget(silence_);
+
+    auto* calibrate = new QPushButton(QStringLiteral("Calibrate"));
+    calibrate->setIcon(QIcon(IconFont::pixmap(QStringLiteral("tune"), 18, Qt::white)));
+    calibrate->setMinimumHeight(40);
+    style::filledButton(calibrate, QColor(0x42, 0x42, 0x48), QColor(0x42, 0x42, 0x48), 15);
+    connect(calibrate, &QPushButton::clicked, this, [this] {
+        if (in_.onCalibrate)
+            in_.onCalibrate();
+    });
+    column->addWidget(calibrate);
+    return panel;
+}
+
+void MultimeterScreen::setInputs(MultimeterInputs inputs) {
+    in_ = std::move(inputs);
+    const Reading readings[] = {
+        formatVoltage(in_.ch1Gain, in_.ch1Voltage),
+        formatVoltage(in_.ch2Gain, in_.ch2Voltage),
+        formatDifference(in_.ch1Gain, in_.ch1Voltage, in_.ch2Gain, in_.ch2Voltage),
+        formatResistance(in_.resistance),
+    };
+    const QColor colours[] = {AppColors::ch1Color(), AppColors::ch2Color(), Qt::white,
+                              readings[3].overload ? red : green};
+    for (int i = 0; i < 4; ++i) {
+        values_[i]->setText(readings[i].text);
+        units_[i]->setText(readings[i].unit);
+        QPalette p = values_[i]->palette();
+        p.setColor(QPalette::WindowText, colours[i]);
+        values_[i]->setPalette(p);
+    }
+    silence_->setVisible(in_.silenceSeconds.has_value());
+    if (in_.silenceSeconds)
+        silence_->setText(QStringLiteral("No reading from the device for %1 s")
+                              .arg(*in_.silenceSeconds));
+    fitPanel();
+}
+
+QStringList MultimeterScreen::readingTexts() const {
+    QStringList out;
+    for (int i = 0; i < 4; ++i)
+        out << values_[i]->text() + QLatin1Char(' ') + units_[i]->text();
+    return out;
+}
+
+void MultimeterScreen::fitPanel() {
+    panel_->adjustSize();
+    view_->setGeometry(rect());
+    const QSizeF natural = panel_->size();
+    const double scale = std::min({1.0, (width() - 16) / natural.width(),
+                                   (height() - 16) / std::max(1.0, natural.height())});
+    view_->resetTransform();
+    view_->scale(std::max(scale, 0.1), std::max(scale, 0.1));
+    view_->setSceneRect(proxy_->boundingRect());
+    view_->centerOn(proxy_);
+}
+
+void MultimeterScreen::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), QColor(0, 0, 0, 217)); // darkened chart area
+}
+
+void MultimeterScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitPanel();
+}
+
+} // namespace vesk

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QGraphicsView;
+class QGraphicsProxyWidget;
+
+namespace vesk {
+
+// The multimeter view's inputs, in the order it declares them.
+struct MultimeterInputs {
+    double ch1Voltage = 0, ch2Voltage = 0, resistance = 0;
+    int ch1Gain = 1, ch2Gain = 1;
+    std::function<void()> onCh1RangeUp, onCh1RangeDown, onCh2RangeUp, onCh2RangeDown;
+    std::function<void()> onCalibrate;
+    // Whole seconds without a reading from the device, when it went quiet.
+    std::optional<int> silenceSeconds;
+};
+
+// The DC readings in place of the chart: both channel voltages to their range, the difference
+// and the resistance, in one panel 400 wide on a darkened ground, scaled down as a whole when
+// the area is smaller. Digits are monospaced so that they stand still while the value changes.
+class MultimeterScreen : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int panelWidth = 400;
+
+    explicit MultimeterScreen(QWidget* parent = nullptr);
+    void setInputs(MultimeterInputs inputs);
+
+    // Reading and unit texts, top to bottom (CH1, CH2, difference, resistance), for tests.
+    QStringList readingTexts() const;
+    QWidget* panel() const { return panel_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* buildPanel();
+    void fitPanel();
+
+    MultimeterInputs in_;
+    QGraphicsView* view_;
+    QGraphicsProxyWidget* proxy_ = nullptr;
+    QWidget* panel_ = nullptr;
+    QLabel* values_[4] = {};
+    QLabel* units_[4] = {};
+    QLabel* silence_ = nullptr;
+};
+
+} // namespace vesk
