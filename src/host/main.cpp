@@ -1,24 +1,76 @@
 #include "main_window.h"
-#include "services/register_services.h"
 #include "root/app_entry.h"
+#include "services/register_services.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QIcon>
 #include <QPointer>
 
+#include <cstdio>
+
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("vesk"));
     QApplication::setApplicationName(QStringLiteral("vesk_scope"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vesk Scope"));
     QApplication::setApplicationVersion(QStringLiteral(VESK_PROJECT_VERSION));
+
+    // The command line is read before the window system is touched, so that --help and
+    // --version work without a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Oscilloscope, signal generator and multimeter for the Vesk network instrument."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption demo(QStringLiteral("demo"),
+                                  QStringLiteral("Open the oscilloscope on the built-in demo device."));
+    const QCommandLineOption device(
+        QStringLiteral("device"),
+        QStringLiteral("Connect to the device at <address> (host, IPv4 or [IPv6], optionally :port)."),
+        QStringLiteral("address"));
+    parser.addOption(demo);
+    parser.addOption(device);
+    if (!parser.parse(arguments)) {
+        std::fprintf(stderr, "vesk_scope: %s\nTry 'vesk_scope --help'.\n",
+                     qPrintable(parser.errorText()));
+        return 2;
+    }
+    if (parser.isSet(help)) {
+        QString text = parser.helpText();
+        text.replace(QStringLiteral("<executable_name>"), QStringLiteral("vesk_scope"));
+        std::fputs(qPrintable(text), stdout);
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        std::printf("vesk_scope %s\n", VESK_PROJECT_VERSION);
+        return 0;
+    }
+    if (parser.isSet(demo) && parser.isSet(device)) {
+        std::fputs("vesk_scope: --demo and --device cannot be used together\n", stderr);
+        return 2;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        std::fprintf(stderr, "vesk_scope: unexpected argument '%s'\nTry 'vesk_scope --help'.\n",
+                     qPrintable(parser.positionalArguments().first()));
+        return 2;
+    }
+    vesk::StartOptions options;
+    options.demo = parser.isSet(demo);
+    if (parser.isSet(device))
+        options.device = parser.value(device).trimmed();
+
+    QApplication app(argc, argv);
+    QApplication::setDesktopFileName(QStringLiteral("com.quorvel.VeskScope"));
     QApplication::setQuitOnLastWindowClosed(true);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icon/app_icon.png")));
 
     vesk::host::MainWindow window;
     QPointer<QWidget> windowPtr(&window);
     vesk::host::registerPlatformServices([windowPtr] { return windowPtr.data(); });
-    vesk::runApp(window); // loads the settings before anything is drawn
+    vesk::runApp(window, options); // loads the settings before anything is drawn
     window.show();
     return app.exec();
 }

@@ -8,13 +8,14 @@
 
 namespace vesk {
 
-VelkScopeApp* runApp(QMainWindow& window) {
+VelkScopeApp* runApp(QMainWindow& window, const StartOptions& options) {
     // Numbers are written and read the same way on every desktop ("1000.0", never "1000,0").
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     ThemeManager::instance().init();
     applyAppTheme();
     auto* root = new VelkScopeApp();
     window.setCentralWidget(root);
+    root->start(options);
     return root;
 }
 

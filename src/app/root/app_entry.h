@@ -1,14 +1,25 @@
 #pragma once
 
+#include <QString>
+
+#include <optional>
+
 class QMainWindow;
 
 namespace vesk {
 
 class VelkScopeApp;
 
+// Where the program goes first (from its command line): the device list, the demo device, or the
+// connection test of an address, exactly as if the user had typed it.
+struct StartOptions {
+    bool demo = false;
+    std::optional<QString> device;
+};
+
 // The application library's entry point. Loads every stored setting first, so that nothing is
 // drawn with default colours the user has changed, then applies the theme and puts a new root into
 // the host's window. The host shows the window afterwards.
-VelkScopeApp* runApp(QMainWindow& window);
+VelkScopeApp* runApp(QMainWindow& window, const StartOptions& options = {});
 
 } // namespace vesk

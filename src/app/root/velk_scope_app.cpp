@@ -1,6 +1,9 @@
 #include "root/velk_scope_app.h"
 
+#include "connection/connection_screen_state.h"
+#include "connection/device_memory.h"
 #include "connection/ui/connection_screen.h"
+#include "root/app_entry.h"
 #include "scope/ui/scope_screen.h"
 #include "settings/app_colors.h"
 #include "settings/ui/gesture_help_dialog.h"
@@ -92,6 +95,18 @@ Screen* VelkScopeApp::makeScreen(const Route& route) {
         Screen* operator()(const DeviceInfoRoute&) const { return nullptr; }
     };
     return std::visit(Builder{context}, route);
+}
+
+void VelkScopeApp::start(const StartOptions& options) {
+    auto* home = qobject_cast<ConnectionScreen*>(screens_->top());
+    if (!home)
+        return;
+    if (options.demo) {
+        home->state().enterDemoMode();
+    } else if (options.device) {
+        home->setAddress(*options.device);
+        home->state().connectTo(DeviceMemory::extractDeviceId(*options.device), std::nullopt);
+    }
 }
 
 QDialog* VelkScopeApp::makeDialog(const Route& route) {

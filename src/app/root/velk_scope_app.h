@@ -11,6 +11,7 @@ class QDialog;
 namespace vesk {
 
 class NoticeBar;
+struct StartOptions;
 class Presenter;
 class Screen;
 class ScreenStack;
@@ -30,6 +31,9 @@ public:
     NoticeBar& notices() const { return *notices_; }
     Presenter& presenter() const { return *presenter_; }
     Navigator& navigator() const { return *navigator_; }
+
+    // Goes where the command line asked: the demo device, or the connection test of an address.
+    void start(const StartOptions& options);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -433,9 +433,19 @@ void ScopeScreenState::recomputeHeldSpectrum() {
 }
 
 void ScopeScreenState::toggleAdvancedMode() {
-    switch (state_.advancedMode) {
-    case AdvancedMode::off: {
-        state_.advancedMode = AdvancedMode::xy;
+    enterAdvancedMode(state_.advancedMode == AdvancedMode::off  ? AdvancedMode::xy
+                      : state_.advancedMode == AdvancedMode::xy ? AdvancedMode::fft
+                                                                : AdvancedMode::off);
+}
+
+void ScopeScreenState::showAdvancedMode(AdvancedMode mode) {
+    enterAdvancedMode(state_.advancedMode == mode ? AdvancedMode::off : mode);
+}
+
+void ScopeScreenState::enterAdvancedMode(AdvancedMode mode) {
+    state_.advancedMode = mode;
+    switch (mode) {
+    case AdvancedMode::xy: {
         // XY needs both channels from the device.
         const bool mustSend = state_.channelSelection != 0;
         state_.channelSelection = 0;
@@ -447,16 +457,53 @@ void ScopeScreenState::toggleAdvancedMode() {
         }
         return;
     }
-    case AdvancedMode::xy:
-        state_.advancedMode = AdvancedMode::fft;
+    case AdvancedMode::fft:
         state_.resetSpectrumScale();
         recomputeHeldSpectrum();
         break;
-    case AdvancedMode::fft:
-        state_.advancedMode = AdvancedMode::off;
+    case AdvancedMode::off:
         break;
     }
     update();
+}
+
+void ScopeScreenState::singleShot() {
+    state_.fetchMode = FetchMode::single;
+    startPolling(); // drops answers asked for before
+    update();
+}
+
+void ScopeScreenState::toggleChannelOnly(int channel) {
+    setChannelSelection(state_.channelSelection == channel ? 0 : channel);
+}
+
+QCoro::Task<> ScopeScreenState::saveChartImage(QImage image) {
+    QPointer<ScopeScreenState> self(this);
+    auto notice = [this](const QString& text) {
+        if (open_)
+            context_.presenter.showNotice(text);
+    };
+    if (image.isNull())
+        co_return;
+    QString title = QStringLiteral("Save chart as PNG");
+    QString suggested = QStringLiteral("scope_chart_") +
+                        QString::number(QDateTime::currentMSecsSinceEpoch()) +
+                        QStringLiteral(".png");
+    QStringList extensions{QStringLiteral("png")};
+    auto dialog = platform::Registry::instance().fileDialogs().saveFileLocation(title, suggested,
+                                                                                extensions);
+    const std::optional<QString> path = co_await std::move(dialog);
+    if (!self || !path)
+        co_return;
+    // Written aside and renamed, so an interrupted save never replaces a good file.
+    QSaveFile file(*path);
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
+        const QString error = file.errorString();
+        debugLog(QStringLiteral("PNG Save Error: ") + error);
+        notice(QStringLiteral("Error saving PNG: ") + error);
+        co_return;
+    }
+    notice(QStringLiteral("Saved to ") + *path);
 }
 
 QCoro::Task<> ScopeScreenState::saveTraceToCsv() {

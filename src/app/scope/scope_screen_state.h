@@ -5,6 +5,7 @@
 #include "settings/observable.h"
 #include "shell/screen_context.h"
 
+#include <QImage>
 #include <QObject>
 #include <QSizeF>
 #include <QString>
@@ -72,6 +73,14 @@ public:
 
     // Steps the display off -> XY -> spectrum -> off.
     void toggleAdvancedMode();
+    // Straight to XY or the spectrum; back to the time display when it is already shown.
+    void showAdvancedMode(AdvancedMode mode);
+    // A single shot from any fetch mode.
+    void singleShot();
+    // Only this channel, or both again when only this one is shown.
+    void toggleChannelOnly(int channel);
+    // Saves a picture of the display through the platform's save dialog.
+    QCoro::Task<> saveChartImage(QImage image);
     // Saves what is held as CSV through the platform's save dialog (offered while paused).
     QCoro::Task<> saveTraceToCsv();
 
@@ -133,6 +142,7 @@ private:
     // Answers to trace requests made before this call are dropped when they arrive.
     void dropAnswersInFlight() { oldestAcceptedRequest_ = nextRequest_; }
     void recomputeHeldSpectrum();
+    void enterAdvancedMode(AdvancedMode mode);
     void onPersistenceChanged();
     QCoro::Task<> fetchDCData();
     void applyDcReading(double ch1, double ch2, double resistance);

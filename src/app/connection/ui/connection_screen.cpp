@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QToolButton>
 
 namespace vesk {
@@ -55,6 +56,15 @@ ConnectionScreen::ConnectionScreen(const ScreenContext& context, QWidget* parent
     view_->viewport()->installEventFilter(this);
 
     connect(state_, &ConnectionScreenState::changed, this, &ConnectionScreen::rebuild);
+    // Enter connects to the typed address; Ctrl+D opens the demo device.
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+        auto* enter = new QShortcut(key, this);
+        enter->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(enter, &QShortcut::activated, this, &ConnectionScreen::connectTyped);
+    }
+    auto* demo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), this);
+    demo->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(demo, &QShortcut::activated, this, [this] { state_->enterDemoMode(); });
     rebuild();
     state_->open();
 }
@@ -144,10 +154,6 @@ QWidget* ConnectionScreen::buildPanel() {
                  15);
     connect(address_, &QLineEdit::textChanged, this,
             [this](const QString& text) { state_->setAddressText(text); });
-    connect(address_, &QLineEdit::returnPressed, this, [this] {
-        if (!state_->isConnecting())
-            state_->connectTo(DeviceMemory::extractDeviceId(address_->text()), std::nullopt);
-    });
     right->addWidget(address_);
     error_ = textLabel({}, 13, false, QColor(0xEF, 0x53, 0x50));
     error_->setWordWrap(true);
@@ -160,9 +166,7 @@ QWidget* ConnectionScreen::buildPanel() {
     spinnerLayout->setContentsMargins(0, 0, 0, 0);
     connectSpinner_ = new BusyIndicator(20);
     spinnerLayout->addWidget(connectSpinner_, 0, Qt::AlignCenter);
-    connect(connect_, &QPushButton::clicked, this, [this] {
-        state_->connectTo(DeviceMemory::extractDeviceId(address_->text()), std::nullopt);
-    });
+    connect(connect_, &QPushButton::clicked, this, &ConnectionScreen::connectTyped);
     right->addWidget(connect_);
 
     auto* orRow = new QHBoxLayout();
@@ -236,6 +240,15 @@ void ConnectionScreen::openWifiSetup(const QString& address) {
     auto* dialog = new WifiSetupDialog(address, context().presenter, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
+}
+
+void ConnectionScreen::setAddress(const QString& address) {
+    address_->setText(address);
+}
+
+void ConnectionScreen::connectTyped() {
+    if (!state_->isConnecting())
+        state_->connectTo(DeviceMemory::extractDeviceId(address_->text()), std::nullopt);
 }
 
 void ConnectionScreen::fitPanel() {

@@ -29,6 +29,8 @@ public:
 
     void dispose() override;
     ConnectionScreenState& state() const { return *state_; }
+    // Puts an address into the field, as if typed.
+    void setAddress(const QString& address);
     // The panel with everything the screen shows (it lives in the scaling view, not as a child).
     QWidget* panel() const { return panel_; }
 
@@ -42,6 +44,7 @@ private:
     void rebuildList();
     void openWifiSetup(const QString& address);
     void fitPanel();
+    void connectTyped();
 
     ConnectionScreenState* state_;
     QGraphicsView* view_ = nullptr;

@@ -1,6 +1,7 @@
 #include "scope/ui/scope_control_bar.h"
 
 #include "common/ui/round_button.h"
+#include "scope/scope_shortcuts.h"
 #include "settings/app_colors.h"
 
 #include <QHBoxLayout>
@@ -45,6 +46,32 @@ ScopeControlBar::ScopeControlBar(QWidget* parent)
             rest_->setMaximumWidth(QWIDGETSIZE_MAX); // the row may change with the modes
         adjustSize();
     });
+
+    // What each button does, with its key.
+    auto tip = [this](ControlButton b, const QString& text) { button(b)->setToolTip(text); };
+    auto key = [](ScopeAction a) { return QStringLiteral(" (") + scopeShortcutText(a) + QLatin1Char(')'); };
+    tip(ControlButton::expand, QStringLiteral("Show / hide the controls"));
+    tip(ControlButton::triggerSource, QStringLiteral("Trigger source: CH1 / CH2"));
+    tip(ControlButton::triggerEdge, QStringLiteral("Trigger edge: rising / falling"));
+    tip(ControlButton::triggerMode, QStringLiteral("Trigger mode") + key(ScopeAction::triggerMode));
+    tip(ControlButton::offsetMode, QStringLiteral("Offset mode") + key(ScopeAction::offsetMode));
+    tip(ControlButton::scaleMode, QStringLiteral("Scale mode") + key(ScopeAction::scaleMode));
+    tip(ControlButton::channels, QStringLiteral("Channels shown") + QStringLiteral(" (") +
+                                     scopeShortcutText(ScopeAction::channel1) + QStringLiteral(", ") +
+                                     scopeShortcutText(ScopeAction::channel2) + QLatin1Char(')'));
+    tip(ControlButton::run, QStringLiteral("Run / single / stop") + key(ScopeAction::runStop) +
+                                QStringLiteral("; single shot") + key(ScopeAction::single) +
+                                QStringLiteral("; when stopped, hold or right-click to save CSV") +
+                                key(ScopeAction::saveCsv));
+    tip(ControlButton::multimeter, QStringLiteral("Multimeter / trend") + key(ScopeAction::multimeter));
+    tip(ControlButton::measure, QStringLiteral("Measurement cursors") + key(ScopeAction::cursors));
+    tip(ControlButton::math, QStringLiteral("Math trace"));
+    tip(ControlButton::advanced, QStringLiteral("XY") + key(ScopeAction::xy) +
+                                     QStringLiteral(" / spectrum") + key(ScopeAction::spectrum) +
+                                     QStringLiteral("; hold for the piano"));
+    tip(ControlButton::generator, QStringLiteral("Signal generator") + key(ScopeAction::generator));
+    tip(ControlButton::info, QStringLiteral("Help and device information") + key(ScopeAction::help) +
+                                 QStringLiteral("; hold for the user manual"));
 
     // Each button reads the current inputs when pressed.
     connect(button(ControlButton::expand), &QAbstractButton::clicked, this, [this] { call(inputs_.onToggleExpanded); });

@@ -6,6 +6,7 @@
 #include "multimeter/ui/multimeter_graph_screen.h"
 #include "multimeter/ui/multimeter_screen.h"
 #include "scope/measurements.h"
+#include "scope/scope_shortcuts.h"
 #include "scope/scope_screen_state.h"
 #include "scope/ui/gesture_area.h"
 #include "scope/ui/measurement_overlay.h"
@@ -15,8 +16,10 @@
 #include "settings/app_colors.h"
 #include "settings/theme_manager.h"
 
+#include <QPainter>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QShortcut>
 
 namespace vesk {
 
@@ -54,8 +57,85 @@ ScopeScreen::ScopeScreen(const ScreenContext& context, const QString& ipAddress,
     settingsSubscription_ = subscribeAll({&theme.ch1ColorNotifier, &theme.ch2ColorNotifier,
                                           &theme.persistenceNotifier, &theme.mathColorNotifier},
                                          [this] { rebuild(); });
+    bindShortcuts();
     rebuild();
     state_->open();
+}
+
+void ScopeScreen::bindShortcuts() {
+    for (const ScopeShortcut& shortcut : scopeShortcuts()) {
+        auto* key = new QShortcut(QKeySequence(shortcut.keys), this);
+        // Only while this screen (or a child of it) has the focus: not under a dialog or
+        // another screen, and a text field keeps the keys it types.
+        key->setContext(Qt::WidgetWithChildrenShortcut);
+        const ScopeAction action = shortcut.action;
+        connect(key, &QShortcut::activated, this, [this, action] {
+            ScopeScreenState& s = *state_;
+            switch (action) {
+            case ScopeAction::runStop:
+                s.toggleFetching();
+                break;
+            case ScopeAction::single:
+                s.singleShot();
+                break;
+            case ScopeAction::triggerMode:
+                s.onUIModeSelected(UIMode::trigger);
+                break;
+            case ScopeAction::offsetMode:
+                s.onUIModeSelected(UIMode::offset);
+                break;
+            case ScopeAction::scaleMode:
+                s.onUIModeSelected(UIMode::scale);
+                break;
+            case ScopeAction::channel1:
+                s.toggleChannelOnly(1);
+                break;
+            case ScopeAction::channel2:
+                s.toggleChannelOnly(2);
+                break;
+            case ScopeAction::cursors:
+                s.onMeasureModePressed();
+                break;
+            case ScopeAction::spectrum:
+                s.showAdvancedMode(AdvancedMode::fft);
+                break;
+            case ScopeAction::xy:
+                s.showAdvancedMode(AdvancedMode::xy);
+                break;
+            case ScopeAction::generator:
+                s.toggleGenerator();
+                break;
+            case ScopeAction::multimeter:
+                s.onMultimeterPressed();
+                break;
+            case ScopeAction::saveCsv:
+                s.saveTraceToCsv();
+                break;
+            case ScopeAction::savePng:
+                s.saveChartImage(chartImage());
+                break;
+            case ScopeAction::help:
+                s.showDeviceInfoDialog();
+                break;
+            case ScopeAction::back:
+                context().navigator.back();
+                break;
+            }
+        });
+    }
+}
+
+QImage ScopeScreen::chartImage() const {
+    const qreal dpr = devicePixelRatioF();
+    QImage image(gestureArea_->size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(AppColors::backgroundColor());
+    QPainter painter(&image);
+    gestureArea_->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    if (readout_->isVisible())
+        readout_->render(&painter, readout_->pos() - gestureArea_->pos(), QRegion(),
+                         QWidget::DrawChildren);
+    return image;
 }
 
 ScopeScreen::~ScopeScreen() {

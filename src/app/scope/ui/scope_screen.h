@@ -30,6 +30,8 @@ public:
     ~ScopeScreen() override;
 
     void dispose() override;
+    // What the chart area shows (traces, grid, read-out) at the window's pixel size.
+    QImage chartImage() const;
     ScopeScreenState& state() const { return *state_; }
 
 protected:
@@ -46,6 +48,7 @@ private:
     void rebuildGenerator();
     // The DC views in place of the chart (built when first shown).
     void refreshDcViews();
+    void bindShortcuts();
 
     ScopeScreenState* state_;
     GestureArea* gestureArea_;

@@ -6,10 +6,13 @@
 #include "common/ui/round_button.h"
 #include "common/ui/style_kit.h"
 #include "platform/services.h"
+#include "scope/scope_shortcuts.h"
 #include "settings/app_colors.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QJsonValue>
 #include <QLabel>
 #include <QMouseEvent>
@@ -194,6 +197,21 @@ QWidget* GestureHelpDialog::buildGesturesTab() {
     column->addWidget(helpItem(icon(QStringLiteral("pinch")),
                                QStringLiteral("Tap Left/Right Half of the Graph"),
                                QStringLiteral("Zoom Time (s/div).")));
+    rule();
+    column->addWidget(sectionHeader(QStringLiteral("Keyboard"), nullptr));
+    auto* keys = new QGridLayout();
+    keys->setHorizontalSpacing(16);
+    keys->setVerticalSpacing(4);
+    int row = 0;
+    for (const ScopeShortcut& shortcut : scopeShortcuts()) {
+        keys->addWidget(style::label(QKeySequence(shortcut.keys).toString(QKeySequence::NativeText),
+                                     {13, true, Qt::white}),
+                        row, 0);
+        keys->addWidget(style::label(shortcut.what, {12, false, muted}), row, 1);
+        ++row;
+    }
+    keys->setColumnStretch(1, 1);
+    column->addLayout(keys);
     column->addStretch(1);
     return content;
 }
