@@ -107,6 +107,13 @@ TEST_F(ConnectionStateTest, BrowseFailureIsLoggedAndTheScreenStaysUsable) {
     clock.advance(500);
     EXPECT_EQ(log.lines(), QStringList{"Discovery failed: Daemon not running"});
     EXPECT_FALSE(state.isDiscovering());
+    EXPECT_EQ(state.discoveryProblem(), QString("Discovery unavailable: Avahi daemon not running"));
+    // A rescan tries again and clears the line while it waits.
+    services.browser.startError.clear();
+    state.startDiscovery();
+    EXPECT_FALSE(state.discoveryProblem().has_value());
+    clock.advance(500);
+    EXPECT_TRUE(state.isDiscovering());
 }
 
 TEST_F(ConnectionStateTest, ConnectOutcomes) {

@@ -288,5 +288,48 @@ TEST_F(ScopeStateTest, DcReadingsNeedAllThreeNumbersAndStart200msApart) {
     EXPECT_EQ(log.linesStartingWith("DC fetch exception: ").size(), 3);
 }
 
+// While acquisition runs and no frame comes for 2 s, the state says so and why, each second;
+// the first frame ends it, and a pause never shows it.
+TEST_F(ScopeStateTest, AQuietDeviceIsShownWithTheReasonUntilTheNextFrame) {
+    ScopeScreenState scope(ctx.context, device.address());
+    scope.open();
+    clock.advance(100);
+    settle(2);
+    const struct {
+        Route route;
+        const char* reason;
+    } cases[] = {
+        {{.status = 503}, "HTTP status 503"},
+        {{.body = QByteArray(100, 'x')}, "frame too short"},
+        {{.mode = Route::Mode::hang}, "no answer within the time limit"},
+    };
+    for (const auto& c : cases) {
+        device.setRoute("/api/v1/scope/trace", c.route);
+        // Hanging requests end at their 1 s limit on this clock; others are answered at once.
+        const bool hangs = c.route.mode == Route::Mode::hang;
+        for (int i = 0; i < 26; ++i) {
+            if (!hangs)
+                ASSERT_TRUE(replies.waitUntilIdle(5000));
+            clock.advance(100);
+        }
+        EXPECT_EQ(scope.state().noDataSeconds, 2) << c.reason;
+        EXPECT_EQ(scope.state().noDataReason, QString(c.reason));
+        EXPECT_FALSE(scope.state().ch1Trace.empty()); // the last trace stays
+
+        device.setRoute("/api/v1/scope/trace",
+                        {.body = steppingFrame(300), .contentType = "application/octet-stream"});
+        clock.advance(1000); // every hanging request reaches its limit
+        ASSERT_TRUE(replies.waitUntilIdle(5000));
+        clock.advance(100);
+        ASSERT_TRUE(replies.waitUntilIdle(5000));
+        EXPECT_FALSE(scope.state().noDataSeconds.has_value()) << c.reason;
+    }
+    device.setRoute("/api/v1/scope/trace", {.status = 500});
+    scope.toggleFetching(); // single
+    scope.toggleFetching(); // pause
+    clock.advance(5000);
+    EXPECT_FALSE(scope.state().noDataSeconds.has_value());
+}
+
 } // namespace
 } // namespace vesk

@@ -36,6 +36,7 @@ QCoro::Task<> ConnectionScreenState::startDiscovery() {
     QPointer<ConnectionScreenState> self(this);
     stopDiscovery();
     const int generation = ++discoveryGeneration_;
+    discoveryProblem_.reset();
     if (open_) {
         discovered_.clear();
         emit changed();
@@ -50,15 +51,25 @@ QCoro::Task<> ConnectionScreenState::startDiscovery() {
         if (self)
             self->onServiceFound(device);
     };
+    QString failure;
     try {
         const auto result = platform::Registry::instance().serviceBrowser().start(
             QString::fromLatin1(serviceType), std::move(listener));
         if (result.handle)
             discovery_ = result.handle;
         else
-            debugLog(QString::fromLatin1("Discovery failed: ") + result.error);
+            failure = result.error;
     } catch (const std::exception& e) {
-        debugLog(QString::fromLatin1("Discovery failed: ") + QString::fromUtf8(e.what()));
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!failure.isEmpty()) {
+        debugLog(QString::fromLatin1("Discovery failed: ") + failure);
+        // The list says so instead of "Scanning" for ever; typing an address and the demo work.
+        discoveryProblem_ = QStringLiteral("Discovery unavailable: ") +
+                            (failure == QLatin1String("Daemon not running")
+                                 ? QStringLiteral("Avahi daemon not running")
+                                 : failure.left(120));
+        emit changed();
     }
 }
 

@@ -53,6 +53,8 @@ public:
     bool isConnecting() const { return isConnecting_; }
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
     bool isDiscovering() const { return discovery_.has_value(); }
+    // Why discovery could not start, in words for the list (none while it runs or waits).
+    const std::optional<QString>& discoveryProblem() const { return discoveryProblem_; }
 
 signals:
     void changed();
@@ -69,6 +71,7 @@ private:
     QString addressText_ = QString::fromLatin1(defaultHostName);
     bool isConnecting_ = false;
     std::optional<QString> errorMessage_;
+    std::optional<QString> discoveryProblem_;
 };
 
 } // namespace vesk

@@ -147,6 +147,7 @@ void ScopeScreenState::launchUserManual() {
 void ScopeScreenState::startPolling() {
     // There is never more than one poll timer.
     dropAnswersInFlight();
+    lastFrameMs_ = Scheduler::current().nowMs(); // a fresh start is not yet a silence
     pollTimer_ = Scheduler::current().createTimer();
     connect(pollTimer_.get(), &Timer::timeout, this, [this] { fetchDataAndUpdate(); });
     pollTimer_->start(pollIntervalMs);
@@ -155,6 +156,12 @@ void ScopeScreenState::startPolling() {
 void ScopeScreenState::stopPolling() {
     dropAnswersInFlight();
     pollTimer_.reset();
+    if (state_.noDataSeconds) {
+        // Nothing is asked for while paused: there is nothing missing to tell about.
+        state_.noDataSeconds.reset();
+        state_.noDataReason.clear();
+        frameUpdate();
+    }
 }
 
 void ScopeScreenState::startTriggerFade() {
@@ -198,6 +205,7 @@ QCoro::Task<> ScopeScreenState::fetchDataAndUpdate() {
         fetchDCData();
         co_return;
     }
+    updateNoData();
     const std::uint64_t requestNumber = nextRequest_++;
     try {
         auto request = ScopeClient::fetchTrace(ipAddress_);
@@ -210,9 +218,17 @@ QCoro::Task<> ScopeScreenState::fetchDataAndUpdate() {
             (newestTakenRequest_ && requestNumber < *newestTakenRequest_))
             co_return;
         // Another status is an answer without a frame: the display keeps what it has.
-        if (response.statusCode != 200)
+        if (response.statusCode != 200) {
+            lastFrameProblem_ = QStringLiteral("HTTP status ") + QString::number(response.statusCode);
             co_return;
+        }
+        if (response.body.size() < ScopeClient::frameBytes) {
+            lastFrameProblem_ = QStringLiteral("frame too short");
+            throw std::out_of_range("trace frame of " + std::to_string(response.body.size()) +
+                                    " bytes is shorter than 1024");
+        }
         const Channels channels = ScopeClient::processRawData(response.body);
+        frameArrived();
         const auto& trigger =
             state_.triggerChannel == 1 && !channels.ch1.empty() ? channels.ch1 : channels.ch2;
         if (!processFrame(state_, channels.ch1, channels.ch2, trigger,
@@ -228,9 +244,49 @@ QCoro::Task<> ScopeScreenState::fetchDataAndUpdate() {
         }
     } catch (const std::exception& e) {
         // The display keeps what it had; the next tick tries again.
-        if (self)
-            debugLog(QString::fromLatin1("Fetch Error: ") + QString::fromUtf8(e.what()));
+        if (!self)
+            co_return;
+        const QString error = QString::fromUtf8(e.what());
+        if (dynamic_cast<const DeviceError*>(&e))
+            lastFrameProblem_ = plainReason(error);
+        debugLog(QString::fromLatin1("Fetch Error: ") + error);
     }
+}
+
+QString ScopeScreenState::plainReason(const QString& error) {
+    if (error.contains(QLatin1String("timed out")))
+        return QStringLiteral("no answer within the time limit");
+    if (error.contains(QLatin1String("refused")))
+        return QStringLiteral("connection refused");
+    if (error.contains(QLatin1String("not found")))
+        return QStringLiteral("device not found");
+    if (error.contains(QLatin1String("closed")))
+        return QStringLiteral("connection closed by the device");
+    if (error.startsWith(QLatin1String("Reply larger")))
+        return QStringLiteral("reply too large");
+    return error.left(80);
+}
+
+void ScopeScreenState::frameArrived() {
+    lastFrameMs_ = Scheduler::current().nowMs();
+    lastFrameProblem_.clear();
+    if (state_.noDataSeconds) {
+        state_.noDataSeconds.reset();
+        state_.noDataReason.clear();
+        frameUpdate();
+    }
+}
+
+void ScopeScreenState::updateNoData() {
+    std::optional<int> seconds;
+    const std::int64_t silent = Scheduler::current().nowMs() - lastFrameMs_;
+    if (state_.fetchMode != FetchMode::pause && silent >= noDataNoticeMs)
+        seconds = static_cast<int>(silent / 1000);
+    if (seconds == state_.noDataSeconds && state_.noDataReason == lastFrameProblem_)
+        return;
+    state_.noDataSeconds = seconds;
+    state_.noDataReason = seconds ? lastFrameProblem_ : QString();
+    frameUpdate();
 }
 
 namespace {

@@ -31,6 +31,8 @@ public:
     static constexpr int triggerFadeMs = 1000;
     static constexpr int deviceInfoTimeLimitMs = 3000;
     static constexpr int dcSpacingMs = 200;
+    // Without a frame for this long while acquisition runs, the chart says so.
+    static constexpr int noDataNoticeMs = 2000;
     static constexpr int trendLength = 500;
     // A device that stops answering must not collect requests: at most this many DC reads wait.
     static constexpr int maxDcRequestsInFlight = 3;
@@ -146,6 +148,10 @@ private:
     void onPersistenceChanged();
     QCoro::Task<> fetchDCData();
     void applyDcReading(double ch1, double ch2, double resistance);
+    void frameArrived();
+    void updateNoData();
+    // Why the last trace request brought no frame, in plain words.
+    static QString plainReason(const QString& error);
     void updateDcSilence();
     void setScaleIndex(int channel, int index);
     void handleTriggerGesture(QPointF position, QSizeF area);
@@ -168,6 +174,8 @@ private:
     std::uint64_t oldestAcceptedRequest_ = 0;
     std::optional<std::uint64_t> newestTakenRequest_;
     int dcInFlight_ = 0;
+    std::int64_t lastFrameMs_ = 0;
+    QString lastFrameProblem_;
     // When the DC view last heard from the device (or was entered).
     std::int64_t lastDcReadingMs_ = 0;
 };

@@ -6,6 +6,7 @@
 #include "device/scope_tables.h"
 
 #include <QPointF>
+#include <QString>
 
 #include <cstdint>
 #include <deque>
@@ -128,6 +129,9 @@ struct ScopeState {
     std::optional<std::int64_t> lastDcFetchTimeMs; // on the scheduler's clock; none before the first
     PointList ch1History, ch2History;
     std::optional<std::int64_t> graphStartTimeMs;
+    // Whole seconds without a frame while acquisition runs (none: frames arrive), and why.
+    std::optional<int> noDataSeconds;
+    QString noDataReason;
     // Whole seconds without a DC reading while a DC view waits for one (none: readings arrive).
     std::optional<int> dcSilenceSeconds;
 

@@ -202,6 +202,7 @@ void ConnectionScreen::rebuild() {
 void ConnectionScreen::rebuildList() {
     const auto devices = state_->sortedDiscoveredServices();
     scanning_->setVisible(devices.empty());
+    scanning_->setText(state_->discoveryProblem().value_or(QStringLiteral("Scanning for devices...")));
     listArea_->setVisible(!devices.empty());
     // Rebuild the entries only when what they show changed, so that a press in progress survives
     // unrelated redraws.

@@ -372,12 +372,44 @@ void ScopeChart::paint(QPainter& p) {
         p.drawImage(0, 0, persistenceLayer(m, dpr));
     p.save();
     p.setClipRect(m.rect);
+    // While the device sends nothing, the last trace stays but is dimmed: it is not live.
+    if (state_->noDataSeconds)
+        p.setOpacity(staleOpacity);
     drawLive(p, m);
+    p.setOpacity(1.0);
     if (timeDisplay)
         drawReferenceLines(p, m);
     p.restore();
     if (state_->advancedMode == AdvancedMode::fft)
         drawSpectrumLabels(p, m.rect);
+    if (state_->noDataSeconds)
+        drawNoDataBanner(p, m.rect);
+}
+
+QString ScopeChart::noDataText() const {
+    if (!state_ || !state_->noDataSeconds)
+        return {};
+    QString text = QStringLiteral("No data from the device for %1 s").arg(*state_->noDataSeconds);
+    if (!state_->noDataReason.isEmpty())
+        text += QStringLiteral(" \u2014 ") + state_->noDataReason;
+    return text;
+}
+
+void ScopeChart::drawNoDataBanner(QPainter& p, const QRectF& plot) {
+    QFont f = font();
+    f.setPixelSize(13);
+    p.setFont(f);
+    const QString text = noDataText();
+    const QFontMetrics metrics(f);
+    const QSizeF box(metrics.horizontalAdvance(text) + 24, metrics.height() + 12);
+    const QRectF banner(plot.center().x() - box.width() / 2, plot.top() + 48, box.width(),
+                        box.height());
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 190));
+    p.drawRoundedRect(banner, 6, 6);
+    p.setPen(QColor(0xFF, 0xB7, 0x4D));
+    p.drawText(banner, Qt::AlignCenter, text);
 }
 
 void ScopeChart::paintEvent(QPaintEvent*) {

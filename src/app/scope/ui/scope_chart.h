@@ -30,6 +30,7 @@ class ScopeChart : public QWidget {
     Q_OBJECT
 public:
     static constexpr int spectrumLabelHeight = 24;
+    static constexpr double staleOpacity = 0.35;
 
     explicit ScopeChart(QWidget* parent = nullptr);
 
@@ -43,6 +44,8 @@ public:
 
     // Paints one frame into the painter's device (the widget's paint event, and benchmarks).
     void paint(QPainter& painter);
+    // The banner shown while the device sends no frames (empty while frames arrive).
+    QString noDataText() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -57,6 +60,7 @@ private:
     void drawLive(QPainter& p, const DisplayGeometry& m);
     void drawReferenceLines(QPainter& p, const DisplayGeometry& m);
     void drawSpectrumLabels(QPainter& p, const QRectF& plot);
+    void drawNoDataBanner(QPainter& p, const QRectF& plot);
 
     const ScopeState* state_ = nullptr;
     ChartStyle style_;
