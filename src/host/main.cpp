@@ -1,6 +1,7 @@
 #include "main_window.h"
 #include "root/app_entry.h"
 #include "services/register_services.h"
+#include "stall_monitor.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -8,6 +9,7 @@
 #include <QPointer>
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char* argv[]) {
     QApplication::setOrganizationName(QStringLiteral("vesk"));
@@ -72,5 +74,8 @@ int main(int argc, char* argv[]) {
     vesk::host::registerPlatformServices([windowPtr] { return windowPtr.data(); });
     vesk::runApp(window, options); // loads the settings before anything is drawn
     window.show();
+    std::unique_ptr<vesk::host::StallMonitor> stalls;
+    if (qEnvironmentVariableIsSet("VESK_STALL_REPORT"))
+        stalls = std::make_unique<vesk::host::StallMonitor>();
     return app.exec();
 }

@@ -4,6 +4,7 @@
 #include "common/maker_links.h"
 #include "common/debug_log.h"
 #include "common/number_format.h"
+#include "device/dc_record.h"
 #include "device/mock_data_generator.h"
 #include "device/scope_client.h"
 #include "multimeter/beep_service.h"
@@ -289,18 +290,6 @@ void ScopeScreenState::updateNoData() {
     frameUpdate();
 }
 
-namespace {
-
-// One value of the DC record; a missing key or another type fails the whole reading, so that a
-// record without a resistance never reads as 0 ohms.
-double dcValue(const QJsonObject& record, const char* key) {
-    const QJsonValue value = record.value(QLatin1String(key));
-    if (!value.isDouble())
-        throw std::runtime_error(std::string("\"") + key + "\" is missing or not a number");
-    return value.toDouble();
-}
-
-} // namespace
 
 QCoro::Task<> ScopeScreenState::fetchDCData() {
     QPointer<ScopeScreenState> self(this);
@@ -333,10 +322,8 @@ QCoro::Task<> ScopeScreenState::fetchDCData() {
             beep.stopContinuousBeep();
             co_return;
         }
-        const double ch1 = dcValue(*record, "ch0_true_v");
-        const double ch2 = dcValue(*record, "ch1_true_v");
-        const double resistance = dcValue(*record, "resistance_true_r");
-        applyDcReading(ch1, ch2, resistance);
+        const DcReading reading = readDcRecord(*record);
+        applyDcReading(reading.ch1Volts, reading.ch2Volts, reading.resistance);
     } catch (const std::exception& e) {
         if (!self)
             co_return;

@@ -1,0 +1,36 @@
+// The status record reader against arbitrary JSON: a record is applied whole or not at all, and
+// what it applies keeps the state usable (channel selection 0..2, finite non-zero gains).
+#include "scope/status_sync.h"
+
+#include <QJsonDocument>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <stdexcept>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const QJsonObject record = QJsonDocument::fromJson(bytes).object();
+    vesk::ScopeState state;
+    const vesk::ScopeState before = state;
+    try {
+        vesk::applyDeviceStatus(state, record.value(QLatin1String("params")).toObject());
+    } catch (const std::runtime_error&) {
+        if (state.channelSelection != before.channelSelection ||
+            state.generatorFrequency != before.generatorFrequency ||
+            state.ch1Calibration.boardGain != before.ch1Calibration.boardGain)
+            std::abort(); // applied halfway
+        return 0;
+    }
+    if (state.channelSelection < 0 || state.channelSelection > 2)
+        std::abort();
+    for (const auto* c : {&state.ch1Calibration, &state.ch2Calibration})
+        if (!std::isfinite(c->voltsPerCount) || c->voltsPerCount == 0 ||
+            !std::isfinite(c->boardGain) || c->boardGain == 0 || !std::isfinite(c->zeroCount))
+            std::abort();
+    if (state.ch1ScaleIndex < 0 || state.ch1ScaleIndex > 7 || state.timebaseIndex < 0 ||
+        state.timebaseIndex > 8)
+        std::abort();
+    return 0;
+}
