@@ -8,7 +8,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString text =
         QString::fromLatin1(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const auto status = vesk::parseUploadStatus(text);
-    if (status && !text.left(text.indexOf(QStringLiteral("\r\n"))).contains(QStringLiteral("HTTP/1.")))
+    if (status &&
+        !text.left(text.indexOf(QStringLiteral("\r\n"))).contains(QStringLiteral("HTTP/1.")))
         std::abort();
     return 0;
 }

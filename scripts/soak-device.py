@@ -61,6 +61,9 @@ class Server(ThreadingHTTPServer):
     allow_reuse_address = True
     daemon_threads = True
 
+    def handle_error(self, request, client_address):
+        pass  # the program aborting a request it gave up on is part of the soak
+
 def serve():
     while True:
         if phase() == "gone":

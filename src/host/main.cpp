@@ -27,11 +27,13 @@ int main(int argc, char* argv[]) {
         "Oscilloscope, signal generator and multimeter for the Vesk network instrument."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption demo(QStringLiteral("demo"),
-                                  QStringLiteral("Open the oscilloscope on the built-in demo device."));
+    const QCommandLineOption demo(
+        QStringLiteral("demo"),
+        QStringLiteral("Open the oscilloscope on the built-in demo device."));
     const QCommandLineOption device(
         QStringLiteral("device"),
-        QStringLiteral("Connect to the device at <address> (host, IPv4 or [IPv6], optionally :port)."),
+        QStringLiteral(
+            "Connect to the device at <address> (host, IPv4 or [IPv6], optionally :port)."),
         QStringLiteral("address"));
     parser.addOption(demo);
     parser.addOption(device);

@@ -44,9 +44,9 @@ TEST(HttpAnswers, EveryStatusIsAnAnswerForEveryCaller) {
         connection.open();
         connection.setAddressText(device.address());
         test::await(connection.connectTo(std::nullopt, std::nullopt));
-        EXPECT_EQ(connection.errorMessage(), QString("Device found at %1 but returned status %2")
-                                                 .arg(device.address())
-                                                 .arg(status));
+        EXPECT_EQ(
+            connection.errorMessage(),
+            QString("Device found at %1 but returned status %2").arg(device.address()).arg(status));
         connection.close();
 
         // The trace poll drops the answer without a word.
@@ -59,8 +59,9 @@ TEST(HttpAnswers, EveryStatusIsAnAnswerForEveryCaller) {
                               .contentType = "text/html"});
         test::await(wifi.fetchDeviceWifiStatus());
         test::await(wifi.submitReset());
-        EXPECT_EQ(ctx.presenter.notices,
-                  QStringList{QString("Failed to reset Wi-Fi: Server returned code: %1").arg(status)});
+        EXPECT_EQ(
+            ctx.presenter.notices,
+            QStringList{QString("Failed to reset Wi-Fi: Server returned code: %1").arg(status)});
         EXPECT_TRUE(log.linesStartingWith("Fetch Error").isEmpty());
     }
 }
@@ -80,16 +81,17 @@ TEST(HttpAnswers, BodiesOverTheirLimitAreRefused) {
               QString("Reply larger than %1 bytes").arg(defaultBodyLimit).toStdString());
 
     // A smaller limit applies to a trace: a frame is 1,024 bytes.
-    device.setRoute("/api/v1/scope/trace", {.body = QByteArray(ScopeClient::traceBodyLimit + 1, 'x'),
-                                            .contentType = "application/octet-stream"});
+    device.setRoute("/api/v1/scope/trace",
+                    {.body = QByteArray(ScopeClient::traceBodyLimit + 1, 'x'),
+                     .contentType = "application/octet-stream"});
     EXPECT_THROW(test::await(ScopeClient::fetchTrace(device.address())), DeviceError);
-    device.setRoute("/api/v1/scope/trace", {.body = QByteArray(1024, '\0'),
-                                            .contentType = "application/octet-stream"});
+    device.setRoute("/api/v1/scope/trace",
+                    {.body = QByteArray(1024, '\0'), .contentType = "application/octet-stream"});
     EXPECT_EQ(test::await(ScopeClient::fetchTrace(device.address())).body.size(), 1024);
 
     // A dripping body is cut off at its limit too, without waiting for the rest.
-    device.setRoute("/drip", {.mode = Route::Mode::drip, .body = QByteArray(400, 'x'),
-                              .dripIntervalMs = 1});
+    device.setRoute("/drip",
+                    {.mode = Route::Mode::drip, .body = QByteArray(400, 'x'), .dripIntervalMs = 1});
     request.url = deviceUrl(device.address(), "/drip");
     request.maxBodyBytes = 50;
     result = test::await(httpRequest(request));

@@ -111,7 +111,8 @@ TEST(CrashSafeWrites, AKilledWriterLeavesTheOldOrTheNewFileNeverAMixture) {
                         {"--gtest_filter=CrashSafeWriteChild.*"});
             ASSERT_TRUE(child.waitForStarted());
             // Let it write the file at least once, then kill it somewhere in a later write.
-            ASSERT_TRUE(test::spinUntil([&] { return QFile::exists(path); }, 10000)) << kind.toStdString();
+            ASSERT_TRUE(test::spinUntil([&] { return QFile::exists(path); }, 10000))
+                << kind.toStdString();
             const int moment = static_cast<int>(QRandomGenerator::global()->bounded(5, 120));
             test::spinUntil([] { return false; }, moment); // the random moment is the test
             ::kill(static_cast<pid_t>(child.processId()), SIGKILL);

@@ -33,18 +33,19 @@ TEST(BeepTone, TaylorSineClipLengthAndTheWavBytes) {
     file.write(wav);
     file.close();
     QProcess python;
-    python.start("python3", {"-c",
-                             "import wave,struct,sys\n"
-                             "w=wave.open(sys.argv[1])\n"
-                             "assert (w.getnchannels(),w.getsampwidth(),w.getframerate())==(1,2,44100)\n"
-                             "n=w.getnframes(); d=w.readframes(n)\n"
-                             "s=struct.unpack('<%dh'%n,d)\n"
-                             "print(n,max(s),min(s),s[0],s[5])",
-                             path});
+    python.start("python3",
+                 {"-c",
+                  "import wave,struct,sys\n"
+                  "w=wave.open(sys.argv[1])\n"
+                  "assert (w.getnchannels(),w.getsampwidth(),w.getframerate())==(1,2,44100)\n"
+                  "n=w.getnframes(); d=w.readframes(n)\n"
+                  "s=struct.unpack('<%dh'%n,d)\n"
+                  "print(n,max(s),min(s),s[0],s[5])",
+                  path});
     ASSERT_TRUE(python.waitForFinished(10000));
     // 5 samples in: sin(2 pi 2500 5 / 44100) x 0.95 x 32767 rounded.
-    const int fifth = static_cast<int>(std::round(
-        std::sin(2 * std::numbers::pi * 2500 * 5 / 44100.0) * 0.95 * 32767));
+    const int fifth = static_cast<int>(
+        std::round(std::sin(2 * std::numbers::pi * 2500 * 5 / 44100.0) * 0.95 * 32767));
     EXPECT_EQ(QString::fromLatin1(python.readAllStandardOutput()).trimmed(),
               QString("22050 31129 -31129 0 %1").arg(fifth))
         << python.readAllStandardError().toStdString();
@@ -56,7 +57,9 @@ protected:
     test::FakeServices services;
     test::LogCapture log;
     BeepService beep;
-    QString loopFile() const { return services.directories.privateTempDir() + "/vesk_scope_continuity_loop.wav"; }
+    QString loopFile() const {
+        return services.directories.privateTempDir() + "/vesk_scope_continuity_loop.wav";
+    }
 };
 
 TEST_F(BeepServiceTest, StartsOnceRestartsEvery400msAndChangesOnlyTheVolume) {

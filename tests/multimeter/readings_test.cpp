@@ -12,10 +12,12 @@ TEST(MultimeterReadings, VoltageDifferenceAndResistanceTexts) {
         const char* text;
         const char* unit;
     } voltages[] = {
-        {1, 1.5, "01.500", "V"},      {1, 12.5, "12.500", "V"},      {1, -0.5, "-00.500", "V"},
-        {1, 1.9996, "02.000", "V"},   {5, 123.4567, "123.457", "V"}, {10, 0.5, "0.5000", "V"},
-        {20, -3.25, "-3.2500", "V"},  {100, 0.012, "012.00", "mV"},  {200, 0.25, "250.00", "mV"},
-        {1, 9999999, "Overload", ""}, {1, -9999991, "Overload", ""}, {1, 9999990, "9999990.000", "V"},
+        {1, 1.5, "01.500", "V"},       {1, 12.5, "12.500", "V"},
+        {1, -0.5, "-00.500", "V"},     {1, 1.9996, "02.000", "V"},
+        {5, 123.4567, "123.457", "V"}, {10, 0.5, "0.5000", "V"},
+        {20, -3.25, "-3.2500", "V"},   {100, 0.012, "012.00", "mV"},
+        {200, 0.25, "250.00", "mV"},   {1, 9999999, "Overload", ""},
+        {1, -9999991, "Overload", ""}, {1, 9999990, "9999990.000", "V"},
     };
     for (const auto& c : voltages) {
         const Reading r = formatVoltage(c.gain, c.volts);
@@ -32,8 +34,8 @@ TEST(MultimeterReadings, VoltageDifferenceAndResistanceTexts) {
         const char* text;
         const char* unit;
     } resistances[] = {
-        {999.9, "999.900", "\u03A9"},  {1000, "1.000", "k\u03A9"},  {9000000, "9.000", "M\u03A9"},
-        {9000001, "Overload", ""},      {-2, "-2.000", "\u03A9"},
+        {999.9, "999.900", "\u03A9"}, {1000, "1.000", "k\u03A9"}, {9000000, "9.000", "M\u03A9"},
+        {9000001, "Overload", ""},    {-2, "-2.000", "\u03A9"},
     };
     for (const auto& c : resistances) {
         const Reading r = formatResistance(c.ohms);
@@ -45,8 +47,8 @@ TEST(MultimeterReadings, VoltageDifferenceAndResistanceTexts) {
 
 TEST(MultimeterReadings, RangeButtonsStepBetweenGains1_10And100) {
     const std::optional<int> up[] = {std::nullopt, std::nullopt, std::nullopt, 0, 0, 0, 3, 3};
-    const std::optional<int> down[] = {3, 6, 6, 6, std::nullopt, std::nullopt, std::nullopt,
-                                       std::nullopt};
+    const std::optional<int> down[] = {
+        3, 6, 6, 6, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(rangeUp(i), up[i]) << i;
         EXPECT_EQ(rangeDown(i), down[i]) << i;

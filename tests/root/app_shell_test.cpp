@@ -1,11 +1,11 @@
 #include "common/ui/round_button.h"
 #include "main_window.h"
-#include "settings/theme_manager.h"
 #include "root/app_entry.h"
 #include "root/notice_bar.h"
 #include "root/screen_stack.h"
 #include "root/stack_navigator.h"
 #include "root/velk_scope_app.h"
+#include "settings/theme_manager.h"
 #include "shell/ui/screen.h"
 
 #include "fake_navigator.h"

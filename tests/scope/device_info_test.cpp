@@ -36,8 +36,8 @@ TEST(DeviceInfo, StatusRecordVersionAndTheFourActions) {
     info.onOpenSettings();
     info.onDisconnect();
     EXPECT_EQ(ctx.navigator.moves[1].route, Route(SettingsRoute{}));
-    EXPECT_EQ(ctx.navigator.moves[2], (FakeNavigator::Move{FakeNavigator::Kind::replace,
-                                                            ConnectionRoute{}}));
+    EXPECT_EQ(ctx.navigator.moves[2],
+              (FakeNavigator::Move{FakeNavigator::Kind::replace, ConnectionRoute{}}));
     services.urls.succeeds = false;
     info.onPrivacyPolicy();
     EXPECT_EQ(services.urls.opened, std::vector<QUrl>{MakerLinks::privacyPolicy()});

@@ -49,10 +49,10 @@ protected:
 
     void SetUp() override { scope.open(); }
     void status(bool calibrating, const char* firmware = "2.2.0") {
-        device.setRoute("/api/v1/system/status",
-                        {.body = QByteArray("{\"firmware_version\": \"") + firmware +
-                                 "\", \"calibration_in_progress\": " +
-                                 (calibrating ? "true" : "false") + "}"});
+        device.setRoute(
+            "/api/v1/system/status",
+            {.body = QByteArray("{\"firmware_version\": \"") + firmware +
+                     "\", \"calibration_in_progress\": " + (calibrating ? "true" : "false") + "}"});
     }
     // Runs the calibration, answering every request and moving the clock 500 ms at a time;
     // returns when it ended, at most after the given time.

@@ -74,10 +74,10 @@ TEST_F(MultimeterFeedTest, ViewStepsKeepAndRestoreTheScales) {
     ASSERT_TRUE(replies.waitUntilIdle());
     QStringList sent = potCommands();
     sent.sort();
-    EXPECT_EQ(sent, QStringList({"/api/v1/digital_pot/ch1?value=1", "/api/v1/digital_pot/ch1?value=10",
-                                 "/api/v1/digital_pot/ch1?value=10",
-                                 "/api/v1/digital_pot/ch2?value=1",
-                                 "/api/v1/digital_pot/ch2?value=5"}));
+    EXPECT_EQ(sent,
+              QStringList({"/api/v1/digital_pot/ch1?value=1", "/api/v1/digital_pot/ch1?value=10",
+                           "/api/v1/digital_pot/ch1?value=10", "/api/v1/digital_pot/ch2?value=1",
+                           "/api/v1/digital_pot/ch2?value=5"}));
 }
 
 TEST_F(MultimeterFeedTest, ReadingsDriveTheBeepAndTheTrendKeepsTheLatest500) {

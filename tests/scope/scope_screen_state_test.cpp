@@ -308,8 +308,9 @@ TEST_F(ScopeStateTest, AQuietDeviceIsShownWithTheReasonUntilTheNextFrame) {
         // Hanging requests end at their 1 s limit on this clock; others are answered at once.
         const bool hangs = c.route.mode == Route::Mode::hang;
         for (int i = 0; i < 26; ++i) {
-            if (!hangs)
+            if (!hangs) {
                 ASSERT_TRUE(replies.waitUntilIdle(5000));
+            }
             clock.advance(100);
         }
         EXPECT_EQ(scope.state().noDataSeconds, 2) << c.reason;

@@ -60,7 +60,7 @@ TEST_F(ThemeManagerTest, LoadsStoredValuesAsTheyAreWithoutClampingUsableOnes) {
     v["ch1_color"] = QVariant::fromValue<qlonglong>(0x00123456LL);  // alpha 0
     v["bg_color"] = QVariant::fromValue<qlonglong>(0xFF102030LL);
     v["continuity_beep_threshold_ohms"] = 120.0;
-    v["trace_thickness"] = 15.0;   // beyond the slider, still a line
+    v["trace_thickness"] = 15.0; // beyond the slider, still a line
     v["continuity_beep_pitch_hz"] = 40000.0;
     v["persistence_enabled"] = true;
     theme.init();

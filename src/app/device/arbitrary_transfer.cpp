@@ -175,8 +175,8 @@ QCoro::Task<bool> ScopeClient::uploadArbitraryWaveform(int slot, QByteArray samp
                                     QString::fromLatin1("connect")};
             break;
         }
-        const bool connected =
-            co_await upload.connectTo(target.host, static_cast<quint16>(target.port), connectLimitMs);
+        const bool connected = co_await upload.connectTo(
+            target.host, static_cast<quint16>(target.port), connectLimitMs);
         if (!connected) {
             failure = UploadFailure{upload.timedOut()
                                         ? QString::fromLatin1("connection timed out after 5 s")

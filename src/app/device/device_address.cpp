@@ -13,9 +13,9 @@ constexpr qsizetype longestShownAddress = 64;
 bool isHostName(const QString& host) {
     // Letters, digits and hyphens in dot-separated labels of at most 63 characters, not starting
     // or ending with a hyphen (a trailing dot is allowed).
-    static const QRegularExpression pattern(QStringLiteral(
-        "^(?=.{1,253}\\.?$)[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?"
-        "(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*\\.?$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^(?=.{1,253}\\.?$)[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?"
+                       "(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*\\.?$"));
     return host.size() <= longestHostName + 1 && pattern.match(host).hasMatch();
 }
 

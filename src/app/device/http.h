@@ -40,11 +40,11 @@ struct HttpRequest {
     enum class Method { get, post };
     Method method = Method::get;
     QUrl url;
-    QByteArray body;                 // POST only
-    QByteArray contentType;          // POST only; empty sends none
-    int timeLimitMs = 0;             // 0: no limit
+    QByteArray body;                        // POST only
+    QByteArray contentType;                 // POST only; empty sends none
+    int timeLimitMs = 0;                    // 0: no limit
     qint64 maxBodyBytes = defaultBodyLimit; // a longer body aborts the request
-    std::optional<int> maxRedirects; // none: Qt's default policy
+    std::optional<int> maxRedirects;        // none: Qt's default policy
 };
 
 QNetworkAccessManager& networkManager();

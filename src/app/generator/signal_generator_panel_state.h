@@ -59,7 +59,9 @@ public:
     void dispose();
 
     bool isArb() const { return inputs_.waveform >= firstArbitraryWaveform; }
-    int arbSlot() const { return isArb() ? inputs_.waveform - firstArbitraryWaveform : lastArbSlot_; }
+    int arbSlot() const {
+        return isArb() ? inputs_.waveform - firstArbitraryWaveform : lastArbSlot_;
+    }
     bool showsDc() const { return inputs_.waveform == dcWaveform; }
 
     double localFrequency() const { return localFrequency_; }

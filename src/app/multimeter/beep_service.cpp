@@ -102,7 +102,8 @@ QString BeepService::getLoopFilePath() {
     // Written aside and renamed: a player never reads half a file.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error(("cannot write " + path + ": " + file.errorString()).toStdString());
+        throw std::runtime_error(
+            ("cannot write " + path + ": " + file.errorString()).toStdString());
     loopFilePath_ = path;
     return path;
 }
@@ -169,7 +170,8 @@ QCoro::Task<> BeepService::startContinuousBeep(bool haptic, double pitch, double
         if (hapticEnabled_)
             platform::Registry::instance().haptics().vibrate();
         restartTimer_ = Scheduler::current().createTimer();
-        connect(restartTimer_.get(), &Timer::timeout, this, [this, path] { forceRestartClip(path); });
+        connect(restartTimer_.get(), &Timer::timeout, this,
+                [this, path] { forceRestartClip(path); });
         restartTimer_->start(restartMs);
     } catch (const std::exception& e) {
         debugLog(QStringLiteral("[BeepService] startContinuousBeep FAILED: ") + errorText(e));

@@ -27,7 +27,8 @@ Reading overload() {
 } // namespace
 
 int gainOf(int scaleIndex) {
-    return static_cast<int>(potGainTable.at(static_cast<std::size_t>(std::clamp(scaleIndex, 0, 7))));
+    return static_cast<int>(
+        potGainTable.at(static_cast<std::size_t>(std::clamp(scaleIndex, 0, 7))));
 }
 
 Reading formatVoltage(int gain, double volts) {

@@ -1,7 +1,7 @@
 #include "root/app_entry.h"
 
-#include "settings/theme_manager.h"
 #include "root/velk_scope_app.h"
+#include "settings/theme_manager.h"
 
 #include <QLocale>
 #include <QMainWindow>

@@ -14,7 +14,7 @@ class VelkScopeApp;
 // connection test of an address, exactly as if the user had typed it.
 struct StartOptions {
     bool demo = false;
-    std::optional<QString> device;
+    std::optional<QString> device{};
 };
 
 // The application library's entry point. Loads every stored setting first, so that nothing is

@@ -4,14 +4,14 @@
 #include "connection/device_memory.h"
 #include "connection/ui/connection_screen.h"
 #include "root/app_entry.h"
-#include "scope/ui/scope_screen.h"
-#include "settings/app_colors.h"
-#include "settings/ui/gesture_help_dialog.h"
-#include "settings/ui/settings_dialog.h"
 #include "root/notice_bar.h"
 #include "root/qt_presenter.h"
 #include "root/screen_stack.h"
 #include "root/stack_navigator.h"
+#include "scope/ui/scope_screen.h"
+#include "settings/app_colors.h"
+#include "settings/ui/gesture_help_dialog.h"
+#include "settings/ui/settings_dialog.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -66,9 +66,9 @@ VelkScopeApp::VelkScopeApp(QWidget* parent)
     : QWidget(parent), screens_(new ScreenStack(this)), notices_(new NoticeBar(this)),
       presenter_(std::make_unique<QtPresenter>(this)),
       navigator_(std::make_unique<StackNavigator>(
-          *screens_, StackNavigator::Factory{
-                         [this](const Route& route) { return makeScreen(route); },
-                         [this](const Route& route) { return makeDialog(route); }})) {
+          *screens_,
+          StackNavigator::Factory{[this](const Route& route) { return makeScreen(route); },
+                                  [this](const Route& route) { return makeDialog(route); }})) {
     setObjectName(QStringLiteral("velkScopeApp"));
     setWindowTitle(QString::fromLatin1(title));
     setAutoFillBackground(true);

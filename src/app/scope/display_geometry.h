@@ -28,7 +28,9 @@ struct DisplayGeometry {
     bool isEmpty() const { return rect.isEmpty(); }
 
     double xToPx(double x) const { return rect.left() + (x - xMin) / (xMax - xMin) * rect.width(); }
-    double pxToX(double px) const { return xMin + (px - rect.left()) / rect.width() * (xMax - xMin); }
+    double pxToX(double px) const {
+        return xMin + (px - rect.left()) / rect.width() * (xMax - xMin);
+    }
     double yToPx(double y) const { return rect.bottom() - (y + top) / divisions * rect.height(); }
     double pxToY(double py) const { return (rect.bottom() - py) / rect.height() * divisions - top; }
     QPointF toPx(double x, double y) const { return {xToPx(x), yToPx(y)}; }

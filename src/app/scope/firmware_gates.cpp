@@ -104,8 +104,9 @@ QCoro::Task<std::optional<QString>> readFirmwareVersion(QString ipAddress) {
     const HttpResult result = co_await httpRequest(std::move(request));
     if (!result.response || result.response->statusCode != 200)
         co_return std::nullopt;
-    const QJsonValue version =
-        QJsonDocument::fromJson(result.response->body).object().value(QLatin1String("firmware_version"));
+    const QJsonValue version = QJsonDocument::fromJson(result.response->body)
+                                   .object()
+                                   .value(QLatin1String("firmware_version"));
     if (!version.isString())
         co_return std::nullopt;
     co_return version.toString();
@@ -116,8 +117,8 @@ QCoro::Task<bool> checkArbSupported(GateContext context) {
     QString before = QStringLiteral("The arbitrary waveform generator needs firmware v2.1.0 or "
                                     "later. This device is running ");
     QString after = QStringLiteral(". Update the firmware to use ARB.");
-    auto check = checkFeature(std::move(context), 1, std::move(title), std::move(before),
-                              std::move(after));
+    auto check =
+        checkFeature(std::move(context), 1, std::move(title), std::move(before), std::move(after));
     co_return co_await std::move(check);
 }
 
@@ -127,8 +128,8 @@ QCoro::Task<bool> checkCalibrationSupported(GateContext context) {
         "On-demand voltmeter recalibration needs firmware v2.2.0 or later (earlier firmware need "
         "to unplug/replug USB cable to calibrate on-boot.This device is running ");
     QString after = QStringLiteral(". Update the firmware to use this.");
-    auto check = checkFeature(std::move(context), 2, std::move(title), std::move(before),
-                              std::move(after));
+    auto check =
+        checkFeature(std::move(context), 2, std::move(title), std::move(before), std::move(after));
     co_return co_await std::move(check);
 }
 

@@ -16,8 +16,10 @@ const std::vector<ScopeShortcut>& scopeShortcuts() {
         {ScopeAction::xy, QStringLiteral("X"), QStringLiteral("XY display")},
         {ScopeAction::generator, QStringLiteral("G"), QStringLiteral("Signal generator")},
         {ScopeAction::multimeter, QStringLiteral("V"), QStringLiteral("Multimeter / trend")},
-        {ScopeAction::saveCsv, QStringLiteral("Ctrl+S"), QStringLiteral("Save the held trace as CSV")},
-        {ScopeAction::savePng, QStringLiteral("Ctrl+Shift+S"), QStringLiteral("Save the chart as PNG")},
+        {ScopeAction::saveCsv, QStringLiteral("Ctrl+S"),
+         QStringLiteral("Save the held trace as CSV")},
+        {ScopeAction::savePng, QStringLiteral("Ctrl+Shift+S"),
+         QStringLiteral("Save the chart as PNG")},
         {ScopeAction::help, QStringLiteral("F1"), QStringLiteral("Help and device information")},
         {ScopeAction::back, QStringLiteral("Esc"), QStringLiteral("Back / close")},
     };

@@ -126,7 +126,8 @@ struct ScopeState {
 
     // DC readings
     double dcVoltageCh1 = 0.0, dcVoltageCh2 = 0.0, dcResistance = 0.0;
-    std::optional<std::int64_t> lastDcFetchTimeMs; // on the scheduler's clock; none before the first
+    std::optional<std::int64_t>
+        lastDcFetchTimeMs; // on the scheduler's clock; none before the first
     PointList ch1History, ch2History;
     std::optional<std::int64_t> graphStartTimeMs;
     // Whole seconds without a frame while acquisition runs (none: frames arrive), and why.

@@ -75,8 +75,9 @@ template <class Write> void writeKey(const char* key, Write write) {
 // values that can be used at all (a stored value outside it is replaced by the default, as it
 // could only break the display or the beep; values merely outside a slider's range are kept).
 struct ThemeManager::Setting {
-    using Member = std::variant<Observable<QColor> ThemeManager::*, Observable<bool> ThemeManager::*,
-                                Observable<double> ThemeManager::*>;
+    using Member =
+        std::variant<Observable<QColor> ThemeManager::*, Observable<bool> ThemeManager::*,
+                     Observable<double> ThemeManager::*>;
     const char* key;
     Member member;
     std::variant<QRgb, bool, double> defaultValue;
@@ -141,7 +142,8 @@ template <class T> void ThemeManager::store(Observable<T> ThemeManager::*member,
     } else if constexpr (std::is_same_v<T, bool>) {
         writeKey(setting->key, [value](auto& s, const QString& k) { return s.setBool(k, value); });
     } else {
-        writeKey(setting->key, [value](auto& s, const QString& k) { return s.setDouble(k, value); });
+        writeKey(setting->key,
+                 [value](auto& s, const QString& k) { return s.setDouble(k, value); });
     }
 }
 
@@ -196,10 +198,11 @@ void ThemeManager::init() {
             (this->*std::get<Observable<bool> ThemeManager::*>(setting.member)).setValue(*l.flag);
         if (l.number) {
             if (!usable(setting, *l.number)) {
-                debugLog(QStringLiteral("Settings: \"%1\" holds an unusable value (%2); keeping the "
-                                        "default")
-                             .arg(QLatin1String(setting.key))
-                             .arg(*l.number));
+                debugLog(
+                    QStringLiteral("Settings: \"%1\" holds an unusable value (%2); keeping the "
+                                   "default")
+                        .arg(QLatin1String(setting.key))
+                        .arg(*l.number));
                 continue;
             }
             (this->*std::get<Observable<double> ThemeManager::*>(setting.member))

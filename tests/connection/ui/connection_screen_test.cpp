@@ -7,8 +7,8 @@
 #include "settings/theme_manager.h"
 
 #include "fake_device.h"
-#include "fake_presenter.h"
 #include "fake_navigator.h"
+#include "fake_presenter.h"
 #include "fake_services.h"
 #include "manual_clock.h"
 

@@ -101,9 +101,11 @@ TEST(ControlBar, TapsReachTheirCallbacks) {
     // opens the manual.
     r.calls.clear();
     auto longPress = [&](int index) {
-        QTest::mousePress(bar.button(static_cast<ControlButton>(index)), Qt::LeftButton, {}, centre);
+        QTest::mousePress(bar.button(static_cast<ControlButton>(index)), Qt::LeftButton, {},
+                          centre);
         clock.advance(RoundButton::longPressMs);
-        QTest::mouseRelease(bar.button(static_cast<ControlButton>(index)), Qt::LeftButton, {}, centre);
+        QTest::mouseRelease(bar.button(static_cast<ControlButton>(index)), Qt::LeftButton, {},
+                            centre);
     };
     longPress(7);
     QTest::mouseClick(bar.button(ControlButton::run), Qt::RightButton, {}, centre);

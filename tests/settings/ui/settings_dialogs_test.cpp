@@ -134,8 +134,8 @@ TEST(GestureHelpDialogView, InfoTabFieldsAndButtons) {
     GestureHelpDialog empty(DeviceInfoRoute{});
     EXPECT_TRUE(labels(empty).contains("No Device Information Available"));
     for (auto* b : empty.findChildren<QToolButton*>())
-        EXPECT_FALSE(QStringList({"Settings", "Recalibrate", "Privacy", "Disconnect"})
-                         .contains(b->text()))
+        EXPECT_FALSE(
+            QStringList({"Settings", "Recalibrate", "Privacy", "Disconnect"}).contains(b->text()))
             << b->text().toStdString();
 }
 

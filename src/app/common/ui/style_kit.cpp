@@ -89,11 +89,12 @@ void toggleBox(QAbstractButton* button, const QColor& accent, Corners corners, i
     button->setCheckable(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(
-        QStringLiteral("QPushButton { background: transparent; color: #B3FFFFFF;"
-                       " border: 1px solid #4DFFFFFF; padding: 4px 12px; font-size: %1px;"
-                       " border-top-left-radius: %2px; border-bottom-left-radius: %2px;"
-                       " border-top-right-radius: %3px; border-bottom-right-radius: %3px; }"
-                       "QPushButton:checked { background: %4; color: white; border: 1px solid %5; }")
+        QStringLiteral(
+            "QPushButton { background: transparent; color: #B3FFFFFF;"
+            " border: 1px solid #4DFFFFFF; padding: 4px 12px; font-size: %1px;"
+            " border-top-left-radius: %2px; border-bottom-left-radius: %2px;"
+            " border-top-right-radius: %3px; border-bottom-right-radius: %3px; }"
+            "QPushButton:checked { background: %4; color: white; border: 1px solid %5; }")
             .arg(fontPx)
             .arg(left)
             .arg(right)
@@ -161,7 +162,8 @@ void transparentScrollArea(QScrollArea* area, Qt::Orientation bar) {
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }");
     const QString horizontal = QStringLiteral("QScrollBar:horizontal { height: 4px; }");
     area->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }") +
+        QStringLiteral(
+            "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }") +
         (bar == Qt::Vertical ? vertical : horizontal));
 }
 
@@ -170,8 +172,8 @@ void darkMenu(QMenu* menu, const QColor& text, const QColor& ground, int itemHei
                                    "QMenu::item:selected { background: #444; }")
                         .arg(ground.name(), text.name());
     if (itemHeight > 0)
-        sheet += QStringLiteral("QMenu::item { height: %1px; padding: 0 16px 0 8px; }")
-                     .arg(itemHeight);
+        sheet +=
+            QStringLiteral("QMenu::item { height: %1px; padding: 0 16px 0 8px; }").arg(itemHeight);
     menu->setStyleSheet(sheet);
 }
 

@@ -150,8 +150,8 @@ QWidget* ConnectionScreen::buildPanel() {
     // An address is at most a host name and a port; a huge paste would only slow the field down.
     address_->setMaxLength(300);
     address_->setMinimumHeight(40);
-    style::field(address_, {QColor(255, 255, 255, 0x1F), white, QColor(255, 255, 255, 0x4D), accent},
-                 15);
+    style::field(address_,
+                 {QColor(255, 255, 255, 0x1F), white, QColor(255, 255, 255, 0x4D), accent}, 15);
     connect(address_, &QLineEdit::textChanged, this,
             [this](const QString& text) { state_->setAddressText(text); });
     right->addWidget(address_);
@@ -202,7 +202,8 @@ void ConnectionScreen::rebuild() {
 void ConnectionScreen::rebuildList() {
     const auto devices = state_->sortedDiscoveredServices();
     scanning_->setVisible(devices.empty());
-    scanning_->setText(state_->discoveryProblem().value_or(QStringLiteral("Scanning for devices...")));
+    scanning_->setText(
+        state_->discoveryProblem().value_or(QStringLiteral("Scanning for devices...")));
     listArea_->setVisible(!devices.empty());
     // Rebuild the entries only when what they show changed, so that a press in progress survives
     // unrelated redraws.

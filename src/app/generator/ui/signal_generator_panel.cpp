@@ -246,8 +246,8 @@ void SignalGeneratorPanel::refresh() {
         voltageField_->setText(s.voltageText());
     {
         const QSignalBlocker quiet(frequencySlider_);
-        frequencySlider_->setValue(static_cast<int>(
-            std::lround(SignalGeneratorPanelState::sliderPosition(s.localFrequency()) * sliderSteps)));
+        frequencySlider_->setValue(static_cast<int>(std::lround(
+            SignalGeneratorPanelState::sliderPosition(s.localFrequency()) * sliderSteps)));
     }
     {
         const QSignalBlocker quiet(voltageSlider_);

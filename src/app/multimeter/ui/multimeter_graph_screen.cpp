@@ -15,8 +15,8 @@
 #include <QPainter>
 #include <QScatterSeries>
 #include <QToolTip>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include <cmath>
 
@@ -139,7 +139,8 @@ MultimeterGraphScreen::MultimeterGraphScreen(QWidget* parent)
     view_->setStyleSheet(QStringLiteral("background: transparent;"));
     view_->setFrameShape(QFrame::NoFrame);
     column->addWidget(view_, 1);
-    waiting_ = style::label(QStringLiteral("Waiting for data..."), {13, false, QColor(0x9E, 0x9E, 0x9E)});
+    waiting_ =
+        style::label(QStringLiteral("Waiting for data..."), {13, false, QColor(0x9E, 0x9E, 0x9E)});
     waiting_->setAlignment(Qt::AlignCenter);
     column->addWidget(waiting_);
     setInputs({}, {});
@@ -177,8 +178,8 @@ void MultimeterGraphScreen::showValuesAt(const QPointF& value) {
 
 void MultimeterGraphScreen::layoutPanel() {
     const QSize size = largestPanel.boundedTo(this->size() - QSize(24, 24));
-    panel_->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2),
-                              size));
+    panel_->setGeometry(
+        QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
 }
 
 void MultimeterGraphScreen::paintEvent(QPaintEvent*) {

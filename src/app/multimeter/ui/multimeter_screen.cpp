@@ -64,7 +64,8 @@ RoundButton* arrowButton(const QString& icon, std::function<void()>* target, QWi
 
 } // namespace
 
-MultimeterScreen::MultimeterScreen(QWidget* parent) : QWidget(parent), view_(new QGraphicsView(this)) {
+MultimeterScreen::MultimeterScreen(QWidget* parent)
+    : QWidget(parent), view_(new QGraphicsView(this)) {
     // The panel lives in a graphics view so that a small area shows all of it, scaled down.
     view_->setFrameShape(QFrame::NoFrame);
     view_->setStyleSheet(QStringLiteral("background: transparent;"));
@@ -158,8 +159,8 @@ void MultimeterScreen::setInputs(MultimeterInputs inputs) {
     }
     silence_->setVisible(in_.silenceSeconds.has_value());
     if (in_.silenceSeconds)
-        silence_->setText(QStringLiteral("No reading from the device for %1 s")
-                              .arg(*in_.silenceSeconds));
+        silence_->setText(
+            QStringLiteral("No reading from the device for %1 s").arg(*in_.silenceSeconds));
     fitPanel();
 }
 
@@ -174,8 +175,8 @@ void MultimeterScreen::fitPanel() {
     panel_->adjustSize();
     view_->setGeometry(rect());
     const QSizeF natural = panel_->size();
-    const double scale = std::min({1.0, (width() - 16) / natural.width(),
-                                   (height() - 16) / std::max(1.0, natural.height())});
+    const double scale = std::min(
+        {1.0, (width() - 16) / natural.width(), (height() - 16) / std::max(1.0, natural.height())});
     view_->resetTransform();
     view_->scale(std::max(scale, 0.1), std::max(scale, 0.1));
     view_->setSceneRect(proxy_->boundingRect());

@@ -248,10 +248,10 @@ void MeasurementOverlay::onPanStart(QPointF at) {
             return Drag::none;
         return d1 <= d2 ? da : db;
     };
-    drag_ = horizontal
-                ? nearest(start.x(), d.xToPx(in_.cursorT1), d.xToPx(in_.cursorT2), Drag::t1, Drag::t2)
-                : nearest(start.y(), d.yToPx(in_.cursorV1), d.yToPx(in_.cursorV2), Drag::v1,
-                          Drag::v2);
+    drag_ =
+        horizontal
+            ? nearest(start.x(), d.xToPx(in_.cursorT1), d.xToPx(in_.cursorT2), Drag::t1, Drag::t2)
+            : nearest(start.y(), d.yToPx(in_.cursorV1), d.yToPx(in_.cursorV2), Drag::v1, Drag::v2);
     if (drag_ == Drag::none) {
         // Not a drag along a strip: the chart's gesture.
         drag_ = Drag::chart;

@@ -306,8 +306,9 @@ void ScopeChart::drawLive(QPainter& p, const DisplayGeometry& m) {
         pts.clear();
         const std::size_t n = std::min(s.ch1Trace.size(), s.ch2Trace.size());
         for (std::size_t i = 0; i < n; ++i)
-            pts.push_back(m.toPx(voltsToDivisions(s.ch1Trace[i].y(), s.ch1ScaleIndex, s.ch1Offset),
-                                voltsToDivisions(s.ch2Trace[i].y(), s.ch2ScaleIndex, s.ch2Offset)));
+            pts.push_back(
+                m.toPx(voltsToDivisions(s.ch1Trace[i].y(), s.ch1ScaleIndex, s.ch1Offset),
+                       voltsToDivisions(s.ch2Trace[i].y(), s.ch2ScaleIndex, s.ch2Offset)));
         polyline(style_.math);
     } else {
         auto spectrum = [&](const PointList& list, const QColor& color) {

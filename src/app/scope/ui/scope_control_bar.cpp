@@ -49,7 +49,9 @@ ScopeControlBar::ScopeControlBar(QWidget* parent)
 
     // What each button does, with its key.
     auto tip = [this](ControlButton b, const QString& text) { button(b)->setToolTip(text); };
-    auto key = [](ScopeAction a) { return QStringLiteral(" (") + scopeShortcutText(a) + QLatin1Char(')'); };
+    auto key = [](ScopeAction a) {
+        return QStringLiteral(" (") + scopeShortcutText(a) + QLatin1Char(')');
+    };
     tip(ControlButton::expand, QStringLiteral("Show / hide the controls"));
     tip(ControlButton::triggerSource, QStringLiteral("Trigger source: CH1 / CH2"));
     tip(ControlButton::triggerEdge, QStringLiteral("Trigger edge: rising / falling"));
@@ -57,24 +59,28 @@ ScopeControlBar::ScopeControlBar(QWidget* parent)
     tip(ControlButton::offsetMode, QStringLiteral("Offset mode") + key(ScopeAction::offsetMode));
     tip(ControlButton::scaleMode, QStringLiteral("Scale mode") + key(ScopeAction::scaleMode));
     tip(ControlButton::channels, QStringLiteral("Channels shown") + QStringLiteral(" (") +
-                                     scopeShortcutText(ScopeAction::channel1) + QStringLiteral(", ") +
+                                     scopeShortcutText(ScopeAction::channel1) +
+                                     QStringLiteral(", ") +
                                      scopeShortcutText(ScopeAction::channel2) + QLatin1Char(')'));
     tip(ControlButton::run, QStringLiteral("Run / single / stop") + key(ScopeAction::runStop) +
                                 QStringLiteral("; single shot") + key(ScopeAction::single) +
                                 QStringLiteral("; when stopped, hold or right-click to save CSV") +
                                 key(ScopeAction::saveCsv));
-    tip(ControlButton::multimeter, QStringLiteral("Multimeter / trend") + key(ScopeAction::multimeter));
+    tip(ControlButton::multimeter,
+        QStringLiteral("Multimeter / trend") + key(ScopeAction::multimeter));
     tip(ControlButton::measure, QStringLiteral("Measurement cursors") + key(ScopeAction::cursors));
     tip(ControlButton::math, QStringLiteral("Math trace"));
     tip(ControlButton::advanced, QStringLiteral("XY") + key(ScopeAction::xy) +
                                      QStringLiteral(" / spectrum") + key(ScopeAction::spectrum) +
                                      QStringLiteral("; hold for the piano"));
     tip(ControlButton::generator, QStringLiteral("Signal generator") + key(ScopeAction::generator));
-    tip(ControlButton::info, QStringLiteral("Help and device information") + key(ScopeAction::help) +
+    tip(ControlButton::info, QStringLiteral("Help and device information") +
+                                 key(ScopeAction::help) +
                                  QStringLiteral("; hold for the user manual"));
 
     // Each button reads the current inputs when pressed.
-    connect(button(ControlButton::expand), &QAbstractButton::clicked, this, [this] { call(inputs_.onToggleExpanded); });
+    connect(button(ControlButton::expand), &QAbstractButton::clicked, this,
+            [this] { call(inputs_.onToggleExpanded); });
     connect(button(ControlButton::triggerSource), &QAbstractButton::clicked, this, [this] {
         if (inputs_.onTriggerChannelChanged)
             inputs_.onTriggerChannelChanged(inputs_.triggerChannel == 1 ? 2 : 1);
@@ -95,7 +101,8 @@ ScopeControlBar::ScopeControlBar(QWidget* parent)
         if (inputs_.onChannelSelectionChanged)
             inputs_.onChannelSelectionChanged((inputs_.channelSelection + 1) % 3);
     });
-    connect(button(ControlButton::run), &QAbstractButton::clicked, this, [this] { call(inputs_.onToggleFetching); });
+    connect(button(ControlButton::run), &QAbstractButton::clicked, this,
+            [this] { call(inputs_.onToggleFetching); });
     // Saving is offered only on a held frame.
     auto save = [this] {
         if (inputs_.fetchMode == FetchMode::pause)
@@ -111,11 +118,14 @@ ScopeControlBar::ScopeControlBar(QWidget* parent)
             [this] { call(inputs_.onMathModePressed); });
     connect(button(ControlButton::advanced), &QAbstractButton::clicked, this,
             [this] { call(inputs_.onToggleAdvancedMode); });
-    connect(button(ControlButton::advanced), &RoundButton::longPressed, this, [this] { call(inputs_.onPianoMode); });
+    connect(button(ControlButton::advanced), &RoundButton::longPressed, this,
+            [this] { call(inputs_.onPianoMode); });
     connect(button(ControlButton::generator), &QAbstractButton::clicked, this,
             [this] { call(inputs_.onToggleGenerator); });
-    connect(button(ControlButton::info), &QAbstractButton::clicked, this, [this] { call(inputs_.onDeviceInfo); });
-    connect(button(ControlButton::info), &RoundButton::longPressed, this, [this] { call(inputs_.onUserManual); });
+    connect(button(ControlButton::info), &QAbstractButton::clicked, this,
+            [this] { call(inputs_.onDeviceInfo); });
+    connect(button(ControlButton::info), &RoundButton::longPressed, this,
+            [this] { call(inputs_.onUserManual); });
 }
 
 void ScopeControlBar::setInputs(ControlBarInputs in) {
@@ -126,14 +136,16 @@ void ScopeControlBar::setInputs(ControlBarInputs in) {
     const QColor math = AppColors::mathColor();
     const bool scope = i.multimeterMode == chartView;
 
-    button(ControlButton::expand)->setIconName(i.isExpanded ? QStringLiteral("visibility_off")
-                                        : QStringLiteral("visibility"));
+    button(ControlButton::expand)
+        ->setIconName(i.isExpanded ? QStringLiteral("visibility_off")
+                                   : QStringLiteral("visibility"));
     button(ControlButton::expand)->setFill(grey);
 
     button(ControlButton::triggerSource)->setLabel(QStringLiteral("T"));
     button(ControlButton::triggerSource)->setFill(i.triggerChannel == 1 ? ch1 : ch2);
-    button(ControlButton::triggerEdge)->setIconName(i.isRisingEdge ? QStringLiteral("arrow_upward")
-                                          : QStringLiteral("arrow_downward"));
+    button(ControlButton::triggerEdge)
+        ->setIconName(i.isRisingEdge ? QStringLiteral("arrow_upward")
+                                     : QStringLiteral("arrow_downward"));
     button(ControlButton::triggerEdge)->setFill(grey);
     button(ControlButton::triggerMode)->setIconName(QStringLiteral("gps_fixed"));
     button(ControlButton::triggerMode)->setFill(i.triggerModeColor);
@@ -162,19 +174,23 @@ void ScopeControlBar::setInputs(ControlBarInputs in) {
     button(ControlButton::multimeter)->setFill(i.multimeterMode == chartView ? grey : deepPurple);
 
     const QString increment(QChar(0x2206));
-    button(ControlButton::measure)->setLabel(i.measureMode == 0   ? QStringLiteral("M")
-                        : i.measureMode == 3 ? QStringLiteral("M") + increment
-                                             : QStringLiteral("M%1").arg(i.measureMode));
-    button(ControlButton::measure)->setFill(i.measureMode == 0   ? grey
-                       : i.measureMode == 1 ? ch1
-                       : i.measureMode == 2 ? ch2
-                                            : math);
-    button(ControlButton::math)->setLabel(i.mathMode == 2   ? QStringLiteral("-") + increment
-                         : i.mathMode == 3 ? QStringLiteral("x")
-                                           : increment);
+    button(ControlButton::measure)
+        ->setLabel(i.measureMode == 0   ? QStringLiteral("M")
+                   : i.measureMode == 3 ? QStringLiteral("M") + increment
+                                        : QStringLiteral("M%1").arg(i.measureMode));
+    button(ControlButton::measure)
+        ->setFill(i.measureMode == 0   ? grey
+                  : i.measureMode == 1 ? ch1
+                  : i.measureMode == 2 ? ch2
+                                       : math);
+    button(ControlButton::math)
+        ->setLabel(i.mathMode == 2   ? QStringLiteral("-") + increment
+                   : i.mathMode == 3 ? QStringLiteral("x")
+                                     : increment);
     button(ControlButton::math)->setFill(i.mathMode == 0 ? grey : math);
-    button(ControlButton::advanced)->setLabel(i.advancedMode == AdvancedMode::fft ? QStringLiteral("FFT")
-                                                             : QStringLiteral("XY"));
+    button(ControlButton::advanced)
+        ->setLabel(i.advancedMode == AdvancedMode::fft ? QStringLiteral("FFT")
+                                                       : QStringLiteral("XY"));
     button(ControlButton::advanced)->setFill(i.advancedMode == AdvancedMode::off ? grey : math);
     button(ControlButton::generator)->setLabel(QStringLiteral("GEN"));
     button(ControlButton::generator)->setFill(i.isGeneratorVisible ? green : grey);

@@ -51,7 +51,7 @@ enum class ControlButton {
     expand,        // show or hide the rest of the row
     triggerSource, // T: CH1 or CH2
     triggerEdge,
-    triggerMode,   // the three gesture modes
+    triggerMode, // the three gesture modes
     offsetMode,
     scaleMode,
     channels, // channels shown: 1/2, CH1, CH2

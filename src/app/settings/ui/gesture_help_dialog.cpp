@@ -12,8 +12,8 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeySequence>
 #include <QJsonValue>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -169,10 +169,12 @@ QWidget* GestureHelpDialog::buildGesturesTab() {
     auto icon = [](const QString& name) {
         return style::iconLabel(name, 22, AppColors::ch1Color());
     };
-    auto rule = [&] { column->addWidget(style::rule(Qt::Horizontal, QColor(255, 255, 255, 0x26))); };
-    column->addWidget(sectionHeader(QStringLiteral("Trigger Mode (T)"),
-                                    mockButton(AppColors::triggerLineColor(),
-                                               QStringLiteral("gps_fixed"), {}, 24)));
+    auto rule = [&] {
+        column->addWidget(style::rule(Qt::Horizontal, QColor(255, 255, 255, 0x26)));
+    };
+    column->addWidget(sectionHeader(
+        QStringLiteral("Trigger Mode (T)"),
+        mockButton(AppColors::triggerLineColor(), QStringLiteral("gps_fixed"), {}, 24)));
     column->addWidget(helpItem(icon(QStringLiteral("touch_app")),
                                QStringLiteral("Select trigger point"),
                                QStringLiteral("Tap the desired trigger point on the waveform.")));
@@ -180,17 +182,17 @@ QWidget* GestureHelpDialog::buildGesturesTab() {
                                QStringLiteral("Move trigger point"),
                                QStringLiteral("Drag the trigger point to move horizontally.")));
     rule();
-    column->addWidget(sectionHeader(
-        QStringLiteral("Offset Mode (Pos)"),
-        mockButton(AppColors::ch1Color(), QStringLiteral("open_with"), {}, 24)));
+    column->addWidget(
+        sectionHeader(QStringLiteral("Offset Mode (Pos)"),
+                      mockButton(AppColors::ch1Color(), QStringLiteral("open_with"), {}, 24)));
     column->addWidget(helpItem(icon(QStringLiteral("height")), QStringLiteral("Drag Graph"),
                                QStringLiteral("Move trace up/down (Offset).")));
     column->addWidget(helpItem(icon(QStringLiteral("mouse")), QStringLiteral("Double Tap"),
                                QStringLiteral("Reset offset to zero.")));
     rule();
-    column->addWidget(sectionHeader(
-        QStringLiteral("Scale Mode (Scale)"),
-        mockButton(AppColors::ch1Color(), QStringLiteral("straighten"), {}, 24)));
+    column->addWidget(
+        sectionHeader(QStringLiteral("Scale Mode (Scale)"),
+                      mockButton(AppColors::ch1Color(), QStringLiteral("straighten"), {}, 24)));
     column->addWidget(helpItem(icon(QStringLiteral("pinch")),
                                QStringLiteral("Tap Upper/Lower Half of the Graph"),
                                QStringLiteral("Zoom Voltage (V/div).")));
@@ -223,8 +225,7 @@ QWidget* GestureHelpDialog::buildIconGuideTab() {
     const QColor ch1 = AppColors::ch1Color();
     const QColor math = AppColors::mathColor();
     auto entry = [&](QWidget* lead, const char* title, const char* explanation) {
-        column->addWidget(
-            helpItem(lead, QString::fromUtf8(title), QString::fromUtf8(explanation)));
+        column->addWidget(helpItem(lead, QString::fromUtf8(title), QString::fromUtf8(explanation)));
     };
     entry(mockButton(grey, QStringLiteral("visibility_off"), {}), "Hide Controls",
           "Toggles the visibility of the control bar.");
@@ -265,8 +266,8 @@ QWidget* GestureHelpDialog::buildDeviceInfoTab() {
     auto* column = tabColumn(content);
     if (!in_.deviceStatus) {
         column->addStretch(1);
-        auto* none = style::label(QStringLiteral("No Device Information Available"),
-                                  {14, false, muted});
+        auto* none =
+            style::label(QStringLiteral("No Device Information Available"), {14, false, muted});
         none->setAlignment(Qt::AlignCenter);
         column->addWidget(none);
         column->addStretch(1);

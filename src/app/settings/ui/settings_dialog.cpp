@@ -79,14 +79,14 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
     outer->addWidget(buttons);
 
     auto& t = ThemeManager::instance();
-    subscription_ = subscribeAll(
-        {&t.ch1ColorNotifier, &t.ch2ColorNotifier, &t.triggerColorNotifier,
-         &t.backgroundColorNotifier, &t.gridColorNotifier, &t.borderColorNotifier,
-         &t.persistenceNotifier, &t.continuityBeepEnabledNotifier,
-         &t.continuityBeepThresholdNotifier, &t.continuityBeepPitchNotifier,
-         &t.continuityBeepVolumeNotifier, &t.continuityHapticNotifier, &t.traceThicknessNotifier,
-         &t.cursorThicknessNotifier, &t.mathColorNotifier},
-        [this] { refresh(); });
+    subscription_ =
+        subscribeAll({&t.ch1ColorNotifier, &t.ch2ColorNotifier, &t.triggerColorNotifier,
+                      &t.backgroundColorNotifier, &t.gridColorNotifier, &t.borderColorNotifier,
+                      &t.persistenceNotifier, &t.continuityBeepEnabledNotifier,
+                      &t.continuityBeepThresholdNotifier, &t.continuityBeepPitchNotifier,
+                      &t.continuityBeepVolumeNotifier, &t.continuityHapticNotifier,
+                      &t.traceThicknessNotifier, &t.cursorThicknessNotifier, &t.mathColorNotifier},
+                     [this] { refresh(); });
     connect(this, &QDialog::finished, this, [this] { subscription_.reset(); });
     refresh();
     // Tall enough for most rows; never taller than the window it covers.
@@ -103,7 +103,9 @@ QWidget* SettingsDialog::buildContent() {
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    auto rule = [&] { column->addWidget(style::rule(Qt::Horizontal, QColor(255, 255, 255, 0x33))); };
+    auto rule = [&] {
+        column->addWidget(style::rule(Qt::Horizontal, QColor(255, 255, 255, 0x33)));
+    };
     auto pair = [&](QWidget* a, QWidget* b) {
         auto* row = new QHBoxLayout();
         row->addWidget(a, 1);
@@ -112,24 +114,31 @@ QWidget* SettingsDialog::buildContent() {
         column->addLayout(row);
     };
 
-    pair(swatch(QStringLiteral("CH1 Color"), QStringLiteral("CH1 Color"),
-                [&t] { return t.ch1Color(); }, [&t](const QColor& c) { t.setCh1Color(c); }),
-         swatch(QStringLiteral("CH2 Color"), QStringLiteral("CH2 Color"),
-                [&t] { return t.ch2Color(); }, [&t](const QColor& c) { t.setCh2Color(c); }));
+    pair(swatch(
+             QStringLiteral("CH1 Color"), QStringLiteral("CH1 Color"),
+             [&t] { return t.ch1Color(); }, [&t](const QColor& c) { t.setCh1Color(c); }),
+         swatch(
+             QStringLiteral("CH2 Color"), QStringLiteral("CH2 Color"),
+             [&t] { return t.ch2Color(); }, [&t](const QColor& c) { t.setCh2Color(c); }));
     rule();
-    pair(swatch(QStringLiteral("Math Trace Color"), QStringLiteral("Math Trace Color"),
-                [&t] { return t.mathColor(); }, [&t](const QColor& c) { t.setMathColor(c); }),
+    pair(swatch(
+             QStringLiteral("Math Trace Color"), QStringLiteral("Math Trace Color"),
+             [&t] { return t.mathColor(); }, [&t](const QColor& c) { t.setMathColor(c); }),
          nullptr);
     rule();
-    pair(swatch(QStringLiteral("Trigger"), QStringLiteral("Trigger Color"),
-                [&t] { return t.triggerColor(); }, [&t](const QColor& c) { t.setTriggerColor(c); }),
-         swatch(QStringLiteral("Border"), QStringLiteral("Border Color"),
-                [&t] { return t.borderColor(); }, [&t](const QColor& c) { t.setBorderColor(c); }));
-    pair(swatch(QStringLiteral("Grid"), QStringLiteral("Grid Color"), [&t] { return t.gridColor(); },
-                [&t](const QColor& c) { t.setGridColor(c); }),
-         swatch(QStringLiteral("Background"), QStringLiteral("Background Color"),
-                [&t] { return t.backgroundColor(); },
-                [&t](const QColor& c) { t.setBackgroundColor(c); }));
+    pair(swatch(
+             QStringLiteral("Trigger"), QStringLiteral("Trigger Color"),
+             [&t] { return t.triggerColor(); }, [&t](const QColor& c) { t.setTriggerColor(c); }),
+         swatch(
+             QStringLiteral("Border"), QStringLiteral("Border Color"),
+             [&t] { return t.borderColor(); }, [&t](const QColor& c) { t.setBorderColor(c); }));
+    pair(swatch(
+             QStringLiteral("Grid"), QStringLiteral("Grid Color"), [&t] { return t.gridColor(); },
+             [&t](const QColor& c) { t.setGridColor(c); }),
+         swatch(
+             QStringLiteral("Background"), QStringLiteral("Background Color"),
+             [&t] { return t.backgroundColor(); },
+             [&t](const QColor& c) { t.setBackgroundColor(c); }));
     rule();
     column->addWidget(switchRow(rowText(QStringLiteral("Digital Phosphor")), persistence_,
                                 [&t](bool on) { t.setPersistenceEnabled(on); }));
@@ -149,8 +158,7 @@ QWidget* SettingsDialog::buildContent() {
         [](double v) { return formatFixed(v, 0) + QStringLiteral(" Hz"); }));
     column->addWidget(sliderRow(
         QStringLiteral("Beep Volume"), volume_, 0, 1, 0.05,
-        [&t] { return t.continuityBeepVolume(); },
-        [&t](double v) { t.setContinuityBeepVolume(v); },
+        [&t] { return t.continuityBeepVolume(); }, [&t](double v) { t.setContinuityBeepVolume(v); },
         [](double v) { return formatFixed(v * 100, 0) + QStringLiteral("%"); }));
     column->addWidget(switchRow(rowText(QStringLiteral("Haptic Feedback")), haptic_,
                                 [&t](bool on) { t.setContinuityHapticEnabled(on); }));
@@ -165,8 +173,8 @@ QWidget* SettingsDialog::buildContent() {
         [](double v) { return formatFixed(v, 1); }));
     rule();
     auto* restore = new QPushButton(QStringLiteral("Restore Defaults"));
-    restore->setIcon(QIcon(IconFont::pixmap(QStringLiteral("settings_backup_restore"), 18,
-                                            t.ch1Color())));
+    restore->setIcon(
+        QIcon(IconFont::pixmap(QStringLiteral("settings_backup_restore"), 18, t.ch1Color())));
     style::outlinedButton(restore, t.ch1Color(), 14);
     restore->setMinimumHeight(36);
     connect(restore, &QPushButton::clicked, this, [&t] { t.resetToDefaults(); });
@@ -288,7 +296,8 @@ void SettingsDialog::showColorPicker(const QString& title, const QColor& current
     // The picker's natural size, but never larger than the program's window.
     const QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
     const QSize room = main ? main->size() - QSize(16, 16) : QSize(800, 600);
-    dialog->resize(dialog->sizeHint().expandedTo(picker->sizeHint() + QSize(40, 80)).boundedTo(room));
+    dialog->resize(
+        dialog->sizeHint().expandedTo(picker->sizeHint() + QSize(40, 80)).boundedTo(room));
     dialog->open();
 }
 

@@ -47,8 +47,8 @@ private:
                     std::function<void(const QColor&)> write);
     QWidget* switchRow(QLabel* label, ToggleSwitch*& toggle, std::function<void(bool)> write);
     QWidget* sliderRow(const QString& label, SliderRow& row, double lowest, double highest,
-                       double step, std::function<double()> read,
-                       std::function<void(double)> write, std::function<QString(double)> text);
+                       double step, std::function<double()> read, std::function<void(double)> write,
+                       std::function<QString(double)> text);
     void showColorPicker(const QString& title, const QColor& current,
                          std::function<void(const QColor&)> setter);
     void refresh();

@@ -1,0 +1,146 @@
+// What the oscilloscope screen opens and drives besides the chart: the generator, the firmware
+// gates and recalibration, the help and device-information dialog, the maker's web pages.
+
+#include "scope/scope_screen_state.h"
+
+#include "common/debug_log.h"
+#include "common/maker_links.h"
+#include "common/number_format.h"
+#include "device/http.h"
+#include "device/mock_data_generator.h"
+#include "device/scope_client.h"
+#include "platform/services.h"
+#include "scope/firmware_gates.h"
+#include "shell/presenter.h"
+
+#include <QJsonDocument>
+#include <QPointer>
+
+namespace vesk {
+
+namespace {
+
+// Opens a web page with the platform's URL service; false when it could not.
+bool openWebPage(const QUrl& url) {
+    try {
+        return platform::Registry::instance().urlOpener().openUrl(url);
+    } catch (const std::exception& e) {
+        debugLog(QStringLiteral("Could not launch %1: %2")
+                     .arg(url.toString(), QString::fromUtf8(e.what())));
+        return false;
+    }
+}
+
+} // namespace
+
+void ScopeScreenState::toggleGenerator() {
+    state_.isGeneratorVisible = !state_.isGeneratorVisible;
+    update();
+}
+
+void ScopeScreenState::setGeneratorWaveform(int code) {
+    state_.generatorWaveform = code;
+    update();
+    QueryParams params;
+    params.append({QStringLiteral("value"), QString::number(code)});
+    sendGetRequest(QStringLiteral("/api/v1/generator/waveform"), params);
+}
+
+void ScopeScreenState::setGeneratorFrequency(double hertz) {
+    state_.generatorFrequency = hertz;
+    update();
+    QueryParams params;
+    params.append({QStringLiteral("frequency"), formatShortestDouble(hertz)});
+    sendGetRequest(QStringLiteral("/api/v1/generator/frequency"), params);
+}
+
+void ScopeScreenState::setGeneratorDcLevel(double volts) {
+    state_.generatorDcLevel = volts;
+    update();
+    QueryParams params;
+    params.append({QStringLiteral("dc"), formatFixed(volts, 2)});
+    sendGetRequest(QStringLiteral("/api/v1/generator/dc"), params);
+}
+
+GateContext ScopeScreenState::gateContext() {
+    QPointer<ScopeScreenState> self(this);
+    return {ipAddress_, context_.presenter, [self] { return self && self->open_; }};
+}
+
+QCoro::Task<bool> ScopeScreenState::checkArbSupported() {
+    return vesk::checkArbSupported(gateContext());
+}
+
+QCoro::Task<bool> ScopeScreenState::checkCalibrationSupported() {
+    return vesk::checkCalibrationSupported(gateContext());
+}
+
+QCoro::Task<> ScopeScreenState::runCalibration() {
+    return vesk::runCalibration(gateContext());
+}
+
+void ScopeScreenState::disconnectDevice() {
+    context_.navigator.replace(ConnectionRoute{});
+}
+
+QCoro::Task<> ScopeScreenState::showDeviceInfoDialog() {
+    QPointer<ScopeScreenState> self(this);
+    DeviceInfoRoute route;
+    bool gathered = true;
+    try {
+        route.appVersion = platform::Registry::instance().versionInfo().versionText();
+        if (ScopeClient::isDemo(ipAddress_)) {
+            route.deviceStatus = MockDataGenerator::instance().getSystemStatus();
+        } else {
+            HttpRequest request;
+            request.url = deviceUrl(ipAddress_, QStringLiteral("/api/v1/system/status"));
+            request.timeLimitMs = deviceInfoTimeLimitMs;
+            const HttpResult result = co_await httpRequest(std::move(request));
+            if (!self || !open_)
+                co_return;
+            if (result.response && result.response->statusCode == 200) {
+                const QJsonDocument document = QJsonDocument::fromJson(result.response->body);
+                if (!document.isObject())
+                    throw std::runtime_error("the status record is not a JSON object");
+                route.deviceStatus = document.object();
+            }
+        }
+    } catch (const std::exception& e) {
+        debugLog(QStringLiteral("Device information: ") + QString::fromUtf8(e.what()));
+        gathered = false;
+        route.deviceStatus.reset();
+        route.appVersion.reset();
+    }
+    if (!self || !open_)
+        co_return;
+    // The dialog closes itself before it runs any of these but the privacy page.
+    route.onPrivacyPolicy = [self, gathered] {
+        if (self)
+            self->openPrivacyPolicy(gathered);
+    };
+    route.onOpenSettings = [self] {
+        if (self)
+            self->context_.navigator.open(SettingsRoute{});
+    };
+    route.onDisconnect = [self] {
+        if (self)
+            self->disconnectDevice();
+    };
+    route.onRecalibrate = [self] {
+        if (self)
+            self->runCalibration();
+    };
+    context_.navigator.open(route);
+}
+
+void ScopeScreenState::openPrivacyPolicy(bool noticeOnFailure) {
+    if (!openWebPage(MakerLinks::privacyPolicy()) && noticeOnFailure && open_)
+        context_.presenter.showNotice(QStringLiteral("Could not launch privacy policy"));
+}
+
+void ScopeScreenState::launchUserManual() {
+    if (!openWebPage(MakerLinks::userManual()) && open_)
+        context_.presenter.showNotice(QStringLiteral("Could not launch user manual"));
+}
+
+} // namespace vesk
