@@ -127,96 +127,91 @@ void SignalGeneratorPanel::setInputs(GeneratorInputs inputs) {
     state_->setInputs(std::move(inputs));
 }
 
-QWidget* SignalGeneratorPanel::buildFrequencyControls() {
+QWidget* SignalGeneratorPanel::buildValueRow(const ValueRow& row) {
     auto* w = new QWidget();
     auto* column = new QVBoxLayout(w);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     auto* line = new QHBoxLayout();
     line->setSpacing(6);
-    line->addWidget(caption(QStringLiteral("Frequency:")));
+    line->addWidget(caption(row.label));
     auto* minus = stepButton(QStringLiteral("remove"));
-    connect(minus, &QToolButton::clicked, this, [this] { state_->stepFrequency(-1); });
+    connect(minus, &QToolButton::clicked, this, [step = row.step] { step(-1); });
     line->addWidget(minus);
-    frequencyField_ = new QLineEdit();
-    frequencyField_->setFixedWidth(90);
-    frequencyField_->setMaxLength(32);
-    frequencyField_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    style::field(frequencyField_,
+    auto* field = new QLineEdit();
+    field->setFixedWidth(row.fieldWidth);
+    field->setMaxLength(32);
+    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    style::field(field,
                  {QColor(255, 255, 255, 0x1F), Qt::white, QColor(255, 255, 255, 0x4D),
                   AppColors::ch1Color()},
                  14);
-    frequencyField_->installEventFilter(this);
-    connect(frequencyField_, &QLineEdit::textEdited, this,
-            [this](const QString& text) { state_->editFrequencyText(text); });
-    connect(frequencyField_, &QLineEdit::returnPressed, this,
-            [this] { state_->submitFreq(frequencyField_->text()); });
-    line->addWidget(frequencyField_);
+    field->installEventFilter(this);
+    connect(field, &QLineEdit::textEdited, this, row.edit);
+    connect(field, &QLineEdit::returnPressed, this,
+            [field, submit = row.submit] { submit(field->text()); });
+    line->addWidget(field);
     auto* plus = stepButton(QStringLiteral("add"));
-    connect(plus, &QToolButton::clicked, this, [this] { state_->stepFrequency(+1); });
+    connect(plus, &QToolButton::clicked, this, [step = row.step] { step(+1); });
     line->addWidget(plus);
-    frequencySteps_ = new QComboBox();
-    for (double step : SignalGeneratorPanelState::frequencySteps)
-        frequencySteps_->addItem(SignalGeneratorPanelState::formatFreqStep(step), step);
-    connect(frequencySteps_, &QComboBox::activated, this, [this](int index) {
-        state_->setFrequencyStep(frequencySteps_->itemData(index).toDouble());
+    auto* steps = new QComboBox();
+    for (double step : row.steps)
+        steps->addItem(row.stepText(step), step);
+    connect(steps, &QComboBox::activated, this, [steps, choose = row.chooseStep](int index) {
+        choose(steps->itemData(index).toDouble());
     });
-    line->addWidget(frequencySteps_);
+    line->addWidget(steps);
     line->addStretch(1);
     column->addLayout(line);
-    frequencySlider_ = new QSlider(Qt::Horizontal);
-    frequencySlider_->setRange(0, sliderSteps);
-    connect(frequencySlider_, &QSlider::valueChanged, this, [this](int value) {
-        state_->onFreqChangedThrottled(
-            SignalGeneratorPanelState::frequencyAt(static_cast<double>(value) / sliderSteps));
-    });
-    column->addWidget(frequencySlider_);
+    auto* slider = new QSlider(Qt::Horizontal);
+    slider->setRange(0, row.sliderSteps);
+    connect(slider, &QSlider::valueChanged, this, row.slide);
+    column->addWidget(slider);
+    *row.fieldOut = field;
+    *row.stepsOut = steps;
+    *row.sliderOut = slider;
     return w;
 }
 
-QWidget* SignalGeneratorPanel::buildVoltageControls() {
-    auto* w = new QWidget();
-    auto* column = new QVBoxLayout(w);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    auto* line = new QHBoxLayout();
-    line->setSpacing(6);
-    line->addWidget(caption(QStringLiteral("DC Voltage:")));
-    auto* minus = stepButton(QStringLiteral("remove"));
-    connect(minus, &QToolButton::clicked, this, [this] { state_->stepVoltage(-1); });
-    line->addWidget(minus);
-    voltageField_ = new QLineEdit();
-    voltageField_->setFixedWidth(70);
-    voltageField_->setMaxLength(32);
-    voltageField_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    style::field(voltageField_,
-                 {QColor(255, 255, 255, 0x1F), Qt::white, QColor(255, 255, 255, 0x4D),
-                  AppColors::ch1Color()},
-                 14);
-    voltageField_->installEventFilter(this);
-    connect(voltageField_, &QLineEdit::textEdited, this,
-            [this](const QString& text) { state_->editVoltageText(text); });
-    connect(voltageField_, &QLineEdit::returnPressed, this,
-            [this] { state_->submitVolt(voltageField_->text()); });
-    line->addWidget(voltageField_);
-    auto* plus = stepButton(QStringLiteral("add"));
-    connect(plus, &QToolButton::clicked, this, [this] { state_->stepVoltage(+1); });
-    line->addWidget(plus);
-    voltageSteps_ = new QComboBox();
-    for (double step : SignalGeneratorPanelState::voltageSteps)
-        voltageSteps_->addItem(SignalGeneratorPanelState::formatVoltStep(step), step);
-    connect(voltageSteps_, &QComboBox::activated, this, [this](int index) {
-        state_->setVoltageStep(voltageSteps_->itemData(index).toDouble());
+QWidget* SignalGeneratorPanel::buildFrequencyControls() {
+    const auto& freq = SignalGeneratorPanelState::frequencySteps;
+    return buildValueRow({
+        QStringLiteral("Frequency:"),
+        90,
+        std::vector<double>(freq.begin(), freq.end()),
+        &SignalGeneratorPanelState::formatFreqStep,
+        sliderSteps,
+        [this](int direction) { state_->stepFrequency(direction); },
+        [this](const QString& text) { state_->editFrequencyText(text); },
+        [this](const QString& text) { state_->submitFreq(text); },
+        [this](double step) { state_->setFrequencyStep(step); },
+        [this](int value) {
+            state_->onFreqChangedThrottled(
+                SignalGeneratorPanelState::frequencyAt(static_cast<double>(value) / sliderSteps));
+        },
+        &frequencyField_,
+        &frequencySteps_,
+        &frequencySlider_,
     });
-    line->addWidget(voltageSteps_);
-    line->addStretch(1);
-    column->addLayout(line);
-    voltageSlider_ = new QSlider(Qt::Horizontal);
-    voltageSlider_->setRange(0, 5000); // one step per millivolt
-    connect(voltageSlider_, &QSlider::valueChanged, this,
-            [this](int millivolts) { state_->onVoltChangedThrottled(millivolts / 1000.0); });
-    column->addWidget(voltageSlider_);
-    return w;
+}
+
+QWidget* SignalGeneratorPanel::buildVoltageControls() {
+    const auto& volt = SignalGeneratorPanelState::voltageSteps;
+    return buildValueRow({
+        QStringLiteral("DC Voltage:"),
+        70,
+        std::vector<double>(volt.begin(), volt.end()),
+        &SignalGeneratorPanelState::formatVoltStep,
+        5000, // one step per millivolt
+        [this](int direction) { state_->stepVoltage(direction); },
+        [this](const QString& text) { state_->editVoltageText(text); },
+        [this](const QString& text) { state_->submitVolt(text); },
+        [this](double step) { state_->setVoltageStep(step); },
+        [this](int millivolts) { state_->onVoltChangedThrottled(millivolts / 1000.0); },
+        &voltageField_,
+        &voltageSteps_,
+        &voltageSlider_,
+    });
 }
 
 bool SignalGeneratorPanel::eventFilter(QObject* watched, QEvent* event) {

@@ -4,6 +4,9 @@
 
 #include <QWidget>
 
+#include <functional>
+#include <vector>
+
 class QButtonGroup;
 class QComboBox;
 class QLabel;
@@ -39,6 +42,23 @@ protected:
 private:
     static constexpr int sliderSteps = 10000;
 
+    // One row of controls for a value: label, minus, field, plus, step choice, and a slider.
+    struct ValueRow {
+        QString label;
+        int fieldWidth;
+        std::vector<double> steps;
+        QString (*stepText)(double);
+        int sliderSteps;
+        std::function<void(int)> step;
+        std::function<void(const QString&)> edit;
+        std::function<void(const QString&)> submit;
+        std::function<void(double)> chooseStep;
+        std::function<void(int)> slide;
+        QLineEdit** fieldOut;
+        QComboBox** stepsOut;
+        QSlider** sliderOut;
+    };
+    QWidget* buildValueRow(const ValueRow& row);
     QWidget* buildFrequencyControls();
     QWidget* buildVoltageControls();
     void refresh();

@@ -1,6 +1,7 @@
 #include "multimeter/ui/multimeter_graph_screen.h"
 
 #include "common/number_format.h"
+#include "common/ui/card_panel.h"
 #include "common/ui/style_kit.h"
 #include "multimeter/readings.h"
 #include "settings/app_colors.h"
@@ -27,17 +28,6 @@ namespace {
 const QColor panelGrey(0x2A, 0x2A, 0x2E);
 const QColor outline(0x42, 0xA5, 0xF5, 0x55);
 const QColor faint(255, 255, 255, 0x26);
-
-class Panel final : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(outline, 1));
-        p.setBrush(panelGrey);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    }
-};
 
 QWidget* legendItem(const QString& name, const QColor& color) {
     auto* w = new QWidget();
@@ -76,11 +66,10 @@ std::optional<QPointF> nearest(const QList<QPointF>& points, double x) {
 } // namespace
 
 MultimeterGraphScreen::MultimeterGraphScreen(QWidget* parent)
-    : QWidget(parent), panel_(new Panel()), view_(new QChartView()), chart_(new QChart()),
-      ch1_(new QLineSeries()), ch2_(new QLineSeries()), xAxis_(new QValueAxis()),
-      yAxis_(new QValueAxis()), waiting_(nullptr) {
+    : QWidget(parent), panel_(new CardPanel(panelGrey, outline, 12)), view_(new QChartView()),
+      chart_(new QChart()), ch1_(new QLineSeries()), ch2_(new QLineSeries()),
+      xAxis_(new QValueAxis()), yAxis_(new QValueAxis()), waiting_(nullptr) {
     panel_->setParent(this);
-    panel_->setAttribute(Qt::WA_TranslucentBackground);
     auto* shadow = new QGraphicsDropShadowEffect(panel_);
     shadow->setBlurRadius(24);
     shadow->setOffset(0, 6);

@@ -1,5 +1,6 @@
 #include "multimeter/ui/multimeter_screen.h"
 
+#include "common/ui/card_panel.h"
 #include "common/ui/icon_font.h"
 #include "common/ui/round_button.h"
 #include "common/ui/style_kit.h"
@@ -39,17 +40,6 @@ QFont monospaced(int pixelSize) {
     return f;
 }
 
-class Panel final : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(outline, 1));
-        p.setBrush(panelGrey);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    }
-};
-
 RoundButton* arrowButton(const QString& icon, std::function<void()>* target, QWidget* owner) {
     auto* b = new RoundButton();
     b->setDiameter(36);
@@ -85,8 +75,7 @@ MultimeterScreen::MultimeterScreen(QWidget* parent)
 }
 
 QWidget* MultimeterScreen::buildPanel() {
-    auto* panel = new Panel();
-    panel->setAttribute(Qt::WA_TranslucentBackground);
+    auto* panel = new CardPanel(panelGrey, outline, 12);
     panel->setFixedWidth(panelWidth);
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(24, 20, 24, 20);

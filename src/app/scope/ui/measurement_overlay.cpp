@@ -1,6 +1,7 @@
 #include "scope/ui/measurement_overlay.h"
 
 #include "common/number_format.h"
+#include "common/ui/card_panel.h"
 #include "common/ui/style_kit.h"
 #include "scope/measurements.h"
 #include "settings/app_colors.h"
@@ -38,24 +39,6 @@ QFrame* rule() {
     return style::rule(Qt::Vertical, QColor(255, 255, 255, 64));
 }
 
-// The statistics strip's panel: a rounded, faintly outlined dark pill. Painted by hand because a
-// style sheet's radius on a widget inside a scroll area is not drawn.
-class StatsPanel final : public QWidget {
-public:
-    static constexpr double radius = 18;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor(255, 255, 255, 38), 1));
-        p.setBrush(QColor(0, 0, 0, 222));
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        const double r = std::min(radius, box.height() / 2);
-        p.drawRoundedRect(box, r, r);
-    }
-};
-
 } // namespace
 
 MeasurementOverlay::MeasurementOverlay(PointerGestures::Handlers chart, QWidget* parent)
@@ -86,7 +69,9 @@ void MeasurementOverlay::buildStrip() {
     style::transparentScrollArea(stripArea_, Qt::Horizontal);
     stripArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     stripArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    strip_ = new StatsPanel();
+    // A rounded, faintly outlined dark pill, painted: a style sheet's radius on a widget inside a
+    // scroll area is not drawn.
+    strip_ = new CardPanel(QColor(0, 0, 0, 222), QColor(255, 255, 255, 38), 18);
     strip_->setObjectName(QStringLiteral("statsStrip"));
     strip_->setAttribute(Qt::WA_TranslucentBackground);
     auto* row = new QHBoxLayout(strip_);
