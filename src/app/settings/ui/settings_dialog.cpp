@@ -292,7 +292,6 @@ void SettingsDialog::showColorPicker(const QString& title, const QColor& current
     connect(done, &QPushButton::clicked, dialog, &QDialog::accept);
     layout->addWidget(done, 0, Qt::AlignRight);
     picker_ = dialog;
-    connect(dialog, &QObject::destroyed, this, [this] { picker_ = nullptr; });
     // The picker's natural size, but never larger than the program's window.
     const QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
     const QSize room = main ? main->size() - QSize(16, 16) : QSize(800, 600);

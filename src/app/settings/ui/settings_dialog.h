@@ -3,6 +3,7 @@
 #include "settings/observable.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <functional>
 
@@ -60,7 +61,7 @@ private:
     ToggleSwitch* beep_ = nullptr;
     ToggleSwitch* haptic_ = nullptr;
     QLabel* beepLabel_ = nullptr;
-    QDialog* picker_ = nullptr;
+    QPointer<QDialog> picker_; // goes to null by itself when the picker closes
 };
 
 } // namespace vesk
