@@ -66,6 +66,9 @@ int main(int argc, char* argv[]) {
     if (parser.isSet(device))
         options.device = parser.value(device).trimmed();
 
+    // Qt 6.4's ffmpeg media backend crashes without a sound device; GStreamer plays the beep.
+    if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "gstreamer");
     QApplication app(argc, argv);
     QApplication::setDesktopFileName(QStringLiteral("com.quorvel.VeskScope"));
     QApplication::setQuitOnLastWindowClosed(true);
