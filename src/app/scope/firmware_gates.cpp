@@ -80,8 +80,9 @@ bool isVersionAtLeast(const std::optional<QString>& text, int minor) {
     const auto version = parseSemver(text);
     if (!version)
         return false;
-    const auto [major, versionMinor, patch] = *version;
-    (void)patch;
+    // The patch number never matters.
+    const int major = (*version)[0];
+    const int versionMinor = (*version)[1];
     return major > 2 || (major == 2 && versionMinor >= minor);
 }
 
