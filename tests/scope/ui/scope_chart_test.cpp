@@ -4,6 +4,8 @@
 
 #include "qt_printers.h"
 
+#include <QCoreApplication>
+#include <QPaintEvent>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -111,6 +113,46 @@ TEST(ScaleReadout, ShowsScalesAndClipping) {
         for (int x = 0; x < image.width(); ++x)
             red += image.pixelColor(x, y).red() > 200 && image.pixelColor(x, y).green() < 60;
     EXPECT_GT(red, 20) << "the red CLIPPING word below the scales";
+}
+
+// A new frame repaints the band between the old and the new traces only when nothing else can have
+// changed; a fading trigger line or persistence repaints everything.
+TEST(ScopeChart, AFrameRepaintsTheBandOfItsTraces) {
+    struct PaintRegions : QObject {
+        QRegion last;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint)
+                last = static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+    } regions;
+    ScopeState state;
+    state.channelSelection = 1;
+    state.triggerLineVisible = false;
+    state.ch1Trace = flatTrace(1.0); // 1 division up at 1 V/div
+    ChartStyle style = testStyle();
+    style.persistenceEnabled = false;
+    ScopeChart chart;
+    chart.resize(510, 350);
+    chart.setStyle(style);
+    chart.setState(&state);
+    chart.installEventFilter(&regions);
+    chart.show();
+    chart.frameChanged(); // the first frame: everything
+    QCoreApplication::processEvents();
+    state.ch1Trace = flatTrace(-1.0);
+    chart.frameChanged();
+    QCoreApplication::processEvents();
+    const QRect band = regions.last.boundingRect();
+    EXPECT_LE(band.top(), rowOf(1.0) - 3);
+    EXPECT_GE(band.bottom(), rowOf(-1.0) + 3);
+    EXPECT_GT(band.top(), rowOf(3.0)); // not the whole chart
+    EXPECT_LT(band.bottom(), rowOf(-3.0));
+
+    state.triggerLineVisible = true; // the line appears: all of it
+    chart.frameChanged();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(regions.last.boundingRect(), chart.rect());
 }
 
 } // namespace

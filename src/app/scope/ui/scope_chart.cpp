@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vesk {
 
@@ -95,6 +96,60 @@ void ScopeChart::setStyle(const ChartStyle& style) {
         return;
     style_ = style;
     update();
+}
+
+std::optional<std::pair<int, int>> ScopeChart::liveRows() const {
+    const ScopeState& s = *state_;
+    const DisplayGeometry m = geometry();
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -lo;
+    auto take = [&](double divisions) {
+        const double y = m.yToPx(divisions);
+        lo = std::min(lo, y);
+        hi = std::max(hi, y);
+    };
+    for (int channel : {1, 2}) {
+        if (!s.showsChannel(channel))
+            continue;
+        const PointList& trace = channel == 1 ? s.ch1Trace : s.ch2Trace;
+        for (const QPointF& v : trace)
+            take(voltsToDivisions(v.y(), s.scaleIndex(channel), s.offset(channel)));
+        for (const QPointF& v : channel == 1 ? s.ch1ClipMarks : s.ch2ClipMarks)
+            take(v.y());
+    }
+    if (s.hasMath())
+        for (const QPointF& v : mathTrace(s))
+            take(v.y());
+    if (!std::isfinite(lo))
+        return std::nullopt;
+    // Room for the line width, the trigger dot (radius 4 with a 2-pixel rim) and antialiasing.
+    const int margin = static_cast<int>(std::ceil(style_.traceThickness)) + 8;
+    return std::pair<int, int>{static_cast<int>(std::floor(lo)) - margin,
+                               static_cast<int>(std::ceil(hi)) + margin};
+}
+
+void ScopeChart::frameChanged() {
+    if (!state_) {
+        update();
+        return;
+    }
+    const bool lineVisible = state_->triggerLineVisible;
+    const bool noData = state_->noDataSeconds.has_value();
+    const auto rows = state_->isTimeDisplay() ? liveRows() : std::nullopt;
+    // Only a plain time display with the same lines shown repaints part of itself: persistence,
+    // the spectrum, XY, the banner and the trigger line's fading change more than the traces.
+    const bool partial = rows && lastRows_ && !style_.persistenceEnabled &&
+                         lineVisible == lastLineVisible_ && noData == lastNoData_ && !noData;
+    if (partial) {
+        const int top = std::min(rows->first, lastRows_->first);
+        const int bottom = std::max(rows->second, lastRows_->second);
+        update(QRect(0, top, width(), bottom - top + 1));
+    } else {
+        update();
+    }
+    lastRows_ = rows;
+    lastLineVisible_ = lineVisible;
+    lastNoData_ = noData;
 }
 
 QRectF ScopeChart::plotRect() const {

@@ -10,6 +10,8 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 namespace vesk {
 
@@ -39,6 +41,10 @@ public:
     void setStyle(const ChartStyle& style);
     const ChartStyle& style() const { return style_; }
 
+    // A new frame: repaints the band of the chart that the old and the new traces cover when
+    // nothing else can have changed, else the whole chart.
+    void frameChanged();
+
     // The plotting area (without the spectrum's label strip).
     QRectF plotRect() const;
 
@@ -52,6 +58,8 @@ protected:
 
 private:
     DisplayGeometry geometry() const;
+    // The rows the live content covers (traces, dots, clip marks, math), or none.
+    std::optional<std::pair<int, int>> liveRows() const;
     const QPixmap& background(qreal dpr);
     const QImage& persistenceLayer(const DisplayGeometry& m, qreal dpr);
     void drawPersistence(QPainter& p, const DisplayGeometry& m,
@@ -71,6 +79,10 @@ private:
     QImage scratch_;
     std::uint64_t persistenceKey_ = 0;
     std::vector<QLineF> segments_; // reused between curves and frames
+    // What the last frame update could rely on: the rows it covered and what else was shown.
+    std::optional<std::pair<int, int>> lastRows_;
+    bool lastLineVisible_ = true;
+    bool lastNoData_ = false;
 };
 
 } // namespace vesk

@@ -153,7 +153,7 @@ void ScopeScreen::refreshFrame() {
         refreshDcViews();
         return;
     }
-    chart_->update();
+    chart_->frameChanged();
     readout_->setInputs(s, chart_->style());
     if (measurement_->isVisible())
         measurement_->setFrame(s.ch1Trace, s.ch2Trace, timebaseLabel(s.shownTimebaseIndex()));
