@@ -66,6 +66,25 @@ TEST_F(SettingsDialogTest, SlidersAndSwitchesWriteThroughAndShowTheStoredValue) 
     // The threshold shows in the beep switch's row too.
     EXPECT_TRUE(labels(dialog).contains(QString::fromUtf8("Continuity Beep (< 2.5 \u03A9)")));
 
+    // Each switch writes its setting through.
+    const struct {
+        const char* name;
+        const char* key;
+    } switches[] = {{"Digital Phosphor", "persistence_enabled"},
+                    {"Haptic Feedback", "continuity_haptic_enabled"}};
+    for (const auto& c : switches) {
+        QAbstractButton* toggle = nullptr;
+        for (auto* b : dialog.findChildren<QAbstractButton*>())
+            if (b->accessibleName() == c.name)
+                toggle = b;
+        ASSERT_NE(toggle, nullptr) << c.name;
+        const bool before = toggle->isChecked();
+        toggle->click();
+        EXPECT_EQ(services.preferences.values[c.key].toBool(), !before) << c.name;
+        EXPECT_EQ(toggle->isChecked(), !before) << c.name;
+    }
+    EXPECT_TRUE(theme.isPersistenceEnabled());
+
     // A change from elsewhere shows at once; Restore Defaults puts every default back.
     theme.setContinuityBeepPitch(700);
     EXPECT_EQ(slider(dialog, "Beep Pitch")->value(), 2);
