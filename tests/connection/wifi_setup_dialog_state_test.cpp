@@ -91,7 +91,7 @@ TEST_F(WifiDialogTest, RedirectsAreFollowedAndFailuresNeverShowThePassword) {
     ASSERT_EQ(presenter.notices.size(), 1);
     EXPECT_TRUE(presenter.notices[0].startsWith("Failed to submit Wi-Fi settings: "));
 
-    // 404.
+    // A status other than success is reported with its code, and the dialog stays open.
     device.setRoute("/save", {.status = 404});
     presenter.notices.clear();
     test::await(state.submitWifiSetup());

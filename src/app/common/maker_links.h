@@ -11,4 +11,8 @@ struct MakerLinks {
     static QUrl userManual();
 };
 
+// Opens a web page in the system's browser through the platform's URL service; false (and a log
+// line) when it could not.
+bool openWebPage(const QUrl& url);
+
 } // namespace vesk

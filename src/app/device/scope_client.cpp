@@ -27,10 +27,10 @@ const QString tracePath = QStringLiteral("/api/v1/scope/trace");
 // Reads a JSON object reply. Status other than 200: none without a word. Anything else that is not
 // an object: one log line with the given prefix.
 QCoro::Task<std::optional<QJsonObject>> fetchJsonObject(QString ipAddress, QString path,
-                                                        QString logPrefix) {
+                                                        QString logPrefix, int timeLimitMs) {
     HttpRequest request;
     request.url = deviceUrl(ipAddress, path);
-    request.timeLimitMs = ScopeClient::safetyTimeLimitMs;
+    request.timeLimitMs = timeLimitMs;
     const HttpResult result = co_await httpRequest(std::move(request));
     if (!result.response) {
         debugLog(logPrefix + result.error);
@@ -114,11 +114,12 @@ void applyDemoControl(const QString& path, const QueryParams& params) {
 
 } // namespace
 
-QCoro::Task<std::optional<QJsonObject>> ScopeClient::fetchStatus(QString ipAddress) {
+QCoro::Task<std::optional<QJsonObject>> ScopeClient::fetchStatus(QString ipAddress,
+                                                                 int timeLimitMs) {
     if (isDemo(ipAddress))
         co_return MockDataGenerator::instance().getSystemStatus();
     QString prefix = QString::fromLatin1("Status Fetch Error: ");
-    auto fetch = fetchJsonObject(std::move(ipAddress), statusPath, std::move(prefix));
+    auto fetch = fetchJsonObject(std::move(ipAddress), statusPath, std::move(prefix), timeLimitMs);
     co_return co_await std::move(fetch);
 }
 
@@ -126,7 +127,8 @@ QCoro::Task<std::optional<QJsonObject>> ScopeClient::fetchDC(QString ipAddress) 
     if (isDemo(ipAddress))
         co_return MockDataGenerator::instance().getDCData();
     QString prefix = QString::fromLatin1("DC Fetch Error: ");
-    auto fetch = fetchJsonObject(std::move(ipAddress), dcPath, std::move(prefix));
+    auto fetch =
+        fetchJsonObject(std::move(ipAddress), dcPath, std::move(prefix), safetyTimeLimitMs);
     co_return co_await std::move(fetch);
 }
 

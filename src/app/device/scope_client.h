@@ -57,7 +57,9 @@ public:
 
     // GET /api/v1/system/status: the JSON object on 200; none on another status (silently) or on a
     // failure (logged "Status Fetch Error: ...").
-    static QCoro::Task<std::optional<QJsonObject>> fetchStatus(QString ipAddress);
+    // The screens that wait for the answer (device information, firmware checks) give it 3 s.
+    static QCoro::Task<std::optional<QJsonObject>> fetchStatus(QString ipAddress,
+                                                               int timeLimitMs = safetyTimeLimitMs);
     // GET /api/v1/scope/dc, like fetchStatus; failures are logged "DC Fetch Error: ...".
     static QCoro::Task<std::optional<QJsonObject>> fetchDC(QString ipAddress);
     // GET /api/v1/scope/trace within 1 s. Throws DeviceError on a time-out or connection failure.

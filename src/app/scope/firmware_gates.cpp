@@ -99,15 +99,10 @@ std::optional<int> parseMajorVersion(const std::optional<QString>& text) {
 }
 
 QCoro::Task<std::optional<QString>> readFirmwareVersion(QString ipAddress) {
-    HttpRequest request;
-    request.url = deviceUrl(ipAddress, statusPath);
-    request.timeLimitMs = versionTimeLimitMs;
-    const HttpResult result = co_await httpRequest(std::move(request));
-    if (!result.response || result.response->statusCode != 200)
-        co_return std::nullopt;
-    const QJsonValue version = QJsonDocument::fromJson(result.response->body)
-                                   .object()
-                                   .value(QLatin1String("firmware_version"));
+    auto read = ScopeClient::fetchStatus(std::move(ipAddress), versionTimeLimitMs);
+    const std::optional<QJsonObject> status = co_await std::move(read);
+    const QJsonValue version =
+        status ? status->value(QLatin1String("firmware_version")) : QJsonValue();
     if (!version.isString())
         co_return std::nullopt;
     co_return version.toString();

@@ -6,32 +6,14 @@
 #include "common/debug_log.h"
 #include "common/maker_links.h"
 #include "common/number_format.h"
-#include "device/http.h"
-#include "device/mock_data_generator.h"
 #include "device/scope_client.h"
 #include "platform/services.h"
 #include "scope/firmware_gates.h"
 #include "shell/presenter.h"
 
-#include <QJsonDocument>
 #include <QPointer>
 
 namespace vesk {
-
-namespace {
-
-// Opens a web page with the platform's URL service; false when it could not.
-bool openWebPage(const QUrl& url) {
-    try {
-        return platform::Registry::instance().urlOpener().openUrl(url);
-    } catch (const std::exception& e) {
-        debugLog(QStringLiteral("Could not launch %1: %2")
-                     .arg(url.toString(), QString::fromUtf8(e.what())));
-        return false;
-    }
-}
-
-} // namespace
 
 void ScopeScreenState::toggleGenerator() {
     state_.isGeneratorVisible = !state_.isGeneratorVisible;
@@ -89,22 +71,11 @@ QCoro::Task<> ScopeScreenState::showDeviceInfoDialog() {
     bool gathered = true;
     try {
         route.appVersion = platform::Registry::instance().versionInfo().versionText();
-        if (ScopeClient::isDemo(ipAddress_)) {
-            route.deviceStatus = MockDataGenerator::instance().getSystemStatus();
-        } else {
-            HttpRequest request;
-            request.url = deviceUrl(ipAddress_, QStringLiteral("/api/v1/system/status"));
-            request.timeLimitMs = deviceInfoTimeLimitMs;
-            const HttpResult result = co_await httpRequest(std::move(request));
-            if (!self || !open_)
-                co_return;
-            if (result.response && result.response->statusCode == 200) {
-                const QJsonDocument document = QJsonDocument::fromJson(result.response->body);
-                if (!document.isObject())
-                    throw std::runtime_error("the status record is not a JSON object");
-                route.deviceStatus = document.object();
-            }
-        }
+        // The demo device answers with the simulator's record, without a request.
+        auto read = ScopeClient::fetchStatus(ipAddress_, deviceInfoTimeLimitMs);
+        route.deviceStatus = co_await std::move(read);
+        if (!self || !open_)
+            co_return;
     } catch (const std::exception& e) {
         debugLog(QStringLiteral("Device information: ") + QString::fromUtf8(e.what()));
         gathered = false;

@@ -12,6 +12,7 @@
 #include "settings/theme_manager.h"
 #include "shell/presenter.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QJsonValue>
 #include <QPointer>
@@ -136,11 +137,6 @@ QCoro::Task<> ScopeScreenState::fetchDataAndUpdate() {
                 QStringLiteral("HTTP status ") + QString::number(response.statusCode);
             co_return;
         }
-        if (response.body.size() < ScopeClient::frameBytes) {
-            lastFrameProblem_ = QStringLiteral("frame too short");
-            throw std::out_of_range("trace frame of " + std::to_string(response.body.size()) +
-                                    " bytes is shorter than 1024");
-        }
         const Channels channels = ScopeClient::processRawData(response.body);
         frameArrived();
         const auto& trigger =
@@ -161,7 +157,9 @@ QCoro::Task<> ScopeScreenState::fetchDataAndUpdate() {
         if (!self)
             co_return;
         const QString error = QString::fromUtf8(e.what());
-        if (dynamic_cast<const DeviceError*>(&e))
+        if (dynamic_cast<const std::out_of_range*>(&e))
+            lastFrameProblem_ = QStringLiteral("frame too short");
+        else if (dynamic_cast<const DeviceError*>(&e))
             lastFrameProblem_ = plainReason(error);
         debugLog(QString::fromLatin1("Fetch Error: ") + error);
     }
@@ -294,71 +292,57 @@ void ScopeScreenState::toggleChannelOnly(int channel) {
     setChannelSelection(state_.channelSelection == channel ? 0 : channel);
 }
 
-QCoro::Task<> ScopeScreenState::saveChartImage(QImage image) {
+QCoro::Task<> ScopeScreenState::saveThroughDialog(SaveRequest request) {
     QPointer<ScopeScreenState> self(this);
-    auto notice = [this](const QString& text) {
-        if (open_)
-            context_.presenter.showNotice(text);
-    };
-    if (image.isNull())
-        co_return;
-    QString title = QStringLiteral("Save chart as PNG");
-    QString suggested = QStringLiteral("scope_chart_") +
-                        QString::number(QDateTime::currentMSecsSinceEpoch()) +
-                        QStringLiteral(".png");
-    QStringList extensions{QStringLiteral("png")};
-    auto dialog =
-        platform::Registry::instance().fileDialogs().saveFileLocation(title, suggested, extensions);
+    const QString suggested = request.fileStem + QLatin1Char('_') +
+                              QString::number(QDateTime::currentMSecsSinceEpoch()) +
+                              QLatin1Char('.') + request.extension;
+    QStringList extensions{request.extension};
+    auto dialog = platform::Registry::instance().fileDialogs().saveFileLocation(
+        request.title, suggested, extensions);
     const std::optional<QString> path = co_await std::move(dialog);
     if (!self || !path)
         co_return;
     // Written aside and renamed, so an interrupted save never replaces a good file.
     QSaveFile file(*path);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
+    const bool written = file.open(QIODevice::WriteOnly) &&
+                         file.write(request.bytes) == request.bytes.size() && file.commit();
+    if (!open_)
+        co_return;
+    if (!written) {
         const QString error = file.errorString();
-        debugLog(QStringLiteral("PNG Save Error: ") + error);
-        notice(QStringLiteral("Error saving PNG: ") + error);
+        debugLog(request.kind + QStringLiteral(" Save Error: ") + error);
+        context_.presenter.showNotice(QStringLiteral("Error saving ") + request.kind +
+                                      QStringLiteral(": ") + error);
         co_return;
     }
-    notice(QStringLiteral("Saved to ") + *path);
+    context_.presenter.showNotice(QStringLiteral("Saved to ") + *path);
+}
+
+QCoro::Task<> ScopeScreenState::saveChartImage(QImage image) {
+    if (image.isNull())
+        co_return;
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    SaveRequest request{QStringLiteral("Save chart as PNG"), QStringLiteral("scope_chart"),
+                        QStringLiteral("png"), QStringLiteral("PNG"), png};
+    auto saving = saveThroughDialog(std::move(request));
+    co_await std::move(saving);
 }
 
 QCoro::Task<> ScopeScreenState::saveTraceToCsv() {
-    QPointer<ScopeScreenState> self(this);
-    auto notice = [this](const QString& text) {
-        if (open_)
-            context_.presenter.showNotice(text);
-    };
     if (!state_.showsTrend() && !state_.hasFrame()) {
-        notice(QString::fromLatin1("No data to save!"));
+        if (open_)
+            context_.presenter.showNotice(QString::fromLatin1("No data to save!"));
         co_return;
     }
-    try {
-        const CsvDocument document = buildCsvDocument(state_);
-        const QByteArray bytes = toCsvText(document).toUtf8();
-        const QString suggested = document.fileStem + QLatin1Char('_') +
-                                  QString::number(QDateTime::currentMSecsSinceEpoch()) +
-                                  QString::fromLatin1(".csv");
-        QStringList extensions;
-        extensions << QString::fromLatin1("csv");
-        QString title = QString::fromLatin1("Save trace as CSV");
-        auto dialog = platform::Registry::instance().fileDialogs().saveFileLocation(
-            title, suggested, extensions);
-        const std::optional<QString> path = co_await std::move(dialog);
-        if (!self || !path)
-            co_return;
-        // Written aside and renamed, so an interrupted save never replaces a good file.
-        QSaveFile file(*path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            throw std::runtime_error(file.errorString().toStdString());
-        notice(QString::fromLatin1("Saved to ") + *path);
-    } catch (const std::exception& e) {
-        if (!self)
-            co_return;
-        const QString error = QString::fromUtf8(e.what());
-        debugLog(QString::fromLatin1("CSV Save Error: ") + error);
-        notice(QString::fromLatin1("Error saving CSV: ") + error);
-    }
+    const CsvDocument document = buildCsvDocument(state_);
+    SaveRequest request{QStringLiteral("Save trace as CSV"), document.fileStem,
+                        QStringLiteral("csv"), QStringLiteral("CSV"), toCsvText(document).toUtf8()};
+    auto saving = saveThroughDialog(std::move(request));
+    co_await std::move(saving);
 }
 
 void ScopeScreenState::toggleExpanded() {

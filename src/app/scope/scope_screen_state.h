@@ -144,6 +144,15 @@ private:
     // Answers to trace requests made before this call are dropped when they arrive.
     void dropAnswersInFlight() { oldestAcceptedRequest_ = nextRequest_; }
     void recomputeHeldSpectrum();
+    // What a save through the platform's save dialog writes, and the words for its notices.
+    struct SaveRequest {
+        QString title;
+        QString fileStem;  // a timestamp and the extension follow
+        QString extension; // without the dot
+        QString kind;      // "CSV", "PNG": in the error's log line and notice
+        QByteArray bytes;
+    };
+    QCoro::Task<> saveThroughDialog(SaveRequest request);
     void enterAdvancedMode(AdvancedMode mode);
     void onPersistenceChanged();
     QCoro::Task<> fetchDCData();

@@ -257,6 +257,14 @@ void ThemeManager::setMathColor(const QColor& c) {
     store(&ThemeManager::mathColorNotifier, c);
 }
 
+Subscription ThemeManager::subscribeToAll(const std::function<void()>& listener) {
+    Subscription subscription;
+    for (const auto& setting : settings())
+        std::visit([&](auto member) { (this->*member).addTo(subscription, listener); },
+                   setting.member);
+    return subscription;
+}
+
 void ThemeManager::resetToDefaults() {
     for (const auto& setting : settings()) {
         std::visit(

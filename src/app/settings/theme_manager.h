@@ -101,6 +101,9 @@ public:
     // Writes every default again, in table order; keys are rewritten, never removed.
     void resetToDefaults();
 
+    // One subscription to every setting (the settings dialog follows them all).
+    [[nodiscard]] Subscription subscribeToAll(const std::function<void()>& listener);
+
     // The table of settings that loading, storing and resetting walk.
     struct Setting;
     static const std::vector<Setting>& settings();

@@ -1,11 +1,9 @@
 #include "settings/ui/gesture_help_dialog.h"
 
-#include "common/debug_log.h"
 #include "common/maker_links.h"
 #include "common/ui/icon_font.h"
 #include "common/ui/round_button.h"
 #include "common/ui/style_kit.h"
-#include "platform/services.h"
 #include "scope/scope_shortcuts.h"
 #include "settings/app_colors.h"
 
@@ -291,16 +289,7 @@ QWidget* GestureHelpDialog::buildDeviceInfoTab() {
     icon->setAutoRaise(true);
     icon->setCursor(Qt::PointingHandCursor);
     icon->setToolTip(MakerLinks::webSite().toString());
-    connect(icon, &QToolButton::clicked, this, [] {
-        const QUrl site = MakerLinks::webSite();
-        bool opened = false;
-        try {
-            opened = platform::Registry::instance().urlOpener().openUrl(site);
-        } catch (const std::exception&) {
-        }
-        if (!opened)
-            debugLog(QStringLiteral("Could not launch ") + site.toString());
-    });
+    connect(icon, &QToolButton::clicked, this, [] { openWebPage(MakerLinks::webSite()); });
     column->addWidget(icon, 0, Qt::AlignHCenter);
     auto* name = style::label(QStringLiteral("Vesk Scope by Quorvel"), {15, true, Qt::white});
     name->setAlignment(Qt::AlignCenter);

@@ -78,15 +78,7 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     outer->addWidget(buttons);
 
-    auto& t = ThemeManager::instance();
-    subscription_ =
-        subscribeAll({&t.ch1ColorNotifier, &t.ch2ColorNotifier, &t.triggerColorNotifier,
-                      &t.backgroundColorNotifier, &t.gridColorNotifier, &t.borderColorNotifier,
-                      &t.persistenceNotifier, &t.continuityBeepEnabledNotifier,
-                      &t.continuityBeepThresholdNotifier, &t.continuityBeepPitchNotifier,
-                      &t.continuityBeepVolumeNotifier, &t.continuityHapticNotifier,
-                      &t.traceThicknessNotifier, &t.cursorThicknessNotifier, &t.mathColorNotifier},
-                     [this] { refresh(); });
+    subscription_ = ThemeManager::instance().subscribeToAll([this] { refresh(); });
     connect(this, &QDialog::finished, this, [this] { subscription_.reset(); });
     refresh();
     // Tall enough for most rows; never taller than the window it covers.
