@@ -50,9 +50,8 @@ QString DesktopDirectories::privateTempDir() const {
     return dir;
 }
 
-QtAudioPlayer::QtAudioPlayer() {
-    makeEffect();
-}
+// The sound effect (and with it the media framework) is made at the first play, not at start-up.
+QtAudioPlayer::QtAudioPlayer() = default;
 QtAudioPlayer::~QtAudioPlayer() = default;
 
 void QtAudioPlayer::makeEffect() {
