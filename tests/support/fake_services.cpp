@@ -49,12 +49,15 @@ bool FakePreferences::setString(const QString& key, const QString& value){VESK_F
 #undef VESK_FAKE_WRITE
 
 QCoro::Task<std::optional<platform::OpenedFile>> FakeFileDialogs::openFile(
-    const QString&, const QStringList& extensions) {
+    const QString&, const QStringList& extensions, qint64 maxBytes) {
     requestedExtensions.push_back(extensions);
     if (openAnswers.empty())
         co_return std::nullopt;
     auto answer = openAnswers.front();
     openAnswers.pop_front();
+    // Like the desktop dialog, a file over the limit arrives cut just past it.
+    if (answer && answer->bytes.size() > maxBytes + 1)
+        answer->bytes.truncate(maxBytes + 1);
     co_return answer;
 }
 

@@ -74,7 +74,7 @@ public:
 class FakeFileDialogs final : public platform::FileDialogs {
 public:
     QCoro::Task<std::optional<platform::OpenedFile>>
-    openFile(const QString& title, const QStringList& extensions) override;
+    openFile(const QString& title, const QStringList& extensions, qint64 maxBytes) override;
     QCoro::Task<std::optional<QString>> saveFileLocation(const QString& title,
                                                          const QString& suggestedName,
                                                          const QStringList& extensions) override;

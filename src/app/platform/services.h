@@ -70,9 +70,12 @@ struct OpenedFile {
 class FileDialogs {
 public:
     virtual ~FileDialogs() = default;
-    // extensions without the dot, e.g. {"csv", "txt"}; empty means any file.
+    // extensions without the dot, e.g. {"csv", "txt"}; empty means any file. At most
+    // maxBytes + 1 bytes are read, so a caller sees that a file is over its limit without the
+    // whole of a huge file in memory.
     virtual QCoro::Task<std::optional<OpenedFile>> openFile(const QString& title,
-                                                            const QStringList& extensions) = 0;
+                                                            const QStringList& extensions,
+                                                            qint64 maxBytes) = 0;
     virtual QCoro::Task<std::optional<QString>> saveFileLocation(const QString& title,
                                                                  const QString& suggestedName,
                                                                  const QStringList& extensions) = 0;

@@ -3,6 +3,7 @@
 #include "connection/connection_screen_state.h"
 #include "connection/device_memory.h"
 #include "connection/ui/connection_screen.h"
+#include "generator/ui/arbitrary_signal_screen.h"
 #include "root/app_entry.h"
 #include "root/notice_bar.h"
 #include "root/qt_presenter.h"
@@ -93,6 +94,10 @@ Screen* VelkScopeApp::makeScreen(const Route& route) {
         }
         Screen* operator()(const SettingsRoute&) const { return nullptr; }
         Screen* operator()(const DeviceInfoRoute&) const { return nullptr; }
+        Screen* operator()(const ArbitraryEditorRoute& editor) const {
+            return new ArbitrarySignalScreen(
+                context, {editor.slot, editor.deviceAddress, editor.initialSamples, editor.onSaved});
+        }
     };
     return std::visit(Builder{context}, route);
 }
@@ -118,6 +123,7 @@ QDialog* VelkScopeApp::makeDialog(const Route& route) {
         }
         QDialog* operator()(const ConnectionRoute&) const { return nullptr; }
         QDialog* operator()(const ScopeRoute&) const { return nullptr; }
+        QDialog* operator()(const ArbitraryEditorRoute&) const { return nullptr; }
     };
     return std::visit(Builder{window()}, route);
 }

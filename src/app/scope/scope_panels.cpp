@@ -9,6 +9,7 @@
 #include "device/scope_client.h"
 #include "platform/services.h"
 #include "scope/firmware_gates.h"
+#include "shell/navigator.h"
 #include "shell/presenter.h"
 
 #include <QPointer>
@@ -42,6 +43,18 @@ void ScopeScreenState::setGeneratorDcLevel(double volts) {
     QueryParams params;
     params.append({QStringLiteral("dc"), formatFixed(volts, 2)});
     sendGetRequest(QStringLiteral("/api/v1/generator/dc"), params);
+}
+
+void ScopeScreenState::openArbitraryEditor(int slot) {
+    std::optional<std::vector<int>> cached;
+    if (auto it = state_.arbitrarySlotCache.find(slot); it != state_.arbitrarySlotCache.end())
+        cached = it->second;
+    QPointer<ScopeScreenState> self(this);
+    context_.navigator.open(ArbitraryEditorRoute{
+        slot, ipAddress_, std::move(cached), [self, slot](const std::vector<int>& samples) {
+            if (self)
+                self->state_.arbitrarySlotCache[slot] = samples;
+        }});
 }
 
 GateContext ScopeScreenState::gateContext() {

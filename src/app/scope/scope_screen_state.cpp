@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/debug_log.h"
+#include "common/save_file.h"
 #include "device/scope_client.h"
 #include "multimeter/beep_service.h"
 #include "platform/services.h"
@@ -16,7 +17,6 @@
 #include <QDateTime>
 #include <QJsonValue>
 #include <QPointer>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -297,26 +297,18 @@ QCoro::Task<> ScopeScreenState::saveThroughDialog(SaveRequest request) {
     const QString suggested = request.fileStem + QLatin1Char('_') +
                               QString::number(QDateTime::currentMSecsSinceEpoch()) +
                               QLatin1Char('.') + request.extension;
-    QStringList extensions{request.extension};
-    auto dialog = platform::Registry::instance().fileDialogs().saveFileLocation(
-        request.title, suggested, extensions);
-    const std::optional<QString> path = co_await std::move(dialog);
-    if (!self || !path)
+    auto saving = vesk::saveThroughDialog(request.title, suggested, request.extension,
+                                          std::move(request.bytes));
+    const SaveOutcome outcome = co_await std::move(saving);
+    if (!self || !open_ || outcome.kind == SaveOutcome::Kind::cancelled)
         co_return;
-    // Written aside and renamed, so an interrupted save never replaces a good file.
-    QSaveFile file(*path);
-    const bool written = file.open(QIODevice::WriteOnly) &&
-                         file.write(request.bytes) == request.bytes.size() && file.commit();
-    if (!open_)
-        co_return;
-    if (!written) {
-        const QString error = file.errorString();
-        debugLog(request.kind + QStringLiteral(" Save Error: ") + error);
+    if (outcome.kind == SaveOutcome::Kind::failed) {
+        debugLog(request.kind + QStringLiteral(" Save Error: ") + outcome.error);
         context_.presenter.showNotice(QStringLiteral("Error saving ") + request.kind +
-                                      QStringLiteral(": ") + error);
+                                      QStringLiteral(": ") + outcome.error);
         co_return;
     }
-    context_.presenter.showNotice(QStringLiteral("Saved to ") + *path);
+    context_.presenter.showNotice(QStringLiteral("Saved to ") + outcome.path);
 }
 
 QCoro::Task<> ScopeScreenState::saveChartImage(QImage image) {

@@ -108,6 +108,9 @@ public:
     void setGeneratorWaveform(int code);
     void setGeneratorFrequency(double hertz);
     void setGeneratorDcLevel(double volts);
+    // Opens the arbitrary-waveform editor on a slot with the cached copy of it; a successful save
+    // there replaces the cached copy.
+    void openArbitraryEditor(int slot);
 
     // Firmware gates and the recalibration of the device's converter; each explains itself.
     QCoro::Task<bool> checkArbSupported();

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <variant>
+#include <vector>
 
 namespace vesk {
 
@@ -43,7 +44,22 @@ struct DeviceInfoRoute {
     }
 };
 
-using Route = std::variant<ConnectionRoute, ScopeRoute, SettingsRoute, DeviceInfoRoute>;
+// The arbitrary-waveform editor for one generator slot (0..3) of a device ("demo" for the
+// simulator), starting from the opener's cached copy of the slot; onSaved receives the 256 samples
+// after a successful save.
+struct ArbitraryEditorRoute {
+    int slot = 0;
+    QString deviceAddress;
+    std::optional<std::vector<int>> initialSamples;
+    std::function<void(const std::vector<int>&)> onSaved;
+    bool operator==(const ArbitraryEditorRoute& other) const {
+        return slot == other.slot && deviceAddress == other.deviceAddress &&
+               initialSamples == other.initialSamples;
+    }
+};
+
+using Route = std::variant<ConnectionRoute, ScopeRoute, SettingsRoute, DeviceInfoRoute,
+                           ArbitraryEditorRoute>;
 
 class Navigator {
 public:

@@ -142,7 +142,8 @@ QString nameFilter(const QStringList& extensions) {
 QtFileDialogs::QtFileDialogs(std::function<QWidget*()> parent) : parent_(std::move(parent)) {}
 
 QCoro::Task<std::optional<platform::OpenedFile>>
-QtFileDialogs::openFile(const QString& title, const QStringList& extensions) {
+QtFileDialogs::openFile(const QString& title, const QStringList& extensions,
+                        qint64 maxBytes) {
     QPointer<QFileDialog> dialog = new QFileDialog(parent_ ? parent_() : nullptr, title);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
@@ -163,7 +164,7 @@ QtFileDialogs::openFile(const QString& title, const QStringList& extensions) {
                      .arg(file.fileName(), file.errorString()));
         co_return std::nullopt;
     }
-    co_return platform::OpenedFile{file.fileName(), file.readAll()};
+    co_return platform::OpenedFile{file.fileName(), file.read(maxBytes + 1)};
 }
 
 QCoro::Task<std::optional<QString>> QtFileDialogs::saveFileLocation(const QString& title,

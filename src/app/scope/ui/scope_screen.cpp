@@ -221,7 +221,7 @@ void ScopeScreen::rebuildGenerator() {
     in.onFrequencyChanged = [this](double f) { state_->setGeneratorFrequency(f); };
     in.onVoltageChanged = [this](double v) { state_->setGeneratorDcLevel(v); };
     in.checkArbSupported = [this] { return state_->checkArbSupported(); };
-    // The arbitrary-waveform editor is opened with the slot's cached samples once it exists.
+    in.onEditArb = [this](int slot) { state_->openArbitraryEditor(slot); };
     if (!generator_) {
         generator_ = new SignalGeneratorPanel(std::move(in));
         generatorStrip_->setWidget(generator_);

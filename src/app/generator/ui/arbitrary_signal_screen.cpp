@@ -1,0 +1,487 @@
+#include "generator/ui/arbitrary_signal_screen.h"
+
+#include "common/ui/busy_indicator.h"
+#include "common/ui/icon_font.h"
+#include "common/ui/long_press.h"
+#include "common/ui/style_kit.h"
+#include "settings/app_colors.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace vesk {
+
+namespace {
+
+constexpr double maxSample = ArbitraryEditorState::maxSample;
+const QColor dimGrey(0x9E, 0x9E, 0x9E);
+
+QString slotName(int slot) {
+    return QStringLiteral("Arb%1").arg(slot + 1);
+}
+
+// A title-bar action: a Material icon in a colour, with a tooltip.
+QToolButton* actionButton(const QString& ligature, const QString& tip) {
+    auto* b = new QToolButton();
+    b->setToolTip(tip);
+    b->setIconSize(QSize(24, 24));
+    b->setAutoRaise(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setProperty("ligature", ligature);
+    b->setFixedSize(40, 40);
+    return b;
+}
+
+void paintAction(QToolButton* button, const QColor& color) {
+    button->setIcon(QIcon(IconFont::pixmap(button->property("ligature").toString(), 24, color)));
+}
+
+// Double tap and long press on a harmonic's label both zero that harmonic.
+class ZeroGesture : public QObject {
+public:
+    ZeroGesture(QToolButton* label, std::function<void()> zero)
+        : QObject(label), zero_(std::move(zero)) {
+        label->installEventFilter(this);
+        connect(new LongPress(label), &LongPress::longPressed, this, [this] { zero_(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonDblClick &&
+            static_cast<QWidget*>(watched)->isEnabled()) {
+            zero_();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> zero_;
+};
+
+} // namespace
+
+// --- Painter ---------------------------------------------------------------------------------
+
+void WaveformPainter::paint(QPainter& painter, QSizeF size) const {
+    const double w = size.width();
+    const double h = size.height();
+    painter.fillRect(QRectF(QPointF(0, 0), size), QColor(0, 0, 0, 77));
+
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(QColor(255, 255, 255, 31), 1));
+    for (int i = 0; i <= 8; ++i) {
+        painter.drawLine(QPointF(w * i / 8, 0), QPointF(w * i / 8, h));
+        painter.drawLine(QPointF(0, h * i / 8), QPointF(w, h * i / 8));
+    }
+    painter.setPen(QPen(QColor(255, 255, 255, 61), 1));
+    painter.drawLine(QPointF(0, h / 2), QPointF(w, h / 2));
+
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    QPolygonF line;
+    line.reserve(static_cast<qsizetype>(samples.size()));
+    for (size_t i = 0; i < samples.size(); ++i)
+        line << QPointF(i * w / maxSample, (1 - samples[i] / maxSample) * h);
+    painter.setPen(QPen(accent, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPolyline(line);
+
+    if (!anchorX || !anchorY)
+        return;
+    for (int k = 0; k < ArbitraryEditorState::anchorCount; ++k) {
+        const QPointF centre((*anchorX)[k] * w / maxSample, (1 - (*anchorY)[k] / maxSample) * h);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(centre, 6, 6);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(accent, 2));
+        painter.drawEllipse(centre, 6, 6);
+    }
+}
+
+// --- Canvas ----------------------------------------------------------------------------------
+
+WaveformCanvas::WaveformCanvas(ArbitraryEditorState& state, QWidget* parent)
+    : QWidget(parent), state_(state) {
+    setCursor(Qt::CrossCursor);
+    setMinimumSize(120, 80);
+    connect(&state_, &ArbitraryEditorState::samplesChanged, this, qOverload<>(&QWidget::update));
+}
+
+void WaveformCanvas::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath rounded;
+    rounded.addRoundedRect(frame, 8, 8);
+    painter.save();
+    painter.setClipPath(rounded);
+    const bool anchors = state_.editMode() == ArbEditMode::pointEdit;
+    WaveformPainter{state_.samples(), anchors ? &state_.anchorX() : nullptr,
+                    anchors ? &state_.anchorY() : nullptr, AppColors::ch1Color()}
+        .paint(painter, size());
+    painter.restore();
+    painter.setPen(QPen(AppColors::borderColor(), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(rounded);
+}
+
+void WaveformCanvas::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    dragging_ = true;
+    state_.dragStart(event->position(), size());
+}
+
+void WaveformCanvas::mouseMoveEvent(QMouseEvent* event) {
+    if (dragging_)
+        state_.dragUpdate(event->position(), size());
+}
+
+void WaveformCanvas::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !dragging_)
+        return;
+    dragging_ = false;
+    state_.dragEnd();
+}
+
+// --- Harmonic slider -------------------------------------------------------------------------
+
+HarmonicSlider::HarmonicSlider(QWidget* parent) : QWidget(parent) {
+    setFixedSize(sliderWidth, sliderHeight);
+    setCursor(Qt::SizeVerCursor);
+}
+
+void HarmonicSlider::setValue(double value) {
+    value = std::clamp(value, -ArbitraryEditorState::sliderLimit, ArbitraryEditorState::sliderLimit);
+    if (value == value_)
+        return;
+    value_ = value;
+    update();
+}
+
+void HarmonicSlider::setColor(const QColor& color) {
+    color_ = color;
+    update();
+}
+
+double HarmonicSlider::valueAt(double y) const {
+    const double limit = ArbitraryEditorState::sliderLimit;
+    const double span = height() - 2.0 * thumbRadius;
+    const double fraction = std::clamp((y - thumbRadius) / span, 0.0, 1.0);
+    return limit - fraction * 2 * limit;
+}
+
+void HarmonicSlider::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor color = color_;
+    if (!isEnabled())
+        color.setAlphaF(0.3f);
+    const double limit = ArbitraryEditorState::sliderLimit;
+    const double span = height() - 2.0 * thumbRadius;
+    const double x = width() / 2.0;
+    const double centreY = thumbRadius + span / 2;
+    const double thumbY = thumbRadius + (limit - value_) / (2 * limit) * span;
+    QColor inactive = color;
+    inactive.setAlphaF(color.alphaF() * 0.3f);
+    painter.setPen(QPen(inactive, trackWidth, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(x, thumbRadius), QPointF(x, height() - thumbRadius));
+    // The active part of the track runs from the centre (zero) to the thumb.
+    painter.setPen(QPen(color, trackWidth, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(x, centreY), QPointF(x, thumbY));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(QPointF(x, thumbY), thumbRadius, thumbRadius);
+}
+
+void HarmonicSlider::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !isEnabled())
+        return;
+    dragging_ = true;
+    emit dragStarted();
+    setValue(valueAt(event->position().y()));
+    emit moved(value_);
+}
+
+void HarmonicSlider::mouseMoveEvent(QMouseEvent* event) {
+    if (!dragging_)
+        return;
+    setValue(valueAt(event->position().y()));
+    emit moved(value_);
+}
+
+void HarmonicSlider::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        dragging_ = false;
+}
+
+// --- Screen ----------------------------------------------------------------------------------
+
+ArbitrarySignalScreen::ArbitrarySignalScreen(const ScreenContext& context,
+                                             ArbitraryEditorInputs inputs, QWidget* parent)
+    : Screen(context, parent), state_(new ArbitraryEditorState(context, std::move(inputs), this)) {
+    setObjectName(QStringLiteral("arbitrarySignalScreen"));
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, AppColors::backgroundColor());
+    setPalette(p);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildTitleBar());
+
+    loadingBar_ = new QProgressBar();
+    loadingBar_->setRange(0, 0);
+    loadingBar_->setTextVisible(false);
+    loadingBar_->setFixedHeight(2);
+    loadingBar_->setStyleSheet(
+        QStringLiteral("QProgressBar { border: none; background: transparent; }"
+                       "QProgressBar::chunk { background: %1; }")
+            .arg(AppColors::ch1Color().name()));
+    auto* loadingStrip = new QWidget();
+    loadingStrip->setFixedHeight(2);
+    auto* strip = new QVBoxLayout(loadingStrip);
+    strip->setContentsMargins(0, 0, 0, 0);
+    strip->addWidget(loadingBar_);
+    column->addWidget(loadingStrip);
+
+    auto* canvasHolder = new QVBoxLayout();
+    canvasHolder->setContentsMargins(canvasMargin, canvasMargin, canvasMargin, canvasMargin);
+    canvas_ = new WaveformCanvas(*state_);
+    canvasHolder->addWidget(canvas_);
+    column->addLayout(canvasHolder, 1);
+    column->addWidget(buildFooter());
+    column->addWidget(buildFourierPanel());
+
+    connect(state_, &ArbitraryEditorState::controlsChanged, this,
+            &ArbitrarySignalScreen::refreshControls);
+    connect(state_, &ArbitraryEditorState::samplesChanged, this,
+            &ArbitrarySignalScreen::refreshSliders);
+
+    const auto bind = [this](const QKeySequence& keys, auto action) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    bind(QKeySequence::Undo, [this] { state_->undo(); });
+    bind(QKeySequence(Qt::CTRL | Qt::Key_S), [this] {
+        if (!state_->isSaving())
+            state_->save();
+    });
+    bind(QKeySequence(Qt::Key_Escape), [this] { state_->requestBack(); });
+    setFocusPolicy(Qt::StrongFocus);
+
+    refreshControls();
+    state_->loadFromDevice();
+}
+
+ArbitrarySignalScreen::~ArbitrarySignalScreen() = default;
+
+void ArbitrarySignalScreen::dispose() {
+    state_->dispose();
+}
+
+QWidget* ArbitrarySignalScreen::buildTitleBar() {
+    auto* bar = new QWidget();
+    bar->setFixedHeight(56);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 4, 8, 4);
+    row->setSpacing(4);
+
+    auto* back = actionButton(QStringLiteral("arrow_back"), QStringLiteral("Back"));
+    paintAction(back, Qt::white);
+    connect(back, &QToolButton::clicked, this, [this] { state_->requestBack(); });
+    row->addWidget(back);
+    row->addSpacing(8);
+    row->addWidget(style::label(QStringLiteral("Arbitrary Waveform — ") + slotName(state_->slot()),
+                                {20, false, Qt::white}));
+    row->addStretch(1);
+
+    undoButton_ = actionButton(QStringLiteral("undo"), QStringLiteral("Undo"));
+    connect(undoButton_, &QToolButton::clicked, this, [this] { state_->undo(); });
+    freeDrawButton_ = actionButton(QStringLiteral("gesture"), QStringLiteral("Free draw"));
+    connect(freeDrawButton_, &QToolButton::clicked, this,
+            [this] { state_->setEditMode(ArbEditMode::freeDraw); });
+    pointEditButton_ = actionButton(QStringLiteral("polyline"), QStringLiteral("Point edit"));
+    connect(pointEditButton_, &QToolButton::clicked, this,
+            [this] { state_->setEditMode(ArbEditMode::pointEdit); });
+    auto* load = actionButton(QStringLiteral("upload_file"), QStringLiteral("Load from CSV/TXT"));
+    paintAction(load, Qt::white);
+    connect(load, &QToolButton::clicked, this, [this] { state_->importFile(); });
+    auto* backup =
+        actionButton(QStringLiteral("save"), QStringLiteral("Backup current waveform to CSV"));
+    paintAction(backup, Qt::white);
+    connect(backup, &QToolButton::clicked, this, [this] { state_->backupToFile(); });
+    for (QToolButton* b : {undoButton_, freeDrawButton_, pointEditButton_, load, backup})
+        row->addWidget(b);
+    return bar;
+}
+
+QWidget* ArbitrarySignalScreen::buildFooter() {
+    auto* footer = new QWidget();
+    auto* row = new QHBoxLayout(footer);
+    row->setContentsMargins(canvasMargin, 0, canvasMargin, 12);
+    row->setSpacing(12);
+    row->addWidget(style::label(QStringLiteral("256 samples · 8-bit (0–255)"),
+                                {13, false, QColor(255, 255, 255, 0x99)}));
+    row->addStretch(1);
+
+    fourierButton_ = new QPushButton();
+    style::textButton(fourierButton_, Qt::white);
+    fourierButton_->setIconSize(QSize(20, 20));
+    connect(fourierButton_, &QPushButton::clicked, this, [this] { state_->toggleFourierPanel(); });
+    row->addWidget(fourierButton_);
+
+    componentToggle_ = new QWidget();
+    auto* toggleRow = new QHBoxLayout(componentToggle_);
+    toggleRow->setContentsMargins(0, 0, 0, 0);
+    toggleRow->setSpacing(0);
+    cosButton_ = new QPushButton(QStringLiteral("Cos"));
+    sinButton_ = new QPushButton(QStringLiteral("Sin"));
+    style::toggleBox(cosButton_, AppColors::ch1Color(), style::Corners::left);
+    style::toggleBox(sinButton_, AppColors::ch2Color(), style::Corners::right);
+    for (QPushButton* b : {cosButton_, sinButton_}) {
+        b->setCheckable(true);
+        b->setFixedSize(52, 32);
+        toggleRow->addWidget(b);
+    }
+    connect(cosButton_, &QPushButton::clicked, this,
+            [this] { state_->setFourierComponent(FourierComponent::cosine); });
+    connect(sinButton_, &QPushButton::clicked, this,
+            [this] { state_->setFourierComponent(FourierComponent::sine); });
+    row->addWidget(componentToggle_);
+
+    saveButton_ = new QPushButton();
+    const QColor accent = AppColors::ch1Color();
+    QColor paler = accent;
+    paler.setAlphaF(0.45f);
+    style::filledButton(saveButton_, accent, paler);
+    saveButton_->setMinimumSize(150, 40);
+    saveButton_->setIconSize(QSize(20, 20));
+    connect(saveButton_, &QPushButton::clicked, this, [this] { state_->save(); });
+    saveSpinner_ = new BusyIndicator(16, saveButton_);
+    saveSpinner_->move(14, 12);
+    saveSpinner_->hide();
+    row->addWidget(saveButton_);
+    return footer;
+}
+
+QWidget* ArbitrarySignalScreen::buildFourierPanel() {
+    fourierPanel_ = new QWidget();
+    fourierPanel_->setObjectName(QStringLiteral("fourierPanel"));
+    fourierPanel_->setFixedHeight(fourierPanelHeight);
+    fourierPanel_->setAttribute(Qt::WA_StyledBackground);
+    fourierPanel_->setStyleSheet(QStringLiteral(
+        "#fourierPanel { background: rgba(0, 0, 0, 64); border-top: 1px solid rgba(255, 255, "
+        "255, 31); }"));
+    auto* layout = new QVBoxLayout(fourierPanel_);
+    layout->setContentsMargins(8, 4, 8, 0);
+    fourierScroll_ = new QScrollArea();
+    style::transparentScrollArea(fourierScroll_, Qt::Horizontal);
+    fourierScroll_->setWidgetResizable(true);
+    fourierScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    columnsHost_ = new QWidget();
+    columnsHost_->setAutoFillBackground(false);
+    columnsRow_ = new QHBoxLayout(columnsHost_);
+    columnsRow_->setContentsMargins(0, 0, 0, 0);
+    columnsRow_->setSpacing(0);
+    for (int k = 0; k < ArbitraryEditorState::harmonicCount; ++k)
+        columnsRow_->addWidget(buildHarmonicColumn(k, harmonicColumnWidth));
+    // Narrower than a column each, the row scrolls; wider, the columns share the width.
+    columnsHost_->setMinimumWidth(ArbitraryEditorState::harmonicCount * harmonicColumnWidth);
+    fourierScroll_->setWidget(columnsHost_);
+    layout->addWidget(fourierScroll_);
+    fourierPanel_->hide();
+    return fourierPanel_;
+}
+
+QWidget* ArbitrarySignalScreen::buildHarmonicColumn(int k, int columnWidth) {
+    auto* column = new QWidget();
+    column->setMinimumWidth(columnWidth);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 4, 0, 4);
+    layout->setSpacing(2);
+    const QString name = k == 0 ? QStringLiteral("DC")
+                         : k == 1 ? QStringLiteral("Fund")
+                                  : QString::number(k);
+    auto* label = new QToolButton();
+    label->setText(name);
+    label->setAutoRaise(true);
+    label->setToolTip(QStringLiteral("Double-click or hold to zero"));
+    style::applyText(label, {12, false, dimGrey}); // 9 pt
+    new ZeroGesture(label, [this, k] { state_->zeroHarmonic(k); });
+    layout->addWidget(label, 0, Qt::AlignHCenter);
+
+    auto* slider = new HarmonicSlider();
+    connect(slider, &HarmonicSlider::dragStarted, this, [this, k] { state_->beginHarmonicDrag(k); });
+    connect(slider, &HarmonicSlider::moved, this,
+            [this, k](double value) { state_->setHarmonicComponent(k, value); });
+    layout->addWidget(slider, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    sliders_.push_back(slider);
+    harmonicLabels_.push_back(label);
+    return column;
+}
+
+void ArbitrarySignalScreen::refreshControls() {
+    const ArbitraryEditorState& s = *state_;
+    const QColor accent = AppColors::ch1Color();
+    loadingBar_->setVisible(s.isLoading());
+
+    undoButton_->setEnabled(s.canUndo());
+    undoButton_->setToolTip(s.canUndo() ? QStringLiteral("Undo") : QStringLiteral("Nothing to undo"));
+    paintAction(undoButton_, s.canUndo() ? Qt::white : QColor(255, 255, 255, 0x61));
+    paintAction(freeDrawButton_, s.editMode() == ArbEditMode::freeDraw ? accent : dimGrey);
+    paintAction(pointEditButton_, s.editMode() == ArbEditMode::pointEdit ? accent : dimGrey);
+
+    fourierButton_->setText(s.showsFourier() ? QStringLiteral("Hide Fourier")
+                                             : QStringLiteral("Fourier"));
+    fourierButton_->setIcon(QIcon(IconFont::pixmap(
+        s.showsFourier() ? QStringLiteral("expand_more") : QStringLiteral("equalizer"), 20,
+        Qt::white)));
+    componentToggle_->setVisible(s.showsFourier());
+    cosButton_->setChecked(s.fourierComponent() == FourierComponent::cosine);
+    sinButton_->setChecked(s.fourierComponent() == FourierComponent::sine);
+    fourierPanel_->setVisible(s.showsFourier());
+
+    saveButton_->setEnabled(!s.isSaving());
+    saveButton_->setText(s.isSaving() ? QStringLiteral("Saving…")
+                                      : QStringLiteral("Save to ") + slotName(s.slot()));
+    saveButton_->setIcon(s.isSaving() ? QIcon()
+                                      : QIcon(IconFont::pixmap(QStringLiteral("upload"), 20,
+                                                               Qt::white)));
+    saveSpinner_->setVisible(s.isSaving());
+    refreshSliders();
+}
+
+void ArbitrarySignalScreen::refreshSliders() {
+    if (!state_->showsFourier())
+        return;
+    const ArbitraryEditorState& s = *state_;
+    const QColor color =
+        s.fourierComponent() == FourierComponent::cosine ? AppColors::ch1Color() : AppColors::ch2Color();
+    for (int k = 0; k < static_cast<int>(sliders_.size()); ++k) {
+        const bool enabled = s.isHarmonicEnabled(k) && s.spectrum().has_value();
+        sliders_[k]->setEnabled(enabled);
+        harmonicLabels_[k]->setEnabled(enabled);
+        sliders_[k]->setColor(color);
+        sliders_[k]->setValue(s.harmonicSliderValue(k));
+    }
+}
+
+} // namespace vesk
