@@ -4,6 +4,7 @@
 #include "connection/device_memory.h"
 #include "connection/ui/connection_screen.h"
 #include "generator/ui/arbitrary_signal_screen.h"
+#include "piano/ui/piano_screen.h"
 #include "root/app_entry.h"
 #include "root/notice_bar.h"
 #include "root/qt_presenter.h"
@@ -98,6 +99,7 @@ Screen* VelkScopeApp::makeScreen(const Route& route) {
             return new ArbitrarySignalScreen(
                 context, {editor.slot, editor.deviceAddress, editor.initialSamples, editor.onSaved});
         }
+        Screen* operator()(const PianoRoute& piano) const { return new PianoScreen(context, piano); }
     };
     return std::visit(Builder{context}, route);
 }
@@ -124,6 +126,7 @@ QDialog* VelkScopeApp::makeDialog(const Route& route) {
         QDialog* operator()(const ConnectionRoute&) const { return nullptr; }
         QDialog* operator()(const ScopeRoute&) const { return nullptr; }
         QDialog* operator()(const ArbitraryEditorRoute&) const { return nullptr; }
+        QDialog* operator()(const PianoRoute&) const { return nullptr; }
     };
     return std::visit(Builder{window()}, route);
 }

@@ -129,6 +129,23 @@ QCoro::Task<bool> checkCalibrationSupported(GateContext context) {
     co_return co_await std::move(check);
 }
 
+QCoro::Task<bool> checkPianoSupported(GateContext context) {
+    auto read = readFirmwareVersion(context.ipAddress);
+    const std::optional<QString> version = co_await std::move(read);
+    const std::optional<int> major = parseMajorVersion(version);
+    if (major && *major >= 2)
+        co_return true;
+    if (context.stillShown()) {
+        const QString text = QStringLiteral("Piano Mode needs firmware v2.0.0 or later (adds the UDP "
+                                            "endpoint it depends on). This device is running ") +
+                             versionForText(version) +
+                             QStringLiteral(". Update the firmware to use Piano Mode.");
+        auto dialog = context.presenter.showMessage(QStringLiteral("Piano Mode unavailable"), text);
+        co_await std::move(dialog);
+    }
+    co_return false;
+}
+
 QCoro::Task<> runCalibration(GateContext context) {
     auto gate = checkCalibrationSupported(context);
     const bool supported = co_await std::move(gate);

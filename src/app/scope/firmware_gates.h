@@ -39,6 +39,9 @@ struct GateContext {
 // false. The demo device always can.
 QCoro::Task<bool> checkArbSupported(GateContext context);
 QCoro::Task<bool> checkCalibrationSupported(GateContext context);
+// The piano needs the UDP tone endpoint of firmware 2.0.0; the version is read from the demo
+// device too.
+QCoro::Task<bool> checkPianoSupported(GateContext context);
 
 // Recalibrates the device's converter: gate, confirmation, POST, then status polls every 500 ms
 // until the device reports it is done or 15 s passed.

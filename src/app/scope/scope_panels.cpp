@@ -57,6 +57,50 @@ void ScopeScreenState::openArbitraryEditor(int slot) {
         }});
 }
 
+QCoro::Task<> ScopeScreenState::activatePianoMode() {
+    QPointer<ScopeScreenState> self(this);
+    auto gate = checkPianoSupported(gateContext());
+    const bool supported = co_await std::move(gate);
+    if (!self || !open_ || !supported)
+        co_return;
+    stopPolling();
+
+    const ScopeState& s = state_;
+    const int trigger = s.triggerChannel == 1 ? 1 : 2;
+    const ChannelCalibration& tc = s.calibration(trigger);
+    const double triggerGain = potGainTable[static_cast<size_t>(s.scaleIndex(trigger))];
+    // The calibration is read at each call (a status sync may change it); the gain is the one of
+    // the moment the piano opened.
+    const auto toVolts = [self](int channel, int scaleIndex) {
+        return [self, channel, scaleIndex](double count) {
+            ChannelCalibration c;
+            if (self)
+                c = self->state_.calibration(channel);
+            return countsToVolts(count, c, scaleIndex);
+        };
+    };
+    PianoRoute route;
+    route.deviceAddress = ipAddress_;
+    route.triggerChannel = s.triggerChannel;
+    route.isRisingEdge = s.isRisingEdge;
+    route.triggerLevelRaw =
+        s.triggerLevel * triggerGain / (tc.voltsPerCount * tc.boardGain) + tc.zeroCount;
+    route.triggerPosition = s.triggerPosition;
+    route.showCh1 = s.channelSelection == 0 || s.channelSelection == 1;
+    route.showCh2 = s.channelSelection == 0 || s.channelSelection == 2;
+    route.ch1ToVolts = toVolts(1, s.ch1ScaleIndex);
+    route.ch2ToVolts = toVolts(2, s.ch2ScaleIndex);
+    route.ch1VoltsPerDiv = voltsPerDivTable[static_cast<size_t>(s.ch1ScaleIndex)];
+    route.ch2VoltsPerDiv = voltsPerDivTable[static_cast<size_t>(s.ch2ScaleIndex)];
+    route.ch1Offset = s.ch1Offset;
+    route.ch2Offset = s.ch2Offset;
+    route.onClosed = [self] {
+        if (self && self->open_ && self->state_.fetchMode != FetchMode::pause)
+            self->startPolling();
+    };
+    context_.navigator.open(route);
+}
+
 GateContext ScopeScreenState::gateContext() {
     QPointer<ScopeScreenState> self(this);
     return {ipAddress_, context_.presenter, [self] { return self && self->open_; }};

@@ -111,6 +111,10 @@ public:
     // Opens the arbitrary-waveform editor on a slot with the cached copy of it; a successful save
     // there replaces the cached copy.
     void openArbitraryEditor(int slot);
+    // The advanced button's long press: behind the firmware gate, stops polling and opens the
+    // piano with the trigger and scales of the moment; polling resumes when the piano closes
+    // (unless paused).
+    QCoro::Task<> activatePianoMode();
 
     // Firmware gates and the recalibration of the device's converter; each explains itself.
     QCoro::Task<bool> checkArbSupported();

@@ -58,8 +58,35 @@ struct ArbitraryEditorRoute {
     }
 };
 
+// The piano for a device ("demo" for the simulator), with what its scope preview borrows from
+// the oscilloscope screen at the moment it opens; onClosed runs when the piano screen goes away.
+struct PianoRoute {
+    QString deviceAddress;
+    int triggerChannel = 1; // 1 = CH1, any other value CH2
+    bool isRisingEdge = true;
+    double triggerLevelRaw = 2048; // raw counts of the trigger channel
+    double triggerPosition = 128;  // samples shown before the trigger point
+    bool showCh1 = true;
+    bool showCh2 = true;
+    std::function<double(double)> ch1ToVolts{};
+    std::function<double(double)> ch2ToVolts{};
+    double ch1VoltsPerDiv = 1;
+    double ch2VoltsPerDiv = 1;
+    double ch1Offset = 0; // divisions
+    double ch2Offset = 0;
+    std::function<void()> onClosed{};
+    bool operator==(const PianoRoute& other) const {
+        return deviceAddress == other.deviceAddress && triggerChannel == other.triggerChannel &&
+               isRisingEdge == other.isRisingEdge && triggerLevelRaw == other.triggerLevelRaw &&
+               triggerPosition == other.triggerPosition && showCh1 == other.showCh1 &&
+               showCh2 == other.showCh2 && ch1VoltsPerDiv == other.ch1VoltsPerDiv &&
+               ch2VoltsPerDiv == other.ch2VoltsPerDiv && ch1Offset == other.ch1Offset &&
+               ch2Offset == other.ch2Offset;
+    }
+};
+
 using Route = std::variant<ConnectionRoute, ScopeRoute, SettingsRoute, DeviceInfoRoute,
-                           ArbitraryEditorRoute>;
+                           ArbitraryEditorRoute, PianoRoute>;
 
 class Navigator {
 public:

@@ -270,6 +270,7 @@ void ScopeScreen::rebuildControlBar() {
     in.onMathModePressed = [this] { state_->onMathModePressed(); };
     in.advancedMode = s.advancedMode;
     in.onToggleAdvancedMode = [this] { state_->toggleAdvancedMode(); };
+    in.onPianoMode = [this] { state_->activatePianoMode(); };
     // The piano is wired with its feature.
     controlBar_->setInputs(std::move(in));
 }

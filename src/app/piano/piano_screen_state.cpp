@@ -1,0 +1,300 @@
+#include "piano/piano_screen_state.h"
+
+#include "common/clock.h"
+#include "common/debug_log.h"
+#include "device/scope_client.h"
+#include "piano/song_library.h"
+#include "platform/services.h"
+#include "shell/presenter.h"
+
+#include <QFileInfo>
+#include <QPointer>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace vesk {
+
+namespace {
+
+// A wait in whole milliseconds, halves away from zero; never negative, never past what a timer
+// can hold.
+int waitMs(double ms) {
+    if (!(ms > 0))
+        return 0;
+    return static_cast<int>(std::min(std::round(ms), static_cast<double>(INT_MAX)));
+}
+
+} // namespace
+
+PianoScreenState::PianoScreenState(const ScreenContext& context, PianoRoute inputs,
+                                   QObject* parent)
+    : QObject(parent), context_(context), inputs_(std::move(inputs)),
+      link_(std::make_unique<ToneLink>(inputs_.deviceAddress)) {}
+
+PianoScreenState::~PianoScreenState() {
+    dispose();
+}
+
+void PianoScreenState::setTonePort(quint16 port) {
+    const bool wasOpen = link_->isOpen();
+    link_ = std::make_unique<ToneLink>(inputs_.deviceAddress, port);
+    if (wasOpen)
+        link_->open();
+}
+
+void PianoScreenState::start() {
+    link_->open();
+    loadLibrary();
+}
+
+void PianoScreenState::dispose() {
+    if (!open_)
+        return;
+    open_ = false;
+    ++playGeneration_; // a running song ends at its next step
+    if (!heldNotes_.empty() || currentSong_)
+        sendRest();
+    previewTimer_.reset();
+    link_->close();
+    if (inputs_.onClosed)
+        inputs_.onClosed();
+}
+
+void PianoScreenState::sendFreq(double frequency) {
+    link_->send(frequency);
+}
+
+// --- Keyboard --------------------------------------------------------------------------------
+
+void PianoScreenState::onKeyDown(const PianoNote& note) {
+    if (currentSong_)
+        stopSong();
+    // Held notes are kept once per name: two pointers on one key are one held note.
+    std::erase_if(heldNotes_, [&](const PianoNote& held) { return held.name == note.name; });
+    heldNotes_.push_back(note);
+    emit changed();
+    sendFreq(note.frequency);
+}
+
+void PianoScreenState::onKeyUp(const PianoNote& note) {
+    std::erase_if(heldNotes_, [&](const PianoNote& held) { return held.name == note.name; });
+    emit changed();
+    // The most recently pressed key still held sounds again; otherwise silence.
+    if (!heldNotes_.empty())
+        sendFreq(heldNotes_.back().frequency);
+    else
+        sendRest();
+}
+
+bool PianoScreenState::isSounding(const QString& name) const {
+    return (!heldNotes_.empty() && heldNotes_.back().name == name) ||
+           (playingNoteName_ && *playingNoteName_ == name);
+}
+
+bool PianoScreenState::isHeldButNotSounding(const QString& name) const {
+    const bool held = std::any_of(heldNotes_.begin(), heldNotes_.end(),
+                                  [&](const PianoNote& n) { return n.name == name; });
+    return held && !isSounding(name);
+}
+
+void PianoScreenState::setSpeed(double speed) {
+    if (!std::isfinite(speed))
+        return;
+    speed_ = std::clamp(speed, minSpeed, maxSpeed);
+    emit changed();
+}
+
+// --- Songs -----------------------------------------------------------------------------------
+
+QCoro::Task<> PianoScreenState::playSong(Song song) {
+    stopSong();
+    if (!song.hasPlayableTempo()) {
+        // A tempo of zero or less gives no note a length: refuse instead of dividing by it.
+        context_.presenter.showNotice(
+            QStringLiteral("\"%1\" cannot be played: its tempo must be above 0 bpm.")
+                .arg(song.title));
+        co_return;
+    }
+    QPointer<PianoScreenState> self(this);
+    const int token = ++playGeneration_;
+    currentSong_ = song;
+    emit changed();
+    const auto stillPlaying = [&] { return self && self->open_ && self->playGeneration_ == token; };
+
+    std::optional<QString> previous;
+    for (const SongNote& note : song.notes) {
+        if (!stillPlaying())
+            co_return;
+        // The speed is read for every note: moving the slider changes the tempo from the next on.
+        const double d = note.beats * 60 / (song.bpm * speed_) * 1000;
+        const std::optional<double> f = noteNameToFrequency(note.name);
+        playingNoteName_ = f ? std::optional<QString>(note.name) : std::nullopt;
+        emit changed();
+        if (!f) {
+            sendRest();
+            co_await Scheduler::current().delay(waitMs(d), this);
+            previous.reset();
+            continue;
+        }
+        if (previous && *previous == note.name) {
+            // A repeated note is heard as two: a short silence separates them.
+            const int gap = waitMs(std::min(std::max(0.15 * d, 0.0), repeatGapMaxMs));
+            sendRest();
+            co_await Scheduler::current().delay(gap, this);
+            if (!stillPlaying())
+                co_return;
+            sendFreq(*f);
+            co_await Scheduler::current().delay(std::max(waitMs(d) - gap, 0), this);
+        } else {
+            sendFreq(*f);
+            co_await Scheduler::current().delay(waitMs(d), this);
+        }
+        previous = note.name;
+    }
+    if (!stillPlaying())
+        co_return;
+    sendRest();
+    currentSong_.reset();
+    playingNoteName_.reset();
+    emit changed();
+}
+
+void PianoScreenState::stopSong() {
+    ++playGeneration_;
+    if (currentSong_ || playingNoteName_)
+        sendRest();
+    currentSong_.reset();
+    playingNoteName_.reset();
+    emit changed();
+}
+
+void PianoScreenState::toggleSong(const Song& song) {
+    if (isPlaying(song))
+        stopSong();
+    else
+        playSong(song);
+}
+
+QCoro::Task<> PianoScreenState::loadLibrary() {
+    QPointer<PianoScreenState> self(this);
+    auto loading = SongLibrary::loadAll();
+    std::vector<Song> songs = co_await std::move(loading);
+    if (!self || !open_)
+        co_return;
+    songs_ = std::move(songs);
+    loadingSongs_ = false;
+    emit changed();
+}
+
+QCoro::Task<> PianoScreenState::importSong() {
+    QPointer<PianoScreenState> self(this);
+    auto picking = platform::Registry::instance().fileDialogs().openFile(
+        QStringLiteral("Import song"), QStringList{QStringLiteral("vesksong")},
+        SongLibrary::maxFileBytes);
+    const std::optional<platform::OpenedFile> file = co_await std::move(picking);
+    if (!self || !open_ || !file)
+        co_return;
+    auto importing = SongLibrary::importFromBytes(file->bytes, QFileInfo(file->path).fileName());
+    const SongImport imported = co_await std::move(importing);
+    if (!self || !open_)
+        co_return;
+    switch (imported.outcome) {
+    case SongImport::Outcome::unreadable:
+        context_.presenter.showNotice(QStringLiteral("Could not read that song file."));
+        co_return;
+    case SongImport::Outcome::notSaved:
+        debugLog(QStringLiteral("PianoScreen: song import not saved: ") + imported.error);
+        context_.presenter.showNotice(QStringLiteral("Could not save that song: ") + imported.error);
+        co_return;
+    case SongImport::Outcome::imported:
+        break;
+    }
+    auto reloading = loadLibrary();
+    co_await std::move(reloading);
+    if (!self || !open_)
+        co_return;
+    context_.presenter.showNotice(QStringLiteral("Added \"%1\" to your songs.").arg(imported.song->title));
+}
+
+QCoro::Task<> PianoScreenState::confirmDeleteSong(Song song) {
+    if (song.isBuiltIn)
+        co_return;
+    QPointer<PianoScreenState> self(this);
+    auto asking = context_.presenter.confirm(
+        QStringLiteral("Delete song?"),
+        QStringLiteral("\"%1\" will be removed from your device. You can re-import the file again "
+                       "later if you kept it.")
+            .arg(song.title),
+        QStringLiteral("Delete"), QStringLiteral("Cancel"));
+    const bool confirmed = co_await std::move(asking);
+    if (!self || !open_ || !confirmed)
+        co_return;
+    if (isPlaying(song))
+        stopSong();
+    auto removing = SongLibrary::remove(song);
+    const bool removed = co_await std::move(removing);
+    if (!self || !open_)
+        co_return;
+    if (!removed) {
+        context_.presenter.showNotice(QStringLiteral("Could not delete that song."));
+        co_return;
+    }
+    auto reloading = loadLibrary();
+    co_await std::move(reloading);
+    if (!self || !open_)
+        co_return;
+    context_.presenter.showNotice(QStringLiteral("Deleted \"%1\".").arg(song.title));
+}
+
+// --- Scope preview ---------------------------------------------------------------------------
+
+PreviewTrigger PianoScreenState::previewTrigger() const {
+    return {inputs_.triggerLevelRaw, inputs_.isRisingEdge, inputs_.triggerPosition};
+}
+
+void PianoScreenState::toggleScopePreview() {
+    showPreview_ = !showPreview_;
+    emit changed();
+    if (!showPreview_) {
+        previewTimer_.reset();
+        return;
+    }
+    fetchPreviewTrace();
+    // Fetches are not serialised: a slow answer does not hold the next tick back.
+    previewTimer_ = Scheduler::current().createTimer();
+    connect(previewTimer_.get(), &Timer::timeout, this, [this] { fetchPreviewTrace(); });
+    previewTimer_->start(previewIntervalMs);
+}
+
+QCoro::Task<> PianoScreenState::fetchPreviewTrace() {
+    QPointer<PianoScreenState> self(this);
+    try {
+        auto fetching = ScopeClient::fetchTrace(inputs_.deviceAddress);
+        const HttpResponse response = co_await std::move(fetching);
+        if (!self || !open_ || response.statusCode != 200)
+            co_return;
+        Channels channels = ScopeClient::processRawData(response.body);
+        if (channels.ch1.empty() && channels.ch2.empty())
+            co_return;
+        const bool onCh1 = inputs_.triggerChannel == 1 && !channels.ch1.empty();
+        const PreviewTrigger trigger = previewTrigger();
+        const int t = findTriggerPoint(onCh1 ? channels.ch1 : channels.ch2, trigger);
+        const auto window = [&](const std::vector<float>& samples) {
+            const auto slice = sliceForDisplay(samples, t, trigger);
+            return std::vector<float>(slice.begin(), slice.end());
+        };
+        if (!channels.ch1.empty())
+            channels.ch1 = window(channels.ch1);
+        if (!channels.ch2.empty())
+            channels.ch2 = window(channels.ch2);
+        previewCh1_ = std::move(channels.ch1);
+        previewCh2_ = std::move(channels.ch2);
+        emit previewChanged();
+    } catch (const std::exception& error) {
+        debugLog(QStringLiteral("Piano scope preview fetch error: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+} // namespace vesk

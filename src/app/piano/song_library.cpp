@@ -1,0 +1,122 @@
+#include "piano/song_library.h"
+
+#include "common/debug_log.h"
+#include "platform/services.h"
+
+#include <QCoro/QCoroFuture>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cctype>
+
+namespace vesk {
+
+namespace {
+
+QString songsDirUnder(const QString& documents) {
+    if (documents.isEmpty())
+        return {};
+    const QString path = documents + QStringLiteral("/songs");
+    if (!QDir().mkpath(path)) {
+        debugLog(QStringLiteral("SongLibrary: cannot create ") + path);
+        return {};
+    }
+    return path;
+}
+
+std::vector<Song> readFolder(const QString& documents) {
+    std::vector<Song> songs = builtInSongs();
+    const QString folder = songsDirUnder(documents);
+    if (folder.isEmpty())
+        return songs;
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot,
+                                                             QDir::NoSort);
+    for (const QFileInfo& entry : entries) {
+        if (!entry.absoluteFilePath().toLower().endsWith(QLatin1String(SongLibrary::extension)))
+            continue;
+        if (entry.size() > SongLibrary::maxFileBytes)
+            continue;
+        QFile file(entry.absoluteFilePath());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        if (auto song = Song::fromFileBytes(file.read(SongLibrary::maxFileBytes + 1),
+                                            entry.absoluteFilePath()))
+            songs.push_back(std::move(*song));
+    }
+    return songs;
+}
+
+SongImport writeImport(const QString& documents, const QByteArray& bytes, const QString& fileName) {
+    SongImport result;
+    if (bytes.size() > SongLibrary::maxFileBytes)
+        return result;
+    std::optional<Song> song = Song::fromFileBytes(bytes);
+    if (!song || song->notes.empty())
+        return result;
+    const QString folder = songsDirUnder(documents);
+    if (folder.isEmpty()) {
+        result.outcome = SongImport::Outcome::notSaved;
+        result.error = QStringLiteral("the songs folder cannot be created");
+        return result;
+    }
+    QSaveFile file(folder + QLatin1Char('/') + SongLibrary::storedFileName(fileName));
+    const QByteArray json = song->toJson();
+    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit()) {
+        result.outcome = SongImport::Outcome::notSaved;
+        result.error = file.errorString();
+        return result;
+    }
+    result.outcome = SongImport::Outcome::imported;
+    result.song = std::move(song);
+    return result;
+}
+
+} // namespace
+
+QString SongLibrary::songsDir() {
+    return songsDirUnder(platform::Registry::instance().directories().documentsDir());
+}
+
+QString SongLibrary::storedFileName(const QString& chosenName) {
+    QString kept;
+    for (const QChar c : chosenName) {
+        const char16_t u = c.unicode();
+        const bool ascii = u < 128 && (std::isalnum(u) || u == '_' || u == '-');
+        if (ascii || c.isSpace())
+            kept += c;
+    }
+    kept.replace(QLatin1Char(' '), QLatin1Char('_'));
+    return kept + QLatin1String(extension);
+}
+
+QCoro::Task<std::vector<Song>> SongLibrary::loadAll() {
+    const QString documents = platform::Registry::instance().directories().documentsDir();
+    auto reading = QtConcurrent::run([documents] { return readFolder(documents); });
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<SongImport> SongLibrary::importFromBytes(QByteArray bytes, QString fileName) {
+    const QString documents = platform::Registry::instance().directories().documentsDir();
+    auto writing = QtConcurrent::run(
+        [documents, bytes = std::move(bytes), fileName = std::move(fileName)] {
+            return writeImport(documents, bytes, fileName);
+        });
+    co_return co_await std::move(writing);
+}
+
+QCoro::Task<bool> SongLibrary::remove(Song song) {
+    if (song.isBuiltIn || !song.filePath)
+        co_return false;
+    auto removing = QtConcurrent::run([path = *song.filePath] {
+        QFile file(path);
+        if (!file.exists())
+            return true;
+        return file.remove();
+    });
+    co_return co_await std::move(removing);
+}
+
+} // namespace vesk

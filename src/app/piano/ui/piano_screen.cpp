@@ -1,0 +1,438 @@
+#include "piano/ui/piano_screen.h"
+
+#include "common/ui/busy_indicator.h"
+#include "common/ui/icon_font.h"
+#include "common/ui/long_press.h"
+#include "common/ui/style_kit.h"
+#include "settings/app_colors.h"
+
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QTouchEvent>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace vesk {
+
+namespace {
+
+constexpr int mousePointer = -1;
+const QColor faintGrey(0x9E, 0x9E, 0x9E);
+
+QToolButton* titleAction(const QString& tip) {
+    auto* b = new QToolButton();
+    b->setToolTip(tip);
+    b->setIconSize(QSize(24, 24));
+    b->setAutoRaise(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFixedSize(40, 40);
+    return b;
+}
+
+QWidget* divider(Qt::Orientation orientation) {
+    return style::rule(orientation, QColor(255, 255, 255, 0x1F));
+}
+
+} // namespace
+
+// --- Keyboard --------------------------------------------------------------------------------
+
+PianoKeyboard::PianoKeyboard(PianoScreenState& state, QWidget* parent)
+    : QWidget(parent), state_(state) {
+    setFixedSize(KeyboardGeometry::width + 1, KeyboardGeometry::whiteHeight + 4);
+    setAttribute(Qt::WA_AcceptTouchEvents);
+    connect(&state_, &PianoScreenState::changed, this, qOverload<>(&QWidget::update));
+}
+
+QRect PianoKeyboard::keyRect(int index) const {
+    const PianoNote& key = pianoKeyboard()[index];
+    const int left = KeyboardGeometry::keyLeft(index);
+    return key.isBlack ? QRect(left, 0, KeyboardGeometry::blackWidth, KeyboardGeometry::blackHeight)
+                       : QRect(left, 0, KeyboardGeometry::whiteWidth, KeyboardGeometry::whiteHeight);
+}
+
+int PianoKeyboard::keyAt(QPointF point) const {
+    const auto& keys = pianoKeyboard();
+    for (int pass = 0; pass < 2; ++pass) // black keys first: they lie on top
+        for (int i = 0; i < static_cast<int>(keys.size()); ++i)
+            if (keys[i].isBlack == (pass == 0) && QRectF(keyRect(i)).contains(point))
+                return i;
+    return -1;
+}
+
+void PianoKeyboard::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor accent = AppColors::ch1Color();
+    QColor heldColor = accent;
+    heldColor.setAlphaF(0.35f);
+    const auto& keys = pianoKeyboard();
+    QFont labelFont = font();
+    labelFont.setPointSize(10);
+    labelFont.setBold(true);
+    painter.setFont(labelFont);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < static_cast<int>(keys.size()); ++i) {
+            const PianoNote& key = keys[i];
+            if (key.isBlack != (pass == 1))
+                continue;
+            const QRectF r = QRectF(keyRect(i)).adjusted(0.5, 0.5, -0.5, -0.5);
+            const bool sounding = state_.isSounding(key.name);
+            const bool held = state_.isHeldButNotSounding(key.name);
+            QColor fill = key.isBlack ? Qt::black : Qt::white;
+            if (sounding)
+                fill = accent;
+            else if (held)
+                fill = key.isBlack ? QColor(heldColor.red() * 0.35, heldColor.green() * 0.35,
+                                            heldColor.blue() * 0.35)
+                                   : heldColor;
+            QPainterPath path;
+            // Rounded at the bottom only: a square top and rounded lower corners.
+            const double radius = key.isBlack ? 4 : 6;
+            path.moveTo(r.topLeft());
+            path.lineTo(r.topRight());
+            path.lineTo(r.right(), r.bottom() - radius);
+            path.quadTo(r.bottomRight(), QPointF(r.right() - radius, r.bottom()));
+            path.lineTo(r.left() + radius, r.bottom());
+            path.quadTo(r.bottomLeft(), QPointF(r.left(), r.bottom() - radius));
+            path.closeSubpath();
+            if (key.isBlack)
+                painter.fillPath(path.translated(2, 3), QColor(0, 0, 0, 90)); // a small shadow
+            if (!key.isBlack && held && !sounding)
+                painter.fillPath(path, Qt::white); // the translucent accent over the key
+            painter.fillPath(path, fill);
+            painter.setPen(QPen(Qt::black, 1));
+            painter.drawPath(path);
+            painter.setPen(key.isBlack || sounding ? Qt::white : QColor(0x42, 0x42, 0x42));
+            painter.drawText(r.adjusted(0, 0, 0, -8), Qt::AlignHCenter | Qt::AlignBottom, key.name);
+        }
+    }
+}
+
+void PianoKeyboard::press(int pointer, QPointF point) {
+    const int key = keyAt(point);
+    if (key < 0)
+        return;
+    if (pressed_.contains(pointer))
+        release(pointer);
+    pressed_.insert(pointer, key);
+    state_.onKeyDown(pianoKeyboard()[key]);
+}
+
+void PianoKeyboard::release(int pointer) {
+    const auto it = pressed_.find(pointer);
+    if (it == pressed_.end())
+        return;
+    const int key = it.value();
+    pressed_.erase(it);
+    state_.onKeyUp(pianoKeyboard()[key]);
+}
+
+void PianoKeyboard::releaseAll() {
+    const QList<int> pointers = pressed_.keys();
+    for (int pointer : pointers)
+        release(pointer);
+}
+
+void PianoKeyboard::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        press(mousePointer, event->position());
+}
+
+void PianoKeyboard::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        release(mousePointer);
+}
+
+bool PianoKeyboard::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd: {
+        for (const QEventPoint& point : static_cast<QTouchEvent*>(event)->points()) {
+            if (point.state() == QEventPoint::Pressed)
+                press(point.id(), point.position());
+            else if (point.state() == QEventPoint::Released)
+                release(point.id());
+        }
+        event->accept();
+        return true;
+    }
+    case QEvent::TouchCancel:
+    case QEvent::Hide:
+        releaseAll();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+// --- Preview ---------------------------------------------------------------------------------
+
+MiniScope::MiniScope(PianoScreenState& state, QWidget* parent) : QWidget(parent), state_(state) {
+    connect(&state_, &PianoScreenState::previewChanged, this, qOverload<>(&QWidget::update));
+}
+
+void MiniScope::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const PianoRoute& in = state_.inputs();
+    const QRectF area = QRectF(rect()).adjusted(4, 4, -4, -4);
+    struct Channel {
+        const std::vector<float>& samples;
+        QColor color;
+        const std::function<double(double)>& toVolts;
+        double voltsPerDiv;
+        double offsetDiv;
+    };
+    std::vector<Channel> channels;
+    if (in.showCh1)
+        channels.push_back({state_.previewCh1(), AppColors::ch1Color(), in.ch1ToVolts,
+                            in.ch1VoltsPerDiv, in.ch1Offset});
+    if (in.showCh2)
+        channels.push_back({state_.previewCh2(), AppColors::ch2Color(), in.ch2ToVolts,
+                            in.ch2VoltsPerDiv, in.ch2Offset});
+    for (const Channel& c : channels) {
+        const size_t n = c.samples.size();
+        if (n < 2 || !c.toVolts || !(c.voltsPerDiv > 0))
+            continue;
+        QPolygonF line;
+        line.reserve(static_cast<qsizetype>(n));
+        for (size_t j = 0; j < n; ++j) {
+            const double v = c.toVolts(c.samples[j]);
+            const double y = (3.5 - (v / c.voltsPerDiv + c.offsetDiv)) * area.height() / 7;
+            line << QPointF(area.left() + j * area.width() / (n - 1), area.top() + y);
+        }
+        painter.setPen(QPen(c.color, 1.5));
+        painter.save();
+        painter.setClipRect(rect());
+        painter.drawPolyline(line);
+        painter.restore();
+    }
+    const QString trig = QStringLiteral(" (trig CH%1)").arg(in.triggerChannel);
+    const QString label = in.showCh1 && in.showCh2 ? QStringLiteral("CH1+CH2") + trig
+                          : QStringLiteral("CH%1").arg(in.showCh1 ? 1 : 2) + trig;
+    QFont small = font();
+    small.setPointSize(9);
+    painter.setFont(small);
+    painter.setPen(QColor(255, 255, 255, 0x80));
+    painter.drawText(area.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, label);
+}
+
+// --- Screen ----------------------------------------------------------------------------------
+
+PianoScreen::PianoScreen(const ScreenContext& context, PianoRoute inputs, QWidget* parent)
+    : Screen(context, parent), state_(new PianoScreenState(context, std::move(inputs), this)) {
+    setObjectName(QStringLiteral("pianoScreen"));
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, AppColors::backgroundColor());
+    setPalette(p);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildTitleBar());
+
+    // The strip: the songs, and beside them the preview while it is shown.
+    auto* strip = new QWidget();
+    strip->setFixedHeight(100);
+    auto* stripRow = new QHBoxLayout(strip);
+    stripRow->setContentsMargins(0, 0, 0, 0);
+    stripRow->setSpacing(0);
+    songPanel_ = new QStackedWidget();
+    auto* spinnerPage = new QWidget();
+    auto* spinnerRow = new QHBoxLayout(spinnerPage);
+    spinnerRow->addWidget(new BusyIndicator(24), 0, Qt::AlignCenter);
+    auto* emptyPage = new QWidget();
+    auto* emptyRow = new QHBoxLayout(emptyPage);
+    auto* importEmpty = new QPushButton(QStringLiteral("Import a song file"));
+    style::textButton(importEmpty, AppColors::ch1Color());
+    importEmpty->setIcon(QIcon(IconFont::pixmap(QStringLiteral("library_add"), 20, AppColors::ch1Color())));
+    connect(importEmpty, &QPushButton::clicked, this, [this] { state_->importSong(); });
+    emptyRow->addWidget(importEmpty, 0, Qt::AlignCenter);
+    auto* cardsScroll = new QScrollArea();
+    style::transparentScrollArea(cardsScroll, Qt::Horizontal);
+    cardsScroll->setWidgetResizable(true);
+    cardsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    cardsHost_ = new QWidget();
+    cardsRow_ = new QHBoxLayout(cardsHost_);
+    cardsRow_->setContentsMargins(12, 12, 12, 12);
+    cardsRow_->setSpacing(8);
+    cardsScroll->setWidget(cardsHost_);
+    songPanel_->addWidget(spinnerPage);
+    songPanel_->addWidget(emptyPage);
+    songPanel_->addWidget(cardsScroll);
+    stripRow->addWidget(songPanel_, 1);
+    previewDivider_ = divider(Qt::Vertical);
+    stripRow->addWidget(previewDivider_);
+    preview_ = new MiniScope(*state_);
+    stripRow->addWidget(preview_, 1);
+    column->addWidget(strip);
+    column->addWidget(divider(Qt::Horizontal));
+    column->addWidget(buildSpeedRow());
+    column->addWidget(divider(Qt::Horizontal));
+
+    auto* keys = new QScrollArea();
+    style::transparentScrollArea(keys, Qt::Horizontal);
+    keys->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    keys->setAlignment(Qt::AlignCenter);
+    keyboard_ = new PianoKeyboard(*state_);
+    keys->setWidget(keyboard_);
+    column->addWidget(keys, 1);
+
+    connect(state_, &PianoScreenState::changed, this, &PianoScreen::refresh);
+    auto* back = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    back->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(back, &QShortcut::activated, this, [this] { this->context().navigator.back(); });
+    setFocusPolicy(Qt::StrongFocus);
+
+    refresh();
+    state_->start();
+}
+
+PianoScreen::~PianoScreen() = default;
+
+void PianoScreen::dispose() {
+    state_->dispose();
+}
+
+QWidget* PianoScreen::buildTitleBar() {
+    auto* bar = new QWidget();
+    bar->setFixedHeight(56);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 4, 8, 4);
+    row->setSpacing(4);
+    auto* back = titleAction(QStringLiteral("Back"));
+    back->setIcon(QIcon(IconFont::pixmap(QStringLiteral("arrow_back"), 24, Qt::white)));
+    connect(back, &QToolButton::clicked, this, [this] { context().navigator.back(); });
+    row->addWidget(back);
+    row->addSpacing(8);
+    auto* titles = new QVBoxLayout();
+    titles->setSpacing(0);
+    titles->addWidget(style::label(QStringLiteral("Piano Mode"), {20, false, Qt::white}));
+    titles->addWidget(style::label(state_->inputs().deviceAddress, {12, false, faintGrey}));
+    row->addLayout(titles);
+    row->addStretch(1);
+    previewButton_ = titleAction(QStringLiteral("Show scope preview"));
+    connect(previewButton_, &QToolButton::clicked, this, [this] { state_->toggleScopePreview(); });
+    auto* import = titleAction(QStringLiteral("Import song file (.vesksong)"));
+    import->setIcon(QIcon(IconFont::pixmap(QStringLiteral("library_add"), 24, Qt::white)));
+    connect(import, &QToolButton::clicked, this, [this] { state_->importSong(); });
+    row->addWidget(previewButton_);
+    row->addWidget(import);
+    return bar;
+}
+
+QWidget* PianoScreen::buildSpeedRow() {
+    auto* rowWidget = new QWidget();
+    rowWidget->setFixedHeight(44);
+    auto* row = new QHBoxLayout(rowWidget);
+    row->setContentsMargins(16, 0, 16, 0);
+    row->setSpacing(10);
+    row->addWidget(style::iconLabel(QStringLiteral("speed"), 22, faintGrey));
+    speedText_ = style::label(QString(), {14, true, Qt::white});
+    speedText_->setMinimumWidth(48);
+    row->addWidget(speedText_);
+    speedSlider_ = new QSlider(Qt::Horizontal);
+    // Thousandths of the factor: the slider has no steps worth seeing.
+    speedSlider_->setRange(500, 2000);
+    speedSlider_->setStyleSheet(
+        QStringLiteral("QSlider::groove:horizontal { height: 4px; background: rgba(255,255,255,40); "
+                       "border-radius: 2px; }"
+                       "QSlider::sub-page:horizontal { background: %1; border-radius: 2px; }"
+                       "QSlider::handle:horizontal { background: %1; width: 16px; margin: -6px 0; "
+                       "border-radius: 8px; }")
+            .arg(AppColors::ch1Color().name()));
+    connect(speedSlider_, &QSlider::valueChanged, this,
+            [this](int value) { state_->setSpeed(value / 1000.0); });
+    row->addWidget(speedSlider_, 1);
+    return rowWidget;
+}
+
+void PianoScreen::rebuildSongCards() {
+    for (QPushButton* card : cards_)
+        card->deleteLater();
+    cards_.clear();
+    while (QLayoutItem* item = cardsRow_->takeAt(0))
+        delete item;
+    cardSongs_ = state_->songs();
+    for (const Song& song : cardSongs_) {
+        auto* card = new QPushButton();
+        card->setCursor(Qt::PointingHandCursor);
+        card->setMinimumSize(170, 64);
+        auto* row = new QHBoxLayout(card);
+        row->setContentsMargins(10, 6, 14, 6);
+        row->setSpacing(8);
+        auto* icon = new QLabel();
+        icon->setObjectName(QStringLiteral("cardIcon"));
+        row->addWidget(icon);
+        auto* texts = new QVBoxLayout();
+        texts->setSpacing(2);
+        texts->addWidget(style::label(song.title, {14, true, Qt::white}));
+        const QString second = song.composer ? *song.composer
+                               : song.isBuiltIn ? QString()
+                                                : QStringLiteral("Imported");
+        if (!second.isEmpty())
+            texts->addWidget(style::label(second, {11, false, QColor(255, 255, 255, 0x99)}));
+        row->addLayout(texts, 1);
+        for (QLabel* label : card->findChildren<QLabel*>())
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        connect(card, &QPushButton::clicked, this, [this, song] { state_->toggleSong(song); });
+        if (!song.isBuiltIn) {
+            auto* hold = new LongPress(card);
+            connect(hold, &LongPress::longPressed, this, [this, song] { state_->confirmDeleteSong(song); });
+        }
+        cardsRow_->addWidget(card);
+        cards_.push_back(card);
+    }
+    cardsRow_->addStretch(1);
+}
+
+void PianoScreen::refresh() {
+    const PianoScreenState& s = *state_;
+    const QColor accent = AppColors::ch1Color();
+    songPanel_->setCurrentIndex(s.isLoadingSongs() ? 0 : s.songs().empty() ? 1 : 2);
+    if (!s.isLoadingSongs() && cardSongs_ != s.songs())
+        rebuildSongCards();
+    for (size_t i = 0; i < cards_.size(); ++i) {
+        const bool playing = s.isPlaying(cardSongs_[i]);
+        cards_[i]->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; border: none; border-radius: 10px; }")
+                .arg(playing ? accent.name() : QStringLiteral("#333333")));
+        if (auto* icon = cards_[i]->findChild<QLabel*>(QStringLiteral("cardIcon")))
+            icon->setPixmap(IconFont::pixmap(playing ? QStringLiteral("stop")
+                                                     : QStringLiteral("play_arrow"),
+                                             26, Qt::white));
+    }
+
+    previewDivider_->setVisible(s.showsPreview());
+    preview_->setVisible(s.showsPreview());
+    previewButton_->setToolTip(s.showsPreview() ? QStringLiteral("Hide scope preview")
+                                                : QStringLiteral("Show scope preview"));
+    previewButton_->setIcon(QIcon(IconFont::pixmap(
+        s.showsPreview() ? QStringLiteral("insert_chart") : QStringLiteral("insert_chart_outlined"),
+        24, s.showsPreview() ? accent : Qt::white)));
+
+    speedText_->setText(QString::number(s.speed(), 'f', 2) + QLatin1Char('x'));
+    const int sliderValue = static_cast<int>(std::lround(s.speed() * 1000));
+    if (speedSlider_->value() != sliderValue && !speedSlider_->isSliderDown()) {
+        const QSignalBlocker quiet(speedSlider_);
+        speedSlider_->setValue(sliderValue);
+    }
+}
+
+} // namespace vesk

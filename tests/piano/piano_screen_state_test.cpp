@@ -1,0 +1,281 @@
+#include "piano/piano_screen_state.h"
+#include "piano/song_library.h"
+#include "scope/scope_screen_state.h"
+
+#include "await.h"
+#include "fake_device.h"
+#include "fake_navigator.h"
+#include "fake_services.h"
+#include "log_capture.h"
+#include "manual_clock.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace vesk {
+namespace {
+
+const PianoNote& key(const char* name) {
+    return *pianoKey(name);
+}
+
+// A piano playing into a UDP receiver on loopback, its library in a temporary documents folder.
+struct Piano {
+    test::FakeServices services;
+    test::FakeContext ui;
+    test::FakeUdpReceiver device;
+    bool closed = false;
+    std::unique_ptr<PianoScreenState> state;
+
+    explicit Piano(QString address = QStringLiteral("127.0.0.1")) {
+        PianoRoute route;
+        route.deviceAddress = address;
+        route.onClosed = [this] { closed = true; };
+        state = std::make_unique<PianoScreenState>(ui.context, route);
+        state->setTonePort(device.port());
+        state->start();
+        test::spinUntil([&] { return !state->isLoadingSongs(); });
+    }
+    // Every datagram sent so far has arrived; their texts.
+    QStringList sent() {
+        EXPECT_TRUE(device.waitForDatagrams(state->toneLink().sentCount()));
+        QStringList out;
+        for (const QByteArray& d : device.datagrams())
+            out << QString::fromUtf8(d);
+        return out;
+    }
+    QString songsDir() const { return services.directories.documentsDir() + "/songs"; }
+};
+
+TEST(PianoKeyboardLink, TheLastKeyStillHeldSoundsAndReleasingAllRests) {
+    Piano piano;
+    piano.state->onKeyDown(key("C4"));
+    piano.state->onKeyDown(key("E4"));
+    EXPECT_TRUE(piano.state->isSounding("E4"));
+    EXPECT_TRUE(piano.state->isHeldButNotSounding("C4"));
+    piano.state->onKeyUp(key("E4"));
+    piano.state->onKeyUp(key("C4"));
+    piano.state->onKeyDown(key("E5"));
+    // Two pointers on one key are one held note: the first release rests.
+    piano.state->onKeyDown(key("E5"));
+    piano.state->onKeyUp(key("E5"));
+    EXPECT_EQ(piano.sent(), (QStringList{"261.63", "329.63", "261.63", "1.00", "659.25", "659.25",
+                                         "1.00"}));
+    // Closing with a key held silences it.
+    piano.state->onKeyDown(key("A4"));
+    piano.state->dispose();
+    EXPECT_TRUE(piano.closed);
+    EXPECT_EQ(piano.sent().mid(7), (QStringList{"440.00", "1.00"}));
+}
+
+TEST(PianoKeyboardLink, AnAddressThatIsNotANumericIpOnlyLogs) {
+    for (const char* address : {"demo", "scope.local", "192.168.1.5:8080"}) {
+        test::LogCapture log;
+        Piano piano(address);
+        piano.state->onKeyDown(key("A4"));
+        piano.state->onKeyUp(key("A4"));
+        EXPECT_EQ(piano.state->toneLink().sentCount(), 0);
+        EXPECT_EQ(log.lines().filter("PianoScreen: send failed: ").size(), 2) << address;
+    }
+}
+
+TEST(PianoPlayback, NotesLastTheirBeatsAndRepeatedNotesAreSeparated) {
+    test::ManualScheduler clock;
+    Piano piano;
+    const auto count = [&] { return piano.state->toneLink().sentCount(); };
+    piano.state->playSong(builtInSongs()[0]);
+    EXPECT_EQ(count(), 1); // C5 at once
+    EXPECT_EQ(piano.state->playingNoteName(), "C5");
+    // C5 0.75 beat at 120 bpm: 375 ms; the repeated C5 starts with 19 ms of rest, sounds 106 ms.
+    const std::pair<int, int> steps[] = {{374, 1}, {1, 2}, {18, 2}, {1, 3}, {105, 3}, {1, 4}};
+    for (const auto& [ms, expected] : steps) {
+        clock.advance(ms);
+        EXPECT_EQ(count(), expected) << clock.nowMs();
+    }
+    EXPECT_EQ(piano.sent(), (QStringList{"523.25", "1.00", "523.25", "587.33"}));
+
+    // Half speed from the next note on: D5 (1 beat) still lasts 500 ms, then C5 1000 ms.
+    piano.state->setSpeed(0.5);
+    clock.advance(499);
+    EXPECT_EQ(count(), 4);
+    clock.advance(1);
+    EXPECT_EQ(count(), 5);
+    clock.advance(999);
+    EXPECT_EQ(count(), 5);
+    clock.advance(1);
+    EXPECT_EQ(count(), 6);
+
+    // A key press stops the song for good: one rest, then the key.
+    piano.state->onKeyDown(key("G4"));
+    EXPECT_FALSE(piano.state->currentSong());
+    clock.advance(60000);
+    EXPECT_EQ(piano.sent().mid(6), (QStringList{"1.00", "392.00"}));
+}
+
+TEST(PianoPlayback, RestsUnreadableNamesAndTheEndOfASong) {
+    test::ManualScheduler clock;
+    Piano piano;
+    // At 60 bpm and speed 2: a beat is 500 ms; the repeat gap is capped at 30 ms.
+    const Song song{"s", std::nullopt, 60,
+                    {{"Bb4", 1}, {"REST", 1}, {"Bb4", 1}, {"x9", 1}, {"A4", 4}, {"A4", 4}}, false,
+                    std::nullopt};
+    piano.state->setSpeed(2);
+    piano.state->playSong(song);
+    EXPECT_EQ(piano.state->playingNoteName(), "Bb4"); // sounds, but lights no key of that name
+    EXPECT_FALSE(piano.state->isSounding("A#4"));
+    clock.advance(500);
+    EXPECT_FALSE(piano.state->playingNoteName());
+    clock.advance(500 + 500 + 500 + 2000 + 30 + 1970);
+    EXPECT_FALSE(piano.state->currentSong());
+    EXPECT_EQ(piano.sent(), (QStringList{"466.16", "1.00", "466.16", "1.00", "440.00", "1.00",
+                                         "440.00", "1.00"}));
+
+    // A tempo of zero would never advance: the song is refused with a notice.
+    piano.state->playSong(Song{"Broken", std::nullopt, 0, {{"A4", 1}}, false, std::nullopt});
+    EXPECT_FALSE(piano.state->currentSong());
+    EXPECT_EQ(piano.ui.presenter.notices.back(),
+              "\"Broken\" cannot be played: its tempo must be above 0 bpm.");
+    EXPECT_EQ(piano.state->toneLink().sentCount(), 8);
+}
+
+TEST(PianoPlayback, StartingAnotherSongStopsTheFirstWithOneRest) {
+    test::ManualScheduler clock;
+    Piano piano;
+    piano.state->playSong(builtInSongs()[0]);
+    piano.state->toggleSong(builtInSongs()[1]);
+    EXPECT_TRUE(piano.state->isPlaying(builtInSongs()[1]));
+    clock.advance(231); // the first E5 of Für Elise: 0.5 beat at 130 bpm, 230.8 ms
+    EXPECT_EQ(piano.sent(), (QStringList{"523.25", "1.00", "659.26", "622.25"}));
+    piano.state->toggleSong(builtInSongs()[1]);
+    EXPECT_FALSE(piano.state->currentSong());
+    EXPECT_EQ(piano.sent().last(), "1.00");
+}
+
+TEST(SongLibraryFiles, ListsBuiltInsThenReadableSongFiles) {
+    Piano piano;
+    EXPECT_EQ(piano.state->songs(), builtInSongs());
+    const QString dir = piano.songsDir();
+    EXPECT_TRUE(QDir(dir).exists());
+    EXPECT_TRUE(QDir(dir).isEmpty());
+
+    const auto write = [&](const QString& name, const QByteArray& content) {
+        QFile file(dir + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    };
+    write("SONG.VESKSONG", R"({"bpm":100,"notes":[["C4",1]]})");
+    write("song.json", R"({"title":"json","bpm":100,"notes":[["C4",1]]})");
+    write("bad.vesksong", "{not json");
+    write("array.vesksong", "[1]");
+    QDir(dir).mkdir("x.vesksong");
+    const std::vector<Song> songs = test::await(SongLibrary::loadAll());
+    ASSERT_EQ(songs.size(), 3u);
+    EXPECT_EQ(songs[2].title, "Untitled");
+    EXPECT_EQ(songs[2].filePath, dir + "/SONG.VESKSONG");
+}
+
+TEST(SongLibraryFiles, ImportStoresTheSongUnderACleanNameOnce) {
+    Piano piano;
+    const QByteArray song = R"({"title":"Mine","bpm":100,"notes":[["C4",1]]})";
+    for (int i = 0; i < 2; ++i) {
+        piano.services.fileDialogs.openAnswers.push_back(
+            platform::OpenedFile{"/home/u/My Song.vesksong", song});
+        test::await(piano.state->importSong());
+    }
+    EXPECT_EQ(QDir(piano.songsDir()).entryList(QDir::Files), QStringList{"My_Songvesksong.vesksong"});
+    ASSERT_EQ(piano.state->songs().size(), 3u);
+    EXPECT_EQ(piano.ui.presenter.notices.back(), "Added \"Mine\" to your songs.");
+    EXPECT_EQ(SongLibrary::storedFileName("../../etc/passwd"), "etcpasswd.vesksong");
+
+    for (const QByteArray& bad : {QByteArray(R"({"title":"Empty","bpm":100,"notes":[]})"),
+                                 QByteArray("{\"title\":\"\xc3\x28\",\"bpm\":1,\"notes\":[[\"C4\",1]]}")}) {
+        piano.services.fileDialogs.openAnswers.push_back(platform::OpenedFile{"/x/bad.vesksong", bad});
+        test::await(piano.state->importSong());
+        EXPECT_EQ(piano.ui.presenter.notices.back(), "Could not read that song file.");
+    }
+    EXPECT_EQ(QDir(piano.songsDir()).entryList(QDir::Files).size(), 1);
+}
+
+TEST(SongLibraryFiles, DeletingThePlayingSongRestsFirstAndBuiltInsStay) {
+    test::ManualScheduler clock;
+    Piano piano;
+    piano.services.fileDialogs.openAnswers.push_back(platform::OpenedFile{
+        "/x/a.vesksong", R"({"title":"Mine","bpm":100,"notes":[["C4",8]]})"});
+    test::await(piano.state->importSong());
+    const Song mine = piano.state->songs().back();
+    piano.state->playSong(mine);
+    piano.ui.presenter.confirmAnswers = {false, true};
+    test::await(piano.state->confirmDeleteSong(mine)); // "Cancel"
+    EXPECT_TRUE(piano.state->isPlaying(mine));
+    test::await(piano.state->confirmDeleteSong(mine));
+    EXPECT_EQ(piano.ui.presenter.confirmations.back().title, "Delete song?");
+    EXPECT_EQ(piano.ui.presenter.confirmations.back().text,
+              "\"Mine\" will be removed from your device. You can re-import the file again later "
+              "if you kept it.");
+    EXPECT_FALSE(piano.state->currentSong());
+    EXPECT_EQ(piano.sent(), (QStringList{"261.63", "1.00"}));
+    EXPECT_FALSE(QFile::exists(*mine.filePath));
+    EXPECT_EQ(piano.state->songs(), builtInSongs());
+    EXPECT_EQ(piano.ui.presenter.notices.back(), "Deleted \"Mine\".");
+    EXPECT_FALSE(test::await(SongLibrary::remove(builtInSongs()[0])));
+}
+
+TEST(PianoHandOver, TheScopeStopsPollingForThePianoAndResumesAfterUnlessPaused) {
+    test::ManualScheduler clock;
+    test::FakeServices services;
+    test::FakeContext ui;
+    test::FakeHttpServer device;
+    const QString trace = QStringLiteral("/api/v1/scope/trace");
+    const struct {
+        const char* firmware;
+        bool opens;
+        bool paused; // paused before the piano opens
+    } cases[] = {{"1.9.0", false, false}, {"v2.0.0", true, false}, {"2.3.1", true, true}};
+    for (const auto& c : cases) {
+        device.setRoute("/api/v1/system/status",
+                        {test::Route::Mode::answer, 200,
+                         QByteArray(R"({"firmware_version":")") + c.firmware + "\"}"});
+        test::ReplyCounter replies(device);
+        ScopeScreenState scope(ui.context, device.address());
+        scope.open();
+        if (c.paused) {
+            scope.toggleFetching(); // single
+            scope.toggleFetching(); // pause
+        }
+        ui.navigator.moves.clear();
+        ui.presenter.messages.clear();
+        test::await(scope.activatePianoMode());
+        ASSERT_EQ(ui.navigator.moves.size(), c.opens ? 1u : 0u) << c.firmware;
+        if (!c.opens) {
+            ASSERT_EQ(ui.presenter.messages.size(), 1u);
+            EXPECT_EQ(ui.presenter.messages[0].title, "Piano Mode unavailable");
+            EXPECT_EQ(ui.presenter.messages[0].text,
+                      "Piano Mode needs firmware v2.0.0 or later (adds the UDP endpoint it depends "
+                      "on). This device is running 1.9.0. Update the firmware to use Piano Mode.");
+            continue;
+        }
+        const auto route = std::get<PianoRoute>(ui.navigator.moves[0].route);
+        EXPECT_EQ(route.deviceAddress, device.address());
+        // 0 V at the default calibration is the converter's zero count; at 1 V/div the gain is 5.
+        EXPECT_DOUBLE_EQ(route.triggerLevelRaw, 2048);
+        EXPECT_NEAR(route.ch1ToVolts(2048 + 1 / (11 * 0.00073242187)), 0.2, 1e-9);
+        EXPECT_EQ(route.ch1VoltsPerDiv, 1.0);
+        EXPECT_TRUE(route.showCh1 && route.showCh2);
+
+        // While the piano is open nothing is polled; closing it polls again, unless paused.
+        ASSERT_TRUE(replies.waitUntilIdle());
+        const size_t before = device.requestsTo(trace).size();
+        clock.advance(1000);
+        ASSERT_TRUE(replies.waitUntilIdle());
+        EXPECT_EQ(device.requestsTo(trace).size(), before);
+        route.onClosed();
+        clock.advance(100);
+        ASSERT_TRUE(replies.waitUntilIdle());
+        EXPECT_EQ(device.requestsTo(trace).size(), before + (c.paused ? 0 : 1)) << c.firmware;
+    }
+}
+
+} // namespace
+} // namespace vesk
