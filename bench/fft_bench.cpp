@@ -50,4 +50,22 @@ void BM_Fftw512(benchmark::State& state) {
 }
 BENCHMARK(BM_Fftw512);
 
+// FFTW's own transform for real input, the closest match to ours.
+void BM_FftwReal512(benchmark::State& state) {
+    const auto x = signal512();
+    auto* in = fftw_alloc_real(512);
+    auto* out = fftw_alloc_complex(257);
+    fftw_plan plan = fftw_plan_dft_r2c_1d(512, in, out, FFTW_MEASURE);
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < 512; ++i)
+            in[i] = x[i];
+        fftw_execute(plan);
+        benchmark::DoNotOptimize(out[1][0]);
+    }
+    fftw_destroy_plan(plan);
+    fftw_free(in);
+    fftw_free(out);
+}
+BENCHMARK(BM_FftwReal512);
+
 } // namespace

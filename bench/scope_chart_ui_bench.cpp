@@ -6,6 +6,7 @@
 
 #include "device/mock_data_generator.h"
 #include "device/scope_client.h"
+#include "scope/fft_spectrum.h"
 #include "scope/trace_processing.h"
 #include "scope/ui/scope_chart.h"
 
@@ -22,6 +23,8 @@ namespace {
 using namespace vesk;
 
 const QSize frameSize(1920, 1080);
+// What an opaque window's backing store is on the desktop (X11 and Wayland, 24-bit visuals).
+constexpr QImage::Format targetFormat = QImage::Format_RGB32;
 
 ScopeState demoState() {
     ScopeState state;
@@ -57,7 +60,7 @@ void paintFrames(benchmark::State& st, bool newTraceEachFrame) {
     chart.resize(frameSize);
     chart.setStyle(style());
     chart.setState(&state);
-    QImage target(frameSize, QImage::Format_ARGB32_Premultiplied);
+    QImage target(frameSize, targetFormat);
     for (auto _ : st) {
         if (newTraceEachFrame)
             ++state.persistenceSerial;
@@ -75,6 +78,23 @@ void BM_ChartFrameNewPersistence(benchmark::State& st) {
     paintFrames(st, true);
 }
 BENCHMARK(BM_ChartFrameNewPersistence)->Unit(benchmark::kMillisecond);
+
+// The spectrum display of both channels (filled areas and their lines).
+void BM_ChartFrameSpectrum(benchmark::State& st) {
+    ScopeState state = demoState();
+    state.advancedMode = AdvancedMode::fft;
+    calculateFFT(state);
+    ScopeChart chart;
+    chart.resize(frameSize);
+    chart.setStyle(style());
+    chart.setState(&state);
+    QImage target(frameSize, targetFormat);
+    for (auto _ : st) {
+        QPainter p(&target);
+        chart.paint(p);
+    }
+}
+BENCHMARK(BM_ChartFrameSpectrum)->Unit(benchmark::kMillisecond);
 
 // The straightforward way: everything stroked directly every frame, translucent curves included.
 void naivePaint(QPainter& p, const ScopeState& s, const ChartStyle& c) {
@@ -119,7 +139,7 @@ void naivePaint(QPainter& p, const ScopeState& s, const ChartStyle& c) {
 void BM_NaiveReferenceFrame(benchmark::State& st) {
     const ScopeState state = demoState();
     const ChartStyle c = style();
-    QImage target(frameSize, QImage::Format_ARGB32_Premultiplied);
+    QImage target(frameSize, targetFormat);
     for (auto _ : st) {
         QPainter p(&target);
         naivePaint(p, state, c);
@@ -127,11 +147,43 @@ void BM_NaiveReferenceFrame(benchmark::State& st) {
 }
 BENCHMARK(BM_NaiveReferenceFrame)->Unit(benchmark::kMillisecond);
 
+// With VESK_BENCH_PNG=<dir>, the frames measured are also saved there, to look at.
+void saveFrames(const QString& dir) {
+    ScopeState state = demoState();
+    // Shift each older curve a little, so that the persistence shows beside the trace.
+    int k = 0;
+    for (auto* history : {&state.ch1PersistenceHistory, &state.ch2PersistenceHistory})
+        for (PointList& curve : *history) {
+            ++k;
+            for (QPointF& point : curve)
+                point.setY(point.y() + 0.04 * (k % 9));
+        }
+    ScopeChart chart;
+    chart.resize(frameSize);
+    chart.setStyle(style());
+    chart.setState(&state);
+    QImage target(frameSize, targetFormat);
+    {
+        QPainter p(&target);
+        chart.paint(p);
+    }
+    target.save(dir + QStringLiteral("/persistence.png"));
+    state.advancedMode = AdvancedMode::fft;
+    calculateFFT(state);
+    {
+        QPainter p(&target);
+        chart.paint(p);
+    }
+    target.save(dir + QStringLiteral("/spectrum.png"));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("VESK_BENCH_PNG"))
+        saveFrames(qEnvironmentVariable("VESK_BENCH_PNG"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,5 +1,6 @@
 #include "scope/ui/scope_chart.h"
 
+#include "scope/curve_raster.h"
 #include "scope/scope_display.h"
 #include "scope/trace_processing.h"
 #include "settings/theme_manager.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace vesk {
@@ -33,17 +35,18 @@ struct KeyBuilder {
     KeyBuilder& add(const QColor& c) { return add(c.rgba()); }
 };
 
-// A smooth curve through the points as short line segments: cubic spans whose control points
-// follow the neighbours (smoothness 0.2), kept within each span's own vertical range so that the
-// curve never overshoots a sample. Flattened here because stroking one long path is several times
-// slower in the raster engine than stroking its pieces.
-void smoothCurveSegments(const std::vector<QPointF>& pts, std::vector<QLineF>& out) {
+// A smooth curve through the points as a dense polyline: cubic spans whose control points follow
+// the neighbours (smoothness 0.2), kept within each span's own vertical range so that the curve
+// never overshoots a sample. The control points' x lies between the span's ends, so the curve's x
+// keeps rising with the samples'.
+void smoothCurvePoints(const std::vector<QPointF>& pts, std::vector<QPointF>& out) {
     out.clear();
     if (pts.size() < 2)
         return;
     constexpr double smoothness = 0.2;
     constexpr int steps = 4;
-    out.reserve((pts.size() - 1) * steps);
+    out.reserve((pts.size() - 1) * steps + 1);
+    out.push_back(pts.front());
     for (std::size_t i = 1; i < pts.size(); ++i) {
         const QPointF& p0 = pts[i - 1];
         const QPointF& p1 = pts[i];
@@ -55,14 +58,11 @@ void smoothCurveSegments(const std::vector<QPointF>& pts, std::vector<QLineF>& o
         const double hi = std::max(p0.y(), p1.y());
         c1.setY(std::clamp(c1.y(), lo, hi));
         c2.setY(std::clamp(c2.y(), lo, hi));
-        QPointF previous = p0;
         for (int k = 1; k <= steps; ++k) {
             const double t = static_cast<double>(k) / steps;
             const double u = 1 - t;
-            const QPointF point =
-                u * u * u * p0 + 3 * u * u * t * c1 + 3 * u * t * t * c2 + t * t * t * p1;
-            out.emplace_back(previous, point);
-            previous = point;
+            out.push_back(u * u * u * p0 + 3 * u * u * t * c1 + 3 * u * t * t * c2 +
+                          t * t * t * p1);
         }
     }
 }
@@ -164,7 +164,7 @@ DisplayGeometry ScopeChart::geometry() const {
     return xy ? DisplayGeometry::xy(plotRect()) : DisplayGeometry::time(plotRect());
 }
 
-const QPixmap& ScopeChart::background(qreal dpr) {
+const QImage& ScopeChart::background(qreal dpr) {
     const bool xy = state_ && state_->advancedMode == AdvancedMode::xy;
     const bool fft = state_ && state_->advancedMode == AdvancedMode::fft;
     const std::uint64_t key = KeyBuilder()
@@ -180,7 +180,11 @@ const QPixmap& ScopeChart::background(qreal dpr) {
     if (key == backgroundKey_ && !background_.isNull())
         return background_;
     backgroundKey_ = key;
-    background_ = QPixmap(size() * dpr);
+    // An opaque ground is copied to the screen as it is; a translucent one has to be blended.
+    const QImage::Format format = style_.background.alpha() == 255
+                                      ? QImage::Format_RGB32
+                                      : QImage::Format_ARGB32_Premultiplied;
+    background_ = QImage(size() * dpr, format);
     background_.setDevicePixelRatio(dpr);
     background_.fill(style_.background);
     QPainter p(&background_);
@@ -202,54 +206,45 @@ const QPixmap& ScopeChart::background(qreal dpr) {
     return background_;
 }
 
-void ScopeChart::drawPersistence(QPainter& p, const DisplayGeometry& m,
-                                 const std::deque<PointList>& history, const QColor& color,
-                                 int channel, qreal dpr) {
+void ScopeChart::drawPersistence(const DisplayGeometry& m, const std::deque<PointList>& history,
+                                 const QColor& color, int channel, qreal dpr) {
     const int scale = state_->scaleIndex(channel);
     const double offset = state_->offset(channel);
-    const double thickness = style_.traceThickness;
+    const double thickness = style_.traceThickness * dpr;
+    const QRectF plot = m.rect;
+    const QRect clip = QRectF(plot.topLeft() * dpr, plot.bottomRight() * dpr).toAlignedRect();
+    std::vector<QPointF> pts;
     int k = 0;
     for (const PointList& list : history) {
         ++k;
         if (list.size() < 2)
             continue;
-        std::vector<QPointF> pts;
+        pts.clear();
         pts.reserve(list.size());
         for (const QPointF& v : list)
-            pts.push_back(m.toPx(v.x(), voltsToDivisions(v.y(), scale, offset)));
-        smoothCurveSegments(pts, segments_);
-        // A translucent pen is stroked as a filled outline, which is slow; the curve is stroked
-        // opaque into a scratch layer and that layer is laid on with the curve's opacity.
-        QRectF bounds;
-        for (const QPointF& q : pts)
-            bounds |= QRectF(q, QSizeF(0.001, 0.001));
-        const QRect box =
-            bounds.adjusted(-thickness - 1, -thickness - 1, thickness + 1, thickness + 1)
-                .toAlignedRect()
-                .intersected(rect());
-        if (box.isEmpty())
+            pts.push_back(m.toPx(v.x(), voltsToDivisions(v.y(), scale, offset)) * dpr);
+        smoothCurvePoints(pts, curve_);
+        const double opacity = k / 9.0 * 0.3;
+        if (isRising(curve_)) {
+            persistence_.touched |=
+                strokeRisingPolyline(persistence_.image, curve_, color, opacity, thickness, clip);
             continue;
-        const QRect deviceBox(QPoint(std::floor(box.left() * dpr), std::floor(box.top() * dpr)),
-                              QPoint(std::ceil((box.right() + 1) * dpr) - 1,
-                                     std::ceil((box.bottom() + 1) * dpr) - 1));
-        {
-            QPainter s(&scratch_);
-            s.setCompositionMode(QPainter::CompositionMode_Source);
-            s.setClipRect(box);
-            s.fillRect(box, Qt::transparent);
-            s.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            s.setRenderHint(QPainter::Antialiasing);
-            s.setPen(segmentPen(QColor(color.rgb()), thickness));
-            s.drawLines(segments_.data(), static_cast<int>(segments_.size()));
         }
-        p.setOpacity(k / 9.0 * 0.3 * color.alphaF());
-        p.drawImage(QRectF(box), scratch_, QRectF(deviceBox));
+        persistence_.touched = persistence_.image.rect();
+        // Not a time trace: Qt's stroker, slower but general.
+        QPainter p(&persistence_.image);
+        p.setClipRect(clip);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setOpacity(opacity);
+        p.setPen(segmentPen(color, thickness));
+        p.drawPolyline(curve_.data(), static_cast<int>(curve_.size()));
     }
-    p.setOpacity(1.0);
 }
 
-const QImage& ScopeChart::persistenceLayer(const DisplayGeometry& m, qreal dpr) {
+const QImage& ScopeChart::persistenceBase(const DisplayGeometry& m, qreal dpr) {
+    const QImage& ground = background(dpr);
     const std::uint64_t key = KeyBuilder()
+                                  .add(backgroundKey_)
                                   .add(state_->persistenceSerial)
                                   .add(state_->ch1ScaleIndex)
                                   .add(state_->ch2ScaleIndex)
@@ -258,26 +253,46 @@ const QImage& ScopeChart::persistenceLayer(const DisplayGeometry& m, qreal dpr) 
                                   .add(style_.ch1)
                                   .add(style_.ch2)
                                   .add(style_.traceThickness)
-                                  .add(width())
-                                  .add(height())
-                                  .add(dpr)
                                   .h;
-    if (key == persistenceKey_ && !persistence_.isNull())
-        return persistence_;
+    if (key == persistenceKey_ && !persistence_.image.isNull())
+        return persistence_.image;
     persistenceKey_ = key;
-    const QSize deviceSize = size() * dpr;
-    if (persistence_.size() != deviceSize) {
-        persistence_ = QImage(deviceSize, QImage::Format_ARGB32_Premultiplied);
-        scratch_ = QImage(deviceSize, QImage::Format_ARGB32_Premultiplied);
-        persistence_.setDevicePixelRatio(dpr);
-        scratch_.setDevicePixelRatio(dpr);
+    persistence_.restore(ground, backgroundKey_);
+    drawPersistence(m, state_->ch1PersistenceHistory, style_.ch1, 1, dpr);
+    drawPersistence(m, state_->ch2PersistenceHistory, style_.ch2, 2, dpr);
+    return persistence_.image;
+}
+
+void ScopeChart::GroundCopy::restore(const QImage& ground, std::uint64_t groundKey) {
+    if (image.size() != ground.size() || image.format() != ground.format() ||
+        this->groundKey != groundKey) {
+        image = ground.copy();
+        this->groundKey = groundKey;
+    } else if (!touched.isEmpty()) {
+        // Only the rows drawn on last time differ from the ground: copy those back.
+        const int first = touched.top();
+        std::memcpy(image.scanLine(first), ground.constScanLine(first),
+                    static_cast<std::size_t>(ground.bytesPerLine()) * touched.height());
     }
-    persistence_.fill(Qt::transparent);
-    QPainter p(&persistence_);
-    p.setClipRect(m.rect);
-    drawPersistence(p, m, state_->ch1PersistenceHistory, style_.ch1, 1, dpr);
-    drawPersistence(p, m, state_->ch2PersistenceHistory, style_.ch2, 2, dpr);
-    return persistence_;
+    touched = QRect();
+    image.setDevicePixelRatio(ground.devicePixelRatio());
+}
+
+const QImage& ScopeChart::spectrumBase(const DisplayGeometry& m, qreal dpr) {
+    spectrum_.restore(background(dpr), backgroundKey_);
+    const QRect clip = QRectF(m.rect.topLeft() * dpr, m.rect.bottomRight() * dpr).toAlignedRect();
+    std::vector<QPointF> pts;
+    for (const auto& [list, color] : {std::pair{&state_->ch1Spectrum, style_.ch1},
+                                      std::pair{&state_->ch2Spectrum, style_.ch2}}) {
+        pts.clear();
+        for (const QPointF& v : *list)
+            pts.push_back(m.toPx(v.x(), v.y()) * dpr);
+        QColor fill = color;
+        fill.setAlphaF(0.1f);
+        spectrum_.touched |=
+            fillUnderRisingPolyline(spectrum_.image, pts, fill, m.rect.bottom() * dpr, clip);
+    }
+    return spectrum_.image;
 }
 
 void ScopeChart::drawReferenceLines(QPainter& p, const DisplayGeometry& m) {
@@ -369,22 +384,18 @@ void ScopeChart::drawLive(QPainter& p, const DisplayGeometry& m) {
         auto spectrum = [&](const PointList& list, const QColor& color) {
             if (list.size() < 2)
                 return;
-            QPolygonF line;
+            // The area under the line is already in the spectrum's base image.
+            pts.clear();
             for (const QPointF& v : list)
-                line << m.toPx(v.x(), v.y());
-            QPolygonF area = line;
-            area << QPointF(line.back().x(), m.rect.bottom())
-                 << QPointF(line.front().x(), m.rect.bottom());
-            QColor fill = color;
-            fill.setAlphaF(0.1f);
-            p.setPen(Qt::NoPen);
-            p.setBrush(fill);
-            p.drawPolygon(area);
-            QColor stroke = color;
-            stroke.setAlphaF(0.8f);
-            p.setPen(segmentPen(stroke, style_.traceThickness));
-            p.setBrush(Qt::NoBrush);
-            p.drawPolyline(line);
+                pts.push_back(m.toPx(v.x(), v.y()));
+            // The line at 80 % over the ground, mixed in advance: a translucent pen is stroked as
+            // a filled outline, several times slower, and looks the same to a pixel's worth.
+            const QColor& ground = style_.background;
+            const auto mix = [](int line, int under) {
+                return static_cast<int>(std::lround(0.8 * line + 0.2 * under));
+            };
+            polyline(QColor(mix(color.red(), ground.red()), mix(color.green(), ground.green()),
+                            mix(color.blue(), ground.blue())));
         };
         spectrum(s.ch1Spectrum, style_.ch1);
         spectrum(s.ch2Spectrum, style_.ch2);
@@ -418,14 +429,19 @@ void ScopeChart::drawSpectrumLabels(QPainter& p, const QRectF& plot) {
 
 void ScopeChart::paint(QPainter& p) {
     const qreal dpr = p.device()->devicePixelRatioF();
-    p.drawPixmap(0, 0, background(dpr));
-    if (!state_)
+    if (!state_) {
+        p.drawImage(0, 0, background(dpr));
         return;
+    }
     const DisplayGeometry m = geometry();
     const bool timeDisplay = state_->isTimeDisplay();
-    if (timeDisplay && style_.persistenceEnabled &&
-        (!state_->ch1PersistenceHistory.empty() || !state_->ch2PersistenceHistory.empty()))
-        p.drawImage(0, 0, persistenceLayer(m, dpr));
+    const bool persistence =
+        timeDisplay && style_.persistenceEnabled &&
+        (!state_->ch1PersistenceHistory.empty() || !state_->ch2PersistenceHistory.empty());
+    const bool spectrum = state_->advancedMode == AdvancedMode::fft;
+    p.drawImage(0, 0, spectrum      ? spectrumBase(m, dpr)
+                      : persistence ? persistenceBase(m, dpr)
+                                    : background(dpr));
     p.save();
     p.setClipRect(m.rect);
     // While the device sends nothing, the last trace stays but is dimmed: it is not live.

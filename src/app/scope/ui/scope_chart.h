@@ -26,8 +26,9 @@ struct ChartStyle {
 };
 
 // The oscilloscope's waveform chart: grid, border, reference lines and series of the time, XY and
-// spectrum displays, painted by hand. The grid and the persistence history are kept in cached
-// layers and repainted only when what they show changes, so a frame costs the live traces only.
+// spectrum displays, painted by hand. The grid, and the grid with the persistence history laid
+// over it, are cached images repainted only when what they show changes, so a frame costs one
+// copy and the live traces.
 class ScopeChart : public QWidget {
     Q_OBJECT
 public:
@@ -60,11 +61,13 @@ private:
     DisplayGeometry geometry() const;
     // The rows the live content covers (traces, dots, clip marks, math), or none.
     std::optional<std::pair<int, int>> liveRows() const;
-    const QPixmap& background(qreal dpr);
-    const QImage& persistenceLayer(const DisplayGeometry& m, qreal dpr);
-    void drawPersistence(QPainter& p, const DisplayGeometry& m,
-                         const std::deque<PointList>& history, const QColor& color, int channel,
-                         qreal dpr);
+    const QImage& background(qreal dpr);
+    // The background with the persistence curves on it.
+    const QImage& persistenceBase(const DisplayGeometry& m, qreal dpr);
+    // The background with the spectrum's filled areas on it (remade for every frame).
+    const QImage& spectrumBase(const DisplayGeometry& m, qreal dpr);
+    void drawPersistence(const DisplayGeometry& m, const std::deque<PointList>& history,
+                         const QColor& color, int channel, qreal dpr);
     void drawLive(QPainter& p, const DisplayGeometry& m);
     void drawReferenceLines(QPainter& p, const DisplayGeometry& m);
     void drawSpectrumLabels(QPainter& p, const QRectF& plot);
@@ -73,12 +76,21 @@ private:
     const ScopeState* state_ = nullptr;
     ChartStyle style_;
 
-    QPixmap background_;
+    QImage background_;
     std::uint64_t backgroundKey_ = 0;
-    QImage persistence_;
-    QImage scratch_;
+    // A copy of the background with something drawn over part of it.
+    struct GroundCopy {
+        QImage image;
+        std::uint64_t groundKey = 0; // the background it was copied from
+        QRect touched;               // where it was drawn on (all else is the background)
+        // Back to the plain background, copying only the rows drawn on when it can.
+        void restore(const QImage& ground, std::uint64_t groundKey);
+    };
+    GroundCopy persistence_;
     std::uint64_t persistenceKey_ = 0;
+    GroundCopy spectrum_;
     std::vector<QLineF> segments_; // reused between curves and frames
+    std::vector<QPointF> curve_;   // likewise
     // What the last frame update could rely on: the rows it covered and what else was shown.
     std::optional<std::pair<int, int>> lastRows_;
     bool lastLineVisible_ = true;

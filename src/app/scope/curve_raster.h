@@ -1,0 +1,33 @@
+#pragma once
+
+// A fast antialiased stroke for the chart's curves. Qt's raster engine strokes a wide
+// antialiased line as a filled outline, which costs about a millisecond per persistence curve at
+// 1920 pixels; a trace of the time display never goes back in x, so each pixel column only has to
+// look at the few segments that reach it and shade the pixels near them by their distance.
+
+#include <QColor>
+#include <QImage>
+#include <QPointF>
+#include <QRect>
+
+#include <span>
+
+namespace vesk {
+
+// Lays a polyline whose x never decreases over the image (ARGB32 premultiplied or RGB32), `width`
+// pixels wide with round ends and joins, in `color` at `opacity`, within `clip`. Answers the
+// rows it touched (empty when none). A polyline that goes back in x is not drawn: the caller
+// strokes it another way.
+QRect strokeRisingPolyline(QImage& image, std::span<const QPointF> points, const QColor& color,
+                           double opacity, double width, const QRect& clip);
+
+// Lays `color` (with its alpha) over the area between a polyline whose x never decreases and the
+// row `bottom`, one pixel column at a time, without antialiasing (the polyline is stroked over
+// the upper edge). Answers the rows it touched.
+QRect fillUnderRisingPolyline(QImage& image, std::span<const QPointF> points, const QColor& color,
+                              double bottom, const QRect& clip);
+
+// Whether the points' x never decreases.
+bool isRising(std::span<const QPointF> points);
+
+} // namespace vesk
