@@ -1,9 +1,15 @@
 #include "dsp/fft_utils.h"
 
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <map>
 #include <numbers>
 #include <stdexcept>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vesk {
 
@@ -23,8 +29,9 @@ struct Plan {
 };
 
 const Plan& planFor(std::size_t n) {
-    static std::map<std::size_t, Plan> cache;
-    Plan& plan = cache[n];
+    // One plan per power of two, found by its exponent (no search on every transform).
+    static std::array<Plan, 64> cache;
+    Plan& plan = cache[static_cast<std::size_t>(std::countr_zero(n))];
     if (plan.reversed.empty()) {
         plan.reversed.resize(n);
         for (std::size_t i = 1, j = 0; i < n; ++i) {
@@ -47,7 +54,7 @@ const Plan& planFor(std::size_t n) {
 
 // Iterative decimation in time: the recursion's butterflies, in place after a bit-reversal
 // permutation, so that no list is allocated per level.
-void butterflies(std::vector<Complex>& a, const Plan& plan);
+void butterflies(Complex* a, std::size_t n, const Plan& plan);
 
 void transformInPlace(std::vector<Complex>& a) {
     const Plan& plan = planFor(a.size());
@@ -56,43 +63,80 @@ void transformInPlace(std::vector<Complex>& a) {
         if (i < j)
             std::swap(a[i], a[j]);
     }
-    butterflies(a, plan);
+    butterflies(a.data(), a.size(), plan);
 }
 
 // The stages of the transform on input that is already in bit-reversed order.
-void butterflies(std::vector<Complex>& a, const Plan& plan) {
-    const std::size_t n = a.size();
-    // The first stage's only twiddle is 1.
-    for (std::size_t start = 0; start < n; start += 2) {
-        const Complex e = a[start];
-        const Complex o = a[start + 1];
-        a[start] = e + o;
-        a[start + 1] = e - o;
+void butterflies(Complex* a, std::size_t n, const Plan& plan) {
+    if (n < 4) {
+        // The first stage's only twiddle is 1.
+        for (std::size_t start = 0; start + 1 < n; start += 2) {
+            const Complex e = a[start];
+            const Complex o = a[start + 1];
+            a[start] = e + o;
+            a[start + 1] = e - o;
+        }
+        return;
     }
-    // The second stage's twiddles are 1 and -i: no multiplications.
-    if (n >= 4) {
-        for (std::size_t start = 0; start < n; start += 4) {
-            Complex* q = a.data() + start;
-            const Complex e0 = q[0], e1 = q[1], o0 = q[2], o1 = q[3];
-            const Complex t1{o1.im, -o1.re};
-            q[0] = e0 + o0;
-            q[2] = e0 - o0;
-            q[1] = e1 + t1;
-            q[3] = e1 - t1;
+    // The first two stages in one pass: their twiddles are 1 and -i, no multiplications.
+    for (std::size_t start = 0; start < n; start += 4) {
+        Complex* q = a + start;
+        const Complex e0 = q[0] + q[1], e1 = q[0] - q[1];
+        const Complex o0 = q[2] + q[3], o = q[2] - q[3];
+        const Complex o1{o.im, -o.re};
+        q[0] = e0 + o0;
+        q[2] = e0 - o0;
+        q[1] = e1 + o1;
+        q[3] = e1 - o1;
+    }
+    // The third stage's twiddles are 1, (1 - i)/sqrt 2, -i and -(1 + i)/sqrt 2: one real
+    // multiplication each for the two diagonal ones.
+    if (n >= 8) {
+        constexpr double r = std::numbers::sqrt2 / 2;
+        for (std::size_t start = 0; start < n; start += 8) {
+            Complex* lo = a + start;
+            Complex* hi = lo + 4;
+            const Complex t0 = hi[0];
+            const Complex t1{(hi[1].re + hi[1].im) * r, (hi[1].im - hi[1].re) * r};
+            const Complex t2{hi[2].im, -hi[2].re};
+            const Complex t3{(hi[3].im - hi[3].re) * r, -(hi[3].re + hi[3].im) * r};
+            hi[0] = lo[0] - t0;
+            lo[0] = lo[0] + t0;
+            hi[1] = lo[1] - t1;
+            lo[1] = lo[1] + t1;
+            hi[2] = lo[2] - t2;
+            lo[2] = lo[2] + t2;
+            hi[3] = lo[3] - t3;
+            lo[3] = lo[3] + t3;
         }
     }
-    for (std::size_t len = 8; len <= n; len <<= 1) {
+    for (std::size_t len = 16; len <= n; len <<= 1) {
         const std::size_t half = len / 2;
         const Complex* w = plan.twiddles.data() + half - 1;
         for (std::size_t start = 0; start < n; start += len) {
-            Complex* lo = a.data() + start;
+            Complex* lo = a + start;
             Complex* hi = lo + half;
+#if defined(__SSE2__)
+            // A complex value is one SSE2 register: (re, im). The twiddle product
+            // (wr + i wi)(c + i d) = (wr c - wi d, wr d + wi c) is wr (c, d) + wi (-d, c).
+            const __m128d flip = _mm_set_pd(0.0, -0.0); // negates the low (real) lane
+            for (std::size_t k = 0; k < half; ++k) {
+                const __m128d h = _mm_loadu_pd(&hi[k].re);
+                const __m128d l = _mm_loadu_pd(&lo[k].re);
+                const __m128d swapped = _mm_xor_pd(_mm_shuffle_pd(h, h, 1), flip);
+                const __m128d t = _mm_add_pd(_mm_mul_pd(_mm_set1_pd(w[k].re), h),
+                                             _mm_mul_pd(_mm_set1_pd(w[k].im), swapped));
+                _mm_storeu_pd(&hi[k].re, _mm_sub_pd(l, t));
+                _mm_storeu_pd(&lo[k].re, _mm_add_pd(l, t));
+            }
+#else
             for (std::size_t k = 0; k < half; ++k) {
                 const double tr = w[k].re * hi[k].re - w[k].im * hi[k].im;
                 const double ti = w[k].re * hi[k].im + w[k].im * hi[k].re;
                 hi[k] = {lo[k].re - tr, lo[k].im - ti};
                 lo[k] = {lo[k].re + tr, lo[k].im + ti};
             }
+#endif
         }
     }
 }
@@ -128,24 +172,37 @@ std::vector<Complex> FFTUtils::transform(const std::vector<double>& input) {
     // The same sum as the full complex transform, in about half the work.
     const std::size_t half = n / 2;
     const Plan& halfPlan = planFor(half);
-    std::vector<Complex> z(half);
+    // The half-length transform runs in the upper half of the output, which the joining below
+    // fills last.
+    Complex* z = out.data() + half;
     for (std::size_t m = 0; m < half; ++m) // straight into bit-reversed order
         z[halfPlan.reversed[m]] = {input[2 * m], input[2 * m + 1]};
-    butterflies(z, halfPlan);
+    butterflies(z, half, halfPlan);
     const Complex* w = planFor(n).twiddles.data() + half - 1; // e^(-2 pi i k / N), k < N/2
-    for (std::size_t k = 0; k < half; ++k) {
-        const Complex a = z[k];
-        const Complex b = z[k == 0 ? 0 : half - k].conjugate();
+    // Bins k and half - k need z[k] and z[half - k]; both pairs are made from the same two
+    // values, so each pair is read before any of its results is written.
+    const auto join = [&](std::size_t k, const Complex& a, const Complex& bk) {
+        const Complex b = bk.conjugate();
         const Complex even{(a.re + b.re) / 2, (a.im + b.im) / 2};
         // (a - b) / 2i
         const Complex odd{(a.im - b.im) / 2, -(a.re - b.re) / 2};
         const Complex t = w[k] * odd;
-        out[k] = even + t;
-        if (k == 0)
-            out[half] = even - t;
-        else
-            out[n - k] = (even + t).conjugate();
+        return std::pair{even + t, even - t};
+    };
+    const Complex z0 = z[0];
+    const auto [first, middle] = join(0, z0, z0);
+    for (std::size_t k = 1; k <= half / 2; ++k) {
+        const Complex a = z[k];
+        const Complex b = z[half - k];
+        const Complex low = join(k, a, b).first;
+        const Complex high = join(half - k, b, a).first;
+        out[k] = low;
+        out[n - k] = low.conjugate();
+        out[half - k] = high;
+        out[half + k] = high.conjugate();
     }
+    out[0] = first;
+    out[half] = middle;
     return out;
 }
 
