@@ -52,8 +52,8 @@ ChartStyle style() {
     return s;
 }
 
-// Paints chart frames of the demo state; newTraceEachFrame marks the history as changed before
-// every frame, as an accepted trace does.
+// Paints chart frames of the demo state; with newTraceEachFrame, every frame follows an accepted
+// trace: each channel's oldest persistence curve leaves and a new one arrives.
 void paintFrames(benchmark::State& st, bool newTraceEachFrame) {
     ScopeState state = demoState();
     ScopeChart chart;
@@ -61,9 +61,20 @@ void paintFrames(benchmark::State& st, bool newTraceEachFrame) {
     chart.setStyle(style());
     chart.setState(&state);
     QImage target(frameSize, targetFormat);
+    int frame = 0;
     for (auto _ : st) {
-        if (newTraceEachFrame)
+        if (newTraceEachFrame) {
+            // An accepted trace: the oldest curve of each channel leaves, a new one comes.
+            ++frame;
+            for (auto* history : {&state.ch1PersistenceHistory, &state.ch2PersistenceHistory}) {
+                PointList next = history->front();
+                for (QPointF& point : next)
+                    point.setY(point.y() + 0.001 * (frame % 97));
+                history->pop_front();
+                history->push_back(std::move(next));
+            }
             ++state.persistenceSerial;
+        }
         QPainter p(&target);
         chart.paint(p);
     }

@@ -1,6 +1,7 @@
 #include "scope/curve_raster.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -46,25 +47,20 @@ inline double yAt(const QPointF& a, const QPointF& b, double x) {
 
 } // namespace
 
-QRect strokeRisingPolyline(QImage& image, std::span<const QPointF> pts, const QColor& color,
-                           double opacity, double width, const QRect& clipRect) {
+CurveCoverage rasterizeRisingPolyline(QSize size, std::span<const QPointF> pts, double width,
+                                      const QRect& clipRect) {
+    CurveCoverage out;
     const std::size_t n = pts.size();
-    if (n < 2 || !(width > 0) || !(opacity > 0) || !isRising(pts))
-        return {};
-    if (image.format() != QImage::Format_ARGB32_Premultiplied &&
-        image.format() != QImage::Format_RGB32)
-        return {};
-    const QRect clip = clipRect.intersected(image.rect());
+    if (n < 2 || !(width > 0) || !isRising(pts))
+        return out;
+    const QRect clip = clipRect.intersected(QRect(QPoint(), size));
     if (clip.isEmpty())
-        return {};
+        return out;
 
     const double r = width / 2;
     const double edge = r + 0.5; // the half width and the half pixel of antialiasing
     const double edgeSquared = edge * edge;
     const double reach = edge;
-    const double alpha = std::clamp(opacity * color.alphaF(), 0.0, 1.0);
-    const double red = color.red(), green = color.green(), blue = color.blue();
-    const bool opaqueImage = image.format() == QImage::Format_RGB32;
 
     const int firstColumn = std::max(clip.left(), static_cast<int>(std::floor(pts.front().x() - reach)));
     const int lastColumn = std::min(clip.right(), static_cast<int>(std::ceil(pts.back().x() + reach)));
@@ -76,8 +72,10 @@ QRect strokeRisingPolyline(QImage& image, std::span<const QPointF> pts, const QC
     segments.reserve(n - 1);
     for (std::size_t i = 0; i + 1 < n; ++i)
         segments.emplace_back(pts[i], pts[i + 1], reach);
-    const auto stride = image.bytesPerLine() / 4;
-    auto* const bits = reinterpret_cast<QRgb*>(image.bits());
+    const qsizetype stride = size.width();
+    // About the stroke's width and a little more per column on flat stretches; steep ones grow it.
+    out.index.reserve(static_cast<std::size_t>(lastColumn - firstColumn + 1) * 8);
+    out.coverage.reserve(out.index.capacity());
 
     for (int c = firstColumn; c <= lastColumn; ++c) {
         const double cx = c + 0.5;
@@ -98,20 +96,11 @@ QRect strokeRisingPolyline(QImage& image, std::span<const QPointF> pts, const QC
             const QPointF& b = pts[s + 1];
             const double x0 = std::max(a.x(), left);
             const double x1 = std::min(b.x(), right);
-            if (x0 > x1) {
-                // Only the segment's rounded end reaches this column.
-                const QPointF& end = b.x() < left ? b : a;
-                ylo = std::min(ylo, end.y());
-                yhi = std::max(yhi, end.y());
-                continue;
-            }
             const double y0 = a.x() == b.x() ? a.y() : yAt(a, b, x0);
             const double y1 = a.x() == b.x() ? b.y() : yAt(a, b, x1);
             ylo = std::min({ylo, y0, y1});
             yhi = std::max({yhi, y0, y1});
         }
-        if (!std::isfinite(ylo))
-            continue;
         const int rowFrom = std::max(clip.top(), static_cast<int>(std::floor(ylo - reach)));
         const int rowTo = std::min(clip.bottom(), static_cast<int>(std::ceil(yhi + reach)));
         for (int y = rowFrom; y <= rowTo; ++y) {
@@ -124,21 +113,60 @@ QRect strokeRisingPolyline(QImage& image, std::span<const QPointF> pts, const QC
             }
             if (best >= edgeSquared)
                 continue; // beyond the antialiased edge: untouched
-            const double coverage = std::min(r + 0.5 - std::sqrt(best), 1.0);
-            const double a = alpha * coverage;
-            QRgb& pixel = bits[static_cast<qsizetype>(y) * stride + c];
-            const double keep = 1 - a;
-            const int outA = opaqueImage ? 255 : static_cast<int>(255 * a + qAlpha(pixel) * keep + 0.5);
-            pixel = qRgba(static_cast<int>(red * a + qRed(pixel) * keep + 0.5),
-                          static_cast<int>(green * a + qGreen(pixel) * keep + 0.5),
-                          static_cast<int>(blue * a + qBlue(pixel) * keep + 0.5), outA);
+            const double coverage = std::min(edge - std::sqrt(best), 1.0);
+            const auto level = static_cast<quint8>(coverage * 255 + 0.5);
+            if (level == 0)
+                continue;
+            out.index.push_back(static_cast<quint32>(y * stride + c));
+            out.coverage.push_back(level);
             top = std::min(top, y);
             bottom = std::max(bottom, y);
         }
     }
-    if (top > bottom)
+    if (top <= bottom)
+        out.rows = QRect(QPoint(firstColumn, top), QPoint(lastColumn, bottom));
+    return out;
+}
+
+void blendCoverage(QImage& image, const CurveCoverage& curve, const QColor& color, double opacity) {
+    if (curve.index.empty() || !(opacity > 0))
+        return;
+    if (image.format() != QImage::Format_ARGB32_Premultiplied &&
+        image.format() != QImage::Format_RGB32)
+        return;
+    if (image.bytesPerLine() != image.width() * 4 || !image.rect().contains(curve.rows))
+        return;
+    // Fixed point: weights out of 256, two channels per multiplication (red and blue, then
+    // alpha and green, each 8 bits apart).
+    const double alpha = std::clamp(opacity * color.alphaF(), 0.0, 1.0);
+    const quint32 redBlue = (static_cast<quint32>(color.red()) << 16) | static_cast<quint32>(color.blue());
+    const quint32 alphaGreen = (255u << 16) | static_cast<quint32>(color.green());
+    std::array<quint32, 256> weights;
+    for (int level = 0; level < 256; ++level)
+        weights[level] = static_cast<quint32>(std::lround(alpha * level / 255 * 256));
+    auto* const bits = reinterpret_cast<QRgb*>(image.bits());
+    const std::size_t count = curve.index.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const quint32 weight = weights[curve.coverage[i]];
+        const quint32 keep = 256 - weight;
+        QRgb& pixel = bits[curve.index[i]];
+        const quint32 p = pixel;
+        const quint32 rb = (((p & 0x00ff00ffu) * keep + redBlue * weight) >> 8) & 0x00ff00ffu;
+        const quint32 ag = (((p >> 8) & 0x00ff00ffu) * keep + alphaGreen * weight) & 0xff00ff00u;
+        pixel = rb | ag;
+    }
+}
+
+QRect strokeRisingPolyline(QImage& image, std::span<const QPointF> pts, const QColor& color,
+                           double opacity, double width, const QRect& clip) {
+    if (!(opacity > 0))
         return {};
-    return QRect(QPoint(firstColumn, top), QPoint(lastColumn, bottom));
+    if (image.format() != QImage::Format_ARGB32_Premultiplied &&
+        image.format() != QImage::Format_RGB32)
+        return {};
+    const CurveCoverage curve = rasterizeRisingPolyline(image.size(), pts, width, clip);
+    blendCoverage(image, curve, color, opacity);
+    return curve.rows;
 }
 
 QRect fillUnderRisingPolyline(QImage& image, std::span<const QPointF> pts, const QColor& color,

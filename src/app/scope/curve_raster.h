@@ -11,10 +11,28 @@
 #include <QRect>
 
 #include <span>
+#include <vector>
 
 namespace vesk {
 
-// Lays a polyline whose x never decreases over the image (ARGB32 premultiplied or RGB32), `width`
+// Where a stroked curve lies: the pixels it touches (row x width + column) and how much of each
+// it covers (1..255), in column order, and the rectangle around them.
+struct CurveCoverage {
+    std::vector<quint32> index;
+    std::vector<quint8> coverage;
+    QRect rows;
+};
+
+// The pixels of an image of `size` that a polyline whose x never decreases covers when stroked
+// `width` pixels wide with round ends and joins, within `clip`; nothing for a polyline that goes
+// back in x.
+CurveCoverage rasterizeRisingPolyline(QSize size, std::span<const QPointF> points, double width,
+                                      const QRect& clip);
+// Lays a rasterised curve over an image of its size (ARGB32 premultiplied or RGB32) in `color`
+// at `opacity`.
+void blendCoverage(QImage& image, const CurveCoverage& curve, const QColor& color, double opacity);
+
+// Both at once. Lays a polyline whose x never decreases over the image (ARGB32 premultiplied or RGB32), `width`
 // pixels wide with round ends and joins, in `color` at `opacity`, within `clip`. Answers the
 // rows it touched (empty when none). A polyline that goes back in x is not drawn: the caller
 // strokes it another way.

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace vesk {
 namespace {
 
@@ -64,6 +66,36 @@ TEST(ScopeChart, AHiddenChannelKeepsItsPersistenceButNotItsTrace) {
     const QColor faint = image.pixelColor(200, rowOf(1.5));
     EXPECT_GT(faint.red(), 5) << "CH1 persistence";
     EXPECT_LT(faint.red(), 60); // the only list of the history: opacity 1/9 x 0.3
+}
+
+// A chart that keeps the pixels of curves it drew before paints the same as one that draws them
+// all afresh, frame after frame, as traces arrive and a scale changes.
+TEST(ScopeChart, KeptPersistenceCurvesPaintLikeFreshOnes) {
+    ScopeState state;
+    state.triggerLineVisible = false;
+    ScopeChart kept;
+    kept.resize(510, 350);
+    kept.setStyle(testStyle());
+    kept.setState(&state);
+    for (int frame = 0; frame < 12; ++frame) {
+        PointList wave;
+        for (int i = 0; i < 256; ++i)
+            wave.emplace_back(i, 2 * std::sin(i / 20.0 + frame * 0.3));
+        state.ch1PersistenceHistory.push_back(wave);
+        state.ch2PersistenceHistory.push_back(flatTrace(-1 - 0.1 * frame));
+        while (state.ch1PersistenceHistory.size() > 8)
+            state.ch1PersistenceHistory.pop_front();
+        while (state.ch2PersistenceHistory.size() > 8)
+            state.ch2PersistenceHistory.pop_front();
+        ++state.persistenceSerial;
+        if (frame == 9)
+            state.ch1ScaleIndex = 3;
+        QImage image(510, 350, QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&image);
+        kept.paint(p);
+        p.end();
+        ASSERT_EQ(image, render(state)) << "frame " << frame;
+    }
 }
 
 TEST(ScopeChart, TheTriggerDotSitsOnTheTriggerChannelOnly) {

@@ -213,21 +213,52 @@ void ScopeChart::drawPersistence(const DisplayGeometry& m, const std::deque<Poin
     const double thickness = style_.traceThickness * dpr;
     const QRectF plot = m.rect;
     const QRect clip = QRectF(plot.topLeft() * dpr, plot.bottomRight() * dpr).toAlignedRect();
+    // What every curve's pixels depend on besides its own samples.
+    const std::uint64_t placement = KeyBuilder()
+                                        .add(channel)
+                                        .add(scale)
+                                        .add(offset)
+                                        .add(thickness)
+                                        .add(clip.x())
+                                        .add(clip.y())
+                                        .add(clip.width())
+                                        .add(clip.height())
+                                        .add(persistence_.image.width())
+                                        .add(persistence_.image.height())
+                                        .h;
     std::vector<QPointF> pts;
     int k = 0;
     for (const PointList& list : history) {
         ++k;
         if (list.size() < 2)
             continue;
+        const double opacity = k / 9.0 * 0.3;
+        // A curve keeps its pixels while it moves back through the history; only a new trace
+        // (or a new scale, offset or size) is rasterised.
+        KeyBuilder key;
+        key.add(placement);
+        for (const QPointF& v : list)
+            key.add(v.x()).add(v.y());
+        auto cached = std::find_if(curveCache_.begin(), curveCache_.end(),
+                                   [&](const CachedCurve& c) { return c.key == key.h; });
+        if (cached != curveCache_.end()) {
+            cached->used = true;
+            blendCoverage(persistence_.image, cached->coverage, color, opacity);
+            persistence_.touched |= cached->coverage.rows;
+            continue;
+        }
         pts.clear();
         pts.reserve(list.size());
         for (const QPointF& v : list)
             pts.push_back(m.toPx(v.x(), voltsToDivisions(v.y(), scale, offset)) * dpr);
         smoothCurvePoints(pts, curve_);
-        const double opacity = k / 9.0 * 0.3;
         if (isRising(curve_)) {
-            persistence_.touched |=
-                strokeRisingPolyline(persistence_.image, curve_, color, opacity, thickness, clip);
+            CachedCurve fresh{key.h, rasterizeRisingPolyline(persistence_.image.size(), curve_,
+                                                             thickness, clip),
+                              true};
+            blendCoverage(persistence_.image, fresh.coverage, color, opacity);
+            persistence_.touched |= fresh.coverage.rows;
+            curveCache_.push_back(std::move(fresh));
             continue;
         }
         persistence_.touched = persistence_.image.rect();
@@ -258,8 +289,12 @@ const QImage& ScopeChart::persistenceBase(const DisplayGeometry& m, qreal dpr) {
         return persistence_.image;
     persistenceKey_ = key;
     persistence_.restore(ground, backgroundKey_);
+    for (CachedCurve& curve : curveCache_)
+        curve.used = false;
     drawPersistence(m, state_->ch1PersistenceHistory, style_.ch1, 1, dpr);
     drawPersistence(m, state_->ch2PersistenceHistory, style_.ch2, 2, dpr);
+    // Curves that left the history (or were drawn at another scale) are forgotten.
+    std::erase_if(curveCache_, [](const CachedCurve& curve) { return !curve.used; });
     return persistence_.image;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scope/curve_raster.h"
 #include "scope/display_geometry.h"
 #include "scope/scope_types.h"
 
@@ -89,6 +90,13 @@ private:
     GroundCopy persistence_;
     std::uint64_t persistenceKey_ = 0;
     GroundCopy spectrum_;
+    // The pixels of the persistence curves shown last, found by their samples and placement.
+    struct CachedCurve {
+        std::uint64_t key = 0;
+        CurveCoverage coverage;
+        bool used = false;
+    };
+    std::vector<CachedCurve> curveCache_;
     std::vector<QLineF> segments_; // reused between curves and frames
     std::vector<QPointF> curve_;   // likewise
     // What the last frame update could rely on: the rows it covered and what else was shown.
