@@ -4,10 +4,12 @@
 
 #include <QAbstractButton>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
+#include <QToolButton>
 
 namespace vesk::style {
 
@@ -135,6 +137,35 @@ void field(QLineEdit* edit, const FieldColors& colors, int fontPx) {
                             .arg(css(colors.background), css(colors.text), css(colors.border))
                             .arg(fontPx)
                             .arg(css(colors.focus)));
+}
+
+TitleBar titleBar(std::function<void()> onBack) {
+    auto* bar = new QWidget();
+    bar->setFixedHeight(56);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 4, 8, 4);
+    row->setSpacing(4);
+    auto* back = titleAction(QStringLiteral("arrow_back"), QStringLiteral("Back"));
+    QObject::connect(back, &QToolButton::clicked, bar, [onBack = std::move(onBack)] { onBack(); });
+    row->addWidget(back);
+    row->addSpacing(8);
+    return {bar, row};
+}
+
+QToolButton* titleAction(const QString& ligature, const QString& tip, const QColor& color) {
+    auto* b = new QToolButton();
+    b->setToolTip(tip);
+    b->setIconSize(QSize(24, 24));
+    b->setAutoRaise(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFixedSize(40, 40);
+    b->setProperty("ligature", ligature);
+    paintTitleAction(b, color);
+    return b;
+}
+
+void paintTitleAction(QToolButton* action, const QColor& color) {
+    action->setIcon(QIcon(IconFont::pixmap(action->property("ligature").toString(), 24, color)));
 }
 
 QFrame* rule(Qt::Orientation orientation, const QColor& color) {

@@ -8,7 +8,11 @@
 #include <QColor>
 #include <QString>
 
+#include <functional>
+
 class QAbstractButton;
+class QHBoxLayout;
+class QToolButton;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -54,6 +58,18 @@ struct FieldColors {
     QColor background, text, border, focus;
 };
 void field(QLineEdit* edit, const FieldColors& colors, int fontPx);
+
+// A screen's title bar: 56 pixels high, a back arrow at the left that calls onBack; the caller
+// adds the title and the actions to its row.
+struct TitleBar {
+    QWidget* widget;
+    QHBoxLayout* row;
+};
+TitleBar titleBar(std::function<void()> onBack);
+// A title-bar action: a 24-pixel Material icon on a 40-pixel flat button, with a tooltip.
+QToolButton* titleAction(const QString& ligature, const QString& tip, const QColor& color = Qt::white);
+// Repaints such an action's icon (its ligature kept from titleAction) in another colour.
+void paintTitleAction(QToolButton* action, const QColor& color);
 
 // A one-pixel horizontal or vertical rule.
 QFrame* rule(Qt::Orientation orientation, const QColor& color);

@@ -34,22 +34,6 @@ QString slotName(int slot) {
     return QStringLiteral("Arb%1").arg(slot + 1);
 }
 
-// A title-bar action: a Material icon in a colour, with a tooltip.
-QToolButton* actionButton(const QString& ligature, const QString& tip) {
-    auto* b = new QToolButton();
-    b->setToolTip(tip);
-    b->setIconSize(QSize(24, 24));
-    b->setAutoRaise(true);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setProperty("ligature", ligature);
-    b->setFixedSize(40, 40);
-    return b;
-}
-
-void paintAction(QToolButton* button, const QColor& color) {
-    button->setIcon(QIcon(IconFont::pixmap(button->property("ligature").toString(), 24, color)));
-}
-
 // Double tap and long press on a harmonic's label both zero that harmonic.
 class ZeroGesture : public QObject {
 public:
@@ -297,35 +281,23 @@ void ArbitrarySignalScreen::dispose() {
 }
 
 QWidget* ArbitrarySignalScreen::buildTitleBar() {
-    auto* bar = new QWidget();
-    bar->setFixedHeight(56);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(8, 4, 8, 4);
-    row->setSpacing(4);
-
-    auto* back = actionButton(QStringLiteral("arrow_back"), QStringLiteral("Back"));
-    paintAction(back, Qt::white);
-    connect(back, &QToolButton::clicked, this, [this] { state_->requestBack(); });
-    row->addWidget(back);
-    row->addSpacing(8);
+    const auto [bar, row] = style::titleBar([this] { state_->requestBack(); });
     row->addWidget(style::label(QStringLiteral("Arbitrary Waveform — ") + slotName(state_->slot()),
                                 {20, false, Qt::white}));
     row->addStretch(1);
 
-    undoButton_ = actionButton(QStringLiteral("undo"), QStringLiteral("Undo"));
+    undoButton_ = style::titleAction(QStringLiteral("undo"), QStringLiteral("Undo"));
     connect(undoButton_, &QToolButton::clicked, this, [this] { state_->undo(); });
-    freeDrawButton_ = actionButton(QStringLiteral("gesture"), QStringLiteral("Free draw"));
+    freeDrawButton_ = style::titleAction(QStringLiteral("gesture"), QStringLiteral("Free draw"));
     connect(freeDrawButton_, &QToolButton::clicked, this,
             [this] { state_->setEditMode(ArbEditMode::freeDraw); });
-    pointEditButton_ = actionButton(QStringLiteral("polyline"), QStringLiteral("Point edit"));
+    pointEditButton_ = style::titleAction(QStringLiteral("polyline"), QStringLiteral("Point edit"));
     connect(pointEditButton_, &QToolButton::clicked, this,
             [this] { state_->setEditMode(ArbEditMode::pointEdit); });
-    auto* load = actionButton(QStringLiteral("upload_file"), QStringLiteral("Load from CSV/TXT"));
-    paintAction(load, Qt::white);
+    auto* load = style::titleAction(QStringLiteral("upload_file"), QStringLiteral("Load from CSV/TXT"));
     connect(load, &QToolButton::clicked, this, [this] { state_->importFile(); });
     auto* backup =
-        actionButton(QStringLiteral("save"), QStringLiteral("Backup current waveform to CSV"));
-    paintAction(backup, Qt::white);
+        style::titleAction(QStringLiteral("save"), QStringLiteral("Backup current waveform to CSV"));
     connect(backup, &QToolButton::clicked, this, [this] { state_->backupToFile(); });
     for (QToolButton* b : {undoButton_, freeDrawButton_, pointEditButton_, load, backup})
         row->addWidget(b);
@@ -445,9 +417,9 @@ void ArbitrarySignalScreen::refreshControls() {
 
     undoButton_->setEnabled(s.canUndo());
     undoButton_->setToolTip(s.canUndo() ? QStringLiteral("Undo") : QStringLiteral("Nothing to undo"));
-    paintAction(undoButton_, s.canUndo() ? Qt::white : QColor(255, 255, 255, 0x61));
-    paintAction(freeDrawButton_, s.editMode() == ArbEditMode::freeDraw ? accent : dimGrey);
-    paintAction(pointEditButton_, s.editMode() == ArbEditMode::pointEdit ? accent : dimGrey);
+    style::paintTitleAction(undoButton_, s.canUndo() ? Qt::white : QColor(255, 255, 255, 0x61));
+    style::paintTitleAction(freeDrawButton_, s.editMode() == ArbEditMode::freeDraw ? accent : dimGrey);
+    style::paintTitleAction(pointEditButton_, s.editMode() == ArbEditMode::pointEdit ? accent : dimGrey);
 
     fourierButton_->setText(s.showsFourier() ? QStringLiteral("Hide Fourier")
                                              : QStringLiteral("Fourier"));

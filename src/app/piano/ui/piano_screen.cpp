@@ -31,16 +31,6 @@ namespace {
 constexpr int mousePointer = -1;
 const QColor faintGrey(0x9E, 0x9E, 0x9E);
 
-QToolButton* titleAction(const QString& tip) {
-    auto* b = new QToolButton();
-    b->setToolTip(tip);
-    b->setIconSize(QSize(24, 24));
-    b->setAutoRaise(true);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setFixedSize(40, 40);
-    return b;
-}
-
 QWidget* divider(Qt::Orientation orientation) {
     return style::rule(orientation, QColor(255, 255, 255, 0x1F));
 }
@@ -311,26 +301,18 @@ void PianoScreen::dispose() {
 }
 
 QWidget* PianoScreen::buildTitleBar() {
-    auto* bar = new QWidget();
-    bar->setFixedHeight(56);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(8, 4, 8, 4);
-    row->setSpacing(4);
-    auto* back = titleAction(QStringLiteral("Back"));
-    back->setIcon(QIcon(IconFont::pixmap(QStringLiteral("arrow_back"), 24, Qt::white)));
-    connect(back, &QToolButton::clicked, this, [this] { context().navigator.back(); });
-    row->addWidget(back);
-    row->addSpacing(8);
+    const auto [bar, row] = style::titleBar([this] { context().navigator.back(); });
     auto* titles = new QVBoxLayout();
     titles->setSpacing(0);
     titles->addWidget(style::label(QStringLiteral("Piano Mode"), {20, false, Qt::white}));
     titles->addWidget(style::label(state_->inputs().deviceAddress, {12, false, faintGrey}));
     row->addLayout(titles);
     row->addStretch(1);
-    previewButton_ = titleAction(QStringLiteral("Show scope preview"));
+    previewButton_ =
+        style::titleAction(QStringLiteral("insert_chart_outlined"), QStringLiteral("Show scope preview"));
     connect(previewButton_, &QToolButton::clicked, this, [this] { state_->toggleScopePreview(); });
-    auto* import = titleAction(QStringLiteral("Import song file (.vesksong)"));
-    import->setIcon(QIcon(IconFont::pixmap(QStringLiteral("library_add"), 24, Qt::white)));
+    auto* import = style::titleAction(QStringLiteral("library_add"),
+                                      QStringLiteral("Import song file (.vesksong)"));
     connect(import, &QToolButton::clicked, this, [this] { state_->importSong(); });
     row->addWidget(previewButton_);
     row->addWidget(import);
