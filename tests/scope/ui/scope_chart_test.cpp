@@ -185,6 +185,23 @@ TEST(ScopeChart, AFrameRepaintsTheBandOfItsTraces) {
     chart.frameChanged();
     QCoreApplication::processEvents();
     EXPECT_EQ(regions.last.boundingRect(), chart.rect());
+
+    // With persistence, the band takes in the curves of the history too.
+    state.triggerLineVisible = false;
+    style.persistenceEnabled = true;
+    chart.setStyle(style);
+    state.ch1PersistenceHistory = {flatTrace(2.0)};
+    chart.frameChanged();
+    QCoreApplication::processEvents();
+    state.ch1PersistenceHistory.push_back(flatTrace(-1.0));
+    state.ch1Trace = flatTrace(0.0);
+    chart.frameChanged();
+    QCoreApplication::processEvents();
+    const QRect withHistory = regions.last.boundingRect();
+    EXPECT_LE(withHistory.top(), rowOf(2.0) - 3);
+    EXPECT_GE(withHistory.bottom(), rowOf(-1.0) + 3);
+    EXPECT_GT(withHistory.top(), rowOf(3.0));
+    EXPECT_LT(withHistory.bottom(), rowOf(-3.0));
 }
 
 } // namespace

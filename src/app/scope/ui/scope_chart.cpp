@@ -114,6 +114,18 @@ std::optional<std::pair<int, int>> ScopeChart::liveRows() const {
         const PointList& trace = channel == 1 ? s.ch1Trace : s.ch2Trace;
         for (const QPointF& v : trace)
             take(voltsToDivisions(v.y(), s.scaleIndex(channel), s.offset(channel)));
+    }
+    // Persistence curves are shown for hidden channels too; their band changes with each trace.
+    if (style_.persistenceEnabled) {
+        for (int channel : {1, 2})
+            for (const PointList& curve :
+                 channel == 1 ? s.ch1PersistenceHistory : s.ch2PersistenceHistory)
+                for (const QPointF& v : curve)
+                    take(voltsToDivisions(v.y(), s.scaleIndex(channel), s.offset(channel)));
+    }
+    for (int channel : {1, 2}) {
+        if (!s.showsChannel(channel))
+            continue;
         for (const QPointF& v : channel == 1 ? s.ch1ClipMarks : s.ch2ClipMarks)
             take(v.y());
     }
@@ -136,10 +148,11 @@ void ScopeChart::frameChanged() {
     const bool lineVisible = state_->triggerLineVisible;
     const bool noData = state_->noDataSeconds.has_value();
     const auto rows = state_->isTimeDisplay() ? liveRows() : std::nullopt;
-    // Only a plain time display with the same lines shown repaints part of itself: persistence,
-    // the spectrum, XY, the banner and the trigger line's fading change more than the traces.
-    const bool partial = rows && lastRows_ && !style_.persistenceEnabled &&
-                         lineVisible == lastLineVisible_ && noData == lastNoData_ && !noData;
+    // Only a plain time display with the same lines shown repaints part of itself: the spectrum,
+    // XY, the banner and the trigger line's fading change more than the traces (and the
+    // persistence curves, whose rows are part of the band).
+    const bool partial = rows && lastRows_ && lineVisible == lastLineVisible_ &&
+                         noData == lastNoData_ && !noData;
     if (partial) {
         const int top = std::min(rows->first, lastRows_->first);
         const int bottom = std::max(rows->second, lastRows_->second);
