@@ -1,8 +1,8 @@
 // Painting cost of one chart frame at 1920x1080: grid, two traces, eight persistence curves per
 // channel and the math trace, antialiased. The real chart is measured with its caches warm (a
-// frame between two accepted traces, or during a gesture), with the persistence layer rebuilt
-// (a frame right after a trace was accepted), and against a naive painter that draws everything
-// directly each frame.
+// frame between two accepted traces, or during a gesture), right after a trace was accepted (two
+// new persistence curves, all eight re-laid with their new opacities), in the spectrum display,
+// and against a naive painter that draws everything directly each frame.
 
 #include "device/mock_data_generator.h"
 #include "device/scope_client.h"
