@@ -6,6 +6,10 @@
 #include <limits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vesk {
 
 bool isRising(std::span<const QPointF> points) {
@@ -210,10 +214,37 @@ QRect fillUnderRisingPolyline(QImage& image, std::span<const QPointF> pts, const
     const quint32 sourceRedBlue = (red << 16) | blue;      // already times the weight
     const quint32 sourceAlphaGreen = (alpha << 16) | green; // likewise
     const int width = lastColumn - firstColumn + 1;
+#if defined(__SSE2__)
+    // Four pixels at a time, each channel in a 16-bit lane: x keep + source x weight, >> 8.
+    const __m128i keepLanes = _mm_set1_epi16(static_cast<short>(keep));
+    const __m128i sourceLanes = _mm_setr_epi16(
+        static_cast<short>(blue), static_cast<short>(green), static_cast<short>(red),
+        static_cast<short>(alpha), static_cast<short>(blue), static_cast<short>(green),
+        static_cast<short>(red), static_cast<short>(alpha));
+    const __m128i zero = _mm_setzero_si128();
+#endif
     for (int row = top; row <= lastRow; ++row) {
         QRgb* line = bits + static_cast<qsizetype>(row) * stride + firstColumn;
         const int* columnTop = tops.data();
-        for (int i = 0; i < width; ++i) {
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128i rowLanes = _mm_set1_epi32(row);
+        for (; i + 4 <= width; i += 4) {
+            const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i));
+            const auto blend = [&](__m128i half) {
+                return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(half, keepLanes), sourceLanes), 8);
+            };
+            const __m128i blended = _mm_packus_epi16(blend(_mm_unpacklo_epi8(pixels, zero)),
+                                                     blend(_mm_unpackhi_epi8(pixels, zero)));
+            // Only the columns whose area has begun at this row.
+            const __m128i tops4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columnTop + i));
+            const __m128i inside = _mm_cmpgt_epi32(tops4, rowLanes); // top > row: outside
+            const __m128i out = _mm_or_si128(_mm_and_si128(inside, pixels),
+                                             _mm_andnot_si128(inside, blended));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(line + i), out);
+        }
+#endif
+        for (; i < width; ++i) {
             const quint32 pixel = line[i];
             const quint32 redBlue = (((pixel & 0x00ff00ffu) * keep + sourceRedBlue) >> 8) & 0x00ff00ffu;
             const quint32 alphaGreen = (((pixel >> 8) & 0x00ff00ffu) * keep + sourceAlphaGreen) & 0xff00ff00u;
