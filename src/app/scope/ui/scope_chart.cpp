@@ -330,6 +330,7 @@ const QImage& ScopeChart::spectrumBase(const DisplayGeometry& m, qreal dpr) {
     spectrum_.restore(background(dpr), backgroundKey_);
     const QRect clip = QRectF(m.rect.topLeft() * dpr, m.rect.bottomRight() * dpr).toAlignedRect();
     std::vector<QPointF> pts;
+    int channel = 0;
     for (const auto& [list, color] : {std::pair{&state_->ch1Spectrum, style_.ch1},
                                       std::pair{&state_->ch2Spectrum, style_.ch2}}) {
         pts.clear();
@@ -339,6 +340,12 @@ const QImage& ScopeChart::spectrumBase(const DisplayGeometry& m, qreal dpr) {
         fill.setAlphaF(0.1f);
         spectrum_.touched |=
             fillUnderRisingPolyline(spectrum_.image, pts, fill, m.rect.bottom() * dpr, clip);
+        // The line at 80 % over its area.
+        spectrumLines_[channel] = pts.size() >= 2 && isRising(pts);
+        if (spectrumLines_[channel])
+            spectrum_.touched |= strokeRisingPolyline(spectrum_.image, pts, color, 0.8,
+                                                      style_.traceThickness * dpr, clip);
+        ++channel;
     }
     return spectrum_.image;
 }
@@ -429,10 +436,10 @@ void ScopeChart::drawLive(QPainter& p, const DisplayGeometry& m) {
                        voltsToDivisions(s.ch2Trace[i].y(), s.ch2ScaleIndex, s.ch2Offset)));
         polyline(style_.math);
     } else {
-        auto spectrum = [&](const PointList& list, const QColor& color) {
-            if (list.size() < 2)
+        // Areas and lines are already in the spectrum's base image, unless a line went back in x.
+        auto spectrum = [&](const PointList& list, const QColor& color, bool drawn) {
+            if (list.size() < 2 || drawn)
                 return;
-            // The area under the line is already in the spectrum's base image.
             pts.clear();
             for (const QPointF& v : list)
                 pts.push_back(m.toPx(v.x(), v.y()));
@@ -445,8 +452,8 @@ void ScopeChart::drawLive(QPainter& p, const DisplayGeometry& m) {
             polyline(QColor(mix(color.red(), ground.red()), mix(color.green(), ground.green()),
                             mix(color.blue(), ground.blue())));
         };
-        spectrum(s.ch1Spectrum, style_.ch1);
-        spectrum(s.ch2Spectrum, style_.ch2);
+        spectrum(s.ch1Spectrum, style_.ch1, spectrumLines_[0]);
+        spectrum(s.ch2Spectrum, style_.ch2, spectrumLines_[1]);
     }
 }
 

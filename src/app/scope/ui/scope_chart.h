@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -90,6 +91,7 @@ private:
     GroundCopy persistence_;
     std::uint64_t persistenceKey_ = 0;
     GroundCopy spectrum_;
+    std::array<bool, 2> spectrumLines_{}; // CH1, CH2: the line is in spectrum_ too
     // The pixels of the persistence curves shown last, found by their samples and placement.
     struct CachedCurve {
         std::uint64_t key = 0;
