@@ -146,8 +146,9 @@ void blendCoverage(QImage& image, const CurveCoverage& curve, const QColor& colo
     const quint32 redBlue = (static_cast<quint32>(color.red()) << 16) | static_cast<quint32>(color.blue());
     const quint32 alphaGreen = (255u << 16) | static_cast<quint32>(color.green());
     std::array<quint32, 256> weights;
+    const double step = alpha / 255 * 256;
     for (int level = 0; level < 256; ++level)
-        weights[level] = static_cast<quint32>(std::lround(alpha * level / 255 * 256));
+        weights[level] = static_cast<quint32>(level * step + 0.5);
     auto* const bits = reinterpret_cast<QRgb*>(image.bits());
     const std::size_t count = curve.index.size();
     for (std::size_t i = 0; i < count; ++i) {
