@@ -67,7 +67,8 @@ void smoothCurvePoints(const std::vector<QPointF>& pts, std::vector<QPointF>& ou
     }
 }
 
-// Consecutive points as separate segments (see above for why not one polyline).
+// Consecutive points as separate segments: the raster engine strokes one long polyline several
+// times slower than its pieces.
 void segmentsOf(const std::vector<QPointF>& pts, std::vector<QLineF>& out) {
     out.clear();
     for (std::size_t i = 1; i < pts.size(); ++i)
