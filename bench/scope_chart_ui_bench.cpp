@@ -100,7 +100,13 @@ void BM_ChartFrameSpectrum(benchmark::State& st) {
     chart.setStyle(style());
     chart.setState(&state);
     QImage target(frameSize, targetFormat);
+    int frame = 0;
     for (auto _ : st) {
+        // A new spectrum every frame, as every accepted trace brings.
+        ++frame;
+        for (PointList* list : {&state.ch1Spectrum, &state.ch2Spectrum})
+            for (QPointF& point : *list)
+                point.setY(point.y() + (frame % 2 ? 0.01 : -0.01));
         QPainter p(&target);
         chart.paint(p);
     }

@@ -1,5 +1,6 @@
 #include "piano/piano_notes.h"
 
+#include <algorithm>
 #include <array>
 
 namespace vesk {
@@ -42,11 +43,18 @@ const PianoNote* pianoKey(const QString& name) {
 }
 
 int KeyboardGeometry::whiteKeysBefore(int index) {
-    int count = 0;
-    const auto& keys = pianoKeyboard();
-    for (int i = 0; i < index && i < static_cast<int>(keys.size()); ++i)
-        count += keys[i].isBlack ? 0 : 1;
-    return count;
+    // Counted once for every key: the keyboard asks on every paint and pointer event.
+    static const std::vector<int> counts = [] {
+        std::vector<int> out;
+        int count = 0;
+        for (const PianoNote& key : pianoKeyboard()) {
+            out.push_back(count);
+            count += key.isBlack ? 0 : 1;
+        }
+        out.push_back(count);
+        return out;
+    }();
+    return counts[static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(counts.size()) - 1))];
 }
 
 int KeyboardGeometry::keyLeft(int index) {

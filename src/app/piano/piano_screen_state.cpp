@@ -185,6 +185,7 @@ QCoro::Task<> PianoScreenState::loadLibrary() {
         co_return;
     songs_ = std::move(songs);
     loadingSongs_ = false;
+    ++librarySerial_;
     emit changed();
 }
 

@@ -45,6 +45,8 @@ public:
     const std::vector<PianoNote>& heldNotes() const { return heldNotes_; }
     const std::vector<Song>& songs() const { return songs_; }
     bool isLoadingSongs() const { return loadingSongs_; }
+    // Counts the readings of the library, so that a view rebuilds its cards only after one.
+    int librarySerial() const { return librarySerial_; }
     const std::optional<Song>& currentSong() const { return currentSong_; }
     const std::optional<QString>& playingNoteName() const { return playingNoteName_; }
     double speed() const { return speed_; }
@@ -93,6 +95,7 @@ private:
     std::vector<PianoNote> heldNotes_;
     std::vector<Song> songs_;
     bool loadingSongs_ = true;
+    int librarySerial_ = 0;
     std::optional<Song> currentSong_;
     std::optional<QString> playingNoteName_;
     int playGeneration_ = 0;

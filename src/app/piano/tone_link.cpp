@@ -8,7 +8,11 @@
 namespace vesk {
 
 ToneLink::ToneLink(const QString& deviceAddress, quint16 port)
-    : deviceAddress_(deviceAddress), port_(port) {}
+    : deviceAddress_(deviceAddress), port_(port) {
+    QHostAddress address;
+    if (address.setAddress(deviceAddress))
+        destination_ = address;
+}
 
 ToneLink::~ToneLink() {
     close();
@@ -36,13 +40,12 @@ QByteArray ToneLink::payload(double frequency) {
 void ToneLink::send(double frequency) {
     if (!socket_)
         return;
-    QHostAddress destination;
-    if (!destination.setAddress(deviceAddress_)) {
+    if (!destination_) {
         debugLog(QStringLiteral("PianoScreen: send failed: \"%1\" is not a numeric IP address")
                      .arg(deviceAddress_));
         return;
     }
-    if (socket_->writeDatagram(payload(frequency), destination, port_) < 0) {
+    if (socket_->writeDatagram(payload(frequency), *destination_, port_) < 0) {
         debugLog(QStringLiteral("PianoScreen: send failed: ") + socket_->errorString());
         return;
     }

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QUdpSocket;
 
@@ -38,6 +39,8 @@ public:
 
 private:
     QString deviceAddress_;
+    // The address read as a numeric IP address once; none when it is not one.
+    std::optional<QHostAddress> destination_;
     quint16 port_;
     std::unique_ptr<QUdpSocket> socket_;
     int sentCount_ = 0;

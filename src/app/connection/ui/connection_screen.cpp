@@ -20,7 +20,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QToolButton>
 
 namespace vesk {
@@ -57,14 +56,9 @@ ConnectionScreen::ConnectionScreen(const ScreenContext& context, QWidget* parent
 
     connect(state_, &ConnectionScreenState::changed, this, &ConnectionScreen::rebuild);
     // Enter connects to the typed address; Ctrl+D opens the demo device.
-    for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
-        auto* enter = new QShortcut(key, this);
-        enter->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(enter, &QShortcut::activated, this, &ConnectionScreen::connectTyped);
-    }
-    auto* demo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), this);
-    demo->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(demo, &QShortcut::activated, this, [this] { state_->enterDemoMode(); });
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)})
+        bindKey(key, [this] { connectTyped(); });
+    bindKey(QKeySequence(Qt::CTRL | Qt::Key_D), [this] { state_->enterDemoMode(); });
     rebuild();
     state_->open();
 }

@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -257,17 +256,9 @@ ArbitrarySignalScreen::ArbitrarySignalScreen(const ScreenContext& context,
     connect(state_, &ArbitraryEditorState::samplesChanged, this,
             &ArbitrarySignalScreen::refreshSliders);
 
-    const auto bind = [this](const QKeySequence& keys, auto action) {
-        auto* shortcut = new QShortcut(keys, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, action);
-    };
-    bind(QKeySequence::Undo, [this] { state_->undo(); });
-    bind(QKeySequence(Qt::CTRL | Qt::Key_S), [this] {
-        if (!state_->isSaving())
-            state_->save();
-    });
-    bind(QKeySequence(Qt::Key_Escape), [this] { state_->requestBack(); });
+    bindKey(QKeySequence::Undo, [this] { state_->undo(); });
+    bindKey(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { state_->save(); });
+    bindKey(QKeySequence(Qt::Key_Escape), [this] { state_->requestBack(); });
     setFocusPolicy(Qt::StrongFocus);
 
     refreshControls();

@@ -14,7 +14,6 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStackedWidget>
@@ -285,9 +284,7 @@ PianoScreen::PianoScreen(const ScreenContext& context, PianoRoute inputs, QWidge
     column->addWidget(keys, 1);
 
     connect(state_, &PianoScreenState::changed, this, &PianoScreen::refresh);
-    auto* back = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    back->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(back, &QShortcut::activated, this, [this] { this->context().navigator.back(); });
+    bindKey(QKeySequence(Qt::Key_Escape), [this] { this->context().navigator.back(); });
     setFocusPolicy(Qt::StrongFocus);
 
     refresh();
@@ -388,10 +385,17 @@ void PianoScreen::refresh() {
     const PianoScreenState& s = *state_;
     const QColor accent = AppColors::ch1Color();
     songPanel_->setCurrentIndex(s.isLoadingSongs() ? 0 : s.songs().empty() ? 1 : 2);
-    if (!s.isLoadingSongs() && cardSongs_ != s.songs())
+    if (!s.isLoadingSongs() && cardsSerial_ != s.librarySerial()) {
+        cardsSerial_ = s.librarySerial();
         rebuildSongCards();
+    }
+    // Every note of a song changes the state; a card is restyled only when its song starts or
+    // stops (a style sheet is costly to apply).
     for (size_t i = 0; i < cards_.size(); ++i) {
         const bool playing = s.isPlaying(cardSongs_[i]);
+        if (cards_[i]->property("playing") == QVariant(playing))
+            continue;
+        cards_[i]->setProperty("playing", playing);
         cards_[i]->setStyleSheet(
             QStringLiteral("QPushButton { background: %1; border: none; border-radius: 10px; }")
                 .arg(playing ? accent.name() : QStringLiteral("#333333")));
@@ -401,13 +405,16 @@ void PianoScreen::refresh() {
                                              26, Qt::white));
     }
 
-    previewDivider_->setVisible(s.showsPreview());
-    preview_->setVisible(s.showsPreview());
-    previewButton_->setToolTip(s.showsPreview() ? QStringLiteral("Hide scope preview")
-                                                : QStringLiteral("Show scope preview"));
-    previewButton_->setIcon(QIcon(IconFont::pixmap(
-        s.showsPreview() ? QStringLiteral("insert_chart") : QStringLiteral("insert_chart_outlined"),
-        24, s.showsPreview() ? accent : Qt::white)));
+    if (shownPreview_ != s.showsPreview()) {
+        shownPreview_ = s.showsPreview();
+        previewDivider_->setVisible(s.showsPreview());
+        preview_->setVisible(s.showsPreview());
+        previewButton_->setToolTip(s.showsPreview() ? QStringLiteral("Hide scope preview")
+                                                    : QStringLiteral("Show scope preview"));
+        previewButton_->setIcon(QIcon(IconFont::pixmap(
+            s.showsPreview() ? QStringLiteral("insert_chart") : QStringLiteral("insert_chart_outlined"),
+            24, s.showsPreview() ? accent : Qt::white)));
+    }
 
     speedText_->setText(QString::number(s.speed(), 'f', 2) + QLatin1Char('x'));
     const int sliderValue = static_cast<int>(std::lround(s.speed() * 1000));

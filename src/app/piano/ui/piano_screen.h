@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QWidget>
 
+#include <optional>
+
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -77,6 +79,8 @@ private:
     QHBoxLayout* cardsRow_ = nullptr;
     std::vector<QPushButton*> cards_;
     std::vector<Song> cardSongs_;
+    int cardsSerial_ = -1;               // the library reading the cards show
+    std::optional<bool> shownPreview_;   // what the preview's widgets were last set to
     QWidget* previewDivider_ = nullptr;
     MiniScope* preview_ = nullptr;
     QLabel* speedText_ = nullptr;

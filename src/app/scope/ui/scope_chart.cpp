@@ -328,7 +328,19 @@ void ScopeChart::GroundCopy::restore(const QImage& ground, std::uint64_t groundK
 }
 
 const QImage& ScopeChart::spectrumBase(const DisplayGeometry& m, qreal dpr) {
-    spectrum_.restore(background(dpr), backgroundKey_);
+    const QImage& ground = background(dpr);
+    // Repaints for other reasons (an overlay, a dialog moving over the chart) reuse the image.
+    KeyBuilder key;
+    key.add(backgroundKey_).add(style_.ch1).add(style_.ch2).add(style_.traceThickness);
+    for (const PointList* list : {&state_->ch1Spectrum, &state_->ch2Spectrum}) {
+        key.add(list->size());
+        for (const QPointF& v : *list)
+            key.add(v.x()).add(v.y());
+    }
+    if (key.h == spectrumKey_ && !spectrum_.image.isNull())
+        return spectrum_.image;
+    spectrumKey_ = key.h;
+    spectrum_.restore(ground, backgroundKey_);
     const QRect clip = QRectF(m.rect.topLeft() * dpr, m.rect.bottomRight() * dpr).toAlignedRect();
     std::vector<QPointF> pts;
     int channel = 0;

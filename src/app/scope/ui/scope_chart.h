@@ -91,6 +91,7 @@ private:
     GroundCopy persistence_;
     std::uint64_t persistenceKey_ = 0;
     GroundCopy spectrum_;
+    std::uint64_t spectrumKey_ = 0;
     std::array<bool, 2> spectrumLines_{}; // CH1, CH2: the line is in spectrum_ too
     // The pixels of the persistence curves shown last, found by their samples and placement.
     struct CachedCurve {

@@ -19,7 +19,6 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QShortcut>
 
 namespace vesk {
 
@@ -64,12 +63,8 @@ ScopeScreen::ScopeScreen(const ScreenContext& context, const QString& ipAddress,
 
 void ScopeScreen::bindShortcuts() {
     for (const ScopeShortcut& shortcut : scopeShortcuts()) {
-        auto* key = new QShortcut(QKeySequence(shortcut.keys), this);
-        // Only while this screen (or a child of it) has the focus: not under a dialog or
-        // another screen, and a text field keeps the keys it types.
-        key->setContext(Qt::WidgetWithChildrenShortcut);
         const ScopeAction action = shortcut.action;
-        connect(key, &QShortcut::activated, this, [this, action] {
+        bindKey(QKeySequence(shortcut.keys), [this, action] {
             ScopeScreenState& s = *state_;
             switch (action) {
             case ScopeAction::runStop:

@@ -2,7 +2,11 @@
 
 #include "shell/screen_context.h"
 
+#include <QKeySequence>
+#include <QShortcut>
 #include <QWidget>
+
+#include <functional>
 
 namespace vesk {
 
@@ -17,6 +21,15 @@ public:
     virtual void dispose() {}
 
     const ScreenContext& context() const { return context_; }
+
+protected:
+    // A key of this screen: it acts only while the screen (or a child of it) has the focus, so
+    // not under a dialog or another screen, and a text field keeps the keys it types.
+    void bindKey(const QKeySequence& keys, std::function<void()> action) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [action = std::move(action)] { action(); });
+    }
 
 signals:
     // Emitted by the stack after the screen was taken off it.
