@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -21,26 +22,6 @@ bool isRising(std::span<const QPointF> points) {
 
 namespace {
 
-// One segment, prepared once for the many pixels near it.
-struct Segment {
-    double ax, ay, dx, dy;
-    double inverseLength; // 1 / (dx² + dy²), 0 for a point
-    double top, bottom;   // the rows it can reach: its y-range widened by the reach
-
-    Segment(const QPointF& a, const QPointF& b, double reach)
-        : ax(a.x()), ay(a.y()), dx(b.x() - a.x()), dy(b.y() - a.y()),
-          inverseLength(dx * dx + dy * dy > 0 ? 1 / (dx * dx + dy * dy) : 0),
-          top(std::min(a.y(), b.y()) - reach), bottom(std::max(a.y(), b.y()) + reach) {}
-
-    // Squared distance from (px, py).
-    double distanceSquared(double px, double py) const {
-        const double t = std::clamp(((px - ax) * dx + (py - ay) * dy) * inverseLength, 0.0, 1.0);
-        const double ex = ax + t * dx - px;
-        const double ey = ay + t * dy - py;
-        return ex * ex + ey * ey;
-    }
-};
-
 // y of the segment a-b at x (a.x <= x <= b.x).
 inline double yAt(const QPointF& a, const QPointF& b, double x) {
     const double dx = b.x() - a.x();
@@ -49,21 +30,76 @@ inline double yAt(const QPointF& a, const QPointF& b, double x) {
     return a.y() + (b.y() - a.y()) * (x - a.x()) / dx;
 }
 
-} // namespace
+// One segment near a pixel column, in the column's own coordinates (x from the column's centre,
+// y from its first row's centre), so that single precision is exact enough: the distance from
+// the pixel centre (0, j) is that from the nearest point at t = clamp(base + j k, 0, 1).
+struct LocalSegment {
+    float ax, ay, dx, dy, base, k;
+};
 
-CurveCoverage rasterizeRisingPolyline(QSize size, std::span<const QPointF> pts, double width,
-                                      const QRect& clipRect) {
-    CurveCoverage out;
+// Coverage levels (0..255) of `rows` pixels from the column's first row: 1 within the half width,
+// falling to 0 over the next pixel.
+void columnLevels(const LocalSegment* segments, std::size_t count, int rows, float edge,
+                  quint8* levels) {
+    int j = 0;
+#if defined(__SSE2__)
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 edges = _mm_set1_ps(edge);
+    const __m128 scale = _mm_set1_ps(255.0f);
+    const __m128 half = _mm_set1_ps(0.5f);
+    for (; j < rows; j += 4) {
+        const __m128 py = _mm_setr_ps(static_cast<float>(j), static_cast<float>(j + 1),
+                                      static_cast<float>(j + 2), static_cast<float>(j + 3));
+        __m128 best = _mm_set1_ps(std::numeric_limits<float>::infinity());
+        for (std::size_t s = 0; s < count; ++s) {
+            const LocalSegment& g = segments[s];
+            const __m128 t = _mm_min_ps(
+                _mm_max_ps(_mm_add_ps(_mm_set1_ps(g.base), _mm_mul_ps(py, _mm_set1_ps(g.k))), zero),
+                one);
+            const __m128 ex = _mm_add_ps(_mm_set1_ps(g.ax), _mm_mul_ps(t, _mm_set1_ps(g.dx)));
+            const __m128 ey =
+                _mm_sub_ps(_mm_add_ps(_mm_set1_ps(g.ay), _mm_mul_ps(t, _mm_set1_ps(g.dy))), py);
+            best = _mm_min_ps(best, _mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey)));
+        }
+        const __m128 coverage =
+            _mm_min_ps(_mm_max_ps(_mm_sub_ps(edges, _mm_sqrt_ps(best)), zero), one);
+        const __m128i level = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(coverage, scale), half));
+        const __m128i packed = _mm_packs_epi32(level, level);
+        const int four = _mm_cvtsi128_si32(_mm_packus_epi16(packed, packed));
+        std::memcpy(levels + j, &four, 4); // the caller leaves room for a whole group of four
+    }
+#else
+    for (; j < rows; ++j) {
+        const float py = static_cast<float>(j);
+        float best = std::numeric_limits<float>::infinity();
+        for (std::size_t s = 0; s < count; ++s) {
+            const LocalSegment& g = segments[s];
+            const float t = std::clamp(g.base + py * g.k, 0.0f, 1.0f);
+            const float ex = g.ax + t * g.dx;
+            const float ey = g.ay + t * g.dy - py;
+            best = std::min(best, ex * ex + ey * ey);
+        }
+        const float coverage = std::clamp(edge - std::sqrt(best), 0.0f, 1.0f);
+        levels[j] = static_cast<quint8>(coverage * 255.0f + 0.5f);
+    }
+#endif
+}
+
+// Walks the pixels a rising polyline covers, column by column and top to bottom in each, calling
+// sink(row, column, level) for each with a level of 1..255. Answers the rectangle around them.
+template <class Sink>
+QRect rasterize(QSize size, std::span<const QPointF> pts, double width, const QRect& clipRect,
+                Sink&& sink) {
     const std::size_t n = pts.size();
     if (n < 2 || !(width > 0) || !isRising(pts))
-        return out;
+        return {};
     const QRect clip = clipRect.intersected(QRect(QPoint(), size));
     if (clip.isEmpty())
-        return out;
+        return {};
 
     const double r = width / 2;
     const double edge = r + 0.5; // the half width and the half pixel of antialiasing
-    const double edgeSquared = edge * edge;
     const double reach = edge;
 
     const int firstColumn = std::max(clip.left(), static_cast<int>(std::floor(pts.front().x() - reach)));
@@ -72,14 +108,8 @@ CurveCoverage rasterizeRisingPolyline(QSize size, std::span<const QPointF> pts, 
     int bottom = std::numeric_limits<int>::min();
     std::size_t s0 = 0; // first segment that may reach the column
     std::size_t s1 = 0; // one past the last
-    std::vector<Segment> segments;
-    segments.reserve(n - 1);
-    for (std::size_t i = 0; i + 1 < n; ++i)
-        segments.emplace_back(pts[i], pts[i + 1], reach);
-    const qsizetype stride = size.width();
-    // About the stroke's width and a little more per column on flat stretches; steep ones grow it.
-    out.index.reserve(static_cast<std::size_t>(lastColumn - firstColumn + 1) * 8);
-    out.coverage.reserve(out.index.capacity());
+    std::vector<LocalSegment> local;
+    std::vector<quint8> levels;
 
     for (int c = firstColumn; c <= lastColumn; ++c) {
         const double cx = c + 0.5;
@@ -107,71 +137,109 @@ CurveCoverage rasterizeRisingPolyline(QSize size, std::span<const QPointF> pts, 
         }
         const int rowFrom = std::max(clip.top(), static_cast<int>(std::floor(ylo - reach)));
         const int rowTo = std::min(clip.bottom(), static_cast<int>(std::ceil(yhi + reach)));
-        for (int y = rowFrom; y <= rowTo; ++y) {
-            const double cy = y + 0.5;
-            double best = std::numeric_limits<double>::infinity();
-            for (std::size_t s = s0; s < s1; ++s) {
-                const Segment& segment = segments[s];
-                if (cy >= segment.top && cy <= segment.bottom)
-                    best = std::min(best, segment.distanceSquared(cx, cy));
-            }
-            if (best >= edgeSquared)
-                continue; // beyond the antialiased edge: untouched
-            const double coverage = std::min(edge - std::sqrt(best), 1.0);
-            const auto level = static_cast<quint8>(coverage * 255 + 0.5);
+        if (rowFrom > rowTo)
+            continue;
+        const double cy = rowFrom + 0.5;
+        local.clear();
+        for (std::size_t s = s0; s < s1; ++s) {
+            const QPointF& a = pts[s];
+            const QPointF& b = pts[s + 1];
+            const double ax = a.x() - cx, ay = a.y() - cy;
+            const double dx = b.x() - a.x(), dy = b.y() - a.y();
+            const double lengthSquared = dx * dx + dy * dy;
+            const double inverse = lengthSquared > 0 ? 1 / lengthSquared : 0; // 0: a point
+            local.push_back({static_cast<float>(ax), static_cast<float>(ay),
+                             static_cast<float>(dx), static_cast<float>(dy),
+                             static_cast<float>(-(ax * dx + ay * dy) * inverse),
+                             static_cast<float>(dy * inverse)});
+        }
+        const int rows = rowTo - rowFrom + 1;
+        levels.resize(static_cast<std::size_t>(rows) + 4);
+        columnLevels(local.data(), local.size(), rows, static_cast<float>(edge), levels.data());
+        for (int j = 0; j < rows; ++j) {
+            const quint8 level = levels[static_cast<std::size_t>(j)];
             if (level == 0)
-                continue;
-            out.index.push_back(static_cast<quint32>(y * stride + c));
-            out.coverage.push_back(level);
+                continue; // beyond the antialiased edge: untouched
+            const int y = rowFrom + j;
+            sink(y, c, level);
             top = std::min(top, y);
             bottom = std::max(bottom, y);
         }
     }
-    if (top <= bottom)
-        out.rows = QRect(QPoint(firstColumn, top), QPoint(lastColumn, bottom));
-    return out;
+    if (top > bottom)
+        return {};
+    return QRect(QPoint(firstColumn, top), QPoint(lastColumn, bottom));
 }
 
-void blendCoverage(QImage& image, const CurveCoverage& curve, const QColor& color, double opacity) {
-    if (curve.index.empty() || !(opacity > 0))
-        return;
-    if (image.format() != QImage::Format_ARGB32_Premultiplied &&
-        image.format() != QImage::Format_RGB32)
-        return;
-    if (image.bytesPerLine() != image.width() * 4 || !image.rect().contains(curve.rows))
-        return;
-    // Fixed point: weights out of 256, two channels per multiplication (red and blue, then
-    // alpha and green, each 8 bits apart).
-    const double alpha = std::clamp(opacity * color.alphaF(), 0.0, 1.0);
-    const quint32 redBlue = (static_cast<quint32>(color.red()) << 16) | static_cast<quint32>(color.blue());
-    const quint32 alphaGreen = (255u << 16) | static_cast<quint32>(color.green());
-    std::array<quint32, 256> weights;
-    const double step = alpha / 255 * 256;
-    for (int level = 0; level < 256; ++level)
-        weights[level] = static_cast<quint32>(level * step + 0.5);
-    auto* const bits = reinterpret_cast<QRgb*>(image.bits());
-    const std::size_t count = curve.index.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        const quint32 weight = weights[curve.coverage[i]];
+// Lays colour over one pixel by a weight out of 256, two channels per multiplication (red and
+// blue, then alpha and green, each 8 bits apart).
+struct PixelBlender {
+    quint32 redBlue, alphaGreen;
+    std::array<quint32, 256> weights; // per coverage level
+
+    PixelBlender(const QColor& color, double opacity)
+        : redBlue((static_cast<quint32>(color.red()) << 16) | static_cast<quint32>(color.blue())),
+          alphaGreen((255u << 16) | static_cast<quint32>(color.green())) {
+        const double alpha = std::clamp(opacity * color.alphaF(), 0.0, 1.0);
+        const double step = alpha / 255 * 256;
+        for (int level = 0; level < 256; ++level)
+            weights[level] = static_cast<quint32>(level * step + 0.5);
+    }
+
+    void blend(QRgb& pixel, quint8 level) const {
+        const quint32 weight = weights[level];
         const quint32 keep = 256 - weight;
-        QRgb& pixel = bits[curve.index[i]];
         const quint32 p = pixel;
         const quint32 rb = (((p & 0x00ff00ffu) * keep + redBlue * weight) >> 8) & 0x00ff00ffu;
         const quint32 ag = (((p >> 8) & 0x00ff00ffu) * keep + alphaGreen * weight) & 0xff00ff00u;
         pixel = rb | ag;
     }
+};
+
+bool blendable(const QImage& image) {
+    return (image.format() == QImage::Format_ARGB32_Premultiplied ||
+            image.format() == QImage::Format_RGB32) &&
+           image.bytesPerLine() == image.width() * 4;
+}
+
+} // namespace
+
+CurveCoverage rasterizeRisingPolyline(QSize size, std::span<const QPointF> pts, double width,
+                                      const QRect& clip) {
+    CurveCoverage out;
+    // About the stroke's width and a little more per column on flat stretches; steep ones grow it.
+    const auto columns = static_cast<std::size_t>(std::max(clip.width(), 0));
+    out.index.reserve(std::min<std::size_t>(columns, 8192) * 8);
+    out.coverage.reserve(out.index.capacity());
+    const qsizetype stride = size.width();
+    out.rows = rasterize(size, pts, width, clip, [&](int y, int c, quint8 level) {
+        out.index.push_back(static_cast<quint32>(y * stride + c));
+        out.coverage.push_back(level);
+    });
+    return out;
+}
+
+void blendCoverage(QImage& image, const CurveCoverage& curve, const QColor& color, double opacity) {
+    if (curve.index.empty() || !(opacity > 0) || !blendable(image) ||
+        !image.rect().contains(curve.rows))
+        return;
+    const PixelBlender blender(color, opacity);
+    auto* const bits = reinterpret_cast<QRgb*>(image.bits());
+    const std::size_t count = curve.index.size();
+    for (std::size_t i = 0; i < count; ++i)
+        blender.blend(bits[curve.index[i]], curve.coverage[i]);
 }
 
 QRect strokeRisingPolyline(QImage& image, std::span<const QPointF> pts, const QColor& color,
                            double opacity, double width, const QRect& clip) {
-    if (!(opacity > 0))
+    if (!(opacity > 0) || !blendable(image))
         return {};
-    if (image.format() != QImage::Format_ARGB32_Premultiplied &&
-        image.format() != QImage::Format_RGB32)
-        return {};
-    const CurveCoverage curve = rasterizeRisingPolyline(image.size(), pts, width, clip);
-    blendCoverage(image, curve, color, opacity);
-    return curve.rows;
+    const PixelBlender blender(color, opacity);
+    auto* const bits = reinterpret_cast<QRgb*>(image.bits());
+    const qsizetype stride = image.width();
+    return rasterize(image.size(), pts, width, clip, [&](int y, int c, quint8 level) {
+        blender.blend(bits[y * stride + c], level);
+    });
 }
 
 QRect fillUnderRisingPolyline(QImage& image, std::span<const QPointF> pts, const QColor& color,

@@ -98,6 +98,61 @@ TEST(ScopeChart, KeptPersistenceCurvesPaintLikeFreshOnes) {
     }
 }
 
+// The chart lays its traces on the target's pixels itself when the target is a plain image: they
+// land where Qt's stroke puts them (also when the chart sits inside a window) and stay inside the
+// area being repainted, whatever its shape.
+TEST(ScopeChart, TracesLaidDirectlyLandWhereQtStrokesThemAndStayInTheRepaintedArea) {
+    ScopeState state;
+    state.triggerLineVisible = false;
+    for (int i = 0; i < 256; ++i) {
+        state.ch1Trace.emplace_back(i, 2 * std::sin(i / 15.0));
+        state.ch2Trace.emplace_back(i, -1.5 + std::cos(i / 7.0));
+    }
+    ScopeChart chart;
+    chart.resize(510, 350);
+    chart.setStyle(testStyle());
+    chart.setState(&state);
+    const QPoint offset(30, 20);
+    const auto paint = [&](QImage::Format format, const QRegion& area) {
+        QImage image(570, 400, format);
+        image.fill(Qt::white);
+        chart.render(&image, offset, area);
+        return image.convertToFormat(QImage::Format_RGB32);
+    };
+    // Qt strokes on a non-premultiplied image; the chart's own stroke on an opaque one.
+    const QImage byQt = paint(QImage::Format_ARGB32, chart.rect());
+    const QImage direct = paint(QImage::Format_RGB32, chart.rect());
+    // Red (CH1) and blue (CH2) ink in 15x15 tiles: the same within the difference of the caps.
+    double worst = 0;
+    for (int ty = 0; ty < 400; ty += 15)
+        for (int tx = 0; tx < 570; tx += 15) {
+            double a[2] = {}, b[2] = {};
+            for (int y = ty; y < std::min(ty + 15, 400); ++y)
+                for (int x = tx; x < std::min(tx + 15, 570); ++x) {
+                    const QRgb p = byQt.pixel(x, y), q = direct.pixel(x, y);
+                    a[0] += qRed(p) - qGreen(p), b[0] += qRed(q) - qGreen(q);
+                    a[1] += qBlue(p) - qGreen(p), b[1] += qBlue(q) - qGreen(q);
+                }
+            for (int c = 0; c < 2; ++c)
+                worst = std::max(worst, std::abs(a[c] - b[c]) / std::max({a[c], b[c], 2000.0}));
+        }
+    EXPECT_LT(worst, 0.25);
+
+    // Repainting a band, a band that cuts the traces, or two bands: nothing changes outside.
+    const QRegion areas[] = {QRegion(0, 0, 510, 60), QRegion(0, 150, 510, 20),
+                             QRegion(0, 140, 200, 40) + QRegion(300, 240, 100, 60)};
+    for (const QRegion& area : areas) {
+        const QImage band = paint(QImage::Format_RGB32, area);
+        // The area's corner is placed at the offset.
+        const QRegion inside = area.translated(offset - area.boundingRect().topLeft());
+        int outside = 0;
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 570; ++x)
+                outside += !inside.contains(QPoint(x, y)) && band.pixel(x, y) != qRgb(255, 255, 255);
+        EXPECT_EQ(outside, 0) << area.boundingRect().y();
+    }
+}
+
 TEST(ScopeChart, TheTriggerDotSitsOnTheTriggerChannelOnly) {
     ScopeState state;
     state.triggerLineVisible = false;

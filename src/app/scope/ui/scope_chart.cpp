@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QPaintEvent>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -78,6 +79,42 @@ void segmentsOf(const std::vector<QPointF>& pts, std::vector<QLineF>& out) {
 // The pen of traces and curves. Square caps close the joins between separate segments.
 QPen segmentPen(const QColor& color, double width) {
     return QPen(color, width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+}
+
+// The image a painter's pixels go to, when they can be laid on it directly: a raster engine on
+// an image (the window's backing store when the chart paints on screen, or the image it was asked
+// to paint on), reached from the chart's coordinates by a scale and a shift, and the rectangle
+// it may change there (the painter's and the window system's clip, when those are rectangles).
+// Nothing for any other target (a printer, a picture, a clip of several rectangles), which gets
+// Qt's stroke.
+struct DirectTarget {
+    QImage* image = nullptr;
+    QTransform transform;
+    QRect clip;
+};
+
+std::optional<DirectTarget> directTarget(QPainter& p, const QRectF& clip) {
+    QPaintEngine* engine = p.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice() ||
+        engine->paintDevice()->devType() != QInternal::Image)
+        return std::nullopt;
+    auto* image = static_cast<QImage*>(engine->paintDevice());
+    if ((image->format() != QImage::Format_RGB32 &&
+         image->format() != QImage::Format_ARGB32_Premultiplied) ||
+        image->bytesPerLine() != image->width() * 4 ||
+        p.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return std::nullopt;
+    const QTransform transform = p.deviceTransform();
+    if (transform.type() > QTransform::TxScale || transform.m11() != transform.m22())
+        return std::nullopt;
+    QRect area = transform.mapRect(clip).toAlignedRect().intersected(image->rect());
+    const QRegion system = engine->systemClip();
+    if (!system.isEmpty()) {
+        if (system.rectCount() != 1)
+            return std::nullopt;
+        area &= system.boundingRect();
+    }
+    return DirectTarget{image, transform, area};
 }
 
 } // namespace
@@ -392,7 +429,18 @@ void ScopeChart::drawLive(QPainter& p, const DisplayGeometry& m) {
     const ScopeState& s = *state_;
     p.setRenderHint(QPainter::Antialiasing);
     std::vector<QPointF> pts;
+    // The time display's traces never go back in x: they are laid on the target's pixels by the
+    // chart's own rasteriser when it can reach them, several times faster than Qt's stroke.
+    const auto direct = directTarget(p, m.rect);
     auto polyline = [&](const QColor& color) {
+        if (direct && isRising(pts)) {
+            const double scale = direct->transform.m11();
+            for (QPointF& point : pts)
+                point = direct->transform.map(point);
+            strokeRisingPolyline(*direct->image, pts, color, p.opacity(),
+                                 style_.traceThickness * scale, direct->clip);
+            return;
+        }
         segmentsOf(pts, segments_);
         p.setPen(segmentPen(color, style_.traceThickness));
         if (!segments_.empty())
