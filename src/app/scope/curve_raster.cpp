@@ -242,88 +242,176 @@ QRect strokeRisingPolyline(QImage& image, std::span<const QPointF> pts, const QC
     });
 }
 
-QRect fillUnderRisingPolyline(QImage& image, std::span<const QPointF> pts, const QColor& color,
-                              double bottom, const QRect& clipRect) {
-    if (pts.size() < 2 || !isRising(pts) || color.alpha() == 0)
-        return {};
-    if (image.format() != QImage::Format_ARGB32_Premultiplied &&
-        image.format() != QImage::Format_RGB32)
+QRect fillUnderRisingPolylines(QImage& image, const QImage& ground,
+                                std::span<const AreaUnder> areas, double bottom,
+                                const QRect& clipRect) {
+    if (!blendable(image) || ground.size() != image.size() || ground.format() != image.format())
         return {};
     const QRect clip = clipRect.intersected(image.rect());
     if (clip.isEmpty())
         return {};
-    // Fixed point: the colour's weight out of 256.
-    const quint32 weight = static_cast<quint32>(std::lround(color.alphaF() * 256));
-    const quint32 keep = 256 - weight;
-    const quint32 red = color.red() * weight, green = color.green() * weight,
-                  blue = color.blue() * weight, alpha = 255 * weight;
     const int lastRow = std::min(clip.bottom(), static_cast<int>(std::lround(bottom)) - 1);
-    const int firstColumn = std::max(clip.left(), static_cast<int>(std::ceil(pts.front().x())));
-    const int lastColumn = std::min(clip.right(), static_cast<int>(std::ceil(pts.back().x())) - 1);
-    const auto stride = image.bytesPerLine() / 4;
-    auto* const bits = reinterpret_cast<QRgb*>(image.bits());
-    if (firstColumn > lastColumn)
-        return {};
-    // Where each column's area starts, then the rows top to bottom (memory order).
-    std::vector<int> tops(static_cast<std::size_t>(lastColumn - firstColumn + 1));
-    int top = std::numeric_limits<int>::max();
-    std::size_t next = 0;
-    for (int x = firstColumn; x <= lastColumn; ++x) {
-        const double cx = x + 0.5;
-        while (next + 2 < pts.size() && pts[next + 1].x() <= cx)
-            ++next;
-        const double y =
-            yAt(pts[next], pts[next + 1], std::clamp(cx, pts[next].x(), pts[next + 1].x()));
-        const int from = std::max(clip.top(), static_cast<int>(std::lround(y)));
-        tops[static_cast<std::size_t>(x - firstColumn)] = from;
-        top = std::min(top, from);
-    }
-    // Two channels per multiplication: red and blue, then alpha and green, each 8 bits apart.
-    // (An opaque image's alpha stays 255: 255 x weight + 255 x keep = 255 x 256.)
-    const quint32 sourceRedBlue = (red << 16) | blue;      // already times the weight
-    const quint32 sourceAlphaGreen = (alpha << 16) | green; // likewise
-    const int width = lastColumn - firstColumn + 1;
+    const int width = clip.width();
+
+    // Per area: its colour's weight out of 256 and, per column of the clip, the row where the
+    // area begins (past the last row where it has no column).
+    struct Area {
+        quint32 keep, sourceRedBlue, sourceAlphaGreen;
+        quint16 lanes[8]; // blue, green, red, alpha twice, already times the weight
+        std::vector<int> tops;
+
+        // Two channels per multiplication: red and blue, then alpha and green. (An opaque
+        // image's alpha stays 255: 255 x weight + 255 x keep = 255 x 256.)
+        quint32 blend(quint32 pixel) const {
+            const quint32 redBlue = (((pixel & 0x00ff00ffu) * keep + sourceRedBlue) >> 8) & 0x00ff00ffu;
+            const quint32 alphaGreen =
+                (((pixel >> 8) & 0x00ff00ffu) * keep + sourceAlphaGreen) & 0xff00ff00u;
+            return redBlue | alphaGreen;
+        }
+
+        // The area over every pixel of a row.
+        void blendRow(QRgb* pixels, int count) const {
+            int i = 0;
 #if defined(__SSE2__)
-    // Four pixels at a time, each channel in a 16-bit lane: x keep + source x weight, >> 8.
-    const __m128i keepLanes = _mm_set1_epi16(static_cast<short>(keep));
-    const __m128i sourceLanes = _mm_setr_epi16(
-        static_cast<short>(blue), static_cast<short>(green), static_cast<short>(red),
-        static_cast<short>(alpha), static_cast<short>(blue), static_cast<short>(green),
-        static_cast<short>(red), static_cast<short>(alpha));
-    const __m128i zero = _mm_setzero_si128();
+            // Four pixels at a time, each channel in a 16-bit lane: x keep + source x weight, >> 8.
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i keepLanes = _mm_set1_epi16(static_cast<short>(keep));
+            const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes));
+            const auto half = [&](__m128i h) {
+                return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(h, keepLanes), source), 8);
+            };
+            for (; i + 4 <= count; i += 4) {
+                auto* p = reinterpret_cast<__m128i*>(pixels + i);
+                const __m128i four = _mm_loadu_si128(p);
+                _mm_storeu_si128(p, _mm_packus_epi16(half(_mm_unpacklo_epi8(four, zero)),
+                                                     half(_mm_unpackhi_epi8(four, zero))));
+            }
 #endif
+            for (; i < count; ++i)
+                pixels[i] = blend(pixels[i]);
+        }
+    };
+    std::vector<Area> laid;
+    int top = std::numeric_limits<int>::max();
+    int left = std::numeric_limits<int>::max(), right = std::numeric_limits<int>::min();
+    for (const AreaUnder& area : areas) {
+        const auto& pts = area.points;
+        if (pts.size() < 2 || !isRising(pts) || area.color.alpha() == 0)
+            continue;
+        const int firstColumn = std::max(clip.left(), static_cast<int>(std::ceil(pts.front().x())));
+        const int lastColumn =
+            std::min(clip.right(), static_cast<int>(std::ceil(pts.back().x())) - 1);
+        if (firstColumn > lastColumn)
+            continue;
+        const quint32 weight = static_cast<quint32>(std::lround(area.color.alphaF() * 256));
+        const quint32 red = area.color.red() * weight, green = area.color.green() * weight,
+                      blue = area.color.blue() * weight, alpha = 255 * weight;
+        Area a{256 - weight, (red << 16) | blue, (alpha << 16) | green, {}, {}};
+        const quint16 channels[4] = {static_cast<quint16>(blue), static_cast<quint16>(green),
+                                     static_cast<quint16>(red), static_cast<quint16>(alpha)};
+        for (int lane = 0; lane < 8; ++lane)
+            a.lanes[lane] = channels[lane % 4];
+        a.tops.assign(static_cast<std::size_t>(width) + 3, std::numeric_limits<int>::max());
+        std::size_t next = 0;
+        for (int x = firstColumn; x <= lastColumn; ++x) {
+            const double cx = x + 0.5;
+            while (next + 2 < pts.size() && pts[next + 1].x() <= cx)
+                ++next;
+            const double y =
+                yAt(pts[next], pts[next + 1], std::clamp(cx, pts[next].x(), pts[next + 1].x()));
+            const int from = std::max(clip.top(), static_cast<int>(std::lround(y)));
+            a.tops[static_cast<std::size_t>(x - clip.left())] = from;
+            top = std::min(top, from);
+        }
+        left = std::min(left, firstColumn);
+        right = std::max(right, lastColumn);
+        laid.push_back(std::move(a));
+    }
+    if (laid.empty() || top > lastRow)
+        return {};
+
+    auto* const bits = reinterpret_cast<QRgb*>(image.bits());
+    const auto* const groundBits = reinterpret_cast<const QRgb*>(ground.constBits());
+    const bool inPlace = static_cast<const void*>(bits) == static_cast<const void*>(groundBits);
+    const auto stride = image.bytesPerLine() / 4;
+    const auto columns = static_cast<std::size_t>(width);
+    // A chart's ground mostly repeats the row above (its grid has few lines). With one or two
+    // areas, the ground's row under each set of them is made once for a run of equal rows, and
+    // each pixel is then picked from those by the sets over it: no blending per pixel.
+    const std::size_t sets = laid.size() <= 2 ? std::size_t{1} << laid.size() : 0;
+    std::vector<QRgb> made(sets > 1 ? (sets - 1) * columns : 0); // sets 1.., a row each
+    std::vector<QRgb> madeFrom;                                   // the ground row they show
     for (int row = top; row <= lastRow; ++row) {
-        QRgb* line = bits + static_cast<qsizetype>(row) * stride + firstColumn;
-        const int* columnTop = tops.data();
+        QRgb* line = bits + static_cast<qsizetype>(row) * stride;
+        const QRgb* from = groundBits + static_cast<qsizetype>(row) * stride;
+        if (!inPlace) {
+            // The row is remade whole: the ground beside the clip as it is.
+            std::memcpy(line, from, static_cast<std::size_t>(clip.left()) * 4);
+            std::memcpy(line + clip.right() + 1, from + clip.right() + 1,
+                        static_cast<std::size_t>(image.width() - clip.right() - 1) * 4);
+        }
+        line += clip.left();
+        from += clip.left();
+        if (sets == 0) {
+            for (int i = 0; i < width; ++i) {
+                quint32 pixel = from[i];
+                for (const Area& a : laid)
+                    if (row >= a.tops[static_cast<std::size_t>(i)])
+                        pixel = a.blend(pixel);
+                line[i] = pixel;
+            }
+            continue;
+        }
+        if (madeFrom.empty() || std::memcmp(from, madeFrom.data(), columns * 4) != 0) {
+            madeFrom.assign(from, from + columns);
+            for (std::size_t set = 1; set < sets; ++set) {
+                QRgb* out = made.data() + (set - 1) * columns;
+                std::memcpy(out, from, columns * 4);
+                for (std::size_t k = 0; k < laid.size(); ++k)
+                    if (set >> k & 1)
+                        laid[k].blendRow(out, width);
+            }
+        }
+        const int* tops0 = laid[0].tops.data();
+        const int* tops1 = sets == 4 ? laid[1].tops.data() : nullptr;
+        const auto variant = [&](unsigned set) {
+            return set == 0 ? from : made.data() + (set - 1) * columns;
+        };
         int i = 0;
 #if defined(__SSE2__)
         const __m128i rowLanes = _mm_set1_epi32(row);
+        const __m128i all = _mm_set1_epi32(-1);
+        const auto load = [](const void* p) {
+            return _mm_loadu_si128(static_cast<const __m128i*>(p));
+        };
         for (; i + 4 <= width; i += 4) {
-            const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i));
-            const auto blend = [&](__m128i half) {
-                return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(half, keepLanes), sourceLanes), 8);
-            };
-            const __m128i blended = _mm_packus_epi16(blend(_mm_unpacklo_epi8(pixels, zero)),
-                                                     blend(_mm_unpackhi_epi8(pixels, zero)));
-            // Only the columns whose area has begun at this row.
-            const __m128i tops4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columnTop + i));
-            const __m128i inside = _mm_cmpgt_epi32(tops4, rowLanes); // top > row: outside
-            const __m128i out = _mm_or_si128(_mm_and_si128(inside, pixels),
-                                             _mm_andnot_si128(inside, blended));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(line + i), out);
+            // Lanes of pixels outside each area (its top is below the row).
+            const __m128i out0 = _mm_cmpgt_epi32(load(tops0 + i), rowLanes);
+            const __m128i out1 = tops1 ? _mm_cmpgt_epi32(load(tops1 + i), rowLanes) : all;
+            const int mask0 = _mm_movemask_epi8(out0), mask1 = _mm_movemask_epi8(out1);
+            __m128i pixels;
+            if ((mask0 == 0 || mask0 == 0xFFFF) && (mask1 == 0 || mask1 == 0xFFFF)) {
+                // All four under the same areas, as along most of a row.
+                pixels = load(variant((mask0 == 0 ? 1u : 0u) | (mask1 == 0 ? 2u : 0u)) + i);
+            } else {
+                const auto pick = [](__m128i mask, __m128i value) { return _mm_and_si128(mask, value); };
+                pixels = _mm_or_si128(pick(_mm_and_si128(out0, out1), load(from + i)),
+                                      pick(_mm_andnot_si128(out0, out1), load(variant(1) + i)));
+                if (tops1)
+                    pixels = _mm_or_si128(
+                        _mm_or_si128(pixels,
+                                     pick(_mm_andnot_si128(out1, out0), load(variant(2) + i))),
+                        _mm_andnot_si128(_mm_or_si128(out0, out1), load(variant(3) + i)));
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(line + i), pixels);
         }
 #endif
         for (; i < width; ++i) {
-            const quint32 pixel = line[i];
-            const quint32 redBlue = (((pixel & 0x00ff00ffu) * keep + sourceRedBlue) >> 8) & 0x00ff00ffu;
-            const quint32 alphaGreen = (((pixel >> 8) & 0x00ff00ffu) * keep + sourceAlphaGreen) & 0xff00ff00u;
-            const quint32 blended = redBlue | alphaGreen;
-            line[i] = row >= columnTop[i] ? blended : pixel;
+            const unsigned set = (row >= tops0[i] ? 1u : 0u) | (tops1 && row >= tops1[i] ? 2u : 0u);
+            line[i] = variant(set)[i];
         }
     }
-    if (top > lastRow)
-        return {};
-    return QRect(QPoint(firstColumn, top), QPoint(lastColumn, lastRow));
+    return QRect(QPoint(left, top), QPoint(right, lastRow));
 }
 
 } // namespace vesk

@@ -39,11 +39,21 @@ void blendCoverage(QImage& image, const CurveCoverage& curve, const QColor& colo
 QRect strokeRisingPolyline(QImage& image, std::span<const QPointF> points, const QColor& color,
                            double opacity, double width, const QRect& clip);
 
-// Lays `color` (with its alpha) over the area between a polyline whose x never decreases and the
-// row `bottom`, one pixel column at a time, without antialiasing (the polyline is stroked over
-// the upper edge). Answers the rows it touched.
-QRect fillUnderRisingPolyline(QImage& image, std::span<const QPointF> points, const QColor& color,
-                              double bottom, const QRect& clip);
+// A translucent area under a polyline whose x never decreases.
+struct AreaUnder {
+    std::span<const QPointF> points;
+    QColor color; // with its alpha
+};
+
+// Lays the areas, in order, between their polylines and the row `bottom` over the ground's pixels
+// into the image (both ARGB32 premultiplied or RGB32, of one size; the image may be the ground
+// itself), one pixel column at a time, without antialiasing (the polylines are stroked over the
+// upper edges), in one pass over the pixels however many areas there are. Every row from the
+// highest area's top to the bottom is remade whole from the ground; answers the rectangle of
+// those rows and of the areas' columns (empty when there was nothing to lay). An area whose
+// polyline goes back in x is left out.
+QRect fillUnderRisingPolylines(QImage& image, const QImage& ground,
+                               std::span<const AreaUnder> areas, double bottom, const QRect& clip);
 
 // Whether the points' x never decreases.
 bool isRising(std::span<const QPointF> points);

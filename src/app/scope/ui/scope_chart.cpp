@@ -349,19 +349,32 @@ const QImage& ScopeChart::persistenceBase(const DisplayGeometry& m, qreal dpr) {
     return persistence_.image;
 }
 
-void ScopeChart::GroundCopy::restore(const QImage& ground, std::uint64_t groundKey) {
+void ScopeChart::GroundCopy::restore(const QImage& ground, std::uint64_t groundKey,
+                                     const RemadeRows& remade) {
     if (image.size() != ground.size() || image.format() != ground.format() ||
         this->groundKey != groundKey) {
         image = ground.copy();
         this->groundKey = groundKey;
-    } else if (!touched.isEmpty()) {
-        // Only the rows drawn on last time differ from the ground: copy those back.
-        const int first = touched.top();
-        std::memcpy(image.scanLine(first), ground.constScanLine(first),
-                    static_cast<std::size_t>(ground.bytesPerLine()) * touched.height());
+        touched = QRect();
     }
-    touched = QRect();
     image.setDevicePixelRatio(ground.devicePixelRatio());
+    // Only the rows drawn on last time differ from the ground; those that are remade from the
+    // ground anyway are left to that.
+    const QRect kept = touched;
+    touched = QRect();
+    const QRect again = remade ? remade(image) : QRect();
+    const auto copyRows = [&](int first, int last) {
+        if (first <= last)
+            std::memcpy(image.scanLine(first), ground.constScanLine(first),
+                        static_cast<std::size_t>(ground.bytesPerLine()) * (last - first + 1));
+    };
+    if (!kept.isEmpty() && again.isEmpty())
+        copyRows(kept.top(), kept.bottom());
+    if (!kept.isEmpty() && !again.isEmpty()) {
+        copyRows(kept.top(), std::min(kept.bottom(), again.top() - 1));
+        copyRows(std::max(kept.top(), again.bottom() + 1), kept.bottom());
+    }
+    touched = again;
 }
 
 const QImage& ScopeChart::spectrumBase(const DisplayGeometry& m, qreal dpr) {
@@ -377,25 +390,29 @@ const QImage& ScopeChart::spectrumBase(const DisplayGeometry& m, qreal dpr) {
     if (key.h == spectrumKey_ && !spectrum_.image.isNull())
         return spectrum_.image;
     spectrumKey_ = key.h;
-    spectrum_.restore(ground, backgroundKey_);
     const QRect clip = QRectF(m.rect.topLeft() * dpr, m.rect.bottomRight() * dpr).toAlignedRect();
-    std::vector<QPointF> pts;
-    int channel = 0;
-    for (const auto& [list, color] : {std::pair{&state_->ch1Spectrum, style_.ch1},
-                                      std::pair{&state_->ch2Spectrum, style_.ch2}}) {
-        pts.clear();
-        for (const QPointF& v : *list)
-            pts.push_back(m.toPx(v.x(), v.y()) * dpr);
-        QColor fill = color;
+    const std::array<std::pair<const PointList*, QColor>, 2> channels{
+        std::pair{&state_->ch1Spectrum, style_.ch1}, std::pair{&state_->ch2Spectrum, style_.ch2}};
+    std::array<std::vector<QPointF>, 2> pts;
+    std::array<AreaUnder, 2> areas;
+    for (std::size_t channel = 0; channel < 2; ++channel) {
+        for (const QPointF& v : *channels[channel].first)
+            pts[channel].push_back(m.toPx(v.x(), v.y()) * dpr);
+        QColor fill = channels[channel].second;
         fill.setAlphaF(0.1f);
-        spectrum_.touched |=
-            fillUnderRisingPolyline(spectrum_.image, pts, fill, m.rect.bottom() * dpr, clip);
+        areas[channel] = {pts[channel], fill};
+    }
+    // Both areas in one pass over the ground's pixels; the rest of the last spectrum is wiped.
+    spectrum_.restore(ground, backgroundKey_, [&](QImage& image) {
+        return fillUnderRisingPolylines(image, ground, areas, m.rect.bottom() * dpr, clip);
+    });
+    for (std::size_t channel = 0; channel < 2; ++channel) {
         // The line at 80 % over its area.
-        spectrumLines_[channel] = pts.size() >= 2 && isRising(pts);
+        spectrumLines_[channel] = pts[channel].size() >= 2 && isRising(pts[channel]);
         if (spectrumLines_[channel])
-            spectrum_.touched |= strokeRisingPolyline(spectrum_.image, pts, color, 0.8,
-                                                      style_.traceThickness * dpr, clip);
-        ++channel;
+            spectrum_.touched |=
+                strokeRisingPolyline(spectrum_.image, pts[channel], channels[channel].second, 0.8,
+                                     style_.traceThickness * dpr, clip);
     }
     return spectrum_.image;
 }

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -85,8 +86,12 @@ private:
         QImage image;
         std::uint64_t groundKey = 0; // the background it was copied from
         QRect touched;               // where it was drawn on (all else is the background)
-        // Back to the plain background, copying only the rows drawn on when it can.
-        void restore(const QImage& ground, std::uint64_t groundKey);
+        // Draws on the copy and answers the rows it remade whole from the ground.
+        using RemadeRows = std::function<QRect(QImage&)>;
+        // Back to the plain background, copying only the rows drawn on when it can; `remade`
+        // may remake some rows from the ground itself, which are then not copied.
+        void restore(const QImage& ground, std::uint64_t groundKey,
+                     const RemadeRows& remade = {});
     };
     GroundCopy persistence_;
     std::uint64_t persistenceKey_ = 0;
