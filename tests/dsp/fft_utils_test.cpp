@@ -34,7 +34,7 @@ std::vector<Complex> recursiveReference(const std::vector<Complex>& x) {
 TEST(FFTUtils, AgreesWithTheRecursiveTransformAndADirectDft) {
     std::mt19937 engine(7);
     std::uniform_real_distribution<double> value(-5, 5);
-    for (std::size_t n : {256u, 512u}) {
+    for (std::size_t n : {4u, 8u, 16u, 256u, 512u}) {
         std::vector<double> x(n);
         std::vector<Complex> xc(n);
         for (std::size_t i = 0; i < n; ++i) {
@@ -61,6 +61,26 @@ TEST(FFTUtils, AgreesWithTheRecursiveTransformAndADirectDft) {
             EXPECT_NEAR(back[i].re, x[i], 1e-12);
             EXPECT_NEAR(back[i].im, 0, 1e-12);
         }
+    }
+}
+
+// With or without the wide registers, the same bits: the spectrum and the waveform editor's
+// rounding must not depend on the processor.
+TEST(FFTUtils, WideRegistersGiveTheSameBits) {
+    std::mt19937 engine(11);
+    std::uniform_real_distribution<double> value(-5, 5);
+    for (std::size_t n : {4u, 8u, 16u, 32u, 256u, 512u}) {
+        std::vector<double> x(n);
+        for (double& v : x)
+            v = value(engine);
+        std::vector<Complex> results[2], inverses[2];
+        for (const bool wide : {false, true}) {
+            FFTUtils::setWideRegisters(wide);
+            results[wide] = FFTUtils::transform(x);
+            inverses[wide] = FFTUtils::inverseTransform(results[wide]);
+        }
+        EXPECT_EQ(results[0], results[1]) << n;
+        EXPECT_EQ(inverses[0], inverses[1]) << n;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "dsp/fft_utils.h"
 
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <map>
@@ -9,6 +10,10 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VESK_FFT_AVX 1
+#include <immintrin.h>
 #endif
 
 namespace vesk {
@@ -66,6 +71,123 @@ void transformInPlace(std::vector<Complex>& a) {
     butterflies(a.data(), a.size(), plan);
 }
 
+#if defined(VESK_FFT_AVX)
+// The stages from `len` on, two butterflies at a time in 256-bit registers, for processors that
+// have them. The products and sums are those of the SSE2 loop below, in the same order (x - y is
+// x + (-y) to the bit), so both paths give the same result.
+__attribute__((target("avx"))) void stagesAvx(Complex* a, std::size_t n, const Plan& plan,
+                                               std::size_t len) {
+    for (; len <= n; len <<= 1) {
+        const std::size_t half = len / 2;
+        const Complex* w = plan.twiddles.data() + half - 1;
+        for (std::size_t start = 0; start < n; start += len) {
+            double* lo = &a[start].re;
+            double* hi = &a[start + half].re;
+            for (std::size_t k = 0; k < half; k += 2) {
+                const __m256d h = _mm256_loadu_pd(hi + 2 * k);
+                const __m256d l = _mm256_loadu_pd(lo + 2 * k);
+                const __m256d twiddle = _mm256_loadu_pd(&w[k].re);
+                const __m256d wr = _mm256_movedup_pd(twiddle);      // (wr, wr) per value
+                const __m256d wi = _mm256_permute_pd(twiddle, 0xF); // (wi, wi)
+                const __m256d swapped = _mm256_permute_pd(h, 0x5);  // (d, c)
+                // (wr c - wi d, wr d + wi c)
+                const __m256d t = _mm256_addsub_pd(_mm256_mul_pd(wr, h), _mm256_mul_pd(wi, swapped));
+                _mm256_storeu_pd(hi + 2 * k, _mm256_sub_pd(l, t));
+                _mm256_storeu_pd(lo + 2 * k, _mm256_add_pd(l, t));
+            }
+        }
+    }
+}
+
+std::atomic<bool> wideRegistersAllowed{true};
+
+bool hasAvx() {
+    static const bool yes = __builtin_cpu_supports("avx");
+    return yes && wideRegistersAllowed.load(std::memory_order_relaxed);
+}
+
+#define VESK_AVX __attribute__((target("avx"), always_inline)) inline
+
+// Two complex values in the other order.
+VESK_AVX __m256d reversed(__m256d v) {
+    return _mm256_permute2f128_pd(v, v, 1);
+}
+
+// Bins k and k + 1 of a real input's transform from a = z[k], z[k+1] and bk = z[half-k],
+// z[half-k-1] (see FFTUtils::transform), with the same sums and products as its SSE2 loop.
+VESK_AVX __m256d joinedBins(__m256d twiddle, __m256d a, __m256d bk) {
+    const __m256d halfLanes = _mm256_set1_pd(0.5);
+    const __m256d flipIm = _mm256_set_pd(-0.0, 0.0, -0.0, 0.0); // negates the imaginary lanes
+    const __m256d flipRe = _mm256_set_pd(0.0, -0.0, 0.0, -0.0); // negates the real lanes
+    const __m256d b = _mm256_xor_pd(bk, flipIm);
+    const __m256d even = _mm256_mul_pd(_mm256_add_pd(a, b), halfLanes);
+    const __m256d difference = _mm256_mul_pd(_mm256_sub_pd(a, b), halfLanes);
+    const __m256d odd = _mm256_xor_pd(_mm256_permute_pd(difference, 0x5), flipIm);
+    const __m256d swapped = _mm256_xor_pd(_mm256_permute_pd(odd, 0x5), flipRe);
+    return _mm256_add_pd(even, _mm256_add_pd(_mm256_mul_pd(_mm256_movedup_pd(twiddle), odd),
+                                             _mm256_mul_pd(_mm256_permute_pd(twiddle, 0xF), swapped)));
+}
+
+// The joining two bins at a time. `out` holds the half-length transform in its upper half;
+// answers the first k left to do.
+__attribute__((target("avx"))) std::size_t joinAvx(Complex* out, std::size_t n, const Complex* w) {
+    const std::size_t half = n / 2;
+    const Complex* z = out + half;
+    double* bins = &out[0].re;
+    const __m256d flipIm = _mm256_set_pd(-0.0, 0.0, -0.0, 0.0);
+    std::size_t k = 1;
+    for (; k + 1 <= half / 2; k += 2) {
+        const __m256d a = _mm256_loadu_pd(&z[k].re);                     // z[k], z[k+1]
+        const __m256d b = reversed(_mm256_loadu_pd(&z[half - k - 1].re)); // z[half-k], z[half-k-1]
+        const __m256d low = joinedBins(_mm256_loadu_pd(&w[k].re), a, b);
+        const __m256d high = joinedBins(reversed(_mm256_loadu_pd(&w[half - k - 1].re)), b, a);
+        _mm256_storeu_pd(bins + 2 * k, low);
+        _mm256_storeu_pd(bins + 2 * (n - k - 1), reversed(_mm256_xor_pd(low, flipIm)));
+        _mm256_storeu_pd(bins + 2 * (half - k - 1), reversed(high));
+        _mm256_storeu_pd(bins + 2 * (half + k), _mm256_xor_pd(high, flipIm));
+    }
+    return k;
+}
+#endif
+
+#if defined(__SSE2__)
+// The first three stages in one pass over each eight values, a complex value per register: their
+// twiddles are 1, -i and (±1 - i)/sqrt 2, so they need no complex multiplication. The same sums
+// and products as the scalar stages below.
+void firstThreeStages(Complex* a, std::size_t n) {
+    const __m128d flipIm = _mm_set_pd(-0.0, 0.0); // negates the high (imaginary) lane
+    const __m128d r = _mm_set1_pd(std::numbers::sqrt2 / 2);
+    // (re, im) -> (im, -re): times -i.
+    const auto timesMinusI = [&](__m128d v) { return _mm_xor_pd(_mm_shuffle_pd(v, v, 1), flipIm); };
+    const auto twoStages = [&](__m128d& q0, __m128d& q1, __m128d& q2, __m128d& q3) {
+        const __m128d e0 = _mm_add_pd(q0, q1), e1 = _mm_sub_pd(q0, q1);
+        const __m128d o0 = _mm_add_pd(q2, q3), o1 = timesMinusI(_mm_sub_pd(q2, q3));
+        q0 = _mm_add_pd(e0, o0);
+        q2 = _mm_sub_pd(e0, o0);
+        q1 = _mm_add_pd(e1, o1);
+        q3 = _mm_sub_pd(e1, o1);
+    };
+    for (std::size_t start = 0; start < n; start += 8) {
+        double* q = &a[start].re;
+        __m128d x[8];
+        for (int i = 0; i < 8; ++i)
+            x[i] = _mm_loadu_pd(q + 2 * i);
+        twoStages(x[0], x[1], x[2], x[3]);
+        twoStages(x[4], x[5], x[6], x[7]);
+        const __m128d t[4] = {
+            x[4],
+            _mm_mul_pd(_mm_add_pd(x[5], timesMinusI(x[5])), r), // ((re + im) r, (im - re) r)
+            timesMinusI(x[6]),
+            _mm_mul_pd(_mm_sub_pd(timesMinusI(x[7]), x[7]), r), // ((im - re) r, -(re + im) r)
+        };
+        for (int i = 0; i < 4; ++i) {
+            _mm_storeu_pd(q + 2 * (i + 4), _mm_sub_pd(x[i], t[i]));
+            _mm_storeu_pd(q + 2 * i, _mm_add_pd(x[i], t[i]));
+        }
+    }
+}
+#endif
+
 // The stages of the transform on input that is already in bit-reversed order.
 void butterflies(Complex* a, std::size_t n, const Plan& plan) {
     if (n < 4) {
@@ -78,38 +200,51 @@ void butterflies(Complex* a, std::size_t n, const Plan& plan) {
         }
         return;
     }
-    // The first two stages in one pass: their twiddles are 1 and -i, no multiplications.
-    for (std::size_t start = 0; start < n; start += 4) {
-        Complex* q = a + start;
-        const Complex e0 = q[0] + q[1], e1 = q[0] - q[1];
-        const Complex o0 = q[2] + q[3], o = q[2] - q[3];
-        const Complex o1{o.im, -o.re};
-        q[0] = e0 + o0;
-        q[2] = e0 - o0;
-        q[1] = e1 + o1;
-        q[3] = e1 - o1;
-    }
-    // The third stage's twiddles are 1, (1 - i)/sqrt 2, -i and -(1 + i)/sqrt 2: one real
-    // multiplication each for the two diagonal ones.
+#if defined(__SSE2__)
     if (n >= 8) {
-        constexpr double r = std::numbers::sqrt2 / 2;
-        for (std::size_t start = 0; start < n; start += 8) {
-            Complex* lo = a + start;
-            Complex* hi = lo + 4;
-            const Complex t0 = hi[0];
-            const Complex t1{(hi[1].re + hi[1].im) * r, (hi[1].im - hi[1].re) * r};
-            const Complex t2{hi[2].im, -hi[2].re};
-            const Complex t3{(hi[3].im - hi[3].re) * r, -(hi[3].re + hi[3].im) * r};
-            hi[0] = lo[0] - t0;
-            lo[0] = lo[0] + t0;
-            hi[1] = lo[1] - t1;
-            lo[1] = lo[1] + t1;
-            hi[2] = lo[2] - t2;
-            lo[2] = lo[2] + t2;
-            hi[3] = lo[3] - t3;
-            lo[3] = lo[3] + t3;
+        firstThreeStages(a, n);
+    } else
+#endif
+    {
+        // The first two stages in one pass: their twiddles are 1 and -i, no multiplications.
+        for (std::size_t start = 0; start < n; start += 4) {
+            Complex* q = a + start;
+            const Complex e0 = q[0] + q[1], e1 = q[0] - q[1];
+            const Complex o0 = q[2] + q[3], o = q[2] - q[3];
+            const Complex o1{o.im, -o.re};
+            q[0] = e0 + o0;
+            q[2] = e0 - o0;
+            q[1] = e1 + o1;
+            q[3] = e1 - o1;
+        }
+        // The third stage's twiddles are 1, (1 - i)/sqrt 2, -i and -(1 + i)/sqrt 2: one real
+        // multiplication each for the two diagonal ones.
+        if (n >= 8) {
+            constexpr double r = std::numbers::sqrt2 / 2;
+            for (std::size_t start = 0; start < n; start += 8) {
+                Complex* lo = a + start;
+                Complex* hi = lo + 4;
+                const Complex t0 = hi[0];
+                const Complex t1{(hi[1].re + hi[1].im) * r, (hi[1].im - hi[1].re) * r};
+                const Complex t2{hi[2].im, -hi[2].re};
+                const Complex t3{(hi[3].im - hi[3].re) * r, -(hi[3].re + hi[3].im) * r};
+                hi[0] = lo[0] - t0;
+                lo[0] = lo[0] + t0;
+                hi[1] = lo[1] - t1;
+                lo[1] = lo[1] + t1;
+                hi[2] = lo[2] - t2;
+                lo[2] = lo[2] + t2;
+                hi[3] = lo[3] - t3;
+                lo[3] = lo[3] + t3;
+            }
         }
     }
+#if defined(VESK_FFT_AVX)
+    if (n >= 16 && hasAvx()) {
+        stagesAvx(a, n, plan, 16);
+        return;
+    }
+#endif
     for (std::size_t len = 16; len <= n; len <<= 1) {
         const std::size_t half = len / 2;
         const Complex* w = plan.twiddles.data() + half - 1;
@@ -191,6 +326,38 @@ std::vector<Complex> FFTUtils::transform(const std::vector<double>& input) {
     };
     const Complex z0 = z[0];
     const auto [first, middle] = join(0, z0, z0);
+#if defined(__SSE2__)
+    // The same sums and products, a complex value per register.
+    const __m128d halfLanes = _mm_set1_pd(0.5);
+    const __m128d flipIm = _mm_set_pd(-0.0, 0.0); // negates the high (imaginary) lane
+    const __m128d flipRe = _mm_set_pd(0.0, -0.0); // negates the low (real) lane
+    const auto bin = [&](std::size_t k, __m128d a, __m128d bk) {
+        const __m128d b = _mm_xor_pd(bk, flipIm);
+        const __m128d even = _mm_mul_pd(_mm_add_pd(a, b), halfLanes);
+        const __m128d difference = _mm_mul_pd(_mm_sub_pd(a, b), halfLanes);
+        const __m128d odd = _mm_xor_pd(_mm_shuffle_pd(difference, difference, 1), flipIm);
+        // w odd = wr (c, d) + wi (-d, c)
+        const __m128d swapped = _mm_xor_pd(_mm_shuffle_pd(odd, odd, 1), flipRe);
+        return _mm_add_pd(even, _mm_add_pd(_mm_mul_pd(_mm_set1_pd(w[k].re), odd),
+                                           _mm_mul_pd(_mm_set1_pd(w[k].im), swapped)));
+    };
+    double* bins = &out[0].re;
+    std::size_t k = 1;
+#if defined(VESK_FFT_AVX)
+    if (hasAvx())
+        k = joinAvx(out.data(), n, w);
+#endif
+    for (; k <= half / 2; ++k) {
+        const __m128d a = _mm_loadu_pd(&z[k].re);
+        const __m128d b = _mm_loadu_pd(&z[half - k].re);
+        const __m128d low = bin(k, a, b);
+        const __m128d high = bin(half - k, b, a);
+        _mm_storeu_pd(bins + 2 * k, low);
+        _mm_storeu_pd(bins + 2 * (n - k), _mm_xor_pd(low, flipIm));
+        _mm_storeu_pd(bins + 2 * (half - k), high);
+        _mm_storeu_pd(bins + 2 * (half + k), _mm_xor_pd(high, flipIm));
+    }
+#else
     for (std::size_t k = 1; k <= half / 2; ++k) {
         const Complex a = z[k];
         const Complex b = z[half - k];
@@ -201,9 +368,18 @@ std::vector<Complex> FFTUtils::transform(const std::vector<double>& input) {
         out[half - k] = high;
         out[half + k] = high.conjugate();
     }
+#endif
     out[0] = first;
     out[half] = middle;
     return out;
+}
+
+void FFTUtils::setWideRegisters(bool allowed) {
+#if defined(VESK_FFT_AVX)
+    wideRegistersAllowed = allowed;
+#else
+    (void)allowed;
+#endif
 }
 
 std::vector<Complex> FFTUtils::transformComplex(const std::vector<Complex>& input) {
