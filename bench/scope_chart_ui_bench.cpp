@@ -6,6 +6,7 @@
 
 #include "device/mock_data_generator.h"
 #include "device/scope_client.h"
+#include "scope/curve_raster.h"
 #include "scope/fft_spectrum.h"
 #include "scope/trace_processing.h"
 #include "scope/ui/scope_chart.h"
@@ -163,6 +164,42 @@ void BM_NaiveReferenceFrame(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_NaiveReferenceFrame)->Unit(benchmark::kMillisecond);
+
+// One live trace of the demo laid by the chart's rasteriser across 1920 pixels, on an image that
+// is already in the cache, against Qt's antialiased stroke of the same segments (as separate
+// lines, its fastest form for a wide pen).
+std::vector<QPointF> demoTracePixels() {
+    const ScopeState state = demoState();
+    std::vector<QPointF> pts;
+    for (const QPointF& v : state.ch1Trace)
+        pts.emplace_back(v.x() / 255.0 * frameSize.width(), (3.5 - v.y()) / 7.0 * frameSize.height());
+    return pts;
+}
+
+void BM_StrokeTrace(benchmark::State& st) {
+    const auto pts = demoTracePixels();
+    QImage target(frameSize, targetFormat);
+    target.fill(Qt::black);
+    for (auto _ : st)
+        strokeRisingPolyline(target, pts, Qt::white, 1.0, 2.0, target.rect());
+}
+BENCHMARK(BM_StrokeTrace)->Unit(benchmark::kMicrosecond);
+
+void BM_QtStrokeTrace(benchmark::State& st) {
+    const auto pts = demoTracePixels();
+    QImage target(frameSize, targetFormat);
+    target.fill(Qt::black);
+    for (auto _ : st) {
+        QPainter p(&target);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        std::vector<QLineF> lines;
+        for (std::size_t i = 1; i < pts.size(); ++i)
+            lines.emplace_back(pts[i - 1], pts[i]);
+        p.drawLines(lines.data(), static_cast<int>(lines.size()));
+    }
+}
+BENCHMARK(BM_QtStrokeTrace)->Unit(benchmark::kMicrosecond);
 
 // With VESK_BENCH_PNG=<dir>, the frames measured are also saved there, to look at.
 void saveFrames(const QString& dir) {

@@ -30,6 +30,19 @@ inline double yAt(const QPointF& a, const QPointF& b, double x) {
     return a.y() + (b.y() - a.y()) * (x - a.x()) / dx;
 }
 
+// The integer at or below (above) v, for the pixel coordinates of a curve; values far outside
+// any image are held at a billion.
+inline int floorToInt(double v) {
+    v = std::clamp(v, -1e9, 1e9);
+    const int i = static_cast<int>(v);
+    return i - (v < i ? 1 : 0);
+}
+inline int ceilToInt(double v) {
+    v = std::clamp(v, -1e9, 1e9);
+    const int i = static_cast<int>(v);
+    return i + (v > i ? 1 : 0);
+}
+
 // One segment near a pixel column, in the column's own coordinates (x from the column's centre,
 // y from its first row's centre), so that single precision is exact enough: the distance from
 // the pixel centre (0, j) is that from the nearest point at t = clamp(base + j k, 0, 1).
@@ -86,8 +99,9 @@ void columnLevels(const LocalSegment* segments, std::size_t count, int rows, flo
 #endif
 }
 
-// Walks the pixels a rising polyline covers, column by column and top to bottom in each, calling
-// sink(row, column, level) for each with a level of 1..255. Answers the rectangle around them.
+// Walks the pixels a rising polyline covers, column by column, calling sink(column, row, levels,
+// count) with the coverage levels (0..255) of `count` pixels down from `row`, the first and last
+// of them above 0. Answers the rectangle around them.
 template <class Sink>
 QRect rasterize(QSize size, std::span<const QPointF> pts, double width, const QRect& clipRect,
                 Sink&& sink) {
@@ -102,10 +116,20 @@ QRect rasterize(QSize size, std::span<const QPointF> pts, double width, const QR
     const double edge = r + 0.5; // the half width and the half pixel of antialiasing
     const double reach = edge;
 
-    const int firstColumn = std::max(clip.left(), static_cast<int>(std::floor(pts.front().x() - reach)));
-    const int lastColumn = std::min(clip.right(), static_cast<int>(std::ceil(pts.back().x() + reach)));
+    const int firstColumn = std::max(clip.left(), floorToInt(pts.front().x() - reach));
+    const int lastColumn = std::min(clip.right(), ceilToInt(pts.back().x() + reach));
     int top = std::numeric_limits<int>::max();
     int bottom = std::numeric_limits<int>::min();
+    // What each segment needs in every column it reaches, worked out once.
+    struct Prepared {
+        double dx, dy, slope, inverse; // slope 0 upright, inverse 1 / length² (0 for a point)
+    };
+    std::vector<Prepared> prepared(n - 1);
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        const double dx = pts[i + 1].x() - pts[i].x(), dy = pts[i + 1].y() - pts[i].y();
+        const double lengthSquared = dx * dx + dy * dy;
+        prepared[i] = {dx, dy, dx > 0 ? dy / dx : 0, lengthSquared > 0 ? 1 / lengthSquared : 0};
+    }
     std::size_t s0 = 0; // first segment that may reach the column
     std::size_t s1 = 0; // one past the last
     std::vector<LocalSegment> local;
@@ -127,44 +151,43 @@ QRect rasterize(QSize size, std::span<const QPointF> pts, double width, const QR
         double yhi = -ylo;
         for (std::size_t s = s0; s < s1; ++s) {
             const QPointF& a = pts[s];
-            const QPointF& b = pts[s + 1];
-            const double x0 = std::max(a.x(), left);
-            const double x1 = std::min(b.x(), right);
-            const double y0 = a.x() == b.x() ? a.y() : yAt(a, b, x0);
-            const double y1 = a.x() == b.x() ? b.y() : yAt(a, b, x1);
+            const Prepared& g = prepared[s];
+            // The segment's y where it enters and leaves the columns within reach.
+            const double y0 = g.dx > 0 ? a.y() + g.slope * (std::max(a.x(), left) - a.x()) : a.y();
+            const double y1 =
+                g.dx > 0 ? a.y() + g.slope * (std::min(a.x() + g.dx, right) - a.x()) : a.y() + g.dy;
             ylo = std::min({ylo, y0, y1});
             yhi = std::max({yhi, y0, y1});
         }
-        const int rowFrom = std::max(clip.top(), static_cast<int>(std::floor(ylo - reach)));
-        const int rowTo = std::min(clip.bottom(), static_cast<int>(std::ceil(yhi + reach)));
+        const int rowFrom = std::max(clip.top(), floorToInt(ylo - reach));
+        const int rowTo = std::min(clip.bottom(), ceilToInt(yhi + reach));
         if (rowFrom > rowTo)
             continue;
         const double cy = rowFrom + 0.5;
         local.clear();
         for (std::size_t s = s0; s < s1; ++s) {
-            const QPointF& a = pts[s];
-            const QPointF& b = pts[s + 1];
-            const double ax = a.x() - cx, ay = a.y() - cy;
-            const double dx = b.x() - a.x(), dy = b.y() - a.y();
-            const double lengthSquared = dx * dx + dy * dy;
-            const double inverse = lengthSquared > 0 ? 1 / lengthSquared : 0; // 0: a point
+            const Prepared& g = prepared[s];
+            const double ax = pts[s].x() - cx, ay = pts[s].y() - cy;
             local.push_back({static_cast<float>(ax), static_cast<float>(ay),
-                             static_cast<float>(dx), static_cast<float>(dy),
-                             static_cast<float>(-(ax * dx + ay * dy) * inverse),
-                             static_cast<float>(dy * inverse)});
+                             static_cast<float>(g.dx), static_cast<float>(g.dy),
+                             static_cast<float>(-(ax * g.dx + ay * g.dy) * g.inverse),
+                             static_cast<float>(g.dy * g.inverse)});
         }
         const int rows = rowTo - rowFrom + 1;
-        levels.resize(static_cast<std::size_t>(rows) + 4);
+        if (levels.size() < static_cast<std::size_t>(rows) + 4)
+            levels.resize(static_cast<std::size_t>(rows) + 4);
         columnLevels(local.data(), local.size(), rows, static_cast<float>(edge), levels.data());
-        for (int j = 0; j < rows; ++j) {
-            const quint8 level = levels[static_cast<std::size_t>(j)];
-            if (level == 0)
-                continue; // beyond the antialiased edge: untouched
-            const int y = rowFrom + j;
-            sink(y, c, level);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-        }
+        // Rows beyond the antialiased edge (level 0) stay untouched.
+        int first = 0, last = rows - 1;
+        while (first <= last && levels[static_cast<std::size_t>(first)] == 0)
+            ++first;
+        while (last >= first && levels[static_cast<std::size_t>(last)] == 0)
+            --last;
+        if (first > last)
+            continue;
+        sink(c, rowFrom + first, levels.data() + first, last - first + 1);
+        top = std::min(top, rowFrom + first);
+        bottom = std::max(bottom, rowFrom + last);
     }
     if (top > bottom)
         return {};
@@ -212,9 +235,12 @@ CurveCoverage rasterizeRisingPolyline(QSize size, std::span<const QPointF> pts, 
     out.index.reserve(std::min<std::size_t>(columns, 8192) * 8);
     out.coverage.reserve(out.index.capacity());
     const qsizetype stride = size.width();
-    out.rows = rasterize(size, pts, width, clip, [&](int y, int c, quint8 level) {
-        out.index.push_back(static_cast<quint32>(y * stride + c));
-        out.coverage.push_back(level);
+    out.rows = rasterize(size, pts, width, clip, [&](int c, int row, const quint8* levels, int count) {
+        for (int j = 0; j < count; ++j)
+            if (levels[j] != 0) {
+                out.index.push_back(static_cast<quint32>((row + j) * stride + c));
+                out.coverage.push_back(levels[j]);
+            }
     });
     return out;
 }
@@ -237,8 +263,11 @@ QRect strokeRisingPolyline(QImage& image, std::span<const QPointF> pts, const QC
     const PixelBlender blender(color, opacity);
     auto* const bits = reinterpret_cast<QRgb*>(image.bits());
     const qsizetype stride = image.width();
-    return rasterize(image.size(), pts, width, clip, [&](int y, int c, quint8 level) {
-        blender.blend(bits[y * stride + c], level);
+    return rasterize(image.size(), pts, width, clip, [&](int c, int row, const quint8* levels, int count) {
+        // A level of 0 leaves the pixel as it is: no test per pixel.
+        QRgb* pixel = bits + row * stride + c;
+        for (int j = 0; j < count; ++j, pixel += stride)
+            blender.blend(*pixel, levels[j]);
     });
 }
 

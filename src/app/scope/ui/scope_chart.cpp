@@ -560,10 +560,32 @@ void ScopeChart::drawSpectrumLabels(QPainter& p, const QRectF& plot) {
     }
 }
 
+void ScopeChart::drawBase(QPainter& p, const QImage& base) {
+    // Into a plain image row by row: the rows then stay in the processor's cache for the traces
+    // laid on them next, where one large copy streams past the cache and every trace pixel is
+    // then read from memory.
+    const auto direct = directTarget(p, rect());
+    if (direct) {
+        const QTransform& t = direct->transform;
+        const QPoint origin(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+        QImage& image = *direct->image;
+        if (t.m11() == base.devicePixelRatio() && t.dx() == origin.x() && t.dy() == origin.y() &&
+            (base.format() == image.format() || base.format() == QImage::Format_RGB32)) {
+            const QRect source = direct->clip.translated(-origin).intersected(base.rect());
+            const auto bytes = static_cast<std::size_t>(source.width()) * 4;
+            for (int y = source.top(); y <= source.bottom(); ++y)
+                std::memcpy(image.scanLine(y + origin.y()) + (source.left() + origin.x()) * 4,
+                            base.constScanLine(y) + source.left() * 4, bytes);
+            return;
+        }
+    }
+    p.drawImage(0, 0, base);
+}
+
 void ScopeChart::paint(QPainter& p) {
     const qreal dpr = p.device()->devicePixelRatioF();
     if (!state_) {
-        p.drawImage(0, 0, background(dpr));
+        drawBase(p, background(dpr));
         return;
     }
     const DisplayGeometry m = geometry();
@@ -572,9 +594,9 @@ void ScopeChart::paint(QPainter& p) {
         timeDisplay && style_.persistenceEnabled &&
         (!state_->ch1PersistenceHistory.empty() || !state_->ch2PersistenceHistory.empty());
     const bool spectrum = state_->advancedMode == AdvancedMode::fft;
-    p.drawImage(0, 0, spectrum      ? spectrumBase(m, dpr)
-                      : persistence ? persistenceBase(m, dpr)
-                                    : background(dpr));
+    drawBase(p, spectrum      ? spectrumBase(m, dpr)
+                : persistence ? persistenceBase(m, dpr)
+                              : background(dpr));
     p.save();
     p.setClipRect(m.rect);
     // While the device sends nothing, the last trace stays but is dimmed: it is not live.

@@ -71,6 +71,8 @@ private:
     const QImage& spectrumBase(const DisplayGeometry& m, qreal dpr);
     void drawPersistence(const DisplayGeometry& m, const std::deque<PointList>& history,
                          const QColor& color, int channel, qreal dpr);
+    // The background with whatever is cached on it, under everything else.
+    void drawBase(QPainter& p, const QImage& base);
     void drawLive(QPainter& p, const DisplayGeometry& m);
     void drawReferenceLines(QPainter& p, const DisplayGeometry& m);
     void drawSpectrumLabels(QPainter& p, const QRectF& plot);
