@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <random>
 
@@ -27,14 +28,15 @@ std::mt19937_64& engine() {
     return generator;
 }
 
-double shape(int waveform, double x) {
+// The waveform's value at a phase whose sine is `sine`.
+double shape(int waveform, double sine) {
     switch (waveform) {
     case 0:
-        return std::sin(x);
+        return sine;
     case 1:
-        return std::asin(std::sin(x)) * 0.6366197723675814;
+        return std::asin(std::clamp(sine, -1.0, 1.0)) * 0.6366197723675814;
     case 2:
-        return std::sin(x) >= 0 ? 1.0 : -1.0;
+        return sine >= 0 ? 1.0 : -1.0;
     case 3:
         return 1.0;
     default:
@@ -83,19 +85,28 @@ QByteArray MockDataGenerator::generateTrace() {
     const double c1 = pot(ch1GainIndex) / voltsPerCountAtUnitGain;
     const double c2 = pot(ch2GainIndex) / voltsPerCountAtUnitGain;
     const double h = waveformType == 3 ? 1.0 : 0.5;
-    phase += 0.1;
+    // Kept within one turn: the sine of a large angle loses precision (and time) as the demo runs.
+    phase = std::remainder(phase + 0.1, 2 * std::numbers::pi);
 
     // The time axis spans 512 points, but only the first 256 of each channel fit the interleaved
     // frame, so the rest is never computed.
     std::array<double, 256> ch1{};
     std::array<double, 256> ch2{};
+    // The phase of point i is phase + i x step; its sine and cosine (the second channel is a
+    // quarter turn ahead) come from turning a unit vector by the step, not from 512 sine calls.
+    const double step = cycles * 2 * std::numbers::pi / 511.0;
+    const double turnSin = std::sin(step), turnCos = std::cos(step);
+    double sine = std::sin(phase), cosine = std::cos(phase);
+    if (!std::isfinite(step))
+        sine = cosine = std::numeric_limits<double>::quiet_NaN(); // no phase at all, as below
     for (int i = 0; i < 256; ++i) {
-        const double theta = (i / 511.0) * cycles * 2 * std::numbers::pi + phase;
         const double noise1 = (uniform() - 0.5) * 10;
         const double noise2 = (uniform() - 0.5) * 10;
-        const double v1 = shape(waveformType, theta) * amplitude * c1 + 2048 + noise1;
-        const double v2 =
-            shape(waveformType, theta + std::numbers::pi / 2) * amplitude * c2 * h + 2048 + noise2;
+        const double v1 = shape(waveformType, sine) * amplitude * c1 + 2048 + noise1;
+        const double v2 = shape(waveformType, cosine) * amplitude * c2 * h + 2048 + noise2;
+        const double turnedSine = sine * turnCos + cosine * turnSin;
+        cosine = cosine * turnCos - sine * turnSin;
+        sine = turnedSine;
         // A non-finite value (a frequency or level set to inf or nan) reads as the zero level:
         // converting it to an integer would be undefined.
         ch1[static_cast<std::size_t>(i)] = std::isfinite(v1) ? std::clamp(v1, 0.0, 4095.0) : 2048;

@@ -1,6 +1,8 @@
 #include "scope/curve_raster.h"
 
 #include <algorithm>
+#include <optional>
+#include <bit>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -50,33 +52,36 @@ struct LocalSegment {
     float ax, ay, dx, dy, base, k;
 };
 
-// Coverage levels (0..255) of `rows` pixels from the column's first row: 1 within the half width,
-// falling to 0 over the next pixel.
+#if defined(__SSE2__)
+// Coverage (0..1) of the four pixels from row j of a column: 1 within the half width, falling to 0
+// over the next pixel.
+inline __m128 coverage4(const LocalSegment* segments, std::size_t count, int j, float edge) {
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 py = _mm_setr_ps(static_cast<float>(j), static_cast<float>(j + 1),
+                                  static_cast<float>(j + 2), static_cast<float>(j + 3));
+    __m128 best = _mm_set1_ps(std::numeric_limits<float>::infinity());
+    for (std::size_t s = 0; s < count; ++s) {
+        const LocalSegment& g = segments[s];
+        const __m128 t = _mm_min_ps(
+            _mm_max_ps(_mm_add_ps(_mm_set1_ps(g.base), _mm_mul_ps(py, _mm_set1_ps(g.k))), zero), one);
+        const __m128 ex = _mm_add_ps(_mm_set1_ps(g.ax), _mm_mul_ps(t, _mm_set1_ps(g.dx)));
+        const __m128 ey = _mm_sub_ps(_mm_add_ps(_mm_set1_ps(g.ay), _mm_mul_ps(t, _mm_set1_ps(g.dy))), py);
+        best = _mm_min_ps(best, _mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey)));
+    }
+    return _mm_min_ps(_mm_max_ps(_mm_sub_ps(_mm_set1_ps(edge), _mm_sqrt_ps(best)), zero), one);
+}
+#endif
+
+// Coverage levels (0..255) of `rows` pixels from the column's first row.
 void columnLevels(const LocalSegment* segments, std::size_t count, int rows, float edge,
                   quint8* levels) {
     int j = 0;
 #if defined(__SSE2__)
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 one = _mm_set1_ps(1.0f);
-    const __m128 edges = _mm_set1_ps(edge);
     const __m128 scale = _mm_set1_ps(255.0f);
     const __m128 half = _mm_set1_ps(0.5f);
     for (; j < rows; j += 4) {
-        const __m128 py = _mm_setr_ps(static_cast<float>(j), static_cast<float>(j + 1),
-                                      static_cast<float>(j + 2), static_cast<float>(j + 3));
-        __m128 best = _mm_set1_ps(std::numeric_limits<float>::infinity());
-        for (std::size_t s = 0; s < count; ++s) {
-            const LocalSegment& g = segments[s];
-            const __m128 t = _mm_min_ps(
-                _mm_max_ps(_mm_add_ps(_mm_set1_ps(g.base), _mm_mul_ps(py, _mm_set1_ps(g.k))), zero),
-                one);
-            const __m128 ex = _mm_add_ps(_mm_set1_ps(g.ax), _mm_mul_ps(t, _mm_set1_ps(g.dx)));
-            const __m128 ey =
-                _mm_sub_ps(_mm_add_ps(_mm_set1_ps(g.ay), _mm_mul_ps(t, _mm_set1_ps(g.dy))), py);
-            best = _mm_min_ps(best, _mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey)));
-        }
-        const __m128 coverage =
-            _mm_min_ps(_mm_max_ps(_mm_sub_ps(edges, _mm_sqrt_ps(best)), zero), one);
+        const __m128 coverage = coverage4(segments, count, j, edge);
         const __m128i level = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(coverage, scale), half));
         const __m128i packed = _mm_packs_epi32(level, level);
         const int four = _mm_cvtsi128_si32(_mm_packus_epi16(packed, packed));
@@ -99,12 +104,13 @@ void columnLevels(const LocalSegment* segments, std::size_t count, int rows, flo
 #endif
 }
 
-// Walks the pixels a rising polyline covers, column by column, calling sink(column, row, levels,
-// count) with the coverage levels (0..255) of `count` pixels down from `row`, the first and last
-// of them above 0. Answers the rectangle around them.
-template <class Sink>
+// Walks the pixel columns a rising polyline reaches, calling column(column, row, rows, segments,
+// count, edge) with the segments that reach it in its own coordinates (see LocalSegment) and the
+// rows they may cover from `row`; it answers the first and last rows it covered (from `row`), if
+// any. Answers the rectangle around all of them.
+template <class Column>
 QRect rasterize(QSize size, std::span<const QPointF> pts, double width, const QRect& clipRect,
-                Sink&& sink) {
+                Column&& column) {
     const std::size_t n = pts.size();
     if (n < 2 || !(width > 0) || !isRising(pts))
         return {};
@@ -133,7 +139,6 @@ QRect rasterize(QSize size, std::span<const QPointF> pts, double width, const QR
     std::size_t s0 = 0; // first segment that may reach the column
     std::size_t s1 = 0; // one past the last
     std::vector<LocalSegment> local;
-    std::vector<quint8> levels;
 
     for (int c = firstColumn; c <= lastColumn; ++c) {
         const double cx = c + 0.5;
@@ -173,21 +178,13 @@ QRect rasterize(QSize size, std::span<const QPointF> pts, double width, const QR
                              static_cast<float>(-(ax * g.dx + ay * g.dy) * g.inverse),
                              static_cast<float>(g.dy * g.inverse)});
         }
-        const int rows = rowTo - rowFrom + 1;
-        if (levels.size() < static_cast<std::size_t>(rows) + 4)
-            levels.resize(static_cast<std::size_t>(rows) + 4);
-        columnLevels(local.data(), local.size(), rows, static_cast<float>(edge), levels.data());
-        // Rows beyond the antialiased edge (level 0) stay untouched.
-        int first = 0, last = rows - 1;
-        while (first <= last && levels[static_cast<std::size_t>(first)] == 0)
-            ++first;
-        while (last >= first && levels[static_cast<std::size_t>(last)] == 0)
-            --last;
-        if (first > last)
+        // The rows it covered, counted from rowFrom, if any.
+        const std::optional<std::pair<int, int>> covered =
+            column(c, rowFrom, rowTo - rowFrom + 1, local.data(), local.size(), static_cast<float>(edge));
+        if (!covered)
             continue;
-        sink(c, rowFrom + first, levels.data() + first, last - first + 1);
-        top = std::min(top, rowFrom + first);
-        bottom = std::max(bottom, rowFrom + last);
+        top = std::min(top, rowFrom + covered->first);
+        bottom = std::max(bottom, rowFrom + covered->second);
     }
     if (top > bottom)
         return {};
@@ -235,13 +232,22 @@ CurveCoverage rasterizeRisingPolyline(QSize size, std::span<const QPointF> pts, 
     out.index.reserve(std::min<std::size_t>(columns, 8192) * 8);
     out.coverage.reserve(out.index.capacity());
     const qsizetype stride = size.width();
-    out.rows = rasterize(size, pts, width, clip, [&](int c, int row, const quint8* levels, int count) {
-        for (int j = 0; j < count; ++j)
-            if (levels[j] != 0) {
-                out.index.push_back(static_cast<quint32>((row + j) * stride + c));
-                out.coverage.push_back(levels[j]);
-            }
-    });
+    std::vector<quint8> levels;
+    out.rows = rasterize(size, pts, width, clip,
+                         [&](int c, int row, int rows, const LocalSegment* segments,
+                             std::size_t count, float edge) -> std::optional<std::pair<int, int>> {
+                             levels.resize(static_cast<std::size_t>(rows) + 4);
+                             columnLevels(segments, count, rows, edge, levels.data());
+                             std::optional<std::pair<int, int>> covered;
+                             for (int j = 0; j < rows; ++j) {
+                                 if (levels[static_cast<std::size_t>(j)] == 0)
+                                     continue; // beyond the antialiased edge: untouched
+                                 out.index.push_back(static_cast<quint32>((row + j) * stride + c));
+                                 out.coverage.push_back(levels[static_cast<std::size_t>(j)]);
+                                 covered = std::pair{covered ? covered->first : j, j};
+                             }
+                             return covered;
+                         });
     return out;
 }
 
@@ -260,15 +266,82 @@ QRect strokeRisingPolyline(QImage& image, std::span<const QPointF> pts, const QC
                            double opacity, double width, const QRect& clip) {
     if (!(opacity > 0) || !blendable(image))
         return {};
-    const PixelBlender blender(color, opacity);
     auto* const bits = reinterpret_cast<QRgb*>(image.bits());
     const qsizetype stride = image.width();
-    return rasterize(image.size(), pts, width, clip, [&](int c, int row, const quint8* levels, int count) {
-        // A level of 0 leaves the pixel as it is: no test per pixel.
-        QRgb* pixel = bits + row * stride + c;
-        for (int j = 0; j < count; ++j, pixel += stride)
-            blender.blend(*pixel, levels[j]);
+#if defined(__SSE2__)
+    // Four rows of a column at a time: their coverage becomes a weight out of 256 and the four
+    // pixels are blended together, each channel in a 16-bit lane: x keep + colour x weight, >> 8.
+    const __m128 weightScale =
+        _mm_set1_ps(static_cast<float>(std::clamp(opacity * color.alphaF(), 0.0, 1.0) * 256));
+    const __m128i source = _mm_setr_epi16(
+        static_cast<short>(color.blue()), static_cast<short>(color.green()),
+        static_cast<short>(color.red()), 255, static_cast<short>(color.blue()),
+        static_cast<short>(color.green()), static_cast<short>(color.red()), 255);
+    const __m128i full = _mm_set1_epi16(256);
+    const __m128i zero = _mm_setzero_si128();
+    return rasterize(image.size(), pts, width, clip,
+                     [&](int c, int row, int rows, const LocalSegment* segments, std::size_t count,
+                         float edge) -> std::optional<std::pair<int, int>> {
+        QRgb* const column = bits + row * stride + c;
+        int first = rows, last = -1;
+        for (int j = 0; j < rows; j += 4) {
+            const __m128 coverage = coverage4(segments, count, j, edge);
+            const __m128i weight = _mm_cvttps_epi32(
+                _mm_add_ps(_mm_mul_ps(coverage, weightScale), _mm_set1_ps(0.5f)));
+            const int n = std::min(4, rows - j);
+            // Lanes with a weight, within the column's rows.
+            const int used = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(weight, _mm_setzero_si128()))) &
+                             ((1 << n) - 1);
+            if (used == 0)
+                continue;
+            first = std::min(first, j + std::countr_zero(static_cast<unsigned>(used)));
+            last = j + 31 - std::countl_zero(static_cast<unsigned>(used));
+            QRgb* p = column + j * stride;
+            const auto pixelAt = [&](int k) {
+                return _mm_cvtsi32_si128(k < n ? static_cast<int>(p[k * stride]) : 0);
+            };
+            const __m128i pixels = _mm_unpacklo_epi64(_mm_unpacklo_epi32(pixelAt(0), pixelAt(1)),
+                                                      _mm_unpacklo_epi32(pixelAt(2), pixelAt(3)));
+            const __m128i weights16 = _mm_packs_epi32(weight, weight);        // w0..w3 twice
+            const __m128i perPixel = _mm_unpacklo_epi16(weights16, weights16); // w0 w0 w1 w1 ..
+            const auto blend = [&](__m128i half, __m128i w) {
+                return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(half, _mm_sub_epi16(full, w)),
+                                                    _mm_mullo_epi16(source, w)),
+                                      8);
+            };
+            const __m128i blended =
+                _mm_packus_epi16(blend(_mm_unpacklo_epi8(pixels, zero), _mm_unpacklo_epi32(perPixel, perPixel)),
+                                 blend(_mm_unpackhi_epi8(pixels, zero), _mm_unpackhi_epi32(perPixel, perPixel)));
+            p[0] = static_cast<quint32>(_mm_cvtsi128_si32(blended));
+            if (n > 1)
+                p[stride] = static_cast<quint32>(_mm_cvtsi128_si32(_mm_shuffle_epi32(blended, 1)));
+            if (n > 2)
+                p[2 * stride] = static_cast<quint32>(_mm_cvtsi128_si32(_mm_shuffle_epi32(blended, 2)));
+            if (n > 3)
+                p[3 * stride] = static_cast<quint32>(_mm_cvtsi128_si32(_mm_shuffle_epi32(blended, 3)));
+        }
+        if (last < 0)
+            return std::nullopt;
+        return std::pair{first, last};
     });
+#else
+    const PixelBlender blender(color, opacity);
+    std::vector<quint8> levels;
+    return rasterize(image.size(), pts, width, clip,
+                     [&](int c, int row, int rows, const LocalSegment* segments, std::size_t count,
+                         float edge) -> std::optional<std::pair<int, int>> {
+        levels.resize(static_cast<std::size_t>(rows) + 4);
+        columnLevels(segments, count, rows, edge, levels.data());
+        std::optional<std::pair<int, int>> covered;
+        QRgb* pixel = bits + row * stride + c;
+        for (int j = 0; j < rows; ++j, pixel += stride)
+            if (levels[static_cast<std::size_t>(j)] != 0) {
+                blender.blend(*pixel, levels[static_cast<std::size_t>(j)]);
+                covered = std::pair{covered ? covered->first : j, j};
+            }
+        return covered;
+    });
+#endif
 }
 
 QRect fillUnderRisingPolylines(QImage& image, const QImage& ground,
