@@ -102,6 +102,7 @@ std::optional<DirectTarget> directTarget(QPainter& p, const QRectF& clip) {
     if ((image->format() != QImage::Format_RGB32 &&
          image->format() != QImage::Format_ARGB32_Premultiplied) ||
         image->bytesPerLine() != image->width() * 4 ||
+        !image->isDetached() || // writing to a shared image would copy it first, off screen
         p.compositionMode() != QPainter::CompositionMode_SourceOver)
         return std::nullopt;
     const QTransform transform = p.deviceTransform();
