@@ -172,7 +172,8 @@ std::vector<QPointF> demoTracePixels() {
     const ScopeState state = demoState();
     std::vector<QPointF> pts;
     for (const QPointF& v : state.ch1Trace)
-        pts.emplace_back(v.x() / 255.0 * frameSize.width(), (3.5 - v.y()) / 7.0 * frameSize.height());
+        pts.emplace_back(v.x() / 255.0 * frameSize.width(),
+                         (3.5 - v.y()) / 7.0 * frameSize.height());
     return pts;
 }
 

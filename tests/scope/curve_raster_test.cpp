@@ -27,14 +27,13 @@ QImage blank() {
 // The fast stroke lays down as much colour as Qt's antialiased stroker does, in the same place.
 TEST(CurveRaster, AStrokeMatchesQtsStrokeOfTheSamePolyline) {
     const std::vector<std::vector<QPointF>> curves = {
-        {{10, 50}, {190, 50}},                              // flat
+        {{10, 50}, {190, 50}},                                // flat
         {{10, 90}, {40, 10}, {41, 90}, {120, 60}, {190, 61}}, // steep, a spike, shallow
-        {{20, 20}, {20, 80}, {60, 80}},                     // a vertical step
+        {{20, 20}, {20, 80}, {60, 80}},                       // a vertical step
     };
     for (const auto& curve : curves) {
         QImage fast = blank();
-        const QRect rows =
-            strokeRisingPolyline(fast, curve, Qt::white, 1.0, 2.0, fast.rect());
+        const QRect rows = strokeRisingPolyline(fast, curve, Qt::white, 1.0, 2.0, fast.rect());
         QImage reference = blank();
         QPainter p(&reference);
         p.setRenderHint(QPainter::Antialiasing);
@@ -72,7 +71,7 @@ TEST(CurveRaster, TheAreaUnderAPolylineIsFilledToTheBottomOnly) {
     EXPECT_EQ(qRed(image.pixel(0, 20)), 128);
     EXPECT_EQ(qRed(image.pixel(99, 59)), 0);
     EXPECT_EQ(qRed(image.pixel(99, 60)), 128);
-    EXPECT_EQ(qRed(image.pixel(50, 95)), 0);  // below the bottom
+    EXPECT_EQ(qRed(image.pixel(50, 95)), 0);     // below the bottom
     EXPECT_EQ(qAlpha(image.pixel(50, 50)), 255); // an opaque image stays opaque
 }
 
@@ -82,23 +81,23 @@ TEST(CurveRaster, AreasAreLaidTogetherOverTheGround) {
     QImage ground(64, 40, QImage::Format_RGB32);
     ground.fill(qRgb(0, 0, 0));
     for (int x = 0; x < 64; ++x)
-        ground.setPixel(x, 15, qRgb(255, 255, 255)); // a line of the grid
-    const std::vector<QPointF> high{{0, 10}, {32, 10}};   // columns 0..31
-    const std::vector<QPointF> low{{16, 20}, {64, 20}};   // columns 16..63
-    const std::vector<QPointF> back{{40, 5}, {30, 5}};    // goes back in x: left out
-    const std::vector<QPointF> under{{0, 35}, {64, 35}};  // below the bottom: no pixel
+        ground.setPixel(x, 15, qRgb(255, 255, 255));     // a line of the grid
+    const std::vector<QPointF> high{{0, 10}, {32, 10}};  // columns 0..31
+    const std::vector<QPointF> low{{16, 20}, {64, 20}};  // columns 16..63
+    const std::vector<QPointF> back{{40, 5}, {30, 5}};   // goes back in x: left out
+    const std::vector<QPointF> under{{0, 35}, {64, 35}}; // below the bottom: no pixel
     const QRect clip(0, 0, 60, 40);
     struct Case {
         int x, y;
         QRgb expected;
     } cases[] = {
-        {5, 9, qRgb(9, 9, 9)},   // above every top: not remade
-        {5, 12, qRgb(128, 0, 0)}, {40, 12, qRgb(0, 0, 0)}, // the first area only
+        {5, 9, qRgb(9, 9, 9)},                                  // above every top: not remade
+        {5, 12, qRgb(128, 0, 0)},     {40, 12, qRgb(0, 0, 0)},  // the first area only
         {5, 15, qRgb(255, 126, 126)}, {5, 16, qRgb(128, 0, 0)}, // over the grid's line, after it
-        {40, 25, qRgb(0, 0, 128)},                          // the second
-        {20, 25, qRgb(63, 0, 128)},                         // both, the second over the first
-        {62, 25, qRgb(0, 0, 0)},  // beside the clip: the ground
-        {20, 35, qRgb(9, 9, 9)},  // below the bottom
+        {40, 25, qRgb(0, 0, 128)},                              // the second
+        {20, 25, qRgb(63, 0, 128)},                             // both, the second over the first
+        {62, 25, qRgb(0, 0, 0)},                                // beside the clip: the ground
+        {20, 35, qRgb(9, 9, 9)},                                // below the bottom
     };
     // Two areas are picked from rows made in advance, more are blended pixel by pixel: the same.
     for (const bool fourth : {false, true}) {

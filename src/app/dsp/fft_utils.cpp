@@ -76,7 +76,7 @@ void transformInPlace(std::vector<Complex>& a) {
 // have them. The products and sums are those of the SSE2 loop below, in the same order (x - y is
 // x + (-y) to the bit), so both paths give the same result.
 __attribute__((target("avx"))) void stagesAvx(Complex* a, std::size_t n, const Plan& plan,
-                                               std::size_t len) {
+                                              std::size_t len) {
     for (; len <= n; len <<= 1) {
         const std::size_t half = len / 2;
         const Complex* w = plan.twiddles.data() + half - 1;
@@ -91,7 +91,8 @@ __attribute__((target("avx"))) void stagesAvx(Complex* a, std::size_t n, const P
                 const __m256d wi = _mm256_permute_pd(twiddle, 0xF); // (wi, wi)
                 const __m256d swapped = _mm256_permute_pd(h, 0x5);  // (d, c)
                 // (wr c - wi d, wr d + wi c)
-                const __m256d t = _mm256_addsub_pd(_mm256_mul_pd(wr, h), _mm256_mul_pd(wi, swapped));
+                const __m256d t =
+                    _mm256_addsub_pd(_mm256_mul_pd(wr, h), _mm256_mul_pd(wi, swapped));
                 _mm256_storeu_pd(hi + 2 * k, _mm256_sub_pd(l, t));
                 _mm256_storeu_pd(lo + 2 * k, _mm256_add_pd(l, t));
             }
@@ -124,8 +125,9 @@ VESK_AVX __m256d joinedBins(__m256d twiddle, __m256d a, __m256d bk) {
     const __m256d difference = _mm256_mul_pd(_mm256_sub_pd(a, b), halfLanes);
     const __m256d odd = _mm256_xor_pd(_mm256_permute_pd(difference, 0x5), flipIm);
     const __m256d swapped = _mm256_xor_pd(_mm256_permute_pd(odd, 0x5), flipRe);
-    return _mm256_add_pd(even, _mm256_add_pd(_mm256_mul_pd(_mm256_movedup_pd(twiddle), odd),
-                                             _mm256_mul_pd(_mm256_permute_pd(twiddle, 0xF), swapped)));
+    return _mm256_add_pd(even,
+                         _mm256_add_pd(_mm256_mul_pd(_mm256_movedup_pd(twiddle), odd),
+                                       _mm256_mul_pd(_mm256_permute_pd(twiddle, 0xF), swapped)));
 }
 
 // The joining two bins at a time. `out` holds the half-length transform in its upper half;
@@ -137,7 +139,7 @@ __attribute__((target("avx"))) std::size_t joinAvx(Complex* out, std::size_t n, 
     const __m256d flipIm = _mm256_set_pd(-0.0, 0.0, -0.0, 0.0);
     std::size_t k = 1;
     for (; k + 1 <= half / 2; k += 2) {
-        const __m256d a = _mm256_loadu_pd(&z[k].re);                     // z[k], z[k+1]
+        const __m256d a = _mm256_loadu_pd(&z[k].re);                      // z[k], z[k+1]
         const __m256d b = reversed(_mm256_loadu_pd(&z[half - k - 1].re)); // z[half-k], z[half-k-1]
         const __m256d low = joinedBins(_mm256_loadu_pd(&w[k].re), a, b);
         const __m256d high = joinedBins(reversed(_mm256_loadu_pd(&w[half - k - 1].re)), b, a);
@@ -175,8 +177,7 @@ void firstThreeStages(Complex* a, std::size_t n) {
         twoStages(x[0], x[1], x[2], x[3]);
         twoStages(x[4], x[5], x[6], x[7]);
         const __m128d t[4] = {
-            x[4],
-            _mm_mul_pd(_mm_add_pd(x[5], timesMinusI(x[5])), r), // ((re + im) r, (im - re) r)
+            x[4], _mm_mul_pd(_mm_add_pd(x[5], timesMinusI(x[5])), r), // ((re + im) r, (im - re) r)
             timesMinusI(x[6]),
             _mm_mul_pd(_mm_sub_pd(timesMinusI(x[7]), x[7]), r), // ((im - re) r, -(re + im) r)
         };

@@ -1,12 +1,12 @@
 #include "scope/curve_raster.h"
 
 #include <algorithm>
-#include <optional>
-#include <bit>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -64,9 +64,11 @@ inline __m128 coverage4(const LocalSegment* segments, std::size_t count, int j, 
     for (std::size_t s = 0; s < count; ++s) {
         const LocalSegment& g = segments[s];
         const __m128 t = _mm_min_ps(
-            _mm_max_ps(_mm_add_ps(_mm_set1_ps(g.base), _mm_mul_ps(py, _mm_set1_ps(g.k))), zero), one);
+            _mm_max_ps(_mm_add_ps(_mm_set1_ps(g.base), _mm_mul_ps(py, _mm_set1_ps(g.k))), zero),
+            one);
         const __m128 ex = _mm_add_ps(_mm_set1_ps(g.ax), _mm_mul_ps(t, _mm_set1_ps(g.dx)));
-        const __m128 ey = _mm_sub_ps(_mm_add_ps(_mm_set1_ps(g.ay), _mm_mul_ps(t, _mm_set1_ps(g.dy))), py);
+        const __m128 ey =
+            _mm_sub_ps(_mm_add_ps(_mm_set1_ps(g.ay), _mm_mul_ps(t, _mm_set1_ps(g.dy))), py);
         best = _mm_min_ps(best, _mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey)));
     }
     return _mm_min_ps(_mm_max_ps(_mm_sub_ps(_mm_set1_ps(edge), _mm_sqrt_ps(best)), zero), one);
@@ -179,8 +181,8 @@ QRect rasterize(QSize size, std::span<const QPointF> pts, double width, const QR
                              static_cast<float>(g.dy * g.inverse)});
         }
         // The rows it covered, counted from rowFrom, if any.
-        const std::optional<std::pair<int, int>> covered =
-            column(c, rowFrom, rowTo - rowFrom + 1, local.data(), local.size(), static_cast<float>(edge));
+        const std::optional<std::pair<int, int>> covered = column(
+            c, rowFrom, rowTo - rowFrom + 1, local.data(), local.size(), static_cast<float>(edge));
         if (!covered)
             continue;
         top = std::min(top, rowFrom + covered->first);
@@ -273,80 +275,87 @@ QRect strokeRisingPolyline(QImage& image, std::span<const QPointF> pts, const QC
     // pixels are blended together, each channel in a 16-bit lane: x keep + colour x weight, >> 8.
     const __m128 weightScale =
         _mm_set1_ps(static_cast<float>(std::clamp(opacity * color.alphaF(), 0.0, 1.0) * 256));
-    const __m128i source = _mm_setr_epi16(
-        static_cast<short>(color.blue()), static_cast<short>(color.green()),
-        static_cast<short>(color.red()), 255, static_cast<short>(color.blue()),
-        static_cast<short>(color.green()), static_cast<short>(color.red()), 255);
+    const __m128i source =
+        _mm_setr_epi16(static_cast<short>(color.blue()), static_cast<short>(color.green()),
+                       static_cast<short>(color.red()), 255, static_cast<short>(color.blue()),
+                       static_cast<short>(color.green()), static_cast<short>(color.red()), 255);
     const __m128i full = _mm_set1_epi16(256);
     const __m128i zero = _mm_setzero_si128();
-    return rasterize(image.size(), pts, width, clip,
-                     [&](int c, int row, int rows, const LocalSegment* segments, std::size_t count,
-                         float edge) -> std::optional<std::pair<int, int>> {
-        QRgb* const column = bits + row * stride + c;
-        int first = rows, last = -1;
-        for (int j = 0; j < rows; j += 4) {
-            const __m128 coverage = coverage4(segments, count, j, edge);
-            const __m128i weight = _mm_cvttps_epi32(
-                _mm_add_ps(_mm_mul_ps(coverage, weightScale), _mm_set1_ps(0.5f)));
-            const int n = std::min(4, rows - j);
-            // Lanes with a weight, within the column's rows.
-            const int used = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(weight, _mm_setzero_si128()))) &
-                             ((1 << n) - 1);
-            if (used == 0)
-                continue;
-            first = std::min(first, j + std::countr_zero(static_cast<unsigned>(used)));
-            last = j + 31 - std::countl_zero(static_cast<unsigned>(used));
-            QRgb* p = column + j * stride;
-            const auto pixelAt = [&](int k) {
-                return _mm_cvtsi32_si128(k < n ? static_cast<int>(p[k * stride]) : 0);
-            };
-            const __m128i pixels = _mm_unpacklo_epi64(_mm_unpacklo_epi32(pixelAt(0), pixelAt(1)),
-                                                      _mm_unpacklo_epi32(pixelAt(2), pixelAt(3)));
-            const __m128i weights16 = _mm_packs_epi32(weight, weight);        // w0..w3 twice
-            const __m128i perPixel = _mm_unpacklo_epi16(weights16, weights16); // w0 w0 w1 w1 ..
-            const auto blend = [&](__m128i half, __m128i w) {
-                return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(half, _mm_sub_epi16(full, w)),
-                                                    _mm_mullo_epi16(source, w)),
-                                      8);
-            };
-            const __m128i blended =
-                _mm_packus_epi16(blend(_mm_unpacklo_epi8(pixels, zero), _mm_unpacklo_epi32(perPixel, perPixel)),
-                                 blend(_mm_unpackhi_epi8(pixels, zero), _mm_unpackhi_epi32(perPixel, perPixel)));
-            p[0] = static_cast<quint32>(_mm_cvtsi128_si32(blended));
-            if (n > 1)
-                p[stride] = static_cast<quint32>(_mm_cvtsi128_si32(_mm_shuffle_epi32(blended, 1)));
-            if (n > 2)
-                p[2 * stride] = static_cast<quint32>(_mm_cvtsi128_si32(_mm_shuffle_epi32(blended, 2)));
-            if (n > 3)
-                p[3 * stride] = static_cast<quint32>(_mm_cvtsi128_si32(_mm_shuffle_epi32(blended, 3)));
-        }
-        if (last < 0)
-            return std::nullopt;
-        return std::pair{first, last};
-    });
+    return rasterize(
+        image.size(), pts, width, clip,
+        [&](int c, int row, int rows, const LocalSegment* segments, std::size_t count,
+            float edge) -> std::optional<std::pair<int, int>> {
+            QRgb* const column = bits + row * stride + c;
+            int first = rows, last = -1;
+            for (int j = 0; j < rows; j += 4) {
+                const __m128 coverage = coverage4(segments, count, j, edge);
+                const __m128i weight = _mm_cvttps_epi32(
+                    _mm_add_ps(_mm_mul_ps(coverage, weightScale), _mm_set1_ps(0.5f)));
+                const int n = std::min(4, rows - j);
+                // Lanes with a weight, within the column's rows.
+                const int used = _mm_movemask_ps(_mm_castsi128_ps(
+                                     _mm_cmpgt_epi32(weight, _mm_setzero_si128()))) &
+                                 ((1 << n) - 1);
+                if (used == 0)
+                    continue;
+                first = std::min(first, j + std::countr_zero(static_cast<unsigned>(used)));
+                last = j + 31 - std::countl_zero(static_cast<unsigned>(used));
+                QRgb* p = column + j * stride;
+                const auto pixelAt = [&](int k) {
+                    return _mm_cvtsi32_si128(k < n ? static_cast<int>(p[k * stride]) : 0);
+                };
+                const __m128i pixels =
+                    _mm_unpacklo_epi64(_mm_unpacklo_epi32(pixelAt(0), pixelAt(1)),
+                                       _mm_unpacklo_epi32(pixelAt(2), pixelAt(3)));
+                const __m128i weights16 = _mm_packs_epi32(weight, weight);         // w0..w3 twice
+                const __m128i perPixel = _mm_unpacklo_epi16(weights16, weights16); // w0 w0 w1 w1 ..
+                const auto blend = [&](__m128i half, __m128i w) {
+                    return _mm_srli_epi16(
+                        _mm_add_epi16(_mm_mullo_epi16(half, _mm_sub_epi16(full, w)),
+                                      _mm_mullo_epi16(source, w)),
+                        8);
+                };
+                const __m128i blended = _mm_packus_epi16(
+                    blend(_mm_unpacklo_epi8(pixels, zero), _mm_unpacklo_epi32(perPixel, perPixel)),
+                    blend(_mm_unpackhi_epi8(pixels, zero), _mm_unpackhi_epi32(perPixel, perPixel)));
+                p[0] = static_cast<quint32>(_mm_cvtsi128_si32(blended));
+                if (n > 1)
+                    p[stride] =
+                        static_cast<quint32>(_mm_cvtsi128_si32(_mm_shuffle_epi32(blended, 1)));
+                if (n > 2)
+                    p[2 * stride] =
+                        static_cast<quint32>(_mm_cvtsi128_si32(_mm_shuffle_epi32(blended, 2)));
+                if (n > 3)
+                    p[3 * stride] =
+                        static_cast<quint32>(_mm_cvtsi128_si32(_mm_shuffle_epi32(blended, 3)));
+            }
+            if (last < 0)
+                return std::nullopt;
+            return std::pair{first, last};
+        });
 #else
     const PixelBlender blender(color, opacity);
     std::vector<quint8> levels;
     return rasterize(image.size(), pts, width, clip,
                      [&](int c, int row, int rows, const LocalSegment* segments, std::size_t count,
                          float edge) -> std::optional<std::pair<int, int>> {
-        levels.resize(static_cast<std::size_t>(rows) + 4);
-        columnLevels(segments, count, rows, edge, levels.data());
-        std::optional<std::pair<int, int>> covered;
-        QRgb* pixel = bits + row * stride + c;
-        for (int j = 0; j < rows; ++j, pixel += stride)
-            if (levels[static_cast<std::size_t>(j)] != 0) {
-                blender.blend(*pixel, levels[static_cast<std::size_t>(j)]);
-                covered = std::pair{covered ? covered->first : j, j};
-            }
-        return covered;
-    });
+                         levels.resize(static_cast<std::size_t>(rows) + 4);
+                         columnLevels(segments, count, rows, edge, levels.data());
+                         std::optional<std::pair<int, int>> covered;
+                         QRgb* pixel = bits + row * stride + c;
+                         for (int j = 0; j < rows; ++j, pixel += stride)
+                             if (levels[static_cast<std::size_t>(j)] != 0) {
+                                 blender.blend(*pixel, levels[static_cast<std::size_t>(j)]);
+                                 covered = std::pair{covered ? covered->first : j, j};
+                             }
+                         return covered;
+                     });
 #endif
 }
 
 QRect fillUnderRisingPolylines(QImage& image, const QImage& ground,
-                                std::span<const AreaUnder> areas, double bottom,
-                                const QRect& clipRect) {
+                               std::span<const AreaUnder> areas, double bottom,
+                               const QRect& clipRect) {
     if (!blendable(image) || ground.size() != image.size() || ground.format() != image.format())
         return {};
     const QRect clip = clipRect.intersected(image.rect());
@@ -365,7 +374,8 @@ QRect fillUnderRisingPolylines(QImage& image, const QImage& ground,
         // Two channels per multiplication: red and blue, then alpha and green. (An opaque
         // image's alpha stays 255: 255 x weight + 255 x keep = 255 x 256.)
         quint32 blend(quint32 pixel) const {
-            const quint32 redBlue = (((pixel & 0x00ff00ffu) * keep + sourceRedBlue) >> 8) & 0x00ff00ffu;
+            const quint32 redBlue =
+                (((pixel & 0x00ff00ffu) * keep + sourceRedBlue) >> 8) & 0x00ff00ffu;
             const quint32 alphaGreen =
                 (((pixel >> 8) & 0x00ff00ffu) * keep + sourceAlphaGreen) & 0xff00ff00u;
             return redBlue | alphaGreen;
@@ -442,7 +452,7 @@ QRect fillUnderRisingPolylines(QImage& image, const QImage& ground,
     // each pixel is then picked from those by the sets over it: no blending per pixel.
     const std::size_t sets = laid.size() <= 2 ? std::size_t{1} << laid.size() : 0;
     std::vector<QRgb> made(sets > 1 ? (sets - 1) * columns : 0); // sets 1.., a row each
-    std::vector<QRgb> madeFrom;                                   // the ground row they show
+    std::vector<QRgb> madeFrom;                                  // the ground row they show
     for (int row = top; row <= lastRow; ++row) {
         QRgb* line = bits + static_cast<qsizetype>(row) * stride;
         const QRgb* from = groundBits + static_cast<qsizetype>(row) * stride;
@@ -496,7 +506,9 @@ QRect fillUnderRisingPolylines(QImage& image, const QImage& ground,
                 // All four under the same areas, as along most of a row.
                 pixels = load(variant((mask0 == 0 ? 1u : 0u) | (mask1 == 0 ? 2u : 0u)) + i);
             } else {
-                const auto pick = [](__m128i mask, __m128i value) { return _mm_and_si128(mask, value); };
+                const auto pick = [](__m128i mask, __m128i value) {
+                    return _mm_and_si128(mask, value);
+                };
                 pixels = _mm_or_si128(pick(_mm_and_si128(out0, out1), load(from + i)),
                                       pick(_mm_andnot_si128(out0, out1), load(variant(1) + i)));
                 if (tops1)

@@ -32,10 +32,10 @@ CurveCoverage rasterizeRisingPolyline(QSize size, std::span<const QPointF> point
 // at `opacity`.
 void blendCoverage(QImage& image, const CurveCoverage& curve, const QColor& color, double opacity);
 
-// Both at once. Lays a polyline whose x never decreases over the image (ARGB32 premultiplied or RGB32), `width`
-// pixels wide with round ends and joins, in `color` at `opacity`, within `clip`. Answers the
-// rows it touched (empty when none). A polyline that goes back in x is not drawn: the caller
-// strokes it another way.
+// Both at once. Lays a polyline whose x never decreases over the image (ARGB32 premultiplied or
+// RGB32), `width` pixels wide with round ends and joins, in `color` at `opacity`, within `clip`.
+// Answers the rows it touched (empty when none). A polyline that goes back in x is not drawn: the
+// caller strokes it another way.
 QRect strokeRisingPolyline(QImage& image, std::span<const QPointF> points, const QColor& color,
                            double opacity, double width, const QRect& clip);
 

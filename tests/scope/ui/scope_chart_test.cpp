@@ -148,7 +148,8 @@ TEST(ScopeChart, TracesLaidDirectlyLandWhereQtStrokesThemAndStayInTheRepaintedAr
         int outside = 0;
         for (int y = 0; y < 400; ++y)
             for (int x = 0; x < 570; ++x)
-                outside += !inside.contains(QPoint(x, y)) && band.pixel(x, y) != qRgb(255, 255, 255);
+                outside +=
+                    !inside.contains(QPoint(x, y)) && band.pixel(x, y) != qRgb(255, 255, 255);
         EXPECT_EQ(outside, 0) << area.boundingRect().y();
     }
 }

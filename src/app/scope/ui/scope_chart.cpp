@@ -6,8 +6,8 @@
 #include "settings/theme_manager.h"
 
 #include <QHash>
-#include <QPaintEvent>
 #include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -190,8 +190,8 @@ void ScopeChart::frameChanged() {
     // Only a plain time display with the same lines shown repaints part of itself: the spectrum,
     // XY, the banner and the trigger line's fading change more than the traces (and the
     // persistence curves, whose rows are part of the band).
-    const bool partial = rows && lastRows_ && lineVisible == lastLineVisible_ &&
-                         noData == lastNoData_ && !noData;
+    const bool partial =
+        rows && lastRows_ && lineVisible == lastLineVisible_ && noData == lastNoData_ && !noData;
     if (partial) {
         const int top = std::min(rows->first, lastRows_->first);
         const int bottom = std::max(rows->second, lastRows_->second);
@@ -305,9 +305,9 @@ void ScopeChart::drawPersistence(const DisplayGeometry& m, const std::deque<Poin
             pts.push_back(m.toPx(v.x(), voltsToDivisions(v.y(), scale, offset)) * dpr);
         smoothCurvePoints(pts, curve_);
         if (isRising(curve_)) {
-            CachedCurve fresh{key.h, rasterizeRisingPolyline(persistence_.image.size(), curve_,
-                                                             thickness, clip),
-                              true};
+            CachedCurve fresh{
+                key.h, rasterizeRisingPolyline(persistence_.image.size(), curve_, thickness, clip),
+                true};
             blendCoverage(persistence_.image, fresh.coverage, color, opacity);
             persistence_.touched |= fresh.coverage.rows;
             curveCache_.push_back(std::move(fresh));

@@ -92,8 +92,7 @@ private:
         using RemadeRows = std::function<QRect(QImage&)>;
         // Back to the plain background, copying only the rows drawn on when it can; `remade`
         // may remake some rows from the ground itself, which are then not copied.
-        void restore(const QImage& ground, std::uint64_t groundKey,
-                     const RemadeRows& remade = {});
+        void restore(const QImage& ground, std::uint64_t groundKey, const RemadeRows& remade = {});
     };
     GroundCopy persistence_;
     std::uint64_t persistenceKey_ = 0;
