@@ -286,6 +286,13 @@ QRect strokeRisingPolyline(QImage& image, std::span<const QPointF> pts, const QC
         [&](int c, int row, int rows, const LocalSegment* segments, std::size_t count,
             float edge) -> std::optional<std::pair<int, int>> {
             QRgb* const column = bits + row * stride + c;
+            // The pixels are usually not in the processor's cache (a window's backing store that
+            // was just filled): the next cache line of each row is fetched while this one is
+            // worked on, on the guess that the curve stays in about the same rows.
+            if (c % 16 == 0 && c + 16 < stride)
+                for (int j = 0; j < rows; ++j)
+                    _mm_prefetch(reinterpret_cast<const char*>(column + j * stride + 16),
+                                 _MM_HINT_T0);
             int first = rows, last = -1;
             for (int j = 0; j < rows; j += 4) {
                 const __m128 coverage = coverage4(segments, count, j, edge);

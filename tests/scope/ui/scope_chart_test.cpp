@@ -119,6 +119,12 @@ TEST(ScopeChart, TracesLaidDirectlyLandWhereQtStrokesThemAndStayInTheRepaintedAr
         chart.render(&image, offset, area);
         return image.convertToFormat(QImage::Format_RGB32);
     };
+    // The ground copied row by row (its repeated rows from one copy) is the ground Qt draws.
+    const ScopeState empty;
+    chart.setState(&empty);
+    EXPECT_EQ(paint(QImage::Format_RGB32, chart.rect()),
+              paint(QImage::Format_ARGB32, chart.rect()));
+    chart.setState(&state);
     // Qt strokes on a non-premultiplied image; the chart's own stroke on an opaque one.
     const QImage byQt = paint(QImage::Format_ARGB32, chart.rect());
     const QImage direct = paint(QImage::Format_RGB32, chart.rect());

@@ -255,6 +255,18 @@ const QImage& ScopeChart::background(qreal dpr) {
     p.setPen(QPen(style_.border, 1));
     p.setBrush(Qt::NoBrush);
     p.drawRect(m.rect.adjusted(0.5, 0.5, -0.5, -0.5));
+    p.end();
+    // Most rows repeat the one above (the grid has few lines): each row is copied to the screen
+    // from the first of its run, which stays in the processor's cache, instead of from its own
+    // place in a large image that has to come from memory every frame.
+    backgroundRows_.resize(static_cast<std::size_t>(background_.height()));
+    const auto bytes = static_cast<std::size_t>(background_.bytesPerLine());
+    for (int y = 0; y < background_.height(); ++y)
+        backgroundRows_[static_cast<std::size_t>(y)] =
+            y > 0 && std::memcmp(background_.constScanLine(y), background_.constScanLine(y - 1),
+                                 bytes) == 0
+                ? backgroundRows_[static_cast<std::size_t>(y - 1)]
+                : y;
     return background_;
 }
 
@@ -562,9 +574,7 @@ void ScopeChart::drawSpectrumLabels(QPainter& p, const QRectF& plot) {
 }
 
 void ScopeChart::drawBase(QPainter& p, const QImage& base) {
-    // Into a plain image row by row: the rows then stay in the processor's cache for the traces
-    // laid on them next, where one large copy streams past the cache and every trace pixel is
-    // then read from memory.
+    // Into a plain image row by row (the background's repeated rows from one copy each).
     const auto direct = directTarget(p, rect());
     if (direct) {
         const QTransform& t = direct->transform;
@@ -574,9 +584,13 @@ void ScopeChart::drawBase(QPainter& p, const QImage& base) {
             (base.format() == image.format() || base.format() == QImage::Format_RGB32)) {
             const QRect source = direct->clip.translated(-origin).intersected(base.rect());
             const auto bytes = static_cast<std::size_t>(source.width()) * 4;
-            for (int y = source.top(); y <= source.bottom(); ++y)
+            const bool repeats = &base == &background_ &&
+                                 backgroundRows_.size() == static_cast<std::size_t>(base.height());
+            for (int y = source.top(); y <= source.bottom(); ++y) {
+                const int from = repeats ? backgroundRows_[static_cast<std::size_t>(y)] : y;
                 std::memcpy(image.scanLine(y + origin.y()) + (source.left() + origin.x()) * 4,
-                            base.constScanLine(y) + source.left() * 4, bytes);
+                            base.constScanLine(from) + source.left() * 4, bytes);
+            }
             return;
         }
     }

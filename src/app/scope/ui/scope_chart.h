@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace vesk {
 
@@ -83,6 +84,7 @@ private:
 
     QImage background_;
     std::uint64_t backgroundKey_ = 0;
+    std::vector<int> backgroundRows_; // per row, the first row of its run of equal rows
     // A copy of the background with something drawn over part of it.
     struct GroundCopy {
         QImage image;
