@@ -42,6 +42,13 @@ TEST(MockDataGenerator, FirstFrameIsASineOnBothChannelsAQuarterPeriodApart) {
     }
     EXPECT_NEAR(*std::max_element(ch1.begin(), ch1.end()), 2048 + 621, 8);
     EXPECT_NEAR(*std::min_element(ch2.begin(), ch2.end()), 2048 - 310, 8);
+
+    // After a very long session the phase is still within one turn, where sines stay precise.
+    mock.phase = 1e9;
+    const auto late = samples(mock.generateTrace(), 1);
+    EXPECT_LE(std::abs(mock.phase), std::numbers::pi);
+    EXPECT_NEAR(mock.phase, std::remainder(1e9 + 0.1, 2 * std::numbers::pi), 1e-6);
+    EXPECT_NEAR(late[0], std::sin(mock.phase) * c1 + 2048, 5.5);
 }
 
 TEST(MockDataGenerator, DcLevelClampsAndArbitrarySlotsAreFlat) {

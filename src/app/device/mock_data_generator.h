@@ -26,7 +26,7 @@ public:
     double dcVolts = 0.0;
     int ch1GainIndex = 2; // pot value 5
     int ch2GainIndex = 2;
-    double phase = 0.0; // radians; +0.1 per frame
+    double phase = 0.0; // radians; +0.1 per frame, kept within one turn
 
     // Selects a sample-rate code; an unknown code changes nothing.
     void setSamplingRate(int code);
