@@ -53,10 +53,9 @@ ChartStyle style() {
     return s;
 }
 
-// Paints chart frames of the demo state; with newTraceEachFrame, every frame follows an accepted
-// trace: each channel's oldest persistence curve leaves and a new one arrives.
-void paintFrames(benchmark::State& st, bool newTraceEachFrame) {
-    ScopeState state = demoState();
+// Paints chart frames of a state at 1920x1080; `change` alters the state before each frame (it is
+// given the frame's number).
+template <class Change> void paintFrames(benchmark::State& st, ScopeState& state, Change change) {
     ScopeChart chart;
     chart.resize(frameSize);
     chart.setStyle(style());
@@ -64,30 +63,31 @@ void paintFrames(benchmark::State& st, bool newTraceEachFrame) {
     QImage target(frameSize, targetFormat);
     int frame = 0;
     for (auto _ : st) {
-        if (newTraceEachFrame) {
-            // An accepted trace: the oldest curve of each channel leaves, a new one comes.
-            ++frame;
-            for (auto* history : {&state.ch1PersistenceHistory, &state.ch2PersistenceHistory}) {
-                PointList next = history->front();
-                for (QPointF& point : next)
-                    point.setY(point.y() + 0.001 * (frame % 97));
-                history->pop_front();
-                history->push_back(std::move(next));
-            }
-            ++state.persistenceSerial;
-        }
+        change(++frame);
         QPainter p(&target);
         chart.paint(p);
     }
 }
 
 void BM_ChartFrameCached(benchmark::State& st) {
-    paintFrames(st, false);
+    ScopeState state = demoState();
+    paintFrames(st, state, [](int) {});
 }
 BENCHMARK(BM_ChartFrameCached)->Unit(benchmark::kMillisecond);
 
 void BM_ChartFrameNewPersistence(benchmark::State& st) {
-    paintFrames(st, true);
+    ScopeState state = demoState();
+    paintFrames(st, state, [&](int frame) {
+        // An accepted trace: the oldest curve of each channel leaves, a new one comes.
+        for (auto* history : {&state.ch1PersistenceHistory, &state.ch2PersistenceHistory}) {
+            PointList next = history->front();
+            for (QPointF& point : next)
+                point.setY(point.y() + 0.001 * (frame % 97));
+            history->pop_front();
+            history->push_back(std::move(next));
+        }
+        ++state.persistenceSerial;
+    });
 }
 BENCHMARK(BM_ChartFrameNewPersistence)->Unit(benchmark::kMillisecond);
 
@@ -96,21 +96,12 @@ void BM_ChartFrameSpectrum(benchmark::State& st) {
     ScopeState state = demoState();
     state.advancedMode = AdvancedMode::fft;
     calculateFFT(state);
-    ScopeChart chart;
-    chart.resize(frameSize);
-    chart.setStyle(style());
-    chart.setState(&state);
-    QImage target(frameSize, targetFormat);
-    int frame = 0;
-    for (auto _ : st) {
+    paintFrames(st, state, [&](int frame) {
         // A new spectrum every frame, as every accepted trace brings.
-        ++frame;
         for (PointList* list : {&state.ch1Spectrum, &state.ch2Spectrum})
             for (QPointF& point : *list)
                 point.setY(point.y() + (frame % 2 ? 0.01 : -0.01));
-        QPainter p(&target);
-        chart.paint(p);
-    }
+    });
 }
 BENCHMARK(BM_ChartFrameSpectrum)->Unit(benchmark::kMillisecond);
 

@@ -45,6 +45,32 @@ inline int ceilToInt(double v) {
     return i + (v > i ? 1 : 0);
 }
 
+// A pixel times keep/256 plus colour already times its weight (weight + keep = 256), two
+// channels per multiplication: red and blue, then alpha and green, each 8 bits apart. (An opaque
+// pixel stays opaque: 255 x weight + 255 x keep = 255 x 256.)
+inline quint32 mixPixel(quint32 pixel, quint32 keep, quint32 redBlueTimesWeight,
+                        quint32 alphaGreenTimesWeight) {
+    const quint32 redBlue =
+        (((pixel & 0x00ff00ffu) * keep + redBlueTimesWeight) >> 8) & 0x00ff00ffu;
+    const quint32 alphaGreen =
+        (((pixel >> 8) & 0x00ff00ffu) * keep + alphaGreenTimesWeight) & 0xff00ff00u;
+    return redBlue | alphaGreen;
+}
+
+#if defined(__SSE2__)
+// The same for four pixels, each channel in a 16-bit lane: the first two pixels' channels times
+// keepLow plus addLow, the last two's times keepHigh plus addHigh, >> 8.
+inline __m128i mixFour(__m128i pixels, __m128i keepLow, __m128i addLow, __m128i keepHigh,
+                       __m128i addHigh) {
+    const __m128i zero = _mm_setzero_si128();
+    const auto half = [](__m128i channels, __m128i keep, __m128i add) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(channels, keep), add), 8);
+    };
+    return _mm_packus_epi16(half(_mm_unpacklo_epi8(pixels, zero), keepLow, addLow),
+                            half(_mm_unpackhi_epi8(pixels, zero), keepHigh, addHigh));
+}
+#endif
+
 // One segment near a pixel column, in the column's own coordinates (x from the column's centre,
 // y from its first row's centre), so that single precision is exact enough: the distance from
 // the pixel centre (0, j) is that from the nearest point at t = clamp(base + j k, 0, 1).
@@ -193,8 +219,7 @@ QRect rasterize(QSize size, std::span<const QPointF> pts, double width, const QR
     return QRect(QPoint(firstColumn, top), QPoint(lastColumn, bottom));
 }
 
-// Lays colour over one pixel by a weight out of 256, two channels per multiplication (red and
-// blue, then alpha and green, each 8 bits apart).
+// Lays colour over one pixel by a weight out of 256 for its coverage level.
 struct PixelBlender {
     quint32 redBlue, alphaGreen;
     std::array<quint32, 256> weights; // per coverage level
@@ -210,11 +235,7 @@ struct PixelBlender {
 
     void blend(QRgb& pixel, quint8 level) const {
         const quint32 weight = weights[level];
-        const quint32 keep = 256 - weight;
-        const quint32 p = pixel;
-        const quint32 rb = (((p & 0x00ff00ffu) * keep + redBlue * weight) >> 8) & 0x00ff00ffu;
-        const quint32 ag = (((p >> 8) & 0x00ff00ffu) * keep + alphaGreen * weight) & 0xff00ff00u;
-        pixel = rb | ag;
+        pixel = mixPixel(pixel, 256 - weight, redBlue * weight, alphaGreen * weight);
     }
 };
 
@@ -280,7 +301,6 @@ QRect strokeRisingPolyline(QImage& image, std::span<const QPointF> pts, const QC
                        static_cast<short>(color.red()), 255, static_cast<short>(color.blue()),
                        static_cast<short>(color.green()), static_cast<short>(color.red()), 255);
     const __m128i full = _mm_set1_epi16(256);
-    const __m128i zero = _mm_setzero_si128();
     return rasterize(
         image.size(), pts, width, clip,
         [&](int c, int row, int rows, const LocalSegment* segments, std::size_t count,
@@ -316,15 +336,11 @@ QRect strokeRisingPolyline(QImage& image, std::span<const QPointF> pts, const QC
                                        _mm_unpacklo_epi32(pixelAt(2), pixelAt(3)));
                 const __m128i weights16 = _mm_packs_epi32(weight, weight);         // w0..w3 twice
                 const __m128i perPixel = _mm_unpacklo_epi16(weights16, weights16); // w0 w0 w1 w1 ..
-                const auto blend = [&](__m128i half, __m128i w) {
-                    return _mm_srli_epi16(
-                        _mm_add_epi16(_mm_mullo_epi16(half, _mm_sub_epi16(full, w)),
-                                      _mm_mullo_epi16(source, w)),
-                        8);
-                };
-                const __m128i blended = _mm_packus_epi16(
-                    blend(_mm_unpacklo_epi8(pixels, zero), _mm_unpacklo_epi32(perPixel, perPixel)),
-                    blend(_mm_unpackhi_epi8(pixels, zero), _mm_unpackhi_epi32(perPixel, perPixel)));
+                const __m128i low = _mm_unpacklo_epi32(perPixel, perPixel);        // w0 x4, w1 x4
+                const __m128i high = _mm_unpackhi_epi32(perPixel, perPixel);       // w2 x4, w3 x4
+                const __m128i blended =
+                    mixFour(pixels, _mm_sub_epi16(full, low), _mm_mullo_epi16(source, low),
+                            _mm_sub_epi16(full, high), _mm_mullo_epi16(source, high));
                 p[0] = static_cast<quint32>(_mm_cvtsi128_si32(blended));
                 if (n > 1)
                     p[stride] =
@@ -378,32 +394,20 @@ QRect fillUnderRisingPolylines(QImage& image, const QImage& ground,
         quint16 lanes[8]; // blue, green, red, alpha twice, already times the weight
         std::vector<int> tops;
 
-        // Two channels per multiplication: red and blue, then alpha and green. (An opaque
-        // image's alpha stays 255: 255 x weight + 255 x keep = 255 x 256.)
         quint32 blend(quint32 pixel) const {
-            const quint32 redBlue =
-                (((pixel & 0x00ff00ffu) * keep + sourceRedBlue) >> 8) & 0x00ff00ffu;
-            const quint32 alphaGreen =
-                (((pixel >> 8) & 0x00ff00ffu) * keep + sourceAlphaGreen) & 0xff00ff00u;
-            return redBlue | alphaGreen;
+            return mixPixel(pixel, keep, sourceRedBlue, sourceAlphaGreen);
         }
 
         // The area over every pixel of a row.
         void blendRow(QRgb* pixels, int count) const {
             int i = 0;
 #if defined(__SSE2__)
-            // Four pixels at a time, each channel in a 16-bit lane: x keep + source x weight, >> 8.
-            const __m128i zero = _mm_setzero_si128();
             const __m128i keepLanes = _mm_set1_epi16(static_cast<short>(keep));
             const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes));
-            const auto half = [&](__m128i h) {
-                return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(h, keepLanes), source), 8);
-            };
             for (; i + 4 <= count; i += 4) {
                 auto* p = reinterpret_cast<__m128i*>(pixels + i);
-                const __m128i four = _mm_loadu_si128(p);
-                _mm_storeu_si128(p, _mm_packus_epi16(half(_mm_unpacklo_epi8(four, zero)),
-                                                     half(_mm_unpackhi_epi8(four, zero))));
+                _mm_storeu_si128(p,
+                                 mixFour(_mm_loadu_si128(p), keepLanes, source, keepLanes, source));
             }
 #endif
             for (; i < count; ++i)

@@ -81,43 +81,6 @@ QPen segmentPen(const QColor& color, double width) {
     return QPen(color, width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
 }
 
-// The image a painter's pixels go to, when they can be laid on it directly: a raster engine on
-// an image (the window's backing store when the chart paints on screen, or the image it was asked
-// to paint on), reached from the chart's coordinates by a scale and a shift, and the rectangle
-// it may change there (the painter's and the window system's clip, when those are rectangles).
-// Nothing for any other target (a printer, a picture, a clip of several rectangles), which gets
-// Qt's stroke.
-struct DirectTarget {
-    QImage* image = nullptr;
-    QTransform transform;
-    QRect clip;
-};
-
-std::optional<DirectTarget> directTarget(QPainter& p, const QRectF& clip) {
-    QPaintEngine* engine = p.paintEngine();
-    if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice() ||
-        engine->paintDevice()->devType() != QInternal::Image)
-        return std::nullopt;
-    auto* image = static_cast<QImage*>(engine->paintDevice());
-    if ((image->format() != QImage::Format_RGB32 &&
-         image->format() != QImage::Format_ARGB32_Premultiplied) ||
-        image->bytesPerLine() != image->width() * 4 ||
-        !image->isDetached() || // writing to a shared image would copy it first, off screen
-        p.compositionMode() != QPainter::CompositionMode_SourceOver)
-        return std::nullopt;
-    const QTransform transform = p.deviceTransform();
-    if (transform.type() > QTransform::TxScale || transform.m11() != transform.m22())
-        return std::nullopt;
-    QRect area = transform.mapRect(clip).toAlignedRect().intersected(image->rect());
-    const QRegion system = engine->systemClip();
-    if (!system.isEmpty()) {
-        if (system.rectCount() != 1)
-            return std::nullopt;
-        area &= system.boundingRect();
-    }
-    return DirectTarget{image, transform, area};
-}
-
 } // namespace
 
 ScopeChart::ScopeChart(QWidget* parent) : QWidget(parent) {
@@ -455,13 +418,41 @@ void ScopeChart::drawReferenceLines(QPainter& p, const DisplayGeometry& m) {
         line(s.mathOffset, style_.math, 0.5, 1, 2, 4);
 }
 
-void ScopeChart::drawLive(QPainter& p, const DisplayGeometry& m) {
+std::optional<ScopeChart::DirectTarget> ScopeChart::directTarget(QPainter& p, const QRectF& clip) {
+    QPaintEngine* engine = p.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice() ||
+        engine->paintDevice()->devType() != QInternal::Image)
+        return std::nullopt;
+    auto* image = static_cast<QImage*>(engine->paintDevice());
+    if ((image->format() != QImage::Format_RGB32 &&
+         image->format() != QImage::Format_ARGB32_Premultiplied) ||
+        image->bytesPerLine() != image->width() * 4 ||
+        !image->isDetached() || // writing to a shared image would copy it first, off screen
+        p.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return std::nullopt;
+    const QTransform transform = p.deviceTransform();
+    if (transform.type() > QTransform::TxScale || transform.m11() != transform.m22())
+        return std::nullopt;
+    QRect area = transform.mapRect(clip).toAlignedRect().intersected(image->rect());
+    const QRegion system = engine->systemClip();
+    if (!system.isEmpty()) {
+        if (system.rectCount() != 1)
+            return std::nullopt;
+        area &= system.boundingRect();
+    }
+    return DirectTarget{image, transform, area};
+}
+
+void ScopeChart::drawLive(QPainter& p, const DisplayGeometry& m,
+                          const std::optional<DirectTarget>& target) {
     const ScopeState& s = *state_;
     p.setRenderHint(QPainter::Antialiasing);
     std::vector<QPointF> pts;
     // The time display's traces never go back in x: they are laid on the target's pixels by the
     // chart's own rasteriser when it can reach them, several times faster than Qt's stroke.
-    const auto direct = directTarget(p, m.rect);
+    std::optional<DirectTarget> direct = target;
+    if (direct)
+        direct->clip &= direct->transform.mapRect(m.rect).toAlignedRect();
     auto polyline = [&](const QColor& color) {
         if (direct && isRising(pts)) {
             const double scale = direct->transform.m11();
@@ -573,9 +564,9 @@ void ScopeChart::drawSpectrumLabels(QPainter& p, const QRectF& plot) {
     }
 }
 
-void ScopeChart::drawBase(QPainter& p, const QImage& base) {
+void ScopeChart::drawBase(QPainter& p, const QImage& base,
+                          const std::optional<DirectTarget>& direct) {
     // Into a plain image row by row (the background's repeated rows from one copy each).
-    const auto direct = directTarget(p, rect());
     if (direct) {
         const QTransform& t = direct->transform;
         const QPoint origin(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
@@ -600,7 +591,7 @@ void ScopeChart::drawBase(QPainter& p, const QImage& base) {
 void ScopeChart::paint(QPainter& p) {
     const qreal dpr = p.device()->devicePixelRatioF();
     if (!state_) {
-        drawBase(p, background(dpr));
+        drawBase(p, background(dpr), directTarget(p, rect()));
         return;
     }
     const DisplayGeometry m = geometry();
@@ -609,15 +600,18 @@ void ScopeChart::paint(QPainter& p) {
         timeDisplay && style_.persistenceEnabled &&
         (!state_->ch1PersistenceHistory.empty() || !state_->ch2PersistenceHistory.empty());
     const bool spectrum = state_->advancedMode == AdvancedMode::fft;
-    drawBase(p, spectrum      ? spectrumBase(m, dpr)
-                : persistence ? persistenceBase(m, dpr)
-                              : background(dpr));
+    const auto direct = directTarget(p, rect());
+    drawBase(p,
+             spectrum      ? spectrumBase(m, dpr)
+             : persistence ? persistenceBase(m, dpr)
+                           : background(dpr),
+             direct);
     p.save();
     p.setClipRect(m.rect);
     // While the device sends nothing, the last trace stays but is dimmed: it is not live.
     if (state_->noDataSeconds)
         p.setOpacity(staleOpacity);
-    drawLive(p, m);
+    drawLive(p, m, direct);
     p.setOpacity(1.0);
     if (timeDisplay)
         drawReferenceLines(p, m);
