@@ -1,4 +1,5 @@
 #include "device/scope_client.h"
+#include "device/simulated_device.h"
 
 #include "fake_device.h"
 #include "log_capture.h"
@@ -22,7 +23,7 @@ QByteArray ramp() {
 TEST(ArbitraryUpload, SendsExactlyTheRequestBytesInOneWrite) {
     FakeTcpListener device;
     test::LogCapture log;
-    EXPECT_TRUE(test::await(ScopeClient::uploadArbitraryWaveform(2, ramp(), device.address())));
+    EXPECT_TRUE(test::await(ScopeClient(device.address()).writeArbitrarySlot(2, ramp())));
     const QByteArray header = "POST /api/v1/generator/arbitrary?slot=2 HTTP/1.1\r\n"
                               "Host: 127.0.0.1\r\n"
                               "Content-Type: application/octet-stream\r\n"
@@ -63,7 +64,7 @@ TEST(ArbitraryUpload, OnlyAnHttp1StatusOf200Succeeds) {
         FakeTcpListener device;
         device.reply = c.reply;
         test::LogCapture log;
-        EXPECT_EQ(test::await(ScopeClient::uploadArbitraryWaveform(0, ramp(), device.address())),
+        EXPECT_EQ(test::await(ScopeClient(device.address()).writeArbitrarySlot(0, ramp())).ok(),
                   c.ok)
             << c.reply.toStdString();
         EXPECT_EQ(log.linesStartingWith("[ArbUpload] Parsed status code: ").value(0),
@@ -76,7 +77,7 @@ TEST(ArbitraryUpload, ADeviceThatKeepsTheConnectionOpenFailsAfterFiveQuietSecond
     FakeTcpListener device;
     device.mode = FakeTcpListener::Mode::replyAndKeepOpen;
     test::LogCapture log;
-    auto task = ScopeClient::uploadArbitraryWaveform(1, ramp(), device.address());
+    auto task = ScopeClient(device.address()).writeArbitrarySlot(1, ramp());
     ASSERT_TRUE(device.waitForReply());
     clock.advance(4999);
     EXPECT_FALSE(task.isReady());
@@ -97,7 +98,7 @@ TEST(ArbitraryUpload, AReplyThatNeverEndsIsDecidedOnWhatArrived) {
         device.mode = FakeTcpListener::Mode::replyAndKeepOpen;
         device.reply = "HTTP/1.1 200 OK\r\n";
         test::LogCapture log;
-        auto task = ScopeClient::uploadArbitraryWaveform(1, ramp(), device.address());
+        auto task = ScopeClient(device.address()).writeArbitrarySlot(1, ramp());
         ASSERT_TRUE(device.waitForReply());
         for (int i = 0; i < 3; ++i) {
             clock.advance(4000);
@@ -115,7 +116,7 @@ TEST(ArbitraryUpload, AReplyThatNeverEndsIsDecidedOnWhatArrived) {
         device.mode = FakeTcpListener::Mode::replyAndKeepOpen;
         device.reply = "HTTP/1.1 503 Busy\r\n" + QByteArray(70000, 'x');
         test::LogCapture log;
-        auto task = ScopeClient::uploadArbitraryWaveform(1, ramp(), device.address());
+        auto task = ScopeClient(device.address()).writeArbitrarySlot(1, ramp());
         ASSERT_TRUE(device.waitForReply());
         EXPECT_FALSE(test::await(std::move(task)));
         EXPECT_EQ(log.linesStartingWith("[ArbUpload] Reply longer than 65536 bytes").size(), 1);
@@ -158,23 +159,25 @@ TEST(ArbitraryUpload, ConnectionFailuresAnswerFalse) {
     probe.listen(QHostAddress::LocalHost, 0);
     const QString dead = QStringLiteral("127.0.0.1:%1").arg(probe.serverPort());
     probe.close();
-    EXPECT_FALSE(test::await(ScopeClient::uploadArbitraryWaveform(3, ramp(), dead)));
+    EXPECT_FALSE(test::await(ScopeClient(dead).writeArbitrarySlot(3, ramp())));
     const auto errors = log.linesStartingWith("[ArbUpload] Error (slot 3, " + dead + "): ");
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains("refused")) << errors[0].toStdString();
 
     FakeTcpListener closing;
     closing.mode = FakeTcpListener::Mode::closeWithoutReply;
-    EXPECT_FALSE(test::await(ScopeClient::uploadArbitraryWaveform(0, ramp(), closing.address())));
+    EXPECT_FALSE(test::await(ScopeClient(closing.address()).writeArbitrarySlot(0, ramp())));
 
     log.clear();
-    EXPECT_FALSE(test::await(ScopeClient::uploadArbitraryWaveform(0, ramp(), "")));
+    EXPECT_FALSE(test::await(ScopeClient("").writeArbitrarySlot(0, ramp())));
     EXPECT_EQ(log.lines(), QStringList{"[ArbUpload] No ipAddress provided -- can't upload."});
 }
 
 TEST(ArbitraryUpload, BadArgumentsFailBeforeAnythingElse) {
     test::LogCapture log;
-    const QByteArray before = *test::await(ScopeClient::fetchArbitraryWaveform(1, "demo"));
+    SimulatedDevice demo;
+    ScopeClient network("127.0.0.1:9");
+    const QByteArray before = *test::await(demo.readArbitrarySlot(1));
     const struct {
         int slot;
         int size;
@@ -184,20 +187,19 @@ TEST(ArbitraryUpload, BadArgumentsFailBeforeAnythingElse) {
                  {1, 255, "samples must be exactly 256 bytes"},
                  {1, 257, "samples must be exactly 256 bytes"}};
     for (const auto& c : cases) {
-        for (const char* address : {"demo", "127.0.0.1:9"}) {
+        for (Device* device : {static_cast<Device*>(&demo), static_cast<Device*>(&network)}) {
             try {
-                test::await(
-                    ScopeClient::uploadArbitraryWaveform(c.slot, QByteArray(c.size, 'x'), address));
+                test::await(device->writeArbitrarySlot(c.slot, QByteArray(c.size, 'x')));
                 ADD_FAILURE() << "no argument error for slot " << c.slot << " size " << c.size;
             } catch (const std::invalid_argument& e) {
                 EXPECT_STREQ(e.what(), c.message);
             }
         }
     }
-    EXPECT_THROW(test::await(ScopeClient::fetchArbitraryWaveform(4, "demo")),
-                 std::invalid_argument);
+    EXPECT_THROW(test::await(demo.readArbitrarySlot(4)), std::invalid_argument);
+    EXPECT_THROW(test::await(network.readArbitrarySlot(4)), std::invalid_argument);
     EXPECT_TRUE(log.lines().isEmpty()); // no connection was tried
-    EXPECT_EQ(*test::await(ScopeClient::fetchArbitraryWaveform(1, "demo")), before);
+    EXPECT_EQ(*test::await(demo.readArbitrarySlot(1)), before);
 }
 
 TEST(ArbitraryFetch, AcceptsExactly256BytesWithStatus200) {
@@ -205,13 +207,13 @@ TEST(ArbitraryFetch, AcceptsExactly256BytesWithStatus200) {
     test::LogCapture log;
     device.setRoute("/api/v1/generator/arbitrary",
                     {.body = ramp(), .contentType = "application/octet-stream"});
-    EXPECT_EQ(test::await(ScopeClient::fetchArbitraryWaveform(1, device.address())), ramp());
+    EXPECT_EQ(*test::await(ScopeClient(device.address()).readArbitrarySlot(1)), ramp());
     EXPECT_EQ(device.requests()[0].rawTarget, "/api/v1/generator/arbitrary?slot=1");
 
     for (int size : {255, 257}) {
         device.setRoute("/api/v1/generator/arbitrary", {.body = QByteArray(size, 'a')});
         log.clear();
-        EXPECT_FALSE(test::await(ScopeClient::fetchArbitraryWaveform(2, device.address())));
+        EXPECT_FALSE(test::await(ScopeClient(device.address()).readArbitrarySlot(2)));
         EXPECT_EQ(log.lines(),
                   QStringList{
                       QStringLiteral("[ArbFetch] Unexpected response for slot 2: status=200 len=%1")
@@ -219,24 +221,24 @@ TEST(ArbitraryFetch, AcceptsExactly256BytesWithStatus200) {
     }
     device.setRoute("/api/v1/generator/arbitrary", {.status = 404, .body = QByteArray(256, 'a')});
     log.clear();
-    EXPECT_FALSE(test::await(ScopeClient::fetchArbitraryWaveform(0, device.address())));
+    EXPECT_FALSE(test::await(ScopeClient(device.address()).readArbitrarySlot(0)));
     EXPECT_EQ(log.lines(),
               QStringList{"[ArbFetch] Unexpected response for slot 0: status=404 len=256"});
 
     device.setRoute("/api/v1/generator/arbitrary", {.mode = test::Route::Mode::closeEarly});
     log.clear();
-    EXPECT_FALSE(test::await(ScopeClient::fetchArbitraryWaveform(3, device.address())));
+    EXPECT_FALSE(test::await(ScopeClient(device.address()).readArbitrarySlot(3)));
     ASSERT_EQ(log.lines().size(), 1);
     EXPECT_TRUE(log.lines()[0].startsWith("[ArbFetch] Error (slot 3): "));
-    EXPECT_FALSE(test::await(ScopeClient::fetchArbitraryWaveform(0, "")));
+    EXPECT_FALSE(test::await(ScopeClient("").readArbitrarySlot(0)));
 }
 
 TEST(ArbitraryDemo, SlotsStartAtMidLevelAndKeepUploads) {
     test::LogCapture log;
-    EXPECT_EQ(*test::await(ScopeClient::fetchArbitraryWaveform(0, "demo")),
-              QByteArray(256, char(128)));
-    EXPECT_TRUE(test::await(ScopeClient::uploadArbitraryWaveform(2, ramp(), "demo")));
-    EXPECT_EQ(*test::await(ScopeClient::fetchArbitraryWaveform(2, "demo")), ramp());
+    SimulatedDevice demo;
+    EXPECT_EQ(*test::await(demo.readArbitrarySlot(0)), QByteArray(256, char(128)));
+    EXPECT_TRUE(test::await(demo.writeArbitrarySlot(2, ramp())));
+    EXPECT_EQ(*test::await(demo.readArbitrarySlot(2)), ramp());
     EXPECT_EQ(log.lines(), QStringList{"[ArbUpload][demo] Accepted upload for slot 2 (256 bytes)"});
 }
 

@@ -50,7 +50,7 @@ TEST(HttpAnswers, EveryStatusIsAnAnswerForEveryCaller) {
         connection.close();
 
         // The trace poll drops the answer without a word.
-        ScopeScreenState scope(ctx.context, device.address());
+        ScopeScreenState scope(ctx.context, std::make_shared<ScopeClient>(device.address()));
         test::await(scope.fetchDataAndUpdate());
         EXPECT_TRUE(scope.state().ch1Trace.empty());
 
@@ -84,10 +84,13 @@ TEST(HttpAnswers, BodiesOverTheirLimitAreRefused) {
     device.setRoute("/api/v1/scope/trace",
                     {.body = QByteArray(ScopeClient::traceBodyLimit + 1, 'x'),
                      .contentType = "application/octet-stream"});
-    EXPECT_THROW(test::await(ScopeClient::fetchTrace(device.address())), DeviceError);
+    ScopeClient client(device.address());
+    const auto huge = test::await(client.fetchTrace());
+    ASSERT_FALSE(huge);
+    EXPECT_EQ(huge.failure().kind, FailureKind::tooLarge);
     device.setRoute("/api/v1/scope/trace",
                     {.body = QByteArray(1024, '\0'), .contentType = "application/octet-stream"});
-    EXPECT_EQ(test::await(ScopeClient::fetchTrace(device.address())).body.size(), 1024);
+    EXPECT_TRUE(test::await(client.fetchTrace()));
 
     // A dripping body is cut off at its limit too, without waiting for the rest.
     device.setRoute("/drip",

@@ -1,5 +1,7 @@
 #include "device/mock_data_generator.h"
 #include "device/scope_client.h"
+#include "device/scope_tables.h"
+#include "device/simulated_device.h"
 
 #include "fake_device.h"
 #include "log_capture.h"
@@ -28,16 +30,16 @@ QString deadAddress() {
 
 class ScopeClientTest : public ::testing::Test {
 protected:
-    void SetUp() override { MockDataGenerator::instance() = MockDataGenerator(); }
     test::FakeHttpServer device;
     test::LogCapture log;
+    ScopeClient client{device.address()};
 };
 
 TEST_F(ScopeClientTest, StatusReadsTheObjectFromTheGivenPort) {
     device.setRoute("/api/v1/system/status",
                     {.body = R"({"serial_number":"A1","firmware_version":"2.2.0","params":{}})"});
-    const auto status = test::await(ScopeClient::fetchStatus(device.address()));
-    ASSERT_TRUE(status.has_value());
+    const auto status = test::await(client.fetchStatus(Device::safetyTimeLimitMs));
+    ASSERT_TRUE(status);
     EXPECT_EQ((*status)["firmware_version"].toString(), "2.2.0");
     ASSERT_EQ(device.requests().size(), 1u);
     EXPECT_EQ(device.requests()[0].method, "GET");
@@ -61,7 +63,7 @@ TEST_F(ScopeClientTest, StatusAndDcFailuresAreNoneWithTheirLogLines) {
     for (const auto& c : cases) {
         log.clear();
         device.setRoute("/api/v1/system/status", c.route);
-        EXPECT_FALSE(test::await(ScopeClient::fetchStatus(device.address())).has_value()) << c.name;
+        EXPECT_FALSE(test::await(client.fetchStatus(Device::safetyTimeLimitMs))) << c.name;
         if (c.expectedLog) {
             ASSERT_EQ(log.lines().size(), 1) << c.name;
             EXPECT_TRUE(log.lines()[0].startsWith(c.expectedLog)) << log.lines()[0].toStdString();
@@ -71,25 +73,33 @@ TEST_F(ScopeClientTest, StatusAndDcFailuresAreNoneWithTheirLogLines) {
     }
 
     log.clear();
-    EXPECT_FALSE(test::await(ScopeClient::fetchDC(deadAddress())).has_value());
+    EXPECT_FALSE(test::await(ScopeClient(deadAddress()).fetchDC()));
     ASSERT_EQ(log.lines().size(), 1);
     EXPECT_TRUE(log.lines()[0].startsWith("DC Fetch Error: Connection refused"))
         << log.lines()[0].toStdString();
 
     device.setRoute("/api/v1/scope/dc",
                     {.body = R"({"ch0_true_v":1.5,"ch1_true_v":0.25,"resistance_true_r":12})"});
-    const auto dc = test::await(ScopeClient::fetchDC(device.address()));
-    ASSERT_TRUE(dc.has_value());
-    EXPECT_EQ((*dc)["resistance_true_r"].toDouble(), 12.0);
+    const auto dc = test::await(client.fetchDC());
+    ASSERT_TRUE(dc);
+    EXPECT_EQ(dc->resistance, 12.0);
+
+    // A record without a resistance is no reading, never 0 ohms.
+    log.clear();
+    device.setRoute("/api/v1/scope/dc", {.body = R"({"ch0_true_v":1.5,"ch1_true_v":0.25})"});
+    const auto partial = test::await(client.fetchDC());
+    ASSERT_FALSE(partial);
+    EXPECT_EQ(partial.failure().kind, FailureKind::malformed);
+    EXPECT_EQ(log.linesStartingWith("DC fetch exception: ").size(), 1);
 }
 
 TEST_F(ScopeClientTest, TraceIsLimitedToOneSecondAgainstHangingAndDrippingServers) {
     std::array<char, 1024> body{};
     device.setRoute("/api/v1/scope/trace", {.body = QByteArray(body.data(), 1024),
                                             .contentType = "application/octet-stream"});
-    const HttpResponse ok = test::await(ScopeClient::fetchTrace(device.address()));
-    EXPECT_EQ(ok.statusCode, 200);
-    EXPECT_EQ(ok.body.size(), 1024);
+    const auto ok = test::await(client.fetchTrace());
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->ch1.size(), 512u);
 
     for (const auto& route :
          {Route{.mode = Route::Mode::hang},
@@ -97,23 +107,55 @@ TEST_F(ScopeClientTest, TraceIsLimitedToOneSecondAgainstHangingAndDrippingServer
         device.setRoute("/api/v1/scope/trace", route);
         QElapsedTimer clock;
         clock.start();
-        EXPECT_THROW(test::await(ScopeClient::fetchTrace(device.address())), DeviceError);
+        const auto late = test::await(client.fetchTrace());
+        ASSERT_FALSE(late);
+        EXPECT_EQ(late.failure().kind, FailureKind::timedOut);
         EXPECT_GE(clock.elapsed(), 900);
         EXPECT_LT(clock.elapsed(), 2000);
     }
+}
 
-    EXPECT_THROW(test::await(ScopeClient::fetchTrace(deadAddress())), DeviceError);
+// What went wrong reaches the screens as a kind, not as words to sort.
+TEST_F(ScopeClientTest, TraceFailuresAreTyped) {
+    const struct {
+        const char* name;
+        Route route;
+        FailureKind kind;
+        const char* plain;
+    } cases[] = {
+        {"500", {.status = 500, .body = "oops"}, FailureKind::httpStatus, "HTTP status 500"},
+        {"short", {.body = QByteArray(1022, 'x')}, FailureKind::notFrame, "frame too short"},
+        {"huge",
+         {.body = QByteArray(ScopeClient::traceBodyLimit + 1, 'x')},
+         FailureKind::tooLarge,
+         "reply too large"},
+        {"closed",
+         {.mode = Route::Mode::closeEarly},
+         FailureKind::closed,
+         "connection closed by the device"},
+    };
+    for (const auto& c : cases) {
+        device.setRoute("/api/v1/scope/trace", c.route);
+        const auto result = test::await(client.fetchTrace());
+        ASSERT_FALSE(result) << c.name;
+        EXPECT_EQ(result.failure().kind, c.kind) << c.name;
+        EXPECT_EQ(result.failure().plainReason(), c.plain) << c.name;
+    }
+    const auto refused = test::await(ScopeClient(deadAddress()).fetchTrace());
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.failure().kind, FailureKind::refused);
+    EXPECT_EQ(refused.failure().plainReason(), "connection refused");
 }
 
 TEST_F(ScopeClientTest, UnansweredStatusGivesUpAfterTheSafetyLimit) {
     test::ManualScheduler clock;
     device.setRoute("/api/v1/system/status", {.mode = Route::Mode::hang});
-    auto task = ScopeClient::fetchStatus(device.address());
+    auto task = client.fetchStatus(Device::safetyTimeLimitMs);
     ASSERT_TRUE(device.waitForRequests(1));
-    clock.advance(ScopeClient::safetyTimeLimitMs - 1);
+    clock.advance(Device::safetyTimeLimitMs - 1);
     EXPECT_FALSE(task.isReady());
     clock.advance(1);
-    EXPECT_FALSE(test::await(std::move(task)).has_value());
+    EXPECT_FALSE(test::await(std::move(task)));
     ASSERT_EQ(log.lines().size(), 1);
     EXPECT_TRUE(log.lines()[0].startsWith("Status Fetch Error: ")) << log.lines()[0].toStdString();
     EXPECT_TRUE(log.lines()[0].contains("timed out"));
@@ -137,60 +179,73 @@ TEST_F(ScopeClientTest, ControlSendsItsQueryAndIgnoresTheReply) {
         << log.lines()[0].toStdString();
 }
 
-TEST_F(ScopeClientTest, DemoIsAnsweredAtOnceInMemory) {
-    auto trace = ScopeClient::fetchTrace("demo");
-    ASSERT_TRUE(trace.isReady()); // no event loop turn, so no socket could have been involved
-    EXPECT_EQ(test::await(std::move(trace)).statusCode, 200);
-    auto status = ScopeClient::fetchStatus("demo");
-    ASSERT_TRUE(status.isReady());
-    EXPECT_EQ((*test::await(std::move(status)))["serial_number"].toString(), "DEMO-MODE-123");
-    auto dc = ScopeClient::fetchDC("demo");
-    ASSERT_TRUE(dc.isReady());
-    EXPECT_TRUE(test::await(std::move(dc))->contains("resistance_true_r"));
-    EXPECT_TRUE(device.requests().empty());
+// The typed commands put on the wire exactly what the device reads.
+TEST_F(ScopeClientTest, CommandsSendTheDevicesQueries) {
+    test::await(client.setWaveform(arbitraryWaveformCode(2)));
+    test::await(client.setFrequency(1000));
+    test::await(client.setFrequency(0.3));
+    test::await(client.setDcLevel(1.234));
+    test::await(client.setChannelSelection(channelCh2Only));
+    test::await(client.setSamplingRate(500));
+    test::await(client.setVerticalGain(1, 5));
+    test::await(client.setVerticalGain(2, 200));
+    QStringList sent;
+    for (const auto& r : device.requests())
+        sent << r.rawTarget;
+    EXPECT_EQ(
+        sent,
+        QStringList({"/api/v1/generator/waveform?value=6",
+                     "/api/v1/generator/frequency?frequency=1000.0",
+                     "/api/v1/generator/frequency?frequency=0.3", "/api/v1/generator/dc?dc=1.23",
+                     "/api/v1/scope/channel?value=2", "/api/v1/scope/sampling_rate?value=500",
+                     "/api/v1/digital_pot/ch1?value=5", "/api/v1/digital_pot/ch2?value=200"}));
 }
 
-TEST_F(ScopeClientTest, DemoControlCommandsChangeTheSimulator) {
-    const auto& mock = MockDataGenerator::instance();
-    auto send = [](const char* path, QueryParams params) {
-        auto task = ScopeClient::sendControl(path, std::move(params), "demo");
-        EXPECT_TRUE(task.isReady());
-    };
-    send("/api/v1/generator/waveform", {{"value", "2"}});
-    send("/api/v1/generator/frequency", {{"frequency", "12.5"}});
-    send("/api/v1/scope/channel", {{"value", "1"}});
-    send("/api/v1/scope/sampling_rate", {{"value", "500"}});
-    send("/api/v1/digital_pot/ch1", {{"value", "200"}});
-    send("/api/v1/digital_pot/ch2", {{"value", "10"}});
-    send("/api/v1/generator/dc", {{"dc", "1.25"}});
+TEST(SimulatedDevice, AnswersAtOnceInMemory) {
+    SimulatedDevice demo;
+    auto trace = demo.fetchTrace();
+    ASSERT_TRUE(trace.isReady()); // no event loop turn, so no socket could have been involved
+    EXPECT_EQ(test::await(std::move(trace))->ch1.size(), 512u);
+    auto status = demo.fetchStatus(Device::safetyTimeLimitMs);
+    ASSERT_TRUE(status.isReady());
+    EXPECT_EQ((*test::await(std::move(status)))["serial_number"].toString(), "DEMO-MODE-123");
+    auto dc = demo.fetchDC();
+    ASSERT_TRUE(dc.isReady());
+    EXPECT_TRUE(test::await(std::move(dc)));
+}
+
+TEST(SimulatedDevice, CommandsChangeTheSimulator) {
+    test::LogCapture log;
+    SimulatedDevice demo;
+    const MockDataGenerator& mock = demo.generator();
+    test::await(demo.setWaveform(2));
+    test::await(demo.setFrequency(12.5));
+    test::await(demo.setChannelSelection(1));
+    test::await(demo.setSamplingRate(500));
+    test::await(demo.setVerticalGain(1, 200));
+    test::await(demo.setVerticalGain(2, 10));
+    test::await(demo.setDcLevel(1.254));
     EXPECT_EQ(mock.waveformType, 2);
     EXPECT_EQ(mock.frequencyHz, 12.5);
     EXPECT_EQ(mock.scopeChannel, 1);
     EXPECT_EQ(mock.sampleRateIndex, 8);
     EXPECT_EQ(mock.ch1GainIndex, 7);
     EXPECT_EQ(mock.ch2GainIndex, 3);
-    EXPECT_EQ(mock.dcVolts, 1.25);
+    EXPECT_EQ(mock.dcVolts, 1.25); // with the two decimals a device gets
 
-    // Unknown codes, missing keys and other paths change nothing.
-    send("/api/v1/scope/sampling_rate", {{"value", "3"}});
-    send("/api/v1/digital_pot/ch1", {{"value", "7"}});
-    send("/api/v1/generator/waveform", {{"frequency", "9"}});
-    send("/api/v1/generator/waveform/", {{"value", "0"}});
+    // Unknown codes change nothing.
+    test::await(demo.setSamplingRate(3));
+    test::await(demo.setVerticalGain(1, 7));
     EXPECT_EQ(mock.sampleRateIndex, 8);
     EXPECT_EQ(mock.ch1GainIndex, 7);
-    EXPECT_EQ(mock.waveformType, 2);
     EXPECT_TRUE(log.lines().isEmpty());
 
-    // Values that are not finite numbers are refused like any other non-number.
-    send("/api/v1/generator/frequency", {{"frequency", "inf"}});
-    send("/api/v1/generator/dc", {{"dc", "nan"}});
-    send("/api/v1/scope/channel", {{"value", "1e400"}});
+    // Values that are not finite numbers are refused.
+    EXPECT_FALSE(test::await(demo.setFrequency(std::numeric_limits<double>::infinity())));
+    EXPECT_FALSE(test::await(demo.setDcLevel(std::numeric_limits<double>::quiet_NaN())));
     EXPECT_EQ(mock.frequencyHz, 12.5);
     EXPECT_EQ(mock.dcVolts, 1.25);
-    EXPECT_EQ(log.lines(),
-              QStringList({"Control Error (/api/v1/generator/frequency): not a number: inf",
-                           "Control Error (/api/v1/generator/dc): not a number: nan",
-                           "Control Error (/api/v1/scope/channel): not a number: 1e400"}));
+    EXPECT_EQ(log.lines().size(), 2);
 }
 
 TEST(MockDataGeneratorFrames, ANonFiniteSettingGivesAFlatFrameNotGarbage) {

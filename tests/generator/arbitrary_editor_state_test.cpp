@@ -38,8 +38,9 @@ struct Editor {
     explicit Editor(std::optional<Samples> initial = std::nullopt,
                     QString address = QStringLiteral("demo"), bool load = true) {
         state = std::make_unique<ArbitraryEditorState>(
-            ui.context, ArbitraryEditorInputs{1, address, std::move(initial),
-                                              [this](const Samples& s) { saved.push_back(s); }});
+            ui.context,
+            ArbitraryEditorInputs{1, DeviceDirectory().deviceFor(address), std::move(initial),
+                                  [this](const Samples& s) { saved.push_back(s); }});
         if (load)
             test::await(state->loadFromDevice());
     }
@@ -51,10 +52,9 @@ struct Editor {
         state->dragEnd();
     }
     int backs() const {
-        return static_cast<int>(std::count_if(ui.navigator.moves.begin(), ui.navigator.moves.end(),
-                                              [](const auto& m) {
-                                                  return m.kind == test::FakeNavigator::Kind::back;
-                                              }));
+        return static_cast<int>(
+            std::count_if(ui.navigator.moves.begin(), ui.navigator.moves.end(),
+                          [](const auto& m) { return m.kind == test::FakeNavigator::Kind::back; }));
     }
 };
 
@@ -88,8 +88,8 @@ TEST(ArbitraryEditor, StartsFromACachedCopyOnlyWhenItHoldsAWholePeriod) {
 TEST(ArbitraryEditor, ADeviceReadThatArrivesAfterAnEditIsDropped) {
     test::FakeHttpServer device;
     QByteArray slot(256, char(200));
-    device.setRoute("/api/v1/generator/arbitrary", {test::Route::Mode::answer, 200, slot,
-                                                    "application/octet-stream", {}, 300});
+    device.setRoute("/api/v1/generator/arbitrary",
+                    {test::Route::Mode::answer, 200, slot, "application/octet-stream", {}, 300});
     Editor editor(std::nullopt, device.address(), false);
     auto loading = editor.state->loadFromDevice();
     editor.stroke({at(5, 10)});
@@ -289,8 +289,8 @@ TEST(ArbitraryFourier, ClippedSamplesKeepTheSlidersWhereTheUserSetThem) {
     editor.state->setHarmonicComponent(2, -1.5);
     EXPECT_EQ(editor.state->harmonicSliderValue(1), 1.5);
     EXPECT_EQ(editor.state->harmonicSliderValue(2), -1.5);
-    const auto [low, high] = std::minmax_element(editor.state->samples().begin(),
-                                                 editor.state->samples().end());
+    const auto [low, high] =
+        std::minmax_element(editor.state->samples().begin(), editor.state->samples().end());
     EXPECT_EQ(*low, 0);
     EXPECT_EQ(*high, 255);
 }
@@ -311,8 +311,8 @@ TEST(ArbitraryFourier, TheDcColumnHasNoSinePartAndZeroingItRemovesTheOffset) {
     offset.state->setFourierComponent(FourierComponent::cosine);
     offset.state->zeroHarmonic(0);
     EXPECT_EQ(offset.state->undoDepth(), undos + 1);
-    const double mean = std::accumulate(offset.state->samples().begin(),
-                                        offset.state->samples().end(), 0.0) / 256;
+    const double mean =
+        std::accumulate(offset.state->samples().begin(), offset.state->samples().end(), 0.0) / 256;
     EXPECT_NEAR(mean, 128, 0.5);
 
     // With the panel open, a stroke recomputes the spectrum.
@@ -325,8 +325,7 @@ TEST(ArbitraryFourier, TheDcColumnHasNoSinePartAndZeroingItRemovesTheOffset) {
 TEST(ArbitraryFiles, ImportReplacesTheSamplesAsOneUndoStep) {
     test::FakeServices services;
     Editor editor(ramp());
-    services.fileDialogs.openAnswers.push_back(
-        platform::OpenedFile{"/x/w.csv", "10, 20,30\n40"});
+    services.fileDialogs.openAnswers.push_back(platform::OpenedFile{"/x/w.csv", "10, 20,30\n40"});
     test::await(editor.state->importFile());
     Samples expected(256, 40);
     expected[0] = 10, expected[1] = 20, expected[2] = 30;
@@ -334,8 +333,7 @@ TEST(ArbitraryFiles, ImportReplacesTheSamplesAsOneUndoStep) {
     EXPECT_TRUE(editor.state->isDirty());
     EXPECT_EQ(editor.ui.presenter.notices.back(),
               "File had 4 values; padded to 256 by holding the last value.");
-    EXPECT_EQ(services.fileDialogs.requestedExtensions.back(),
-              (QStringList{"csv", "txt"}));
+    EXPECT_EQ(services.fileDialogs.requestedExtensions.back(), (QStringList{"csv", "txt"}));
     editor.state->undo();
     EXPECT_EQ(editor.state->samples(), Samples(256, 128));
 

@@ -1,5 +1,5 @@
 #include "generator/signal_generator_panel_state.h"
-#include "scope/scope_screen_state.h"
+#include "scripted_device.h"
 
 #include "await.h"
 #include "fake_device.h"
@@ -12,32 +12,38 @@
 namespace vesk {
 namespace {
 
-struct Sent {
-    std::vector<std::pair<std::int64_t, double>> frequencies, voltages;
-    std::vector<int> waveforms, edited;
+// A generator panel on a controller of a scripted device that records what it is sent.
+struct Panel {
+    explicit Panel(int waveform = 0, double frequency = 1000, double dc = 0) {
+        DeviceParams params;
+        params.waveform = waveform;
+        params.frequency = frequency;
+        params.dcValue = dc / 5 * 256;
+        generator.applyDeviceParams(params);
+        state = std::make_unique<SignalGeneratorPanelState>(generator);
+    }
+    // What the device reports at a status sync.
+    void report(int waveform, double frequency, double dc) {
+        DeviceParams params;
+        params.waveform = waveform;
+        params.frequency = frequency;
+        params.dcValue = dc / 5 * 256;
+        generator.applyDeviceParams(params);
+    }
+    test::FakeContext ctx;
+    std::shared_ptr<test::ScriptedDevice> device = std::make_shared<test::ScriptedDevice>();
+    GeneratorController generator{ctx.context, device};
+    std::unique_ptr<SignalGeneratorPanelState> state;
 };
-
-GeneratorInputs inputsFor(Sent& sent, const test::ManualScheduler& clock, int waveform = 0,
-                          double frequency = 1000, double dc = 0, bool arbSupported = true) {
-    GeneratorInputs in;
-    in.waveform = waveform;
-    in.frequency = frequency;
-    in.dcVoltage = dc;
-    in.onWaveformChanged = [&sent](int code) { sent.waveforms.push_back(code); };
-    in.onFrequencyChanged = [&](double f) { sent.frequencies.emplace_back(clock.nowMs(), f); };
-    in.onVoltageChanged = [&](double v) { sent.voltages.emplace_back(clock.nowMs(), v); };
-    in.onEditArb = [&sent](int slot) { sent.edited.push_back(slot); };
-    in.checkArbSupported = [arbSupported]() -> QCoro::Task<bool> { co_return arbSupported; };
-    return in;
-}
 
 // A slider dragged for two seconds, a movement every 50 ms: the first value goes at once, then
 // about every 300 ms, and the last value once more 300 ms after the last movement.
 TEST(GeneratorPanel, ThrottleSendsAtOnceThenEvery300msAndTheLastValue) {
     test::ManualScheduler clock;
     clock.advance(1000);
-    Sent sent;
-    SignalGeneratorPanelState panel(inputsFor(sent, clock));
+    Panel p;
+    auto& panel = *p.state;
+    const auto& sent = *p.device;
     for (int i = 0; i <= 40; ++i) {
         panel.onFreqChangedThrottled(100 + i);
         clock.advance(50);
@@ -49,7 +55,7 @@ TEST(GeneratorPanel, ThrottleSendsAtOnceThenEvery300msAndTheLastValue) {
     // Sent at once at 0, then at the first movement more than 300 ms after the last send: 350,
     // 700, ...; nothing else while dragging; the trailing send 300 ms after the last movement.
     EXPECT_EQ(times, (std::vector<std::int64_t>{0, 350, 700, 1050, 1400, 1750, 2300}));
-    EXPECT_EQ(sent.frequencies.back().second, 140);
+    EXPECT_EQ(sent.frequencies.back().value, 140);
     EXPECT_EQ(panel.frequencyText(), "140.0");
 
     // The DC throttle is separate; a panel that went away drops its trailing send.
@@ -57,13 +63,14 @@ TEST(GeneratorPanel, ThrottleSendsAtOnceThenEvery300msAndTheLastValue) {
     panel.onVoltChangedThrottled(1.5);
     panel.dispose();
     clock.advance(1000);
-    EXPECT_EQ(sent.voltages.size(), 1u);
+    EXPECT_EQ(sent.dcLevels.size(), 1u);
 }
 
 TEST(GeneratorPanel, TextStepsAndSlider) {
     test::ManualScheduler clock;
-    Sent sent;
-    SignalGeneratorPanelState panel(inputsFor(sent, clock));
+    Panel p;
+    auto& panel = *p.state;
+    const auto& sent = *p.device;
     const struct {
         const char* typed;
         double frequency;
@@ -74,16 +81,16 @@ TEST(GeneratorPanel, TextStepsAndSlider) {
     for (const auto& c : frequencies) {
         clock.advance(1000);
         panel.submitFreq(c.typed);
-        EXPECT_EQ(sent.frequencies.back().second, c.frequency) << c.typed;
+        EXPECT_EQ(sent.frequencies.back().value, c.frequency) << c.typed;
         EXPECT_EQ(panel.frequencyText(), c.shown) << c.typed;
     }
     clock.advance(1000);
     panel.submitVolt("");
-    EXPECT_EQ(sent.voltages.back().second, 0.0);
+    EXPECT_EQ(sent.dcLevels.back().value, 0.0);
     EXPECT_EQ(panel.voltageText(), "0.00");
     clock.advance(1000);
     panel.submitVolt("7");
-    EXPECT_EQ(sent.voltages.back().second, 5.0);
+    EXPECT_EQ(sent.dcLevels.back().value, 5.0);
 
     // Minus at the lower limit keeps it (and sends it again after 300 ms).
     panel.setFrequencyStep(1000);
@@ -91,14 +98,14 @@ TEST(GeneratorPanel, TextStepsAndSlider) {
     panel.submitFreq("0.3");
     clock.advance(301);
     panel.stepFrequency(-1);
-    EXPECT_EQ(sent.frequencies.back().second, 0.3);
+    EXPECT_EQ(sent.frequencies.back().value, 0.3);
     panel.setVoltageStep(0.01);
     clock.advance(1000);
     panel.stepVoltage(+1); // 5.01 is above the limit
-    EXPECT_EQ(sent.voltages.back().second, 5.0);
+    EXPECT_EQ(sent.dcLevels.back().value, 5.0);
     clock.advance(1000);
     panel.stepVoltage(-1);
-    EXPECT_DOUBLE_EQ(sent.voltages.back().second, 4.99);
+    EXPECT_DOUBLE_EQ(sent.dcLevels.back().value, 4.99);
 
     EXPECT_DOUBLE_EQ(SignalGeneratorPanelState::frequencyAt(0), 0.3);
     EXPECT_NEAR(SignalGeneratorPanelState::frequencyAt(1), 15258, 1e-9);
@@ -117,15 +124,15 @@ TEST(GeneratorPanel, TextStepsAndSlider) {
 
 TEST(GeneratorPanel, DeviceEchoesWithinTheToleranceKeepTheUsersValue) {
     test::ManualScheduler clock;
-    Sent sent;
-    SignalGeneratorPanelState panel(inputsFor(sent, clock, 0, 1000, 1.0));
+    Panel p(0, 1000, 1.0);
+    auto& panel = *p.state;
     panel.submitFreq("1000.04");
     panel.submitVolt("1.2345");
     EXPECT_EQ(panel.frequencyText(), "1000.0");
-    panel.setInputs(inputsFor(sent, clock, 0, 1000.09, 1.2340));
+    p.report(0, 1000.09, 1.2340);
     EXPECT_DOUBLE_EQ(panel.localFrequency(), 1000.04);
     EXPECT_DOUBLE_EQ(panel.localVoltage(), 1.2345);
-    panel.setInputs(inputsFor(sent, clock, 0, 1200.09, 2.5));
+    p.report(0, 1200.09, 2.5);
     EXPECT_DOUBLE_EQ(panel.localFrequency(), 1200.09);
     EXPECT_EQ(panel.frequencyText(), "1200.1");
     EXPECT_EQ(panel.voltageText(), "2.50");
@@ -133,8 +140,9 @@ TEST(GeneratorPanel, DeviceEchoesWithinTheToleranceKeepTheUsersValue) {
 
 TEST(GeneratorPanel, ArbButtonPickerAndGate) {
     test::ManualScheduler clock;
-    Sent sent;
-    SignalGeneratorPanelState panel(inputsFor(sent, clock, 6));
+    Panel p(6);
+    auto& panel = *p.state;
+    const auto& sent = *p.device;
     EXPECT_TRUE(panel.isArb());
     EXPECT_EQ(panel.arbSlot(), 2);
     EXPECT_FALSE(panel.showsDc());
@@ -145,47 +153,22 @@ TEST(GeneratorPanel, ArbButtonPickerAndGate) {
     panel.chooseArbSlot(0);
     test::await(panel.handleArbLongPress());
     EXPECT_EQ(sent.waveforms, std::vector<int>{4});
-    EXPECT_EQ(sent.edited, std::vector<int>{2});
+    // The long press opens the editor on the slot now chosen.
+    ASSERT_EQ(p.ctx.navigator.moves.size(), 1u);
+    EXPECT_EQ(std::get<ArbitraryEditorRoute>(p.ctx.navigator.moves[0].route).slot, 0);
 
     // Back on a sine, a tap switches to the last slot once the gate passed; a refused gate
     // changes nothing.
-    panel.setInputs(inputsFor(sent, clock, 0));
+    p.report(0, 1000, 0);
     test::await(panel.handleArbTap());
-    EXPECT_EQ(sent.waveforms.back(), 6);
-    SignalGeneratorPanelState old(inputsFor(sent, clock, 0, 1000, 0, false));
-    const auto before = sent;
-    test::await(old.handleArbTap());
-    test::await(old.handleArbLongPress());
-    EXPECT_EQ(sent.waveforms, before.waveforms);
-    EXPECT_EQ(sent.edited, before.edited);
-}
-
-// What the scope screen sends for the panel's changes, exactly as the device receives it.
-TEST(GeneratorPanel, CommandsReachTheDeviceAsQueries) {
-    test::FakeServices services;
-    test::FakeHttpServer device;
-    test::ReplyCounter replies(device);
-    test::FakeContext ctx;
-    ScopeScreenState scope(ctx.context, device.address());
-    scope.setGeneratorWaveform(5);
-    scope.setGeneratorFrequency(1000);
-    scope.setGeneratorFrequency(12.5);
-    scope.setGeneratorFrequency(0.3);
-    scope.setGeneratorDcLevel(0.125);
-    scope.setGeneratorDcLevel(2);
-    ASSERT_TRUE(device.waitForRequests(6));
-    ASSERT_TRUE(replies.waitFor(6));
-    QStringList targets;
-    for (const auto& r : device.requests())
-        targets << r.rawTarget;
-    targets.sort();
-    EXPECT_EQ(targets, QStringList({"/api/v1/generator/dc?dc=0.13", "/api/v1/generator/dc?dc=2.00",
-                                    "/api/v1/generator/frequency?frequency=0.3",
-                                    "/api/v1/generator/frequency?frequency=1000.0",
-                                    "/api/v1/generator/frequency?frequency=12.5",
-                                    "/api/v1/generator/waveform?value=5"}));
-    EXPECT_EQ(scope.state().generatorWaveform, 5);
-    EXPECT_EQ(scope.state().generatorDcLevel, 2.0);
+    EXPECT_EQ(sent.waveforms.back(), 4);
+    Panel old;
+    old.device->arbSupported = false;
+    test::await(old.state->handleArbTap());
+    test::await(old.state->handleArbLongPress());
+    EXPECT_TRUE(old.device->waveforms.empty());
+    EXPECT_TRUE(old.ctx.navigator.moves.empty());
+    EXPECT_EQ(old.ctx.presenter.messages.size(), 2u);
 }
 
 } // namespace

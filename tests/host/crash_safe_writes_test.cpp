@@ -3,6 +3,7 @@
 // (SIGKILL) at random moments; the file must then read back whole.
 
 #include "device/mock_data_generator.h"
+#include "device/simulated_device.h"
 #include "scope/scope_screen_state.h"
 #include "services/qt_preferences.h"
 
@@ -43,7 +44,7 @@ TEST(CrashSafeWriteChild, WritesUntilKilled) {
     }
     test::FakeServices services;
     test::FakeContext ctx;
-    ScopeScreenState scope(ctx.context, "demo");
+    ScopeScreenState scope(ctx.context, std::make_shared<SimulatedDevice>());
     scope.open();
     test::await(scope.fetchDataAndUpdate());
     scope.toggleFetching();

@@ -1,3 +1,4 @@
+#include "device/scope_client.h"
 #include "piano/piano_screen_state.h"
 #include "piano/song_library.h"
 #include "scope/scope_screen_state.h"
@@ -31,7 +32,7 @@ struct Piano {
 
     explicit Piano(QString address = QStringLiteral("127.0.0.1")) {
         PianoRoute route;
-        route.deviceAddress = address;
+        route.device = DeviceDirectory().deviceFor(address);
         route.onClosed = [this] { closed = true; };
         state = std::make_unique<PianoScreenState>(ui.context, route);
         state->setTonePort(device.port());
@@ -61,8 +62,8 @@ TEST(PianoKeyboardLink, TheLastKeyStillHeldSoundsAndReleasingAllRests) {
     // Two pointers on one key are one held note: the first release rests.
     piano.state->onKeyDown(key("E5"));
     piano.state->onKeyUp(key("E5"));
-    EXPECT_EQ(piano.sent(), (QStringList{"261.63", "329.63", "261.63", "1.00", "659.25", "659.25",
-                                         "1.00"}));
+    EXPECT_EQ(piano.sent(),
+              (QStringList{"261.63", "329.63", "261.63", "1.00", "659.25", "659.25", "1.00"}));
     // Closing with a key held silences it.
     piano.state->onKeyDown(key("A4"));
     piano.state->dispose();
@@ -118,9 +119,9 @@ TEST(PianoPlayback, RestsUnreadableNamesAndTheEndOfASong) {
     test::ManualScheduler clock;
     Piano piano;
     // At 60 bpm and speed 2: a beat is 500 ms; the repeat gap is capped at 30 ms.
-    const Song song{"s", std::nullopt, 60,
-                    {{"Bb4", 1}, {"REST", 1}, {"Bb4", 1}, {"x9", 1}, {"A4", 4}, {"A4", 4}}, false,
-                    std::nullopt};
+    const Song song{"s",   std::nullopt,
+                    60,    {{"Bb4", 1}, {"REST", 1}, {"Bb4", 1}, {"x9", 1}, {"A4", 4}, {"A4", 4}},
+                    false, std::nullopt};
     piano.state->setSpeed(2);
     piano.state->playSong(song);
     EXPECT_EQ(piano.state->playingNoteName(), "Bb4"); // sounds, but lights no key of that name
@@ -184,14 +185,17 @@ TEST(SongLibraryFiles, ImportStoresTheSongUnderACleanNameOnce) {
             platform::OpenedFile{"/home/u/My Song.vesksong", song});
         test::await(piano.state->importSong());
     }
-    EXPECT_EQ(QDir(piano.songsDir()).entryList(QDir::Files), QStringList{"My_Songvesksong.vesksong"});
+    EXPECT_EQ(QDir(piano.songsDir()).entryList(QDir::Files),
+              QStringList{"My_Songvesksong.vesksong"});
     ASSERT_EQ(piano.state->songs().size(), 3u);
     EXPECT_EQ(piano.ui.presenter.notices.back(), "Added \"Mine\" to your songs.");
     EXPECT_EQ(SongLibrary::storedFileName("../../etc/passwd"), "etcpasswd.vesksong");
 
-    for (const QByteArray& bad : {QByteArray(R"({"title":"Empty","bpm":100,"notes":[]})"),
-                                 QByteArray("{\"title\":\"\xc3\x28\",\"bpm\":1,\"notes\":[[\"C4\",1]]}")}) {
-        piano.services.fileDialogs.openAnswers.push_back(platform::OpenedFile{"/x/bad.vesksong", bad});
+    for (const QByteArray& bad :
+         {QByteArray(R"({"title":"Empty","bpm":100,"notes":[]})"),
+          QByteArray("{\"title\":\"\xc3\x28\",\"bpm\":1,\"notes\":[[\"C4\",1]]}")}) {
+        piano.services.fileDialogs.openAnswers.push_back(
+            platform::OpenedFile{"/x/bad.vesksong", bad});
         test::await(piano.state->importSong());
         EXPECT_EQ(piano.ui.presenter.notices.back(), "Could not read that song file.");
     }
@@ -201,8 +205,8 @@ TEST(SongLibraryFiles, ImportStoresTheSongUnderACleanNameOnce) {
 TEST(SongLibraryFiles, DeletingThePlayingSongRestsFirstAndBuiltInsStay) {
     test::ManualScheduler clock;
     Piano piano;
-    piano.services.fileDialogs.openAnswers.push_back(platform::OpenedFile{
-        "/x/a.vesksong", R"({"title":"Mine","bpm":100,"notes":[["C4",8]]})"});
+    piano.services.fileDialogs.openAnswers.push_back(
+        platform::OpenedFile{"/x/a.vesksong", R"({"title":"Mine","bpm":100,"notes":[["C4",8]]})"});
     test::await(piano.state->importSong());
     const Song mine = piano.state->songs().back();
     piano.state->playSong(mine);
@@ -238,7 +242,7 @@ TEST(PianoHandOver, TheScopeStopsPollingForThePianoAndResumesAfterUnlessPaused) 
                         {test::Route::Mode::answer, 200,
                          QByteArray(R"({"firmware_version":")") + c.firmware + "\"}"});
         test::ReplyCounter replies(device);
-        ScopeScreenState scope(ui.context, device.address());
+        ScopeScreenState scope(ui.context, std::make_shared<ScopeClient>(device.address()));
         scope.open();
         if (c.paused) {
             scope.toggleFetching(); // single
@@ -257,7 +261,7 @@ TEST(PianoHandOver, TheScopeStopsPollingForThePianoAndResumesAfterUnlessPaused) 
             continue;
         }
         const auto route = std::get<PianoRoute>(ui.navigator.moves[0].route);
-        EXPECT_EQ(route.deviceAddress, device.address());
+        EXPECT_EQ(route.device->address(), device.address());
         // 0 V at the default calibration is the converter's zero count; at 1 V/div the gain is 5.
         EXPECT_DOUBLE_EQ(route.triggerLevelRaw, 2048);
         EXPECT_NEAR(route.ch1ToVolts(2048 + 1 / (11 * 0.00073242187)), 0.2, 1e-9);

@@ -32,7 +32,7 @@ TEST(DesktopProgram, CommandLineStartsTheDemoOrConnectsToAnAddress) {
         VelkScopeApp* root = runApp(window, StartOptions{.demo = true});
         auto* scope = qobject_cast<ScopeScreen*>(root->screens().top());
         ASSERT_NE(scope, nullptr);
-        EXPECT_EQ(scope->state().ipAddress(), "demo");
+        EXPECT_EQ(scope->state().device()->address(), "demo");
     }
     test::FakeHttpServer device;
     device.setRoute("/api/v1/system/status", {.body = "{}"});
@@ -42,7 +42,7 @@ TEST(DesktopProgram, CommandLineStartsTheDemoOrConnectsToAnAddress) {
     ASSERT_TRUE(replies.waitFor(1));
     auto* scope = qobject_cast<ScopeScreen*>(root->screens().top());
     ASSERT_NE(scope, nullptr);
-    EXPECT_EQ(scope->state().ipAddress(), device.address());
+    EXPECT_EQ(scope->state().device()->address(), device.address());
     EXPECT_EQ(device.requests().at(0).path, "/api/v1/system/status");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -129,7 +129,7 @@ TEST(ConnectionKeys, CtrlDOpensTheDemo) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::ControlModifier);
     auto* scope = qobject_cast<ScopeScreen*>(root.screens().top());
     ASSERT_NE(scope, nullptr);
-    EXPECT_EQ(scope->state().ipAddress(), "demo");
+    EXPECT_EQ(scope->state().device()->address(), "demo");
 }
 
 } // namespace

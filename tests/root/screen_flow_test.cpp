@@ -30,7 +30,7 @@ TEST(ScreenFlow, DemoModeOpensTheScopeAndDisconnectLeavesNoScopeRunning) {
     auto* scope = qobject_cast<ScopeScreen*>(root.screens().top());
     ASSERT_NE(scope, nullptr);
     EXPECT_EQ(root.screens().depth(), 1);
-    EXPECT_EQ(scope->state().ipAddress(), "demo");
+    EXPECT_EQ(scope->state().device()->address(), "demo");
     clock.advance(100);
     EXPECT_EQ(scope->state().state().ch1Trace.size(), 256u); // the simulator answered
 
@@ -49,7 +49,7 @@ TEST(ScreenFlow, DemoModeOpensTheScopeAndDisconnectLeavesNoScopeRunning) {
     ASSERT_TRUE(replies.waitFor(1));
     auto* second = qobject_cast<ScopeScreen*>(root.screens().top());
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->state().ipAddress(), device.address());
+    EXPECT_EQ(second->state().device()->address(), device.address());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(root.findChildren<ScopeScreen*>().size(), 1);
     // Disconnecting stops every request to the device.

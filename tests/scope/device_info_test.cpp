@@ -1,4 +1,6 @@
 #include "common/maker_links.h"
+#include "device/scope_client.h"
+#include "device/simulated_device.h"
 #include "scope/scope_screen_state.h"
 
 #include "await.h"
@@ -19,7 +21,7 @@ TEST(DeviceInfo, StatusRecordVersionAndTheFourActions) {
     test::FakeServices services;
     test::FakeHttpServer device;
     test::FakeContext ctx;
-    ScopeScreenState scope(ctx.context, device.address());
+    ScopeScreenState scope(ctx.context, std::make_shared<ScopeClient>(device.address()));
     scope.open();
     device.setRoute("/api/v1/system/status",
                     {.body = R"({"serial_number": "SN-1", "firmware_version": null})"});
@@ -54,7 +56,7 @@ TEST(DeviceInfo, StatusRecordVersionAndTheFourActions) {
 
     // The demo device's own record, without a request.
     test::FakeContext demoContext;
-    ScopeScreenState demo(demoContext.context, "demo");
+    ScopeScreenState demo(demoContext.context, std::make_shared<SimulatedDevice>());
     demo.open();
     const auto asked = device.requests().size();
     test::await(demo.showDeviceInfoDialog());

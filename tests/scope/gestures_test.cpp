@@ -1,3 +1,5 @@
+#include "device/scope_client.h"
+#include "device/simulated_device.h"
 #include "scope/scope_screen_state.h"
 
 #include "fake_device.h"
@@ -19,7 +21,7 @@ protected:
     test::FakeHttpServer device;
     test::ReplyCounter replies{device};
     test::FakeContext ctx;
-    ScopeScreenState scope{ctx.context, device.address()};
+    ScopeScreenState scope{ctx.context, std::make_shared<ScopeClient>(device.address())};
 
     // What was sent; waits for the expected number of requests and their answers.
     QStringList sent(std::size_t expected) {
@@ -81,7 +83,7 @@ TEST_F(GestureTest, ModeButtonsCycleTheirTargets) {
     };
     for (const auto& c : cases) {
         test::FakeContext context;
-        ScopeScreenState s(context.context, "demo");
+        ScopeScreenState s(context.context, std::make_shared<SimulatedDevice>());
         while (s.state().mathMode != c.mathMode)
             s.onMathModePressed();
         s.onUIModeSelected(UIMode::trigger);

@@ -1,4 +1,6 @@
 #include "device/mock_data_generator.h"
+#include "device/scope_client.h"
+#include "device/simulated_device.h"
 #include "scope/scope_screen_state.h"
 #include "settings/theme_manager.h"
 
@@ -60,7 +62,7 @@ protected:
 };
 
 TEST_F(ScopeStateTest, OpeningSyncsStatusAndPollsEvery100ms) {
-    ScopeScreenState scope(ctx.context, device.address());
+    ScopeScreenState scope(ctx.context, std::make_shared<ScopeClient>(device.address()));
     scope.open();
     settle(1);
     EXPECT_EQ(device.requestsTo("/api/v1/system/status").size(), 1u);
@@ -83,7 +85,7 @@ TEST_F(ScopeStateTest, OpeningSyncsStatusAndPollsEvery100ms) {
 }
 
 TEST_F(ScopeStateTest, RunStopSteppingAndSingleShot) {
-    ScopeScreenState scope(ctx.context, device.address());
+    ScopeScreenState scope(ctx.context, std::make_shared<ScopeClient>(device.address()));
     scope.open();
     EXPECT_TRUE(scope.isPolling());
     scope.toggleFetching();
@@ -116,7 +118,7 @@ TEST_F(ScopeStateTest, RunStopSteppingAndSingleShot) {
 
 TEST_F(ScopeStateTest, OverlappingRequestsNeverLetAnOlderFrameReplaceANewerOne) {
     ThemeManager::instance().setPersistenceEnabled(true);
-    ScopeScreenState scope(ctx.context, device.address());
+    ScopeScreenState scope(ctx.context, std::make_shared<ScopeClient>(device.address()));
     scope.open();
     settle(1);
     // The first request is answered last.
@@ -139,7 +141,7 @@ TEST_F(ScopeStateTest, OverlappingRequestsNeverLetAnOlderFrameReplaceANewerOne) 
 }
 
 TEST_F(ScopeStateTest, ASingleShotIsNotReplacedByAnswersAskedForBeforeIt) {
-    ScopeScreenState scope(ctx.context, device.address());
+    ScopeScreenState scope(ctx.context, std::make_shared<ScopeClient>(device.address()));
     scope.open();
     settle(1);
     // An untriggered answer is on its way when the user asks for a single shot.
@@ -166,7 +168,7 @@ TEST_F(ScopeStateTest, ASingleShotIsNotReplacedByAnswersAskedForBeforeIt) {
 }
 
 TEST_F(ScopeStateTest, FailuresAreLoggedAndTheDisplayStays) {
-    ScopeScreenState scope(ctx.context, device.address());
+    ScopeScreenState scope(ctx.context, std::make_shared<ScopeClient>(device.address()));
     scope.open();
     clock.advance(100);
     settle(2);
@@ -188,13 +190,12 @@ TEST_F(ScopeStateTest, FailuresAreLoggedAndTheDisplayStays) {
     QSignalSpy controls(&scope, &ScopeScreenState::controlsChanged);
     test::await(scope.syncDeviceStatus());
     EXPECT_EQ(log.linesStartingWith("Status sync error: ").size(), 1);
-    EXPECT_EQ(scope.state().generatorFrequency, 1000.0);
     EXPECT_EQ(controls.count(), 0);
 }
 
 TEST_F(ScopeStateTest, ClosingStopsEverythingAndLateAnswersChangeNothing) {
     device.setRoute("/api/v1/scope/trace", {.body = steppingFrame(300), .delayMs = 100});
-    ScopeScreenState scope(ctx.context, device.address());
+    ScopeScreenState scope(ctx.context, std::make_shared<ScopeClient>(device.address()));
     QSignalSpy frames(&scope, &ScopeScreenState::frameChanged);
     QSignalSpy controls(&scope, &ScopeScreenState::controlsChanged);
     scope.open();
@@ -213,8 +214,7 @@ TEST_F(ScopeStateTest, ClosingStopsEverythingAndLateAnswersChangeNothing) {
 
 TEST_F(ScopeStateTest, TurningPersistenceOffEmptiesTheHistories) {
     ThemeManager::instance().setPersistenceEnabled(true);
-    ScopeScreenState scope(ctx.context, "demo");
-    MockDataGenerator::instance() = MockDataGenerator();
+    ScopeScreenState scope(ctx.context, std::make_shared<SimulatedDevice>());
     scope.open();
     for (int i = 0; i < 3; ++i)
         clock.advance(100);
@@ -227,7 +227,7 @@ TEST_F(ScopeStateTest, TurningPersistenceOffEmptiesTheHistories) {
 }
 
 TEST_F(ScopeStateTest, ScaleCommandsCarryThePotValue) {
-    ScopeScreenState scope(ctx.context, device.address());
+    ScopeScreenState scope(ctx.context, std::make_shared<ScopeClient>(device.address()));
     scope.updateVerticalScale(1, 3);
     scope.updateVerticalScale(2, 7);
     ASSERT_TRUE(device.waitForRequests(2));
@@ -241,7 +241,7 @@ TEST_F(ScopeStateTest, ScaleCommandsCarryThePotValue) {
 }
 
 TEST_F(ScopeStateTest, AFrameRepaintsWithoutAControlChange) {
-    ScopeScreenState scope(ctx.context, device.address());
+    ScopeScreenState scope(ctx.context, std::make_shared<ScopeClient>(device.address()));
     scope.open();
     settle(1);
     QSignalSpy frames(&scope, &ScopeScreenState::frameChanged);
@@ -254,44 +254,10 @@ TEST_F(ScopeStateTest, AFrameRepaintsWithoutAControlChange) {
     EXPECT_EQ(controls.count(), 1);
 }
 
-TEST_F(ScopeStateTest, DcReadingsNeedAllThreeNumbersAndStart200msApart) {
-    ScopeScreenState scope(ctx.context, device.address());
-    scope.open();
-    settle(1);
-    // The chart's data stay as they are while a DC view is shown.
-    auto& s = const_cast<ScopeState&>(scope.state());
-    s.multimeterMode = multimeterView;
-    device.setRoute("/api/v1/scope/dc",
-                    {.body = R"({"ch0_true_v": 1.5, "ch1_true_v": -2, "resistance_true_r": 3})"});
-    clock.advance(100);
-    settle(2);
-    EXPECT_EQ(scope.state().dcVoltageCh1, 1.5);
-    EXPECT_EQ(scope.state().dcResistance, 3);
-    clock.advance(100); // 100 ms after the last start: no request
-    clock.advance(100);
-    settle(3);
-    EXPECT_EQ(device.requestsTo("/api/v1/scope/dc").size(), 2u);
-
-    const char* broken[] = {
-        R"({"ch0_true_v": 9, "ch1_true_v": 9})",
-        R"({"ch0_true_v": 9, "ch1_true_v": 9, "resistance_true_r": "0"})",
-        R"({"ch0_true_v": 9, "ch1_true_v": null, "resistance_true_r": 0})",
-    };
-    std::size_t expected = 3;
-    for (const char* body : broken) {
-        device.setRoute("/api/v1/scope/dc", {.body = body});
-        clock.advance(200);
-        settle(++expected);
-        EXPECT_EQ(scope.state().dcVoltageCh1, 1.5) << body;
-        EXPECT_EQ(scope.state().dcResistance, 3) << body;
-    }
-    EXPECT_EQ(log.linesStartingWith("DC fetch exception: ").size(), 3);
-}
-
 // While acquisition runs and no frame comes for 2 s, the state says so and why, each second;
 // the first frame ends it, and a pause never shows it.
 TEST_F(ScopeStateTest, AQuietDeviceIsShownWithTheReasonUntilTheNextFrame) {
-    ScopeScreenState scope(ctx.context, device.address());
+    ScopeScreenState scope(ctx.context, std::make_shared<ScopeClient>(device.address()));
     scope.open();
     clock.advance(100);
     settle(2);

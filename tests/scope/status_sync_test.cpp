@@ -10,16 +10,23 @@ QJsonObject params(const char* json) {
     return QJsonDocument::fromJson(json).object();
 }
 
+// What a status sync does with a record: read and check it whole, then apply it.
+DeviceParams apply(ScopeState& state, const char* json) {
+    const DeviceParams read = readDeviceParams(params(json));
+    applyDeviceStatus(state, read);
+    return read;
+}
+
 TEST(StatusSync, AppliesTheDeviceValues) {
     ScopeState state;
-    applyDeviceStatus(state, params(R"({"frequency_hz": 440.5, "waveform_type": 2.9,
+    const DeviceParams read = apply(state, R"({"frequency_hz": 440.5, "waveform_type": 2.9,
         "waveform_dc_value": 128, "scope_channel": 1, "sampling_rate": 500,
         "ch0_truezero": 2000, "ch0_gainA": 0.0007, "ch0_boardgain": 10,
         "ch1_truezero": 2100.5, "ch1_gainA": 0.0008, "ch1_boardgain": 12,
-        "pga_ch1": 37, "pga_ch2": 96})"));
-    EXPECT_EQ(state.generatorFrequency, 440.5);
-    EXPECT_EQ(state.generatorWaveform, 2);
-    EXPECT_EQ(state.generatorDcLevel, 2.5);
+        "pga_ch1": 37, "pga_ch2": 96})");
+    EXPECT_EQ(read.frequency, 440.5);
+    EXPECT_EQ(read.waveform, 2);
+    EXPECT_EQ(read.dcVolts(), 2.5);
     EXPECT_EQ(state.channelSelection, 1);
     EXPECT_EQ(state.timebaseIndex, 8);
     EXPECT_EQ(state.ch1Calibration.zeroCount, 2000);
@@ -41,18 +48,18 @@ TEST(StatusSync, EdgeValuesAndMissingKeys) {
     } cases[] = {
         {R"({"waveform_dc_value": 300, "pga_ch1": 133, "sampling_rate": 3})", 5.0, 2, 4},
         {R"({"waveform_dc_value": -10, "pga_ch1": 50})", 0.0, 3, 4},
-        {R"({"waveform_dc_value": null, "pga_ch1": null, "sampling_rate": null})", 0.0, 2, 4},
+        {R"({"waveform_dc_value": null, "pga_ch1": null, "sampling_rate": null})", -1, 2, 4},
     };
     for (const auto& c : cases) {
         ScopeState state;
-        applyDeviceStatus(state, params(c.json));
-        EXPECT_EQ(state.generatorDcLevel, c.dc) << c.json;
+        const DeviceParams read = apply(state, c.json);
+        EXPECT_EQ(read.dcVolts().value_or(-1), c.dc) << c.json;
         EXPECT_EQ(state.ch1ScaleIndex, c.scale) << c.json;
         EXPECT_EQ(state.timebaseIndex, c.timebase) << c.json;
     }
     ScopeState state;
     state.ch1Calibration.voltsPerCount = 0.5;
-    applyDeviceStatus(state, params(R"({"ch0_truezero": 1999})"));
+    apply(state, R"({"ch0_truezero": 1999})");
     EXPECT_EQ(state.ch1Calibration.voltsPerCount, 0.5);
     EXPECT_EQ(state.ch1Calibration.zeroCount, 1999);
 }
@@ -68,8 +75,7 @@ TEST(StatusSync, ABadFieldRejectsTheWholeRecord) {
     };
     for (const char* json : records) {
         ScopeState state;
-        EXPECT_THROW(applyDeviceStatus(state, params(json)), std::runtime_error) << json;
-        EXPECT_EQ(state.generatorFrequency, 1000.0) << json;
+        EXPECT_THROW(apply(state, json), std::runtime_error) << json;
         EXPECT_EQ(state.channelSelection, 0) << json;
         EXPECT_EQ(state.ch1Calibration.voltsPerCount, ChannelCalibration{}.voltsPerCount) << json;
         EXPECT_EQ(state.ch2Calibration.boardGain, 11.0) << json;

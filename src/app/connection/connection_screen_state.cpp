@@ -4,7 +4,7 @@
 #include "common/debug_log.h"
 #include "connection/device_memory.h"
 #include "device/device_address.h"
-#include "device/http.h"
+#include "device/scope_client.h"
 
 #include <QPointer>
 
@@ -151,13 +151,12 @@ QCoro::Task<> ConnectionScreenState::connectTo(std::optional<QString> deviceId,
         emit changed();
         co_return;
     }
-    HttpRequest request;
-    request.url = deviceUrl(target, QString::fromLatin1("/api/v1/system/status"));
-    request.timeLimitMs = statusTimeLimitMs;
-    const HttpResult result = co_await httpRequest(std::move(request));
+    ScopeClient candidate(target);
+    auto probing = candidate.probe(statusTimeLimitMs);
+    const DeviceResult<Done> result = co_await std::move(probing);
     if (!self || !open_)
         co_return;
-    if (result.response && result.response->statusCode == 200) {
+    if (result) {
         const auto id = deviceId ? deviceId : DeviceMemory::extractDeviceId(target);
         if (id)
             DeviceMemory::setLastConnectedDeviceId(*id);
@@ -167,10 +166,10 @@ QCoro::Task<> ConnectionScreenState::connectTo(std::optional<QString> deviceId,
         context_.navigator.replace(ScopeRoute{target});
         co_return;
     }
-    if (result.response)
+    if (result.failure().kind == FailureKind::httpStatus)
         errorMessage_ = QString::fromLatin1("Device found at ") + shown +
                         QString::fromLatin1(" but returned status ") +
-                        QString::number(result.response->statusCode);
+                        QString::number(result.failure().httpStatus);
     else
         errorMessage_ =
             QString::fromLatin1("Cannot connect to device (") + shown + QString::fromLatin1(").");
@@ -180,7 +179,7 @@ QCoro::Task<> ConnectionScreenState::connectTo(std::optional<QString> deviceId,
 
 void ConnectionScreenState::enterDemoMode() {
     stopDiscovery();
-    context_.navigator.replace(ScopeRoute{QString::fromLatin1("demo")});
+    context_.navigator.replace(ScopeRoute{demoDeviceAddress()});
 }
 
 } // namespace vesk

@@ -19,18 +19,6 @@ namespace {
 constexpr int connectLimitMs = 5000;
 constexpr int readInactivityLimitMs = 5000;
 
-std::array<QByteArray, 4>& demoArbSlots() {
-    static std::array<QByteArray, 4> demoSlots{
-        QByteArray(256, char(128)), QByteArray(256, char(128)), QByteArray(256, char(128)),
-        QByteArray(256, char(128))};
-    return demoSlots;
-}
-
-void checkSlot(int slot) {
-    if (slot < 0 || slot > 3)
-        throw std::invalid_argument("slot must be 0-3");
-}
-
 // ASCII text of the reply, every byte above 127 replaced by U+FFFD.
 QString asciiText(const QByteArray& bytes) {
     QString text;
@@ -137,23 +125,24 @@ private:
 
 } // namespace
 
-QCoro::Task<bool> ScopeClient::uploadArbitraryWaveform(int slot, QByteArray samples,
-                                                       QString ipAddress) {
-    checkSlot(slot);
-    if (samples.size() != arbitrarySamples)
-        throw std::invalid_argument("samples must be exactly 256 bytes");
+void checkArbitrarySlot(int slot) {
+    if (slot < 0 || slot > 3)
+        throw std::invalid_argument("slot must be 0-3");
+}
 
-    if (isDemo(ipAddress)) {
-        demoArbSlots()[static_cast<std::size_t>(slot)] =
-            QByteArray(samples.constData(), samples.size());
-        debugLog(QString::fromLatin1("[ArbUpload][demo] Accepted upload for slot %1 (%2 bytes)")
-                     .arg(slot)
-                     .arg(samples.size()));
-        co_return true;
-    }
+void checkArbitrarySamples(const QByteArray& samples) {
+    if (samples.size() != Device::arbitrarySamples)
+        throw std::invalid_argument("samples must be exactly 256 bytes");
+}
+
+QCoro::Task<DeviceResult<Done>> ScopeClient::writeArbitrarySlot(int slot, QByteArray samples) {
+    checkArbitrarySlot(slot);
+    checkArbitrarySamples(samples);
+    // Nothing of the object is used after the first wait: the caller may let go of it.
+    const QString ipAddress = ipAddress_;
     if (ipAddress.isEmpty()) {
         debugLog(QString::fromLatin1("[ArbUpload] No ipAddress provided -- can't upload."));
-        co_return false;
+        co_return DeviceFailure{FailureKind::unreachable, 0, QStringLiteral("no address")};
     }
 
     const HostPort target = hostAndPort(ipAddress);
@@ -244,7 +233,9 @@ QCoro::Task<bool> ScopeClient::uploadArbitraryWaveform(int slot, QByteArray samp
         debugLog(QString::fromLatin1("[ArbUpload] Stack: uploadArbitraryWaveform, step \"%1\"")
                      .arg(failure->step));
         socket.abort();
-        co_return false;
+        co_return DeviceFailure{upload.timedOut() ? FailureKind::timedOut
+                                                  : FailureKind::unreachable,
+                                0, failure->description};
     }
 
     const QString text = asciiText(reply);
@@ -253,18 +244,19 @@ QCoro::Task<bool> ScopeClient::uploadArbitraryWaveform(int slot, QByteArray samp
     debugLog(QString::fromLatin1("[ArbUpload] Parsed status code: ") +
              (status ? QString::number(*status) : QString::fromLatin1("null")));
     socket.abort();
-    co_return status == 200;
+    if (!status)
+        co_return DeviceFailure{FailureKind::malformed, 0, QStringLiteral("no status line")};
+    if (*status != 200)
+        co_return DeviceFailure{FailureKind::httpStatus, *status,
+                                QStringLiteral("device returned ") + QString::number(*status)};
+    co_return Done{};
 }
 
-QCoro::Task<std::optional<QByteArray>> ScopeClient::fetchArbitraryWaveform(int slot,
-                                                                           QString ipAddress) {
-    checkSlot(slot);
-    if (isDemo(ipAddress)) {
-        const QByteArray& stored = demoArbSlots()[static_cast<std::size_t>(slot)];
-        co_return QByteArray(stored.constData(), stored.size());
-    }
+QCoro::Task<DeviceResult<QByteArray>> ScopeClient::readArbitrarySlot(int slot) {
+    checkArbitrarySlot(slot);
+    const QString ipAddress = ipAddress_;
     if (ipAddress.isEmpty())
-        co_return std::nullopt;
+        co_return DeviceFailure{FailureKind::unreachable, 0, QStringLiteral("no address")};
 
     // Built outside the co_await: g++ 12 miscompiles initializer lists inside coroutine
     // expressions ("array used as initializer").
@@ -276,14 +268,18 @@ QCoro::Task<std::optional<QByteArray>> ScopeClient::fetchArbitraryWaveform(int s
     const HttpResult result = co_await httpRequest(request);
     if (!result.response) {
         debugLog(QString::fromLatin1("[ArbFetch] Error (slot %1): %2").arg(slot).arg(result.error));
-        co_return std::nullopt;
+        co_return transportFailure(result);
     }
     if (result.response->statusCode != 200 || result.response->body.size() != arbitrarySamples) {
         debugLog(QString::fromLatin1("[ArbFetch] Unexpected response for slot %1: status=%2 len=%3")
                      .arg(slot)
                      .arg(result.response->statusCode)
                      .arg(result.response->body.size()));
-        co_return std::nullopt;
+        if (result.response->statusCode != 200)
+            co_return DeviceFailure{FailureKind::httpStatus, result.response->statusCode, {}};
+        co_return DeviceFailure{
+            FailureKind::malformed, 0,
+            QStringLiteral("a slot of %1 bytes").arg(result.response->body.size())};
     }
     co_return result.response->body;
 }

@@ -63,6 +63,21 @@ QString describeFailure(const QNetworkReply& reply, const QUrl& url) {
     return text;
 }
 
+HttpFailure failureKind(QNetworkReply::NetworkError error) {
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+        return HttpFailure::refused;
+    case QNetworkReply::RemoteHostClosedError:
+        return HttpFailure::closed;
+    case QNetworkReply::HostNotFoundError:
+        return HttpFailure::hostNotFound;
+    case QNetworkReply::TimeoutError:
+        return HttpFailure::timedOut;
+    default:
+        return HttpFailure::other;
+    }
+}
+
 QByteArray charsetOf(const QNetworkReply& reply) {
     const QByteArray type = reply.rawHeader("Content-Type");
     for (const QByteArray& part : type.split(';')) {
@@ -126,11 +141,13 @@ QCoro::Task<HttpResult> httpRequest(HttpRequest request) {
     HttpResult result;
     if (timedOut) {
         result.timedOut = true;
+        result.failure = HttpFailure::timedOut;
         result.error =
             QString::fromLatin1("Request timed out after %1 ms").arg(request.timeLimitMs);
         co_return result;
     }
     if (tooLarge) {
+        result.failure = HttpFailure::tooLarge;
         result.error = QString::fromLatin1("Reply larger than %1 bytes").arg(maxBody);
         co_return result;
     }
@@ -145,6 +162,7 @@ QCoro::Task<HttpResult> httpRequest(HttpRequest request) {
         co_return result;
     }
     result.error = describeFailure(*reply, request.url);
+    result.failure = failureKind(reply->error());
     co_return result;
 }
 

@@ -26,10 +26,14 @@ struct HttpResponse {
     QByteArray charset{}; // from the Content-Type header; empty when it names none
 };
 
+// Why no HTTP answer arrived.
+enum class HttpFailure { none, timedOut, tooLarge, refused, closed, hostNotFound, other };
+
 struct HttpResult {
     std::optional<HttpResponse> response; // none when no HTTP answer arrived
     QString error;                        // why, when there is no response
     bool timedOut = false;
+    HttpFailure failure = HttpFailure::none;
 };
 
 // The most a reply body may hold unless a request says otherwise: far more than any status record,

@@ -46,11 +46,6 @@ double shape(int waveform, double sine) {
 
 } // namespace
 
-MockDataGenerator& MockDataGenerator::instance() {
-    static MockDataGenerator generator;
-    return generator;
-}
-
 double MockDataGenerator::uniform() {
     return static_cast<double>(engine()() >> 11) * 0x1.0p-53;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// The simulated device behind the address "demo": it keeps the settings that control commands would
-// change on a real device and answers trace, status and DC requests in the device's own formats.
+// The simulated instrument's signal model: it keeps the settings that control commands would change
+// on a real device and answers trace, status and DC requests in the device's own formats.
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -14,9 +14,6 @@ class MockDataGenerator {
 public:
     static constexpr double voltsPerCountAtUnitGain = 0.00805664057; // 0.00073242187 x 11
 
-    // The process-wide simulator, created on first use; its state lasts until the program ends.
-    static MockDataGenerator& instance();
-    // A separate simulator in its start state (the program uses instance()).
     MockDataGenerator() = default;
 
     int waveformType = 0; // waveform code

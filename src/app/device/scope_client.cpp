@@ -1,12 +1,14 @@
 #include "device/scope_client.h"
 
 #include "common/debug_log.h"
-#include "device/mock_data_generator.h"
-#include "device/scope_tables.h"
+#include "common/number_format.h"
+#include "device/firmware_gates.h"
+#include "device/tone_link.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <array>
@@ -23,34 +25,7 @@ namespace {
 const QString statusPath = QStringLiteral("/api/v1/system/status");
 const QString dcPath = QStringLiteral("/api/v1/scope/dc");
 const QString tracePath = QStringLiteral("/api/v1/scope/trace");
-
-// Reads a JSON object reply. Status other than 200: none without a word. Anything else that is not
-// an object: one log line with the given prefix.
-QCoro::Task<std::optional<QJsonObject>> fetchJsonObject(QString ipAddress, QString path,
-                                                        QString logPrefix, int timeLimitMs) {
-    HttpRequest request;
-    request.url = deviceUrl(ipAddress, path);
-    request.timeLimitMs = timeLimitMs;
-    const HttpResult result = co_await httpRequest(std::move(request));
-    if (!result.response) {
-        debugLog(logPrefix + result.error);
-        co_return std::nullopt;
-    }
-    if (result.response->statusCode != 200)
-        co_return std::nullopt;
-    QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(result.response->body, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        debugLog(logPrefix + QStringLiteral("invalid JSON: ") + parseError.errorString() +
-                 QStringLiteral(" at offset ") + QString::number(parseError.offset));
-        co_return std::nullopt;
-    }
-    if (!document.isObject()) {
-        debugLog(logPrefix + QStringLiteral("the reply is not a JSON object"));
-        co_return std::nullopt;
-    }
-    co_return document.object();
-}
+const QString calibratePath = QStringLiteral("/api/v1/system/calibrate");
 
 std::optional<int> wholeNumber(const QString& text) {
     bool ok = false;
@@ -58,104 +33,231 @@ std::optional<int> wholeNumber(const QString& text) {
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
-// A finite number; "inf" and "nan" read as numbers to Qt but are none to the device.
-std::optional<double> floatingNumber(const QString& text) {
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+} // namespace
+
+DeviceFailure transportFailure(const HttpResult& result) {
+    DeviceFailure failure;
+    failure.detail = result.error;
+    switch (result.failure) {
+    case HttpFailure::timedOut:
+        failure.kind = FailureKind::timedOut;
+        break;
+    case HttpFailure::tooLarge:
+        failure.kind = FailureKind::tooLarge;
+        break;
+    case HttpFailure::refused:
+        failure.kind = FailureKind::refused;
+        break;
+    case HttpFailure::closed:
+        failure.kind = FailureKind::closed;
+        break;
+    case HttpFailure::hostNotFound:
+        failure.kind = FailureKind::hostNotFound;
+        break;
+    case HttpFailure::none:
+    case HttpFailure::other:
+        failure.kind = FailureKind::unreachable;
+        break;
+    }
+    return failure;
 }
 
-std::optional<QString> param(const QueryParams& params, const QString& key) {
-    for (const auto& [k, v] : params)
-        if (k == key)
-            return v;
-    return std::nullopt;
+namespace {
+
+DeviceFailure statusFailure(int status, QString detail = {}) {
+    return DeviceFailure{FailureKind::httpStatus, status, std::move(detail)};
 }
 
-// Applies a control command to the simulator; paths are compared exactly, first match wins.
-void applyDemoControl(const QString& path, const QueryParams& params) {
-    auto& mock = MockDataGenerator::instance();
-    auto bad = [&](const QString& text) {
-        debugLog(QStringLiteral("Control Error (") + path + QStringLiteral("): not a number: ") +
-                 text);
-    };
-    auto withWhole = [&](const QString& key, auto apply) {
-        if (const auto text = param(params, key)) {
-            if (const auto n = wholeNumber(*text))
-                apply(*n);
-            else
-                bad(*text);
-        }
-    };
-    auto withFloat = [&](const QString& key, auto apply) {
-        if (const auto text = param(params, key)) {
-            if (const auto n = floatingNumber(*text))
-                apply(*n);
-            else
-                bad(*text);
-        }
-    };
-    const QString value = QStringLiteral("value");
-    if (path == QLatin1String("/api/v1/generator/waveform"))
-        withWhole(value, [&](int n) { mock.waveformType = n; });
-    else if (path == QLatin1String("/api/v1/generator/frequency"))
-        withFloat(QStringLiteral("frequency"), [&](double f) { mock.frequencyHz = f; });
-    else if (path == QLatin1String("/api/v1/scope/channel"))
-        withWhole(value, [&](int n) { mock.scopeChannel = n; });
-    else if (path == QLatin1String("/api/v1/scope/sampling_rate"))
-        withWhole(value, [&](int n) { mock.setSamplingRate(n); });
-    else if (path == QLatin1String("/api/v1/digital_pot/ch1"))
-        withWhole(value, [&](int n) { mock.setVerticalScale(1, n); });
-    else if (path == QLatin1String("/api/v1/digital_pot/ch2"))
-        withWhole(value, [&](int n) { mock.setVerticalScale(2, n); });
-    else if (path == QLatin1String("/api/v1/generator/dc"))
-        withFloat(QStringLiteral("dc"), [&](double v) { mock.dcVolts = v; });
+DeviceFailure malformed(QString detail) {
+    return DeviceFailure{FailureKind::malformed, 0, std::move(detail)};
+}
+
+// Reads a JSON object reply. A status other than 200 fails without a word; anything else that is
+// not an object fails with one log line with the given prefix.
+QCoro::Task<DeviceResult<QJsonObject>> fetchJsonObject(QString ipAddress, QString path,
+                                                       QString logPrefix, int timeLimitMs) {
+    HttpRequest request;
+    request.url = deviceUrl(ipAddress, path);
+    request.timeLimitMs = timeLimitMs;
+    const HttpResult result = co_await httpRequest(std::move(request));
+    if (!result.response) {
+        debugLog(logPrefix + result.error);
+        co_return transportFailure(result);
+    }
+    if (result.response->statusCode != 200)
+        co_return statusFailure(result.response->statusCode);
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(result.response->body, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        const QString why = QStringLiteral("invalid JSON: ") + parseError.errorString() +
+                            QStringLiteral(" at offset ") + QString::number(parseError.offset);
+        debugLog(logPrefix + why);
+        co_return malformed(why);
+    }
+    if (!document.isObject()) {
+        const QString why = QStringLiteral("the reply is not a JSON object");
+        debugLog(logPrefix + why);
+        co_return malformed(why);
+    }
+    co_return document.object();
+}
+
+// The body as text in the character set the reply declares (UTF-8 when it declares none or one
+// Qt does not know).
+QString decodeBody(const HttpResponse& response) {
+    if (!response.charset.isEmpty()) {
+        QStringDecoder declared(response.charset.constData());
+        if (declared.isValid())
+            return declared.decode(response.body);
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    return utf8.decode(response.body);
+}
+
+QueryParams oneParam(const QString& key, const QString& value) {
+    QueryParams params;
+    params.append({key, value});
+    return params;
 }
 
 } // namespace
 
-QCoro::Task<std::optional<QJsonObject>> ScopeClient::fetchStatus(QString ipAddress,
-                                                                 int timeLimitMs) {
-    if (isDemo(ipAddress))
-        co_return MockDataGenerator::instance().getSystemStatus();
+QCoro::Task<DeviceResult<QJsonObject>> ScopeClient::fetchStatus(int timeLimitMs) {
     QString prefix = QString::fromLatin1("Status Fetch Error: ");
-    auto fetch = fetchJsonObject(std::move(ipAddress), statusPath, std::move(prefix), timeLimitMs);
+    auto fetch = fetchJsonObject(ipAddress_, statusPath, std::move(prefix), timeLimitMs);
     co_return co_await std::move(fetch);
 }
 
-QCoro::Task<std::optional<QJsonObject>> ScopeClient::fetchDC(QString ipAddress) {
-    if (isDemo(ipAddress))
-        co_return MockDataGenerator::instance().getDCData();
+QCoro::Task<DeviceResult<DcReading>> ScopeClient::fetchDC() {
     QString prefix = QString::fromLatin1("DC Fetch Error: ");
-    auto fetch =
-        fetchJsonObject(std::move(ipAddress), dcPath, std::move(prefix), safetyTimeLimitMs);
-    co_return co_await std::move(fetch);
+    auto fetch = fetchJsonObject(ipAddress_, dcPath, std::move(prefix), safetyTimeLimitMs);
+    const DeviceResult<QJsonObject> record = co_await std::move(fetch);
+    if (!record)
+        co_return record.failure();
+    try {
+        co_return readDcRecord(*record);
+    } catch (const std::exception& e) {
+        debugLog(QString::fromLatin1("DC fetch exception: ") + QString::fromUtf8(e.what()));
+        co_return malformed(QString::fromUtf8(e.what()));
+    }
 }
 
-QCoro::Task<HttpResponse> ScopeClient::fetchTrace(QString ipAddress) {
-    if (isDemo(ipAddress))
-        co_return HttpResponse{200, MockDataGenerator::instance().generateTrace()};
+QCoro::Task<DeviceResult<Channels>> ScopeClient::fetchTrace() {
     HttpRequest request;
-    request.url = deviceUrl(ipAddress, tracePath);
+    request.url = deviceUrl(ipAddress_, tracePath);
     request.timeLimitMs = traceTimeLimitMs;
     request.maxBodyBytes = traceBodyLimit;
     const HttpResult result = co_await httpRequest(std::move(request));
     if (!result.response)
-        throw DeviceError(result.error.toStdString());
-    co_return *result.response;
+        co_return transportFailure(result);
+    if (result.response->statusCode != 200)
+        co_return statusFailure(result.response->statusCode);
+    try {
+        co_return processRawData(result.response->body);
+    } catch (const std::out_of_range& e) {
+        co_return DeviceFailure{FailureKind::notFrame, 0, QString::fromUtf8(e.what())};
+    }
 }
 
-QCoro::Task<> ScopeClient::sendControl(QString path, QueryParams params, QString ipAddress) {
-    if (isDemo(ipAddress)) {
-        applyDemoControl(path, params);
-        co_return;
-    }
+QCoro::Task<DeviceResult<Done>> ScopeClient::sendControl(QString path, QueryParams params,
+                                                         QString ipAddress) {
     HttpRequest request;
     request.url = deviceUrl(ipAddress, path, params);
     request.timeLimitMs = safetyTimeLimitMs;
     const HttpResult result = co_await httpRequest(std::move(request));
-    if (!result.response)
+    if (!result.response) {
         debugLog(QStringLiteral("Control Error (") + path + QStringLiteral("): ") + result.error);
+        co_return transportFailure(result);
+    }
+    co_return Done{};
+}
+
+QCoro::Task<DeviceResult<Done>> ScopeClient::setWaveform(int code) {
+    return sendControl(QStringLiteral("/api/v1/generator/waveform"),
+                       oneParam(QStringLiteral("value"), QString::number(code)), ipAddress_);
+}
+
+QCoro::Task<DeviceResult<Done>> ScopeClient::setFrequency(double hertz) {
+    return sendControl(QStringLiteral("/api/v1/generator/frequency"),
+                       oneParam(QStringLiteral("frequency"), formatShortestDouble(hertz)),
+                       ipAddress_);
+}
+
+QCoro::Task<DeviceResult<Done>> ScopeClient::setDcLevel(double volts) {
+    return sendControl(QStringLiteral("/api/v1/generator/dc"),
+                       oneParam(QStringLiteral("dc"), formatFixed(volts, 2)), ipAddress_);
+}
+
+QCoro::Task<DeviceResult<Done>> ScopeClient::setChannelSelection(int selection) {
+    return sendControl(QStringLiteral("/api/v1/scope/channel"),
+                       oneParam(QStringLiteral("value"), QString::number(selection)), ipAddress_);
+}
+
+QCoro::Task<DeviceResult<Done>> ScopeClient::setSamplingRate(int code) {
+    return sendControl(QStringLiteral("/api/v1/scope/sampling_rate"),
+                       oneParam(QStringLiteral("value"), QString::number(code)), ipAddress_);
+}
+
+QCoro::Task<DeviceResult<Done>> ScopeClient::setVerticalGain(int channel, int potValue) {
+    return sendControl(channel == 1 ? QStringLiteral("/api/v1/digital_pot/ch1")
+                                    : QStringLiteral("/api/v1/digital_pot/ch2"),
+                       oneParam(QStringLiteral("value"), QString::number(potValue)), ipAddress_);
+}
+
+QCoro::Task<FeatureSupport> ScopeClient::supports(Feature feature) {
+    auto reading = firmwareVersion();
+    FeatureSupport answer;
+    answer.firmwareVersion = co_await std::move(reading);
+    answer.supported = firmwareSupports(answer.firmwareVersion, feature);
+    co_return answer;
+}
+
+QCoro::Task<DeviceResult<Done>> ScopeClient::startCalibration() {
+    HttpRequest start;
+    start.method = HttpRequest::Method::post;
+    start.url = deviceUrl(ipAddress_, calibratePath);
+    start.timeLimitMs = calibrateTimeLimitMs;
+    const HttpResult started = co_await httpRequest(std::move(start));
+    if (!started.response)
+        co_return transportFailure(started);
+    const int code = started.response->statusCode;
+    if (code != 200 && code != 202)
+        co_return statusFailure(code, QStringLiteral("Exception: Device returned ") +
+                                          QString::number(code));
+    co_return Done{};
+}
+
+QCoro::Task<DeviceResult<QJsonObject>> ScopeClient::pollCalibration() {
+    HttpRequest poll;
+    poll.url = deviceUrl(ipAddress_, statusPath);
+    poll.timeLimitMs = statusReadTimeLimitMs;
+    const HttpResult status = co_await httpRequest(std::move(poll));
+    if (!status.response)
+        co_return transportFailure(status);
+    if (status.response->statusCode != 200)
+        co_return statusFailure(status.response->statusCode);
+    QJsonParseError parseError{};
+    const QJsonDocument document =
+        QJsonDocument::fromJson(decodeBody(*status.response).toUtf8(), &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        co_return malformed(QStringLiteral("FormatException: ") + parseError.errorString());
+    co_return document.object();
+}
+
+std::unique_ptr<ToneLink> ScopeClient::makeToneLink(quint16 port) {
+    return std::make_unique<ToneLink>(ipAddress_, port);
+}
+
+QCoro::Task<DeviceResult<Done>> ScopeClient::probe(int timeLimitMs) {
+    HttpRequest request;
+    request.url = deviceUrl(ipAddress_, statusPath);
+    request.timeLimitMs = timeLimitMs;
+    const HttpResult result = co_await httpRequest(std::move(request));
+    if (!result.response)
+        co_return transportFailure(result);
+    if (result.response->statusCode != 200)
+        co_return statusFailure(result.response->statusCode);
+    co_return Done{};
 }
 
 HostPort ScopeClient::hostAndPort(const QString& ipAddress) {

@@ -1,8 +1,10 @@
 #pragma once
 
-// Everything the program says to the device: stateless operations that take the device address.
-// The address "demo" is answered in memory by the simulator and never opens a socket.
+// The network device: everything the program says to a device on the network, over HTTP, the raw
+// slot upload (arbitrary_transfer.cpp) and UDP tones. It keeps nothing but the address between
+// operations.
 
+#include "device/device.h"
 #include "device/http.h"
 
 #include <QByteArray>
@@ -12,23 +14,8 @@
 #include <QCoro/QCoroTask>
 
 #include <optional>
-#include <stdexcept>
-#include <vector>
 
 namespace vesk {
-
-// A failed trace request (time limit, connection failure); the only device error passed upwards.
-class DeviceError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// Two channels of raw converter counts (0 to 4095), 512 values each, or empty when the frame does
-// not carry the channel.
-struct Channels {
-    std::vector<float> ch1;
-    std::vector<float> ch2;
-};
 
 struct HostPort {
     QString host;
@@ -36,50 +23,64 @@ struct HostPort {
     bool operator==(const HostPort&) const = default;
 };
 
-class ScopeClient {
+class ScopeClient : public Device {
 public:
-    static constexpr const char* demoAddress = "demo";
-    static constexpr int traceTimeLimitMs = 1000;
-    static constexpr int arbitraryTimeLimitMs = 5000;
-    // The status sync, DC reads and control commands have no limit of their own, but a device that
-    // stops answering must not leave requests piling up behind each other for ever.
-    static constexpr int safetyTimeLimitMs = 10000;
     static constexpr int frameBytes = 1024;
     // A frame is 1,024 bytes; anything far beyond is not a frame.
     static constexpr qint64 traceBodyLimit = 64 * 1024;
-    static constexpr int arbitrarySamples = 256;
     // The upload's reply: however slowly a device sends it, it is decided on after 15 s and
     // 64 KiB at most.
     static constexpr int uploadReplyLimitMs = 15000;
     static constexpr qsizetype uploadReplyMaxBytes = 64 * 1024;
 
-    static bool isDemo(const QString& ipAddress) { return ipAddress == QLatin1String(demoAddress); }
+    explicit ScopeClient(QString ipAddress) : ipAddress_(std::move(ipAddress)) {}
 
-    // GET /api/v1/system/status: the JSON object on 200; none on another status (silently) or on a
-    // failure (logged "Status Fetch Error: ...").
-    // The screens that wait for the answer (device information, firmware checks) give it 3 s.
-    static QCoro::Task<std::optional<QJsonObject>> fetchStatus(QString ipAddress,
-                                                               int timeLimitMs = safetyTimeLimitMs);
+    QString address() const override { return ipAddress_; }
+
+    // GET /api/v1/scope/trace within 1 s. A status other than 200 is a failure without a log
+    // line; a body shorter than a frame is FailureKind::notFrame.
+    QCoro::Task<DeviceResult<Channels>> fetchTrace() override;
+    // GET /api/v1/system/status: the JSON object on 200. Another status fails silently; anything
+    // else is logged "Status Fetch Error: ...".
+    QCoro::Task<DeviceResult<QJsonObject>> fetchStatus(int timeLimitMs) override;
     // GET /api/v1/scope/dc, like fetchStatus; failures are logged "DC Fetch Error: ...".
-    static QCoro::Task<std::optional<QJsonObject>> fetchDC(QString ipAddress);
-    // GET /api/v1/scope/trace within 1 s. Throws DeviceError on a time-out or connection failure.
-    static QCoro::Task<HttpResponse> fetchTrace(QString ipAddress);
-    // GET path?params; the reply is ignored. Failures are logged "Control Error (path): ...".
-    static QCoro::Task<> sendControl(QString path, QueryParams params, QString ipAddress);
+    QCoro::Task<DeviceResult<DcReading>> fetchDC() override;
 
+    QCoro::Task<DeviceResult<Done>> setWaveform(int code) override;
+    QCoro::Task<DeviceResult<Done>> setFrequency(double hertz) override;
+    QCoro::Task<DeviceResult<Done>> setDcLevel(double volts) override;
+    QCoro::Task<DeviceResult<Done>> setChannelSelection(int selection) override;
+    QCoro::Task<DeviceResult<Done>> setSamplingRate(int code) override;
+    QCoro::Task<DeviceResult<Done>> setVerticalGain(int channel, int potValue) override;
+
+    // The slot upload over a raw TCP connection; done when the device answered 200.
+    QCoro::Task<DeviceResult<Done>> writeArbitrarySlot(int slot, QByteArray samples) override;
+    QCoro::Task<DeviceResult<QByteArray>> readArbitrarySlot(int slot) override;
+
+    QCoro::Task<FeatureSupport> supports(Feature feature) override;
+    bool hasCalibration() const override { return true; }
+    QCoro::Task<DeviceResult<Done>> startCalibration() override;
+    QCoro::Task<DeviceResult<QJsonObject>> pollCalibration() override;
+
+    std::unique_ptr<ToneLink> makeToneLink(quint16 port) override;
+
+    // A connection check: done on a 200 answer to the status request, whatever its body; no log
+    // line either way.
+    QCoro::Task<DeviceResult<Done>> probe(int timeLimitMs);
+
+    // GET path?params; the reply is ignored. Failures are logged "Control Error (path): ...".
+    static QCoro::Task<DeviceResult<Done>> sendControl(QString path, QueryParams params,
+                                                       QString ipAddress);
     // Decodes a trace frame. Throws std::out_of_range for a body shorter than 1024 bytes.
     static Channels processRawData(const QByteArray& body);
-
-    // Writes an arbitrary-waveform slot over a raw TCP connection; true when the device answered
-    // 200. Throws std::invalid_argument for a slot outside 0-3 or a payload that is not 256 bytes.
-    static QCoro::Task<bool> uploadArbitraryWaveform(int slot, QByteArray samples,
-                                                     QString ipAddress);
-    // Reads a slot: its 256 bytes, or none. Throws std::invalid_argument for a bad slot.
-    static QCoro::Task<std::optional<QByteArray>> fetchArbitraryWaveform(int slot,
-                                                                         QString ipAddress);
-
     static HostPort hostAndPort(const QString& ipAddress);
+
+private:
+    QString ipAddress_;
 };
+
+// A failure of a request that brought no HTTP answer, in the device's terms.
+DeviceFailure transportFailure(const HttpResult& result);
 
 // The raw upload request: header and the samples in one buffer; none when the host name cannot
 // be written in ASCII.

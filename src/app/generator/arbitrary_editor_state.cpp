@@ -2,7 +2,6 @@
 
 #include "common/debug_log.h"
 #include "common/save_file.h"
-#include "device/scope_client.h"
 #include "generator/waveform_file.h"
 #include "platform/services.h"
 #include "shell/navigator.h"
@@ -21,8 +20,8 @@ namespace vesk {
 namespace {
 
 int roundClamped(double value, int low, int high) {
-    return static_cast<int>(std::clamp(std::round(value), static_cast<double>(low),
-                                       static_cast<double>(high)));
+    return static_cast<int>(
+        std::clamp(std::round(value), static_cast<double>(low), static_cast<double>(high)));
 }
 
 } // namespace
@@ -66,16 +65,15 @@ int ArbitraryEditorState::yToValue(double y, double height) {
 
 QCoro::Task<> ArbitraryEditorState::loadFromDevice() {
     QPointer<ArbitraryEditorState> self(this);
-    auto fetching = ScopeClient::fetchArbitraryWaveform(inputs_.slot, inputs_.deviceAddress);
-    const std::optional<QByteArray> bytes = co_await std::move(fetching);
+    auto fetching = inputs_.device->readArbitrarySlot(inputs_.slot);
+    const DeviceResult<QByteArray> bytes = co_await std::move(fetching);
     if (!self || !open_)
         co_return;
     loading_ = false;
     if (!bytes || bytes->size() != sampleCount) {
-        if (!ScopeClient::isDemo(inputs_.deviceAddress))
-            context_.presenter.showNotice(QStringLiteral(
-                "Couldn't read the slot's current contents from the device -- showing "
-                "local/cached data instead."));
+        context_.presenter.showNotice(
+            QStringLiteral("Couldn't read the slot's current contents from the device -- showing "
+                           "local/cached data instead."));
         emit controlsChanged();
         co_return;
     }
@@ -145,7 +143,8 @@ void ArbitraryEditorState::freeDrawUpdate(QPointF point, QSizeF canvas) {
         for (int s = 0; s <= n; ++s) {
             const double t = double(s) / n;
             const int i = static_cast<int>(std::round(*lastDrawIndex_ + d * t));
-            const int v = static_cast<int>(std::round(lastDrawValue_ + t * (value - lastDrawValue_)));
+            const int v =
+                static_cast<int>(std::round(lastDrawValue_ + t * (value - lastDrawValue_)));
             applyDrawPoint(i, v);
         }
     }
@@ -173,7 +172,8 @@ void ArbitraryEditorState::pointEditStart(QPointF point, QSizeF canvas) {
     int nearest = 0;
     double nearestDistance = std::numeric_limits<double>::infinity();
     for (int k = 0; k < anchorCount; ++k) {
-        const double distance = std::fabs(anchorX_[k] / double(maxSample) * canvas.width() - point.x());
+        const double distance =
+            std::fabs(anchorX_[k] / double(maxSample) * canvas.width() - point.x());
         if (distance < nearestDistance) {
             nearest = k;
             nearestDistance = distance;
@@ -213,8 +213,9 @@ void ArbitraryEditorState::resampleFromAnchors() {
         const double p3 = anchorY_[std::min(k + 2, anchorCount - 1)];
         for (int j = x1; j <= x2; ++j) {
             const double t = double(j - x1) / (x2 - x1);
-            const double v = 0.5 * (2 * p1 + (p2 - p0) * t + (2 * p0 - 5 * p1 + 4 * p2 - p3) * t * t +
-                                    (3 * p1 - p0 - 3 * p2 + p3) * t * t * t);
+            const double v =
+                0.5 * (2 * p1 + (p2 - p0) * t + (2 * p0 - 5 * p1 + 4 * p2 - p3) * t * t +
+                       (3 * p1 - p0 - 3 * p2 + p3) * t * t * t);
             samples_[j] = roundClamped(v, 0, maxSample);
         }
     }
@@ -266,9 +267,8 @@ QCoro::Task<> ArbitraryEditorState::save() {
     QPointer<ArbitraryEditorState> self(this);
     saving_ = true;
     emit controlsChanged();
-    auto uploading =
-        ScopeClient::uploadArbitraryWaveform(inputs_.slot, sampleBytes(), inputs_.deviceAddress);
-    const bool uploaded = co_await std::move(uploading);
+    auto uploading = inputs_.device->writeArbitrarySlot(inputs_.slot, sampleBytes());
+    const DeviceResult<Done> uploaded = co_await std::move(uploading);
     if (!self || !open_)
         co_return;
     saving_ = false;
@@ -413,8 +413,8 @@ QCoro::Task<> ArbitraryEditorState::importFile() {
 QCoro::Task<> ArbitraryEditorState::backupToFile() {
     QPointer<ArbitraryEditorState> self(this);
     const QString name = waveformBackupName(inputs_.slot, QDateTime::currentMSecsSinceEpoch());
-    auto saving = saveThroughDialog(QStringLiteral("Backup waveform"), name,
-                                    QStringLiteral("csv"), waveformBackupText(samples_));
+    auto saving = saveThroughDialog(QStringLiteral("Backup waveform"), name, QStringLiteral("csv"),
+                                    waveformBackupText(samples_));
     const SaveOutcome outcome = co_await std::move(saving);
     if (outcome.kind == SaveOutcome::Kind::failed)
         debugLog(QStringLiteral("Arb CSV Backup Error: ") + outcome.error);

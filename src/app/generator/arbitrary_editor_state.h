@@ -5,6 +5,7 @@
 // smooth curve is laid, by the Fourier sliders, or by importing a file; with undo, the read of the
 // slot's current contents from the device, and the upload that saves it.
 
+#include "device/device.h"
 #include "dsp/fft_utils.h"
 #include "shell/screen_context.h"
 
@@ -19,6 +20,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -26,7 +28,7 @@ namespace vesk {
 
 struct ArbitraryEditorInputs {
     int slot = 0; // 0..3, shown as 1..4
-    QString deviceAddress;
+    std::shared_ptr<Device> device;
     // The scope's cached copy of the slot; used only when it holds exactly 256 samples.
     std::optional<std::vector<int>> initialSamples;
     // Receives the samples after a successful save, just before the editor closes.

@@ -20,11 +20,14 @@ std::optional<double> parseNumber(const QString& text) {
 
 } // namespace
 
-SignalGeneratorPanelState::SignalGeneratorPanelState(GeneratorInputs inputs, QObject* parent)
-    : QObject(parent), inputs_(std::move(inputs)), localFrequency_(inputs_.frequency),
-      localVoltage_(inputs_.dcVoltage), frequencyText_(formatFixed(localFrequency_, 1)),
-      voltageText_(formatFixed(localVoltage_, 2)),
-      lastArbSlot_(isArb() ? inputs_.waveform - firstArbitraryWaveform : 0) {}
+SignalGeneratorPanelState::SignalGeneratorPanelState(GeneratorController& controller,
+                                                     QObject* parent)
+    : QObject(parent), controller_(controller), shown_(controller.settings()),
+      localFrequency_(shown_.frequency), localVoltage_(shown_.dcLevel),
+      frequencyText_(formatFixed(localFrequency_, 1)), voltageText_(formatFixed(localVoltage_, 2)),
+      lastArbSlot_(isArb() ? shown_.waveform - firstArbitraryWaveform : 0) {
+    connect(&controller_, &GeneratorController::changed, this, &SignalGeneratorPanelState::follow);
+}
 
 SignalGeneratorPanelState::~SignalGeneratorPanelState() {
     dispose();
@@ -36,20 +39,19 @@ void SignalGeneratorPanelState::dispose() {
     voltageThrottle_.trailing.reset();
 }
 
-void SignalGeneratorPanelState::setInputs(GeneratorInputs inputs) {
-    const double previousFrequency = inputs_.frequency;
-    const double previousVoltage = inputs_.dcVoltage;
-    inputs_ = std::move(inputs);
+void SignalGeneratorPanelState::follow() {
+    const GeneratorSettings previous = shown_;
+    shown_ = controller_.settings();
     if (isArb())
-        lastArbSlot_ = inputs_.waveform - firstArbitraryWaveform;
-    if (inputs_.frequency != previousFrequency &&
-        std::fabs(inputs_.frequency - localFrequency_) > frequencyEchoTolerance) {
-        localFrequency_ = inputs_.frequency;
+        lastArbSlot_ = shown_.waveform - firstArbitraryWaveform;
+    if (shown_.frequency != previous.frequency &&
+        std::fabs(shown_.frequency - localFrequency_) > frequencyEchoTolerance) {
+        localFrequency_ = shown_.frequency;
         frequencyText_ = formatFixed(localFrequency_, 1);
     }
-    if (inputs_.dcVoltage != previousVoltage &&
-        std::fabs(inputs_.dcVoltage - localVoltage_) > voltageEchoTolerance) {
-        localVoltage_ = inputs_.dcVoltage;
+    if (shown_.dcLevel != previous.dcLevel &&
+        std::fabs(shown_.dcLevel - localVoltage_) > voltageEchoTolerance) {
+        localVoltage_ = shown_.dcLevel;
         voltageText_ = formatFixed(localVoltage_, 2);
     }
     emit changed();
@@ -66,31 +68,27 @@ void SignalGeneratorPanelState::setVoltageStep(double step) {
 }
 
 void SignalGeneratorPanelState::selectWaveform(int code) {
-    if (inputs_.onWaveformChanged)
-        inputs_.onWaveformChanged(code);
+    controller_.setWaveform(code);
 }
 
-void SignalGeneratorPanelState::throttle(Throttle& t, double value,
-                                         const std::function<void(double)>& send,
+void SignalGeneratorPanelState::throttle(Throttle& t, double value, Send send,
                                          const double& current) {
     const std::int64_t now = Scheduler::current().nowMs();
     t.trailing.reset();
     if (!t.lastSendMs || now - *t.lastSendMs > throttleMs) {
         t.lastSendMs = now;
-        if (send)
-            send(value);
+        (controller_.*send)(value);
         return;
     }
     // Too soon after the last send: the value current when the timer fires goes out then.
     t.trailing = Scheduler::current().createTimer();
     t.trailing->setSingleShot(true);
     Throttle* pending = &t;
-    connect(t.trailing.get(), &Timer::timeout, this, [this, pending, &send, &current] {
+    connect(t.trailing.get(), &Timer::timeout, this, [this, pending, send, &current] {
         if (!open_)
             return;
         pending->lastSendMs = Scheduler::current().nowMs();
-        if (send)
-            send(current);
+        (controller_.*send)(current);
     });
     t.trailing->start(throttleMs);
 }
@@ -99,14 +97,14 @@ void SignalGeneratorPanelState::onFreqChangedThrottled(double frequency) {
     localFrequency_ = frequency;
     frequencyText_ = formatFixed(frequency, 1);
     emit changed();
-    throttle(frequencyThrottle_, frequency, inputs_.onFrequencyChanged, localFrequency_);
+    throttle(frequencyThrottle_, frequency, &GeneratorController::setFrequency, localFrequency_);
 }
 
 void SignalGeneratorPanelState::onVoltChangedThrottled(double volts) {
     localVoltage_ = volts;
     voltageText_ = formatFixed(volts, 2);
     emit changed();
-    throttle(voltageThrottle_, volts, inputs_.onVoltageChanged, localVoltage_);
+    throttle(voltageThrottle_, volts, &GeneratorController::setDcLevel, localVoltage_);
 }
 
 void SignalGeneratorPanelState::submitFreq(const QString& text) {
@@ -143,11 +141,9 @@ QCoro::Task<> SignalGeneratorPanelState::handleArbTap() {
         emit slotPickerRequested();
         co_return;
     }
-    if (!inputs_.checkArbSupported)
-        co_return;
     QPointer<SignalGeneratorPanelState> self(this);
     const int slot = lastArbSlot_;
-    auto check = inputs_.checkArbSupported();
+    auto check = controller_.checkArbSupported();
     const bool supported = co_await std::move(check);
     if (!self || !open_ || !supported)
         co_return;
@@ -155,15 +151,12 @@ QCoro::Task<> SignalGeneratorPanelState::handleArbTap() {
 }
 
 QCoro::Task<> SignalGeneratorPanelState::handleArbLongPress() {
-    if (!inputs_.checkArbSupported)
-        co_return;
     QPointer<SignalGeneratorPanelState> self(this);
-    auto check = inputs_.checkArbSupported();
+    auto check = controller_.checkArbSupported();
     const bool supported = co_await std::move(check);
     if (!self || !open_ || !supported)
         co_return;
-    if (inputs_.onEditArb)
-        inputs_.onEditArb(arbSlot());
+    controller_.openArbitraryEditor(arbSlot());
 }
 
 void SignalGeneratorPanelState::chooseArbSlot(int slot) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "generator/generator_controller.h"
+
 #include <QObject>
 #include <QString>
 
@@ -19,22 +21,9 @@ class Timer;
 inline constexpr int dcWaveform = 3;
 inline constexpr int firstArbitraryWaveform = 4;
 
-// What the scope screen hands to the generator panel on every rebuild.
-struct GeneratorInputs {
-    int waveform = 0;
-    double frequency = 1000.0;
-    double dcVoltage = 0.0;
-    std::function<void(int)> onWaveformChanged;
-    std::function<void(double)> onFrequencyChanged;
-    std::function<void(double)> onVoltageChanged;
-    std::function<void(int)> onEditArb;
-    // Whether the device supports arbitrary waveforms; explains itself when it answers false.
-    std::function<QCoro::Task<bool>()> checkArbSupported;
-};
-
 // The generator panel's state: the frequency and DC level shown and last asked for, their texts
 // and steps, and the throttles that send a dragged value about three times a second and the last
-// value once more at the end. It sends nothing itself: the callbacks of the inputs do.
+// value once more at the end. It follows the generator controller and sends through it.
 class SignalGeneratorPanelState : public QObject {
     Q_OBJECT
 public:
@@ -49,20 +38,19 @@ public:
     static constexpr double frequencyEchoTolerance = 0.1;
     static constexpr double voltageEchoTolerance = 0.001;
 
-    explicit SignalGeneratorPanelState(GeneratorInputs inputs, QObject* parent = nullptr);
+    explicit SignalGeneratorPanelState(GeneratorController& controller, QObject* parent = nullptr);
     ~SignalGeneratorPanelState() override;
 
-    // New inputs after a rebuild of the scope screen.
-    void setInputs(GeneratorInputs inputs);
-    const GeneratorInputs& inputs() const { return inputs_; }
+    // What the generator plays, as the controller last said.
+    const GeneratorSettings& settings() const { return shown_; }
     // Cancels both trailing sends (the panel went away).
     void dispose();
 
-    bool isArb() const { return inputs_.waveform >= firstArbitraryWaveform; }
+    bool isArb() const { return shown_.waveform >= firstArbitraryWaveform; }
     int arbSlot() const {
-        return isArb() ? inputs_.waveform - firstArbitraryWaveform : lastArbSlot_;
+        return isArb() ? shown_.waveform - firstArbitraryWaveform : lastArbSlot_;
     }
-    bool showsDc() const { return inputs_.waveform == dcWaveform; }
+    bool showsDc() const { return shown_.waveform == dcWaveform; }
 
     double localFrequency() const { return localFrequency_; }
     double localVoltage() const { return localVoltage_; }
@@ -110,10 +98,13 @@ private:
         std::optional<std::int64_t> lastSendMs;
         std::unique_ptr<Timer> trailing;
     };
-    void throttle(Throttle& t, double value, const std::function<void(double)>& send,
-                  const double& current);
+    using Send = void (GeneratorController::*)(double);
+    void throttle(Throttle& t, double value, Send send, const double& current);
+    // The controller's settings changed: an echo of what the user set is not shown over it.
+    void follow();
 
-    GeneratorInputs inputs_;
+    GeneratorController& controller_;
+    GeneratorSettings shown_;
     bool open_ = true;
     double localFrequency_;
     double localVoltage_;

@@ -2,7 +2,7 @@
 
 #include "common/clock.h"
 #include "common/debug_log.h"
-#include "device/scope_client.h"
+#include "device/device.h"
 #include "piano/song_library.h"
 #include "platform/services.h"
 #include "shell/presenter.h"
@@ -28,10 +28,9 @@ int waitMs(double ms) {
 
 } // namespace
 
-PianoScreenState::PianoScreenState(const ScreenContext& context, PianoRoute inputs,
-                                   QObject* parent)
+PianoScreenState::PianoScreenState(const ScreenContext& context, PianoRoute inputs, QObject* parent)
     : QObject(parent), context_(context), inputs_(std::move(inputs)),
-      link_(std::make_unique<ToneLink>(inputs_.deviceAddress)) {}
+      link_(inputs_.device->makeToneLink(ToneLink::devicePort)) {}
 
 PianoScreenState::~PianoScreenState() {
     dispose();
@@ -39,7 +38,7 @@ PianoScreenState::~PianoScreenState() {
 
 void PianoScreenState::setTonePort(quint16 port) {
     const bool wasOpen = link_->isOpen();
-    link_ = std::make_unique<ToneLink>(inputs_.deviceAddress, port);
+    link_ = inputs_.device->makeToneLink(port);
     if (wasOpen)
         link_->open();
 }
@@ -207,7 +206,8 @@ QCoro::Task<> PianoScreenState::importSong() {
         co_return;
     case SongImport::Outcome::notSaved:
         debugLog(QStringLiteral("PianoScreen: song import not saved: ") + imported.error);
-        context_.presenter.showNotice(QStringLiteral("Could not save that song: ") + imported.error);
+        context_.presenter.showNotice(QStringLiteral("Could not save that song: ") +
+                                      imported.error);
         co_return;
     case SongImport::Outcome::imported:
         break;
@@ -216,7 +216,8 @@ QCoro::Task<> PianoScreenState::importSong() {
     co_await std::move(reloading);
     if (!self || !open_)
         co_return;
-    context_.presenter.showNotice(QStringLiteral("Added \"%1\" to your songs.").arg(imported.song->title));
+    context_.presenter.showNotice(
+        QStringLiteral("Added \"%1\" to your songs.").arg(imported.song->title));
 }
 
 QCoro::Task<> PianoScreenState::confirmDeleteSong(Song song) {
@@ -272,11 +273,17 @@ void PianoScreenState::toggleScopePreview() {
 QCoro::Task<> PianoScreenState::fetchPreviewTrace() {
     QPointer<PianoScreenState> self(this);
     try {
-        auto fetching = ScopeClient::fetchTrace(inputs_.deviceAddress);
-        const HttpResponse response = co_await std::move(fetching);
-        if (!self || !open_ || response.statusCode != 200)
+        auto fetching = inputs_.device->fetchTrace();
+        DeviceResult<Channels> answer = co_await std::move(fetching);
+        if (!self || !open_)
             co_return;
-        Channels channels = ScopeClient::processRawData(response.body);
+        if (!answer) {
+            if (answer.failure().kind != FailureKind::httpStatus)
+                debugLog(QStringLiteral("Piano scope preview fetch error: ") +
+                         answer.failure().detail);
+            co_return;
+        }
+        Channels channels = std::move(*answer);
         if (channels.ch1.empty() && channels.ch2.empty())
             co_return;
         const bool onCh1 = inputs_.triggerChannel == 1 && !channels.ch1.empty();
@@ -294,7 +301,8 @@ QCoro::Task<> PianoScreenState::fetchPreviewTrace() {
         previewCh2_ = std::move(channels.ch2);
         emit previewChanged();
     } catch (const std::exception& error) {
-        debugLog(QStringLiteral("Piano scope preview fetch error: ") + QString::fromUtf8(error.what()));
+        debugLog(QStringLiteral("Piano scope preview fetch error: ") +
+                 QString::fromUtf8(error.what()));
     }
 }
 

@@ -4,10 +4,10 @@
 // the UDP tone link (the most recently pressed key still held sounds), songs from the library
 // played note by note at an adjustable speed, and a small live scope preview.
 
+#include "device/tone_link.h"
 #include "piano/piano_notes.h"
 #include "piano/scope_preview.h"
 #include "piano/song.h"
-#include "piano/tone_link.h"
 #include "shell/navigator.h"
 #include "shell/screen_context.h"
 

@@ -8,9 +8,9 @@
 #include "root/app_entry.h"
 #include "root/notice_bar.h"
 #include "root/qt_presenter.h"
+#include "root/scope_assembly.h"
 #include "root/screen_stack.h"
 #include "root/stack_navigator.h"
-#include "scope/ui/scope_screen.h"
 #include "settings/app_colors.h"
 #include "settings/ui/gesture_help_dialog.h"
 #include "settings/ui/settings_dialog.h"
@@ -89,19 +89,22 @@ Screen* VelkScopeApp::makeScreen(const Route& route) {
     const ScreenContext context{*presenter_, *navigator_};
     struct Builder {
         const ScreenContext& context;
+        DeviceDirectory& devices;
         Screen* operator()(const ConnectionRoute&) const { return new ConnectionScreen(context); }
         Screen* operator()(const ScopeRoute& scope) const {
-            return new ScopeScreen(context, scope.ipAddress);
+            return buildScopeScreen(context, devices.deviceFor(scope.ipAddress));
         }
         Screen* operator()(const SettingsRoute&) const { return nullptr; }
         Screen* operator()(const DeviceInfoRoute&) const { return nullptr; }
         Screen* operator()(const ArbitraryEditorRoute& editor) const {
             return new ArbitrarySignalScreen(
-                context, {editor.slot, editor.deviceAddress, editor.initialSamples, editor.onSaved});
+                context, {editor.slot, editor.device, editor.initialSamples, editor.onSaved});
         }
-        Screen* operator()(const PianoRoute& piano) const { return new PianoScreen(context, piano); }
+        Screen* operator()(const PianoRoute& piano) const {
+            return new PianoScreen(context, piano);
+        }
     };
-    return std::visit(Builder{context}, route);
+    return std::visit(Builder{context, devices_}, route);
 }
 
 void VelkScopeApp::start(const StartOptions& options) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/device.h"
 #include "shell/navigator.h"
 
 #include <QWidget>
@@ -46,6 +47,7 @@ private:
     NoticeBar* notices_;
     std::unique_ptr<Presenter> presenter_;
     std::unique_ptr<Navigator> navigator_;
+    DeviceDirectory devices_;
 };
 
 // The program's look: Fusion with a dark palette, blue as the primary colour, and the stored

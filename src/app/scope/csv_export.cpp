@@ -16,7 +16,7 @@ std::optional<double> at(const std::vector<double>& values, std::size_t j) {
 
 } // namespace
 
-CsvDocument buildCsvDocument(const ScopeState& s) {
+CsvDocument buildCsvDocument(const ScopeState& s, const TrendHistory& trend) {
     CsvDocument doc;
     // A held frame is exported as it was captured, whatever the scales are now.
     const CaptureSettings& capture = s.capture;
@@ -38,13 +38,13 @@ CsvDocument buildCsvDocument(const ScopeState& s) {
     if (s.showsTrend()) {
         doc.header = {QStringLiteral("Time (s)"), QStringLiteral("CH1 (V)"),
                       QStringLiteral("CH2 (V)")};
-        const std::size_t n = std::max(s.ch1History.size(), s.ch2History.size());
+        const std::size_t n = std::max(trend.ch1.size(), trend.ch2.size());
         for (std::size_t j = 0; j < n; ++j) {
-            const bool has1 = j < s.ch1History.size();
-            const bool has2 = j < s.ch2History.size();
-            doc.rows.push_back({has1 ? s.ch1History[j].x() : s.ch2History[j].x(),
-                                has1 ? std::optional<double>(s.ch1History[j].y()) : std::nullopt,
-                                has2 ? std::optional<double>(s.ch2History[j].y()) : std::nullopt});
+            const bool has1 = j < trend.ch1.size();
+            const bool has2 = j < trend.ch2.size();
+            doc.rows.push_back({has1 ? trend.ch1[j].x() : trend.ch2[j].x(),
+                                has1 ? std::optional<double>(trend.ch1[j].y()) : std::nullopt,
+                                has2 ? std::optional<double>(trend.ch2[j].y()) : std::nullopt});
         }
         return doc;
     }

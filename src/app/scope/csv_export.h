@@ -22,7 +22,12 @@ struct CsvDocument {
     std::vector<CsvRow> rows;
 };
 
-CsvDocument buildCsvDocument(const ScopeState& state);
+// The DC trend's readings (time in seconds, volts), when the trend is shown.
+struct TrendHistory {
+    PointList ch1, ch2;
+};
+
+CsvDocument buildCsvDocument(const ScopeState& state, const TrendHistory& trend = {});
 
 // Rows joined by CR LF (none after the last); fields quoted only when they need it; numbers in the
 // shortest form that reads back as the same double; a missing value as null.

@@ -153,10 +153,7 @@ void ScopeScreenState::handleScaleGesture(QPointF position, QSizeF area) {
             state_.resetSpectrumScale();
         }
         update();
-        QueryParams params;
-        params.append({QStringLiteral("value"),
-                       QString::number(samplingRateCodes[static_cast<std::size_t>(timebase)])});
-        sendGetRequest(QStringLiteral("/api/v1/scope/sampling_rate"), params);
+        device_->setSamplingRate(samplingRateCodes[static_cast<std::size_t>(timebase)]);
     }
     if (scale != *target) {
         *target = scale;

@@ -1,14 +1,13 @@
-// What the oscilloscope screen opens and drives besides the chart: the generator, the firmware
-// gates and recalibration, the help and device-information dialog, the maker's web pages.
+// What the oscilloscope screen opens besides the chart: the generator's strip, the piano, the
+// recalibration, the help and device-information dialog, the maker's web pages.
 
 #include "scope/scope_screen_state.h"
 
 #include "common/debug_log.h"
 #include "common/maker_links.h"
 #include "common/number_format.h"
-#include "device/scope_client.h"
+#include "device/firmware_gates.h"
 #include "platform/services.h"
-#include "scope/firmware_gates.h"
 #include "shell/navigator.h"
 #include "shell/presenter.h"
 
@@ -21,40 +20,31 @@ void ScopeScreenState::toggleGenerator() {
     update();
 }
 
-void ScopeScreenState::setGeneratorWaveform(int code) {
-    state_.generatorWaveform = code;
+void ScopeScreenState::onMultimeterPressed() {
+    state_.multimeterMode = (state_.multimeterMode + 1) % 3;
+    std::vector<int> resent;
+    if (state_.multimeterMode == chartView) {
+        // Back to the chart with the scales it had.
+        for (int channel : {1, 2}) {
+            auto& saved = channel == 1 ? state_.savedCh1ScaleIndex : state_.savedCh2ScaleIndex;
+            if (saved) {
+                (channel == 1 ? state_.ch1ScaleIndex : state_.ch2ScaleIndex) = *saved;
+                saved.reset();
+                resent.push_back(channel);
+            }
+        }
+    } else if (state_.multimeterMode == multimeterView) {
+        // The readings work with the largest range first (5 V/div, gain 1).
+        state_.savedCh1ScaleIndex = state_.ch1ScaleIndex;
+        state_.savedCh2ScaleIndex = state_.ch2ScaleIndex;
+        state_.ch1ScaleIndex = 0;
+        state_.ch2ScaleIndex = 0;
+        resent = {1, 2};
+    }
     update();
-    QueryParams params;
-    params.append({QStringLiteral("value"), QString::number(code)});
-    sendGetRequest(QStringLiteral("/api/v1/generator/waveform"), params);
-}
-
-void ScopeScreenState::setGeneratorFrequency(double hertz) {
-    state_.generatorFrequency = hertz;
-    update();
-    QueryParams params;
-    params.append({QStringLiteral("frequency"), formatShortestDouble(hertz)});
-    sendGetRequest(QStringLiteral("/api/v1/generator/frequency"), params);
-}
-
-void ScopeScreenState::setGeneratorDcLevel(double volts) {
-    state_.generatorDcLevel = volts;
-    update();
-    QueryParams params;
-    params.append({QStringLiteral("dc"), formatFixed(volts, 2)});
-    sendGetRequest(QStringLiteral("/api/v1/generator/dc"), params);
-}
-
-void ScopeScreenState::openArbitraryEditor(int slot) {
-    std::optional<std::vector<int>> cached;
-    if (auto it = state_.arbitrarySlotCache.find(slot); it != state_.arbitrarySlotCache.end())
-        cached = it->second;
-    QPointer<ScopeScreenState> self(this);
-    context_.navigator.open(ArbitraryEditorRoute{
-        slot, ipAddress_, std::move(cached), [self, slot](const std::vector<int>& samples) {
-            if (self)
-                self->state_.arbitrarySlotCache[slot] = samples;
-        }});
+    for (int channel : resent)
+        updateVerticalScale(channel, state_.scaleIndex(channel));
+    emit multimeterViewChanged(state_.multimeterMode);
 }
 
 QCoro::Task<> ScopeScreenState::activatePianoMode() {
@@ -80,7 +70,7 @@ QCoro::Task<> ScopeScreenState::activatePianoMode() {
         };
     };
     PianoRoute route;
-    route.deviceAddress = ipAddress_;
+    route.device = device_;
     route.triggerChannel = s.triggerChannel;
     route.isRisingEdge = s.isRisingEdge;
     route.triggerLevelRaw =
@@ -103,15 +93,7 @@ QCoro::Task<> ScopeScreenState::activatePianoMode() {
 
 GateContext ScopeScreenState::gateContext() {
     QPointer<ScopeScreenState> self(this);
-    return {ipAddress_, context_.presenter, [self] { return self && self->open_; }};
-}
-
-QCoro::Task<bool> ScopeScreenState::checkArbSupported() {
-    return vesk::checkArbSupported(gateContext());
-}
-
-QCoro::Task<bool> ScopeScreenState::checkCalibrationSupported() {
-    return vesk::checkCalibrationSupported(gateContext());
+    return {device_, context_.presenter, [self] { return self && self->open_; }};
 }
 
 QCoro::Task<> ScopeScreenState::runCalibration() {
@@ -128,11 +110,12 @@ QCoro::Task<> ScopeScreenState::showDeviceInfoDialog() {
     bool gathered = true;
     try {
         route.appVersion = platform::Registry::instance().versionInfo().versionText();
-        // The demo device answers with the simulator's record, without a request.
-        auto read = ScopeClient::fetchStatus(ipAddress_, deviceInfoTimeLimitMs);
-        route.deviceStatus = co_await std::move(read);
+        auto read = device_->fetchStatus(deviceInfoTimeLimitMs);
+        const DeviceResult<QJsonObject> status = co_await std::move(read);
         if (!self || !open_)
             co_return;
+        if (status)
+            route.deviceStatus = *status;
     } catch (const std::exception& e) {
         debugLog(QStringLiteral("Device information: ") + QString::fromUtf8(e.what()));
         gathered = false;

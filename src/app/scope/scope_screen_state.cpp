@@ -3,8 +3,6 @@
 #include "common/clock.h"
 #include "common/debug_log.h"
 #include "common/save_file.h"
-#include "device/scope_client.h"
-#include "multimeter/beep_service.h"
 #include "platform/services.h"
 #include "scope/csv_export.h"
 #include "scope/fft_spectrum.h"
@@ -22,8 +20,9 @@
 
 namespace vesk {
 
-ScopeScreenState::ScopeScreenState(const ScreenContext& context, QString ipAddress, QObject* parent)
-    : QObject(parent), context_(context), ipAddress_(std::move(ipAddress)) {}
+ScopeScreenState::ScopeScreenState(const ScreenContext& context, std::shared_ptr<Device> device,
+                                   QObject* parent)
+    : QObject(parent), context_(context), device_(std::move(device)) {}
 
 ScopeScreenState::~ScopeScreenState() {
     close();
@@ -51,7 +50,7 @@ void ScopeScreenState::close() {
     statusTimer_.reset();
     triggerFadeTimer_.reset();
     persistenceSubscription_.reset();
-    BeepService::instance().dispose();
+    emit closed();
 }
 
 bool ScopeScreenState::isPolling() const {
@@ -92,16 +91,21 @@ void ScopeScreenState::startTriggerFade() {
     frameUpdate();
 }
 
+void ScopeScreenState::setFetchMode(FetchMode mode) {
+    state_.fetchMode = mode;
+    emit fetchModeChanged(mode);
+}
+
 void ScopeScreenState::toggleFetching() {
     switch (state_.fetchMode) {
     case FetchMode::play:
-        state_.fetchMode = FetchMode::single;
+        setFetchMode(FetchMode::single);
         break;
     case FetchMode::single:
-        state_.fetchMode = FetchMode::pause;
+        setFetchMode(FetchMode::pause);
         break;
     case FetchMode::pause:
-        state_.fetchMode = FetchMode::play;
+        setFetchMode(FetchMode::play);
         break;
     }
     // Answers already on their way belong to the mode just left: a single shot must not be
@@ -116,67 +120,43 @@ void ScopeScreenState::toggleFetching() {
 QCoro::Task<> ScopeScreenState::fetchDataAndUpdate() {
     QPointer<ScopeScreenState> self(this);
     if (!state_.showsChart()) {
-        fetchDCData();
+        emit dcPollDue();
         co_return;
     }
     updateNoData();
     const std::uint64_t requestNumber = nextRequest_++;
-    try {
-        auto request = ScopeClient::fetchTrace(ipAddress_);
-        const HttpResponse response = co_await std::move(request);
-        if (!self || !open_)
-            co_return;
-        // An answer overtaken by a newer one, or asked for before the poll restarted or the fetch
-        // mode changed, would replace a newer (or a single-shot) frame with an older one.
-        if (requestNumber < oldestAcceptedRequest_ ||
-            (newestTakenRequest_ && requestNumber < *newestTakenRequest_))
-            co_return;
-        // Another status is an answer without a frame: the display keeps what it has.
-        if (response.statusCode != 200) {
-            lastFrameProblem_ =
-                QStringLiteral("HTTP status ") + QString::number(response.statusCode);
-            co_return;
-        }
-        const Channels channels = ScopeClient::processRawData(response.body);
-        frameArrived();
-        const auto& trigger =
-            state_.triggerChannel == 1 && !channels.ch1.empty() ? channels.ch1 : channels.ch2;
-        if (!processFrame(state_, channels.ch1, channels.ch2, trigger,
-                          ThemeManager::instance().isPersistenceEnabled()))
-            co_return;
-        newestTakenRequest_ = requestNumber;
-        frameUpdate();
-        if (state_.fetchMode == FetchMode::single) {
-            // The single shot is complete; the triggered frame is held.
-            state_.fetchMode = FetchMode::pause;
-            stopPolling();
-            update();
-        }
-    } catch (const std::exception& e) {
-        // The display keeps what it had; the next tick tries again.
-        if (!self)
-            co_return;
-        const QString error = QString::fromUtf8(e.what());
-        if (dynamic_cast<const std::out_of_range*>(&e))
-            lastFrameProblem_ = QStringLiteral("frame too short");
-        else if (dynamic_cast<const DeviceError*>(&e))
-            lastFrameProblem_ = plainReason(error);
-        debugLog(QString::fromLatin1("Fetch Error: ") + error);
+    auto request = device_->fetchTrace();
+    const DeviceResult<Channels> channels = co_await std::move(request);
+    if (!self || !open_)
+        co_return;
+    // An answer overtaken by a newer one, or asked for before the poll restarted or the fetch
+    // mode changed, would replace a newer (or a single-shot) frame with an older one.
+    if (requestNumber < oldestAcceptedRequest_ ||
+        (newestTakenRequest_ && requestNumber < *newestTakenRequest_))
+        co_return;
+    if (!channels) {
+        // The display keeps what it had; the next tick tries again. Another status is an answer
+        // without a frame, not worth a log line.
+        const DeviceFailure& failure = channels.failure();
+        lastFrameProblem_ = failure.plainReason();
+        if (failure.kind != FailureKind::httpStatus)
+            debugLog(QString::fromLatin1("Fetch Error: ") + failure.detail);
+        co_return;
     }
-}
-
-QString ScopeScreenState::plainReason(const QString& error) {
-    if (error.contains(QLatin1String("timed out")))
-        return QStringLiteral("no answer within the time limit");
-    if (error.contains(QLatin1String("refused")))
-        return QStringLiteral("connection refused");
-    if (error.contains(QLatin1String("not found")))
-        return QStringLiteral("device not found");
-    if (error.contains(QLatin1String("closed")))
-        return QStringLiteral("connection closed by the device");
-    if (error.startsWith(QLatin1String("Reply larger")))
-        return QStringLiteral("reply too large");
-    return error.left(80);
+    frameArrived();
+    const auto& trigger =
+        state_.triggerChannel == 1 && !channels->ch1.empty() ? channels->ch1 : channels->ch2;
+    if (!processFrame(state_, channels->ch1, channels->ch2, trigger,
+                      ThemeManager::instance().isPersistenceEnabled()))
+        co_return;
+    newestTakenRequest_ = requestNumber;
+    frameUpdate();
+    if (state_.fetchMode == FetchMode::single) {
+        // The single shot is complete; the triggered frame is held.
+        setFetchMode(FetchMode::pause);
+        stopPolling();
+        update();
+    }
 }
 
 void ScopeScreenState::frameArrived() {
@@ -205,34 +185,24 @@ QCoro::Task<> ScopeScreenState::syncDeviceStatus() {
     QPointer<ScopeScreenState> self(this);
     if (!open_)
         co_return;
-    auto request = ScopeClient::fetchStatus(ipAddress_);
-    const auto status = co_await std::move(request);
-    if (!self || !open_ || !status)
+    auto request = device_->fetchParams();
+    const DeviceResult<DeviceParams> params = co_await std::move(request);
+    if (!self || !open_ || !params)
         co_return;
     // The device's values win over what was changed on the screen since the last sync.
-    const QJsonValue params = status->value(QLatin1String("params"));
-    if (!params.isObject())
-        co_return;
-    try {
-        applyDeviceStatus(state_, params.toObject());
-    } catch (const std::exception& e) {
-        debugLog(QString::fromLatin1("Status sync error: ") + QString::fromUtf8(e.what()));
-        co_return;
-    }
+    applyDeviceStatus(state_, *params);
     update();
-}
-
-void ScopeScreenState::sendGetRequest(const QString& path, const QueryParams& params) {
-    ScopeClient::sendControl(path, params, ipAddress_); // not waited for
+    emit deviceParamsRead(*params);
 }
 
 void ScopeScreenState::updateVerticalScale(int channel, int scaleIndex) {
-    QueryParams params;
-    params.append({QStringLiteral("value"),
-                   QString::number(potGainTable[static_cast<std::size_t>(scaleIndex)])});
-    sendGetRequest(channel == 1 ? QStringLiteral("/api/v1/digital_pot/ch1")
-                                : QStringLiteral("/api/v1/digital_pot/ch2"),
-                   params);
+    device_->setVerticalGain(channel, potGainTable[static_cast<std::size_t>(scaleIndex)]);
+}
+
+void ScopeScreenState::setScaleIndex(int channel, int index) {
+    (channel == 1 ? state_.ch1ScaleIndex : state_.ch2ScaleIndex) = index;
+    update();
+    updateVerticalScale(channel, index);
 }
 
 void ScopeScreenState::rewindow(double level, double position) {
@@ -265,11 +235,8 @@ void ScopeScreenState::enterAdvancedMode(AdvancedMode mode) {
         const bool mustSend = state_.channelSelection != 0;
         state_.channelSelection = 0;
         update();
-        if (mustSend) {
-            QueryParams params;
-            params.append({QStringLiteral("value"), QStringLiteral("0")});
-            sendGetRequest(QStringLiteral("/api/v1/scope/channel"), params);
-        }
+        if (mustSend)
+            device_->setChannelSelection(channelBoth);
         return;
     }
     case AdvancedMode::fft:
@@ -283,7 +250,7 @@ void ScopeScreenState::enterAdvancedMode(AdvancedMode mode) {
 }
 
 void ScopeScreenState::singleShot() {
-    state_.fetchMode = FetchMode::single;
+    setFetchMode(FetchMode::single);
     startPolling(); // drops answers asked for before
     update();
 }
@@ -330,7 +297,9 @@ QCoro::Task<> ScopeScreenState::saveTraceToCsv() {
             context_.presenter.showNotice(QString::fromLatin1("No data to save!"));
         co_return;
     }
-    const CsvDocument document = buildCsvDocument(state_);
+    const TrendHistory trend =
+        state_.showsTrend() && trendSource_ ? trendSource_() : TrendHistory{};
+    const CsvDocument document = buildCsvDocument(state_, trend);
     SaveRequest request{QStringLiteral("Save trace as CSV"), document.fileStem,
                         QStringLiteral("csv"), QStringLiteral("CSV"), toCsvText(document).toUtf8()};
     auto saving = saveThroughDialog(std::move(request));
@@ -355,9 +324,7 @@ void ScopeScreenState::setTriggerEdge(bool rising) {
 void ScopeScreenState::setChannelSelection(int selection) {
     state_.channelSelection = selection;
     update();
-    QueryParams params;
-    params.append({QStringLiteral("value"), QString::number(selection)});
-    sendGetRequest(QStringLiteral("/api/v1/scope/channel"), params);
+    device_->setChannelSelection(selection);
 }
 
 void ScopeScreenState::onMeasureModePressed() {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "device/http.h"
+#include "device/device.h"
+#include "scope/csv_export.h"
 #include "scope/scope_types.h"
 #include "settings/observable.h"
 #include "shell/screen_context.h"
@@ -12,6 +13,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 
 namespace vesk {
@@ -21,8 +23,10 @@ class Timer;
 // The oscilloscope screen's state: the state record, the acquisition loop (a trace request every
 // 100 ms, overlapping when the device is slow), the status sync every 10 s, and the operations the
 // controls and gestures call. It never touches a widget. Views repaint the display on
-// frameChanged() (ten times a second while acquisition runs) and rebuild their controls on
-// controlsChanged().
+// frameChanged() (ten times a second while acquisition runs) and update their controls on
+// controlsChanged(). The generator and the DC views have controllers of their own; this state
+// tells them what they follow (the device's params, the view, the fetch mode, the poll ticks
+// while a DC view is shown) through its signals.
 class ScopeScreenState : public QObject {
     Q_OBJECT
 public:
@@ -30,16 +34,11 @@ public:
     static constexpr int statusIntervalMs = 10000;
     static constexpr int triggerFadeMs = 1000;
     static constexpr int deviceInfoTimeLimitMs = 3000;
-    static constexpr int dcSpacingMs = 200;
     // Without a frame for this long while acquisition runs, the chart says so.
     static constexpr int noDataNoticeMs = 2000;
-    static constexpr int trendLength = 500;
-    // A device that stops answering must not collect requests: at most this many DC reads wait.
-    static constexpr int maxDcRequestsInFlight = 3;
-    // Without a reading for this long, a DC view says so.
-    static constexpr int dcSilenceNoticeMs = 2000;
 
-    ScopeScreenState(const ScreenContext& context, QString ipAddress, QObject* parent = nullptr);
+    ScopeScreenState(const ScreenContext& context, std::shared_ptr<Device> device,
+                     QObject* parent = nullptr);
     ~ScopeScreenState() override;
 
     // Starts the trigger fade, the poll, the status sync and the persistence listener.
@@ -49,16 +48,17 @@ public:
     bool isOpen() const { return open_; }
 
     const ScopeState& state() const { return state_; }
-    const QString& ipAddress() const { return ipAddress_; }
+    const std::shared_ptr<Device>& device() const { return device_; }
 
     // The run/stop button: play -> single -> pause -> play.
     void toggleFetching();
     // One acquisition tick (the poll timer calls it).
     QCoro::Task<> fetchDataAndUpdate();
     QCoro::Task<> syncDeviceStatus();
-    // Sends one control command; nobody waits for it.
-    void sendGetRequest(const QString& path, const QueryParams& params);
+    // Sends a channel's gain to the device; nobody waits for it.
     void updateVerticalScale(int channel, int scaleIndex);
+    // A channel's volts/div (its gain) from elsewhere than the gestures: the multimeter's ranges.
+    void setScaleIndex(int channel, int index);
     // The trigger gesture while paused: new level (volts) and position for the held frame.
     void rewindow(double level, double position);
     // Shows the trigger line and hides it a second after the last call.
@@ -85,6 +85,8 @@ public:
     QCoro::Task<> saveChartImage(QImage image);
     // Saves what is held as CSV through the platform's save dialog (offered while paused).
     QCoro::Task<> saveTraceToCsv();
+    // Where the DC trend's readings come from, for the CSV of the trend view.
+    void setTrendSource(std::function<TrendHistory()> source) { trendSource_ = std::move(source); }
 
     // Control bar: each changes the state first and then sends what the device must know.
     void toggleExpanded();
@@ -103,29 +105,18 @@ public:
     void handlePanEnd();
     void handleDoubleTap();
 
-    // The generator panel: each stores the value and then sends it to the device.
+    // Shows or hides the generator's strip under the chart.
     void toggleGenerator();
-    void setGeneratorWaveform(int code);
-    void setGeneratorFrequency(double hertz);
-    void setGeneratorDcLevel(double volts);
-    // Opens the arbitrary-waveform editor on a slot with the cached copy of it; a successful save
-    // there replaces the cached copy.
-    void openArbitraryEditor(int slot);
     // The advanced button's long press: behind the firmware gate, stops polling and opens the
     // piano with the trigger and scales of the moment; polling resumes when the piano closes
     // (unless paused).
     QCoro::Task<> activatePianoMode();
 
-    // Firmware gates and the recalibration of the device's converter; each explains itself.
-    QCoro::Task<bool> checkArbSupported();
-    QCoro::Task<bool> checkCalibrationSupported();
+    // The recalibration of the device's converter (behind its firmware gate); explains itself.
     QCoro::Task<> runCalibration();
 
     // The V button: chart -> multimeter readings -> DC trend -> chart.
     void onMultimeterPressed();
-    // The multimeter's range buttons for a channel (up: a larger range).
-    void multimeterRangeUp(int channel);
-    void multimeterRangeDown(int channel);
 
     // Measurement cursors; the V cursors belong to the target of measureMode.
     void setCursorT1(double position);
@@ -141,6 +132,15 @@ signals:
     void frameChanged();
     // Anything else: modes, scales, offsets, cursors, panels.
     void controlsChanged();
+    // The device's params of a status sync, after the scope took its own.
+    void deviceParamsRead(const vesk::DeviceParams& params);
+    // The main area's view changed (chartView, multimeterView, trendView).
+    void multimeterViewChanged(int view);
+    void fetchModeChanged(vesk::FetchMode mode);
+    // An acquisition tick while a DC view is shown.
+    void dcPollDue();
+    // The screen closed: what follows it stops too.
+    void closed();
 
 private:
     struct GateContext gateContext();
@@ -151,6 +151,7 @@ private:
     // Answers to trace requests made before this call are dropped when they arrive.
     void dropAnswersInFlight() { oldestAcceptedRequest_ = nextRequest_; }
     void recomputeHeldSpectrum();
+    void setFetchMode(FetchMode mode);
     // What a save through the platform's save dialog writes, and the words for its notices.
     struct SaveRequest {
         QString title;
@@ -162,14 +163,8 @@ private:
     QCoro::Task<> saveThroughDialog(SaveRequest request);
     void enterAdvancedMode(AdvancedMode mode);
     void onPersistenceChanged();
-    QCoro::Task<> fetchDCData();
-    void applyDcReading(double ch1, double ch2, double resistance);
     void frameArrived();
     void updateNoData();
-    // Why the last trace request brought no frame, in plain words.
-    static QString plainReason(const QString& error);
-    void updateDcSilence();
-    void setScaleIndex(int channel, int index);
     void handleTriggerGesture(QPointF position, QSizeF area);
     void handleScaleGesture(QPointF position, QSizeF area);
     void handleOffsetPanUpdate(QPointF position, QSizeF area);
@@ -177,7 +172,7 @@ private:
     void frameUpdate() { emit frameChanged(); }
 
     ScreenContext context_;
-    QString ipAddress_;
+    std::shared_ptr<Device> device_;
     ScopeState state_;
     bool open_ = false;
     std::unique_ptr<Timer> pollTimer_;
@@ -189,11 +184,9 @@ private:
     std::uint64_t nextRequest_ = 0;
     std::uint64_t oldestAcceptedRequest_ = 0;
     std::optional<std::uint64_t> newestTakenRequest_;
-    int dcInFlight_ = 0;
     std::int64_t lastFrameMs_ = 0;
     QString lastFrameProblem_;
-    // When the DC view last heard from the device (or was entered).
-    std::int64_t lastDcReadingMs_ = 0;
+    std::function<TrendHistory()> trendSource_;
 };
 
 } // namespace vesk

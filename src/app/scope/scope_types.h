@@ -118,23 +118,9 @@ struct ScopeState {
     bool isGeneratorVisible = false;
     std::optional<QPointF> lastPanPosition;
 
-    // Generator
-    int generatorWaveform = 0;
-    double generatorFrequency = 1000.0;
-    double generatorDcLevel = 0.0;
-    std::map<int, std::vector<int>> arbitrarySlotCache;
-
-    // DC readings
-    double dcVoltageCh1 = 0.0, dcVoltageCh2 = 0.0, dcResistance = 0.0;
-    std::optional<std::int64_t>
-        lastDcFetchTimeMs; // on the scheduler's clock; none before the first
-    PointList ch1History, ch2History;
-    std::optional<std::int64_t> graphStartTimeMs;
     // Whole seconds without a frame while acquisition runs (none: frames arrive), and why.
     std::optional<int> noDataSeconds;
     QString noDataReason;
-    // Whole seconds without a DC reading while a DC view waits for one (none: readings arrive).
-    std::optional<int> dcSilenceSeconds;
 
     const ChannelCalibration& calibration(int channel) const {
         return channel == 1 ? ch1Calibration : ch2Calibration;

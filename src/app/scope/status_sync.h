@@ -1,15 +1,13 @@
 #pragma once
 
+#include "device/status_record.h"
 #include "scope/scope_types.h"
-
-#include <QJsonObject>
 
 namespace vesk {
 
-// Takes over what the device reports in the "params" of its status record. A missing or null key
-// leaves its field alone. The whole record is checked first: a value that is not a finite number, a
-// channel selection other than 0, 1 or 2, or a zero gain or board gain throws std::runtime_error
-// and nothing is applied.
-void applyDeviceStatus(ScopeState& state, const QJsonObject& params);
+// Takes over what the device reports of the oscilloscope in the params of its status record (which
+// channels it sends, its sample rate, the converter's calibration and each channel's gain). A
+// field the record leaves out leaves its field alone.
+void applyDeviceStatus(ScopeState& state, const DeviceParams& params);
 
 } // namespace vesk

@@ -7,11 +7,14 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <variant>
 #include <vector>
 
 namespace vesk {
+
+class Device;
 
 // The program's home: discovery, the remembered device, the manual address and the demo device.
 struct ConnectionRoute {
@@ -44,24 +47,23 @@ struct DeviceInfoRoute {
     }
 };
 
-// The arbitrary-waveform editor for one generator slot (0..3) of a device ("demo" for the
-// simulator), starting from the opener's cached copy of the slot; onSaved receives the 256 samples
-// after a successful save.
+// The arbitrary-waveform editor for one generator slot (0..3) of a device, starting from the
+// opener's cached copy of the slot; onSaved receives the 256 samples after a successful save.
 struct ArbitraryEditorRoute {
     int slot = 0;
-    QString deviceAddress;
+    std::shared_ptr<Device> device;
     std::optional<std::vector<int>> initialSamples;
     std::function<void(const std::vector<int>&)> onSaved;
     bool operator==(const ArbitraryEditorRoute& other) const {
-        return slot == other.slot && deviceAddress == other.deviceAddress &&
+        return slot == other.slot && device == other.device &&
                initialSamples == other.initialSamples;
     }
 };
 
-// The piano for a device ("demo" for the simulator), with what its scope preview borrows from
+// The piano for a device, with what its scope preview borrows from
 // the oscilloscope screen at the moment it opens; onClosed runs when the piano screen goes away.
 struct PianoRoute {
-    QString deviceAddress;
+    std::shared_ptr<Device> device;
     int triggerChannel = 1; // 1 = CH1, any other value CH2
     bool isRisingEdge = true;
     double triggerLevelRaw = 2048; // raw counts of the trigger channel
@@ -76,7 +78,7 @@ struct PianoRoute {
     double ch2Offset = 0;
     std::function<void()> onClosed{};
     bool operator==(const PianoRoute& other) const {
-        return deviceAddress == other.deviceAddress && triggerChannel == other.triggerChannel &&
+        return device == other.device && triggerChannel == other.triggerChannel &&
                isRisingEdge == other.isRisingEdge && triggerLevelRaw == other.triggerLevelRaw &&
                triggerPosition == other.triggerPosition && showCh1 == other.showCh1 &&
                showCh2 == other.showCh2 && ch1VoltsPerDiv == other.ch1VoltsPerDiv &&

@@ -1,6 +1,6 @@
+#include "device/simulated_device.h"
+#include "generator/generator_controller.h"
 #include "generator/ui/arbitrary_signal_screen.h"
-#include "device/scope_client.h"
-#include "scope/scope_screen_state.h"
 
 #include "await.h"
 #include "fake_device.h"
@@ -34,16 +34,17 @@ QPushButton* button(const QWidget& screen, const QString& text) {
 // under the pointer, saves to the device, and the scope keeps what was saved for the next visit.
 TEST(ArbitraryEditorScreen, DrawsUnderThePointerAndHandsTheSavedSlotBackToTheScope) {
     test::FakeContext ui;
-    ScopeScreenState scope(ui.context, "demo");
-    scope.openArbitraryEditor(2);
+    const auto device = std::make_shared<SimulatedDevice>();
+    GeneratorController generator(ui.context, device);
+    generator.openArbitraryEditor(2);
     ASSERT_EQ(ui.navigator.moves.size(), 1u);
     auto route = std::get<ArbitraryEditorRoute>(ui.navigator.moves[0].route);
     EXPECT_EQ(route.slot, 2);
-    EXPECT_EQ(route.deviceAddress, "demo");
+    EXPECT_EQ(route.device, device);
     EXPECT_FALSE(route.initialSamples.has_value());
 
-    ArbitrarySignalScreen screen(ui.context, {route.slot, route.deviceAddress,
-                                              route.initialSamples, route.onSaved});
+    ArbitrarySignalScreen screen(ui.context,
+                                 {route.slot, route.device, route.initialSamples, route.onSaved});
     screen.resize(1280, 800);
     screen.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
@@ -69,10 +70,10 @@ TEST(ArbitraryEditorScreen, DrawsUnderThePointerAndHandsTheSavedSlotBackToTheSco
 
     button(screen, "Save to Arb3")->click();
     ASSERT_TRUE(test::spinUntil([&] { return !screen.state().isSaving(); }));
-    EXPECT_EQ(test::await(ScopeClient::fetchArbitraryWaveform(2, "demo")), QByteArray(256, char(255)));
+    EXPECT_EQ(*test::await(device->readArbitrarySlot(2)), QByteArray(256, char(255)));
     EXPECT_EQ(ui.navigator.moves.back().kind, test::FakeNavigator::Kind::back);
 
-    scope.openArbitraryEditor(2);
+    generator.openArbitraryEditor(2);
     route = std::get<ArbitraryEditorRoute>(ui.navigator.moves.back().route);
     EXPECT_EQ(route.initialSamples, std::vector<int>(256, 255));
 }

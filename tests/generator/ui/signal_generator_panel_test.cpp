@@ -1,5 +1,8 @@
+#include "device/simulated_device.h"
+#include "generator/generator_controller.h"
 #include "generator/ui/signal_generator_panel.h"
 
+#include "fake_navigator.h"
 #include "manual_clock.h"
 
 #include <QAbstractButton>
@@ -21,45 +24,43 @@ QStringList checkedButtons(const QWidget& panel) {
     return out;
 }
 
-TEST(GeneratorPanelView, ShowsTheInputsAndSubmitsTheFieldWhenLeft) {
+TEST(GeneratorPanelView, FollowsTheControllerAndSubmitsTheFieldWhenLeft) {
     test::ManualScheduler clock;
-    std::vector<double> frequencies;
-    std::vector<int> waveforms;
-    GeneratorInputs in;
-    in.waveform = 6;
-    in.onFrequencyChanged = [&](double f) { frequencies.push_back(f); };
-    in.onWaveformChanged = [&](int code) { waveforms.push_back(code); };
-    SignalGeneratorPanel panel(in);
+    test::FakeContext ctx;
+    const auto device = std::make_shared<SimulatedDevice>();
+    GeneratorController generator(ctx.context, device);
+    generator.setWaveform(6);
+    SignalGeneratorPanel panel(generator);
     panel.resize(1280, 100);
     panel.show();
     EXPECT_EQ(checkedButtons(panel), QStringList{"Arb3"});
     EXPECT_TRUE(panel.frequencyField()->isVisibleTo(&panel));
     EXPECT_FALSE(panel.voltageField()->isVisibleTo(&panel));
 
-    // A segment reports its code; the selection follows the stored waveform, not the click.
+    // A segment sends its code; the selection follows what the generator plays.
     auto* dc = panel.findChildren<QPushButton*>().at(3);
     ASSERT_EQ(dc->text(), "DC");
     QTest::mouseClick(dc, Qt::LeftButton);
-    EXPECT_EQ(waveforms, std::vector<int>{3});
-    EXPECT_EQ(checkedButtons(panel), QStringList{"Arb3"});
-    in.waveform = 3;
-    panel.setInputs(in);
+    EXPECT_EQ(device->generator().waveformType, 3);
     EXPECT_EQ(checkedButtons(panel), QStringList{"DC"});
     EXPECT_TRUE(panel.voltageField()->isVisibleTo(&panel));
     EXPECT_EQ(panel.arbButton()->text(), "ARB");
+    // What the device reports at a status sync shows too.
+    DeviceParams params;
+    params.waveform = 0;
+    generator.applyDeviceParams(params);
+    EXPECT_EQ(checkedButtons(panel), QStringList{"Sine"});
 
     // Typing and then leaving the field submits it.
-    in.waveform = 0;
-    panel.setInputs(in);
     panel.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
     panel.frequencyField()->setFocus();
     ASSERT_TRUE(panel.frequencyField()->hasFocus());
     panel.frequencyField()->selectAll();
     QTest::keyClicks(panel.frequencyField(), "440");
-    EXPECT_TRUE(frequencies.empty());
+    EXPECT_EQ(device->generator().frequencyHz, 1000.0);
     panel.frequencyField()->clearFocus();
-    ASSERT_EQ(frequencies, std::vector<double>{440});
+    EXPECT_EQ(device->generator().frequencyHz, 440.0);
     EXPECT_EQ(panel.frequencyField()->text(), "440.0");
     EXPECT_EQ(panel.frequencySlider()->value(),
               std::lround(SignalGeneratorPanelState::sliderPosition(440) * 10000));

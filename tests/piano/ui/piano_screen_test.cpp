@@ -1,3 +1,4 @@
+#include "device/simulated_device.h"
 #include "piano/ui/piano_screen.h"
 
 #include "fake_device.h"
@@ -23,7 +24,7 @@ TEST(PianoScreenView, KeysUnderThePointerAndSongCards) {
     test::ManualScheduler clock;
     test::FakeServices services;
     test::FakeContext ui;
-    PianoScreen screen(ui.context, PianoRoute{.deviceAddress = "demo"});
+    PianoScreen screen(ui.context, PianoRoute{.device = std::make_shared<SimulatedDevice>()});
     screen.resize(1280, 800);
     screen.show();
     PianoKeyboard& keys = *screen.keyboard();
@@ -32,8 +33,11 @@ TEST(PianoScreenView, KeysUnderThePointerAndSongCards) {
     const struct {
         QPoint at;
         const char* name;
-    } cases[] = {{{1617 + 2, 10}, "A#7"}, {{1617 + 2, 150}, "A7"}, {{33, 100}, "C#3"},
-                 {{20, 190}, "C3"},       {{1727, 5}, "C8"}};
+    } cases[] = {{{1617 + 2, 10}, "A#7"},
+                 {{1617 + 2, 150}, "A7"},
+                 {{33, 100}, "C#3"},
+                 {{20, 190}, "C3"},
+                 {{1727, 5}, "C8"}};
     for (const auto& c : cases) {
         const int index = keys.keyAt(c.at);
         ASSERT_GE(index, 0) << c.name;

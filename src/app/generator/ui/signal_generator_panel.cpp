@@ -46,8 +46,8 @@ QPixmap radioIcon(bool checked, const QColor& color) {
 
 } // namespace
 
-SignalGeneratorPanel::SignalGeneratorPanel(GeneratorInputs inputs, QWidget* parent)
-    : QWidget(parent), state_(new SignalGeneratorPanelState(std::move(inputs), this)) {
+SignalGeneratorPanel::SignalGeneratorPanel(GeneratorController& controller, QWidget* parent)
+    : QWidget(parent), state_(new SignalGeneratorPanelState(controller, this)) {
     setObjectName(QStringLiteral("signalGeneratorPanel"));
     setAutoFillBackground(true);
     QColor ground = AppColors::backgroundColor();
@@ -121,10 +121,6 @@ SignalGeneratorPanel::SignalGeneratorPanel(GeneratorInputs inputs, QWidget* pare
 
 SignalGeneratorPanel::~SignalGeneratorPanel() {
     state_->dispose();
-}
-
-void SignalGeneratorPanel::setInputs(GeneratorInputs inputs) {
-    state_->setInputs(std::move(inputs));
 }
 
 QWidget* SignalGeneratorPanel::buildValueRow(const ValueRow& row) {
@@ -227,7 +223,7 @@ bool SignalGeneratorPanel::eventFilter(QObject* watched, QEvent* event) {
 
 void SignalGeneratorPanel::refresh() {
     const auto& s = *state_;
-    const int waveform = s.inputs().waveform;
+    const int waveform = s.settings().waveform;
     for (int code = 0; code < 4; ++code)
         segments_->button(code)->setChecked(code == waveform);
     arb_->setChecked(s.isArb());

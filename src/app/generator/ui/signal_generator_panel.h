@@ -19,16 +19,15 @@ namespace vesk {
 
 // The generator's controls under the chart: waveform segments and the ARB button on the left;
 // the frequency (or, for DC, the level) with step buttons, step choice and slider on the right.
-// It draws its state and forwards the user's actions; the scope screen sends what changed.
+// It draws its state and forwards the user's actions to it; the generator controller sends.
 class SignalGeneratorPanel : public QWidget {
     Q_OBJECT
 public:
     static constexpr int margin = 16;
 
-    explicit SignalGeneratorPanel(GeneratorInputs inputs, QWidget* parent = nullptr);
+    explicit SignalGeneratorPanel(GeneratorController& controller, QWidget* parent = nullptr);
     ~SignalGeneratorPanel() override;
 
-    void setInputs(GeneratorInputs inputs);
     SignalGeneratorPanelState& state() const { return *state_; }
     QPushButton* arbButton() const { return arb_; }
     QLineEdit* frequencyField() const { return frequencyField_; }

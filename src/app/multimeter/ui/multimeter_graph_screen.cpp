@@ -135,7 +135,8 @@ MultimeterGraphScreen::MultimeterGraphScreen(QWidget* parent)
     setInputs({}, {});
 }
 
-void MultimeterGraphScreen::setInputs(const PointList& ch1History, const PointList& ch2History) {
+void MultimeterGraphScreen::setInputs(const PointList& ch1History, const PointList& ch2History,
+                                      bool paused) {
     ch1_->replace(QList<QPointF>(ch1History.begin(), ch1History.end()));
     ch2_->replace(QList<QPointF>(ch2History.begin(), ch2History.end()));
     ch1_->setVisible(!ch1History.empty());
@@ -143,7 +144,11 @@ void MultimeterGraphScreen::setInputs(const PointList& ch1History, const PointLi
     const TrendRange range = trendRange(ch1History, ch2History);
     xAxis_->setRange(range.minX, range.maxX);
     yAxis_->setRange(range.minY, range.maxY);
-    waiting_->setVisible(ch1History.empty() && ch2History.empty());
+    const bool empty = ch1History.empty() && ch2History.empty();
+    waiting_->setText(!paused ? QStringLiteral("Waiting for data...")
+                      : empty ? QStringLiteral("Paused: press run to read")
+                              : QStringLiteral("Paused"));
+    waiting_->setVisible(empty || paused);
 }
 
 bool MultimeterGraphScreen::isWaiting() const {

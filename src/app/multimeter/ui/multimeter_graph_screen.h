@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scope/scope_types.h"
+#include "scope/scope_types.h" // TEMP until signal/ lands
 
 #include <QWidget>
 
@@ -23,8 +23,8 @@ public:
     static constexpr int animationMs = 150;
 
     explicit MultimeterGraphScreen(QWidget* parent = nullptr);
-    // The histories of the scope screen's state (read, never kept).
-    void setInputs(const PointList& ch1History, const PointList& ch2History);
+    // The histories of the DC feed (read, never kept); paused: acquisition is paused.
+    void setInputs(const PointList& ch1History, const PointList& ch2History, bool paused = false);
 
     QChart* chart() const { return chart_; }
     bool isWaiting() const;

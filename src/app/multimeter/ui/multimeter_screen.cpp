@@ -140,14 +140,17 @@ void MultimeterScreen::setInputs(MultimeterInputs inputs) {
     const QColor colours[] = {AppColors::ch1Color(), AppColors::ch2Color(), Qt::white,
                               readings[3].overload ? red : green};
     for (int i = 0; i < 4; ++i) {
-        values_[i]->setText(readings[i].text);
-        units_[i]->setText(readings[i].unit);
+        values_[i]->setText(in_.hasReading ? readings[i].text : QString());
+        units_[i]->setText(in_.hasReading ? readings[i].unit : QString());
         QPalette p = values_[i]->palette();
         p.setColor(QPalette::WindowText, colours[i]);
         values_[i]->setPalette(p);
     }
-    silence_->setVisible(in_.silenceSeconds.has_value());
-    if (in_.silenceSeconds)
+    silence_->setVisible(in_.silenceSeconds.has_value() || in_.paused);
+    if (in_.paused)
+        silence_->setText(in_.hasReading ? QStringLiteral("Paused")
+                                         : QStringLiteral("Paused: press run to read"));
+    else if (in_.silenceSeconds)
         silence_->setText(
             QStringLiteral("No reading from the device for %1 s").arg(*in_.silenceSeconds));
     fitPanel();

@@ -19,6 +19,9 @@ struct MultimeterInputs {
     std::function<void()> onCalibrate;
     // Whole seconds without a reading from the device, when it went quiet.
     std::optional<int> silenceSeconds;
+    // Acquisition is paused; without a reading yet there are no values to show.
+    bool paused = false;
+    bool hasReading = true;
 };
 
 // The DC readings in place of the chart: both channel voltages to their range, the difference

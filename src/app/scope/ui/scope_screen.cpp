@@ -1,10 +1,6 @@
 #include "scope/ui/scope_screen.h"
 
 #include "common/ui/style_kit.h"
-#include "generator/ui/signal_generator_panel.h"
-#include "multimeter/readings.h"
-#include "multimeter/ui/multimeter_graph_screen.h"
-#include "multimeter/ui/multimeter_screen.h"
 #include "scope/measurements.h"
 #include "scope/scope_screen_state.h"
 #include "scope/scope_shortcuts.h"
@@ -22,8 +18,10 @@
 
 namespace vesk {
 
-ScopeScreen::ScopeScreen(const ScreenContext& context, const QString& ipAddress, QWidget* parent)
-    : Screen(context, parent), state_(new ScopeScreenState(context, ipAddress, this)) {
+ScopeScreen::ScopeScreen(const ScreenContext& context, ScopeScreenState* state,
+                         ScopeScreenParts parts, QWidget* parent)
+    : Screen(context, parent), state_(state), parts_(std::move(parts)) {
+    state_->setParent(this);
     // Gestures land in the state with positions local to the main area and its current size.
     auto area = [this] { return QSizeF(gestureArea_->size()); };
     PointerGestures::Handlers handlers{
@@ -173,55 +171,20 @@ void ScopeScreen::rebuild() {
 void ScopeScreen::refreshDcViews() {
     const ScopeState& s = state_->state();
     chart_->setVisible(s.showsChart());
-    if (s.multimeterMode == multimeterView) {
-        if (!multimeter_)
-            multimeter_ = new MultimeterScreen(gestureArea_);
-        MultimeterInputs in;
-        in.ch1Voltage = s.dcVoltageCh1;
-        in.ch2Voltage = s.dcVoltageCh2;
-        in.resistance = s.dcResistance;
-        in.ch1Gain = gainOf(s.ch1ScaleIndex);
-        in.ch2Gain = gainOf(s.ch2ScaleIndex);
-        in.onCh1RangeUp = [this] { state_->multimeterRangeUp(1); };
-        in.onCh1RangeDown = [this] { state_->multimeterRangeDown(1); };
-        in.onCh2RangeUp = [this] { state_->multimeterRangeUp(2); };
-        in.onCh2RangeDown = [this] { state_->multimeterRangeDown(2); };
-        in.onCalibrate = [this] { state_->runCalibration(); };
-        in.silenceSeconds = s.dcSilenceSeconds;
-        multimeter_->setInputs(std::move(in));
+    if (!s.showsChart() && !dcViews_ && parts_.dcViews)
+        dcViews_ = parts_.dcViews(gestureArea_);
+    if (dcViews_) {
+        dcViews_->setGeometry(gestureArea_->rect());
+        dcViews_->setVisible(!s.showsChart());
     }
-    if (s.showsTrend()) {
-        if (!trend_)
-            trend_ = new MultimeterGraphScreen(gestureArea_);
-        trend_->setInputs(s.ch1History, s.ch2History);
-    }
-    for (QWidget* view : {static_cast<QWidget*>(multimeter_), static_cast<QWidget*>(trend_)})
-        if (view) {
-            view->setGeometry(gestureArea_->rect());
-            view->setVisible(view == multimeter_ ? s.multimeterMode == multimeterView
-                                                 : s.showsTrend());
-        }
 }
 
 void ScopeScreen::rebuildGenerator() {
     const ScopeState& s = state_->state();
     generatorStrip_->setVisible(s.isGeneratorVisible);
-    if (!s.isGeneratorVisible && !generator_)
-        return;
-    GeneratorInputs in;
-    in.waveform = s.generatorWaveform;
-    in.frequency = s.generatorFrequency;
-    in.dcVoltage = s.generatorDcLevel;
-    in.onWaveformChanged = [this](int code) { state_->setGeneratorWaveform(code); };
-    in.onFrequencyChanged = [this](double f) { state_->setGeneratorFrequency(f); };
-    in.onVoltageChanged = [this](double v) { state_->setGeneratorDcLevel(v); };
-    in.checkArbSupported = [this] { return state_->checkArbSupported(); };
-    in.onEditArb = [this](int slot) { state_->openArbitraryEditor(slot); };
-    if (!generator_) {
-        generator_ = new SignalGeneratorPanel(std::move(in));
+    if (s.isGeneratorVisible && !generator_ && parts_.generatorPanel) {
+        generator_ = parts_.generatorPanel(nullptr);
         generatorStrip_->setWidget(generator_);
-    } else {
-        generator_->setInputs(std::move(in));
     }
 }
 

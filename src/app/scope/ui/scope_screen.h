@@ -3,14 +3,13 @@
 #include "settings/observable.h"
 #include "shell/ui/screen.h"
 
+#include <functional>
+
 class QScrollArea;
 
 namespace vesk {
 
 class GestureArea;
-class MultimeterGraphScreen;
-class MultimeterScreen;
-class SignalGeneratorPanel;
 class MeasurementOverlay;
 class ScaleReadout;
 class ScopeChart;
@@ -18,15 +17,25 @@ class ScopeControlBar;
 class ScopeScreenState;
 class ZoomOverlay;
 
-// The oscilloscope screen: the chart (or, later, the multimeter views) in the gesture area with the
-// overlays, the control bar and the scale read-out on top, and the generator strip below.
+// What the oscilloscope screen shows of other features, built by whoever assembles the screen and
+// asked for when first shown: the generator's panel for the strip below the chart, and the DC
+// views in place of the chart.
+struct ScopeScreenParts {
+    std::function<QWidget*(QWidget* parent)> generatorPanel;
+    std::function<QWidget*(QWidget* parent)> dcViews;
+};
+
+// The oscilloscope screen: the chart (or the DC views) in the gesture area with the overlays, the
+// control bar and the scale read-out on top, and the generator strip below.
 class ScopeScreen : public Screen {
     Q_OBJECT
 public:
     static constexpr int generatorStripHeight = 100;
     static constexpr int readoutMargin = 10;
 
-    ScopeScreen(const ScreenContext& context, const QString& ipAddress, QWidget* parent = nullptr);
+    // Takes the state over and opens it.
+    ScopeScreen(const ScreenContext& context, ScopeScreenState* state, ScopeScreenParts parts,
+                QWidget* parent = nullptr);
     ~ScopeScreen() override;
 
     void dispose() override;
@@ -58,9 +67,9 @@ private:
     ScopeControlBar* controlBar_;
     ScaleReadout* readout_;
     QScrollArea* generatorStrip_;
-    SignalGeneratorPanel* generator_ = nullptr; // built when first shown
-    MultimeterScreen* multimeter_ = nullptr;
-    MultimeterGraphScreen* trend_ = nullptr;
+    ScopeScreenParts parts_;
+    QWidget* generator_ = nullptr; // built when first shown
+    QWidget* dcViews_ = nullptr;   // built when first shown
     Subscription settingsSubscription_;
 };
 

@@ -1,4 +1,4 @@
-#include "piano/tone_link.h"
+#include "device/tone_link.h"
 
 #include "common/debug_log.h"
 #include "common/number_format.h"
@@ -21,7 +21,8 @@ ToneLink::~ToneLink() {
 void ToneLink::open() {
     auto socket = std::make_unique<QUdpSocket>();
     if (!socket->bind(QHostAddress::AnyIPv4, 0)) {
-        debugLog(QStringLiteral("PianoScreen: failed to open UDP socket: ") + socket->errorString());
+        debugLog(QStringLiteral("PianoScreen: failed to open UDP socket: ") +
+                 socket->errorString());
         return;
     }
     socket_ = std::move(socket);

@@ -1,5 +1,6 @@
-#include "scope/firmware_gates.h"
-#include "scope/scope_screen_state.h"
+#include "device/firmware_gates.h"
+#include "device/scope_client.h"
+#include "device/simulated_device.h"
 
 #include "await.h"
 #include "fake_device.h"
@@ -45,9 +46,12 @@ protected:
     test::FakeHttpServer device;
     test::ReplyCounter replies{device};
     test::FakeContext ctx;
-    ScopeScreenState scope{ctx.context, device.address()};
+    std::shared_ptr<Device> client = std::make_shared<ScopeClient>(device.address());
 
-    void SetUp() override { scope.open(); }
+    static GateContext gate(std::shared_ptr<Device> device, test::FakeContext& context) {
+        return {std::move(device), context.presenter, [] { return true; }};
+    }
+    GateContext gate() { return gate(client, ctx); }
     void status(bool calibrating, const char* firmware = "2.2.0") {
         device.setRoute(
             "/api/v1/system/status",
@@ -70,7 +74,7 @@ protected:
 TEST_F(CalibrationTest, ADeviceThatIsStillBusyAfter15sIsNotReportedAsDone) {
     status(true);
     device.setRoute("/api/v1/system/calibrate", {.status = 202});
-    run(scope.runCalibration());
+    run(runCalibration(gate()));
     EXPECT_EQ(ctx.presenter.confirmations.at(0).title, "Recalibrate ADC?");
     EXPECT_EQ(ctx.presenter.progressTexts, QStringList{"Calibrating..."});
     EXPECT_FALSE(ctx.presenter.progressVisible);
@@ -93,12 +97,10 @@ TEST_F(CalibrationTest, OutcomesOfTheStartAndThePolls) {
     };
     for (const auto& c : cases) {
         test::FakeContext context;
-        ScopeScreenState screen(context.context, device.address());
-        screen.open();
         status(true);
         device.setRoute("/api/v1/system/calibrate", {.status = c.startStatus});
         const auto before = posts();
-        auto task = screen.runCalibration();
+        auto task = runCalibration(gate(client, context));
         ASSERT_TRUE(test::spinUntil([&] { return posts() > before; }));
         ASSERT_TRUE(replies.waitUntilIdle());
         if (c.pollStatus == 0) {
@@ -117,18 +119,18 @@ TEST_F(CalibrationTest, OutcomesOfTheStartAndThePolls) {
 TEST_F(CalibrationTest, GatesRefusalsAndTheDemo) {
     // Too old: explained in a dialog, nothing is started.
     status(false, "2.1.9");
-    test::await(scope.runCalibration());
+    test::await(runCalibration(gate()));
     ASSERT_EQ(ctx.presenter.messages.size(), 1u);
     EXPECT_EQ(ctx.presenter.messages[0].title, "Recalibration unavailable");
     EXPECT_EQ(ctx.presenter.messages[0].text,
               "On-demand voltmeter recalibration needs firmware v2.2.0 or later (earlier firmware "
               "need to unplug/replug USB cable to calibrate on-boot.This device is running 2.1.9. "
               "Update the firmware to use this.");
-    EXPECT_TRUE(test::await(scope.checkArbSupported()));
+    EXPECT_TRUE(test::await(checkArbSupported(gate())));
 
     // No version at all: "an unknown version".
     device.setRoute("/api/v1/system/status", {.body = "{}"});
-    EXPECT_FALSE(test::await(scope.checkArbSupported()));
+    EXPECT_FALSE(test::await(checkArbSupported(gate())));
     EXPECT_EQ(ctx.presenter.messages.back().text,
               "The arbitrary waveform generator needs firmware v2.1.0 or later. This device is "
               "running an unknown version. Update the firmware to use ARB.");
@@ -136,16 +138,15 @@ TEST_F(CalibrationTest, GatesRefusalsAndTheDemo) {
     // Declined: nothing is started.
     status(false);
     ctx.presenter.confirmAnswers = {false};
-    test::await(scope.runCalibration());
+    test::await(runCalibration(gate()));
     EXPECT_EQ(posts(), 0u);
 
     // The demo device passes every gate without a request and has nothing to calibrate.
     test::FakeContext demoContext;
-    ScopeScreenState demo(demoContext.context, "demo");
-    demo.open();
+    const auto demo = std::make_shared<SimulatedDevice>();
     const auto asked = device.requests().size();
-    EXPECT_TRUE(test::await(demo.checkArbSupported()));
-    test::await(demo.runCalibration());
+    EXPECT_TRUE(test::await(checkArbSupported(gate(demo, demoContext))));
+    test::await(runCalibration(gate(demo, demoContext)));
     EXPECT_EQ(demoContext.presenter.notices, QStringList{"Demo mode: nothing to calibrate."});
     EXPECT_EQ(device.requests().size(), asked);
 }

@@ -1,0 +1,77 @@
+#include "device/device.h"
+
+#include "common/debug_log.h"
+#include "device/scope_client.h"
+#include "device/simulated_device.h"
+
+#include <QJsonValue>
+
+namespace vesk {
+
+namespace {
+const QString demoAddress = QStringLiteral("demo");
+}
+
+QString DeviceFailure::plainReason() const {
+    switch (kind) {
+    case FailureKind::httpStatus:
+        return QStringLiteral("HTTP status ") + QString::number(httpStatus);
+    case FailureKind::timedOut:
+        return QStringLiteral("no answer within the time limit");
+    case FailureKind::refused:
+        return QStringLiteral("connection refused");
+    case FailureKind::hostNotFound:
+        return QStringLiteral("device not found");
+    case FailureKind::closed:
+        return QStringLiteral("connection closed by the device");
+    case FailureKind::tooLarge:
+        return QStringLiteral("reply too large");
+    case FailureKind::notFrame:
+        return QStringLiteral("frame too short");
+    case FailureKind::malformed:
+    case FailureKind::unreachable:
+        break;
+    }
+    return detail.left(80);
+}
+
+QCoro::Task<DeviceResult<DeviceParams>> Device::fetchParams() {
+    auto reading = fetchStatus(safetyTimeLimitMs);
+    const DeviceResult<QJsonObject> status = co_await std::move(reading);
+    if (!status)
+        co_return status.failure();
+    const QJsonValue params = status->value(QLatin1String("params"));
+    if (!params.isObject())
+        co_return DeviceFailure{FailureKind::malformed, 0,
+                                QStringLiteral("the status record has no params")};
+    try {
+        co_return readDeviceParams(params.toObject());
+    } catch (const std::exception& e) {
+        debugLog(QString::fromLatin1("Status sync error: ") + QString::fromUtf8(e.what()));
+        co_return DeviceFailure{FailureKind::malformed, 0, QString::fromUtf8(e.what())};
+    }
+}
+
+QCoro::Task<std::optional<QString>> Device::firmwareVersion() {
+    auto reading = fetchStatus(statusReadTimeLimitMs);
+    const DeviceResult<QJsonObject> status = co_await std::move(reading);
+    const QJsonValue version =
+        status ? status->value(QLatin1String("firmware_version")) : QJsonValue();
+    if (!version.isString())
+        co_return std::nullopt;
+    co_return version.toString();
+}
+
+QString demoDeviceAddress() {
+    return demoAddress;
+}
+
+std::shared_ptr<Device> DeviceDirectory::deviceFor(const QString& address) {
+    if (address != demoAddress)
+        return std::make_shared<ScopeClient>(address);
+    if (!simulated_)
+        simulated_ = std::make_shared<SimulatedDevice>();
+    return simulated_;
+}
+
+} // namespace vesk

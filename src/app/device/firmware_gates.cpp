@@ -1,0 +1,188 @@
+#include "device/firmware_gates.h"
+
+#include "common/clock.h"
+#include "shell/presenter.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QRegularExpression>
+
+namespace vesk {
+
+namespace {
+
+constexpr int calibrationPollMs = 500;
+constexpr int calibrationDeadlineMs = 15000;
+
+int groupNumber(const QRegularExpressionMatch& match, int group) {
+    bool ok = false;
+    const int value = match.captured(group).toInt(&ok);
+    return ok ? value : 0;
+}
+
+QString versionForText(const std::optional<QString>& version) {
+    return version ? *version : QStringLiteral("an unknown version");
+}
+
+// A gate: a device that has the feature passes; anything else is explained in a dialog and
+// refused.
+QCoro::Task<bool> checkFeature(GateContext context, Feature feature, QString title, QString before,
+                               QString after) {
+    auto asking = context.device->supports(feature);
+    const FeatureSupport support = co_await std::move(asking);
+    if (support.supported)
+        co_return true;
+    if (context.stillShown()) {
+        const QString text = before + versionForText(support.firmwareVersion) + after;
+        auto dialog = context.presenter.showMessage(title, text);
+        co_await std::move(dialog);
+    }
+    co_return false;
+}
+
+} // namespace
+
+std::optional<Semver> parseSemver(const std::optional<QString>& text) {
+    if (!text)
+        return std::nullopt;
+    static const QRegularExpression pattern(QStringLiteral("v?(\\d+)(?:\\.(\\d+))?(?:\\.(\\d+))?"));
+    const auto match = pattern.match(text->trimmed());
+    if (!match.hasMatch())
+        return std::nullopt;
+    return Semver{groupNumber(match, 1), groupNumber(match, 2), groupNumber(match, 3)};
+}
+
+bool isVersionAtLeast(const std::optional<QString>& text, int minor) {
+    const auto version = parseSemver(text);
+    if (!version)
+        return false;
+    // The patch number never matters.
+    const int major = (*version)[0];
+    const int versionMinor = (*version)[1];
+    return major > 2 || (major == 2 && versionMinor >= minor);
+}
+
+std::optional<int> parseMajorVersion(const std::optional<QString>& text) {
+    if (!text)
+        return std::nullopt;
+    static const QRegularExpression pattern(QStringLiteral("v?(\\d+)"));
+    const auto match = pattern.match(text->trimmed());
+    if (!match.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const int major = match.captured(1).toInt(&ok);
+    return ok ? std::optional<int>(major) : std::nullopt;
+}
+
+bool firmwareSupports(const std::optional<QString>& version, Feature feature) {
+    switch (feature) {
+    case Feature::arbitraryWaveforms:
+        return isVersionAtLeast(version, 1);
+    case Feature::calibration:
+        return isVersionAtLeast(version, 2);
+    case Feature::piano: {
+        const std::optional<int> major = parseMajorVersion(version);
+        return major && *major >= 2;
+    }
+    }
+    return false;
+}
+
+QCoro::Task<bool> checkArbSupported(GateContext context) {
+    QString title = QStringLiteral("Arbitrary waveform unavailable");
+    QString before = QStringLiteral("The arbitrary waveform generator needs firmware v2.1.0 or "
+                                    "later. This device is running ");
+    QString after = QStringLiteral(". Update the firmware to use ARB.");
+    auto check = checkFeature(std::move(context), Feature::arbitraryWaveforms, std::move(title),
+                              std::move(before), std::move(after));
+    co_return co_await std::move(check);
+}
+
+QCoro::Task<bool> checkCalibrationSupported(GateContext context) {
+    QString title = QStringLiteral("Recalibration unavailable");
+    QString before = QStringLiteral(
+        "On-demand voltmeter recalibration needs firmware v2.2.0 or later (earlier firmware need "
+        "to unplug/replug USB cable to calibrate on-boot.This device is running ");
+    QString after = QStringLiteral(". Update the firmware to use this.");
+    auto check = checkFeature(std::move(context), Feature::calibration, std::move(title),
+                              std::move(before), std::move(after));
+    co_return co_await std::move(check);
+}
+
+QCoro::Task<bool> checkPianoSupported(GateContext context) {
+    QString title = QStringLiteral("Piano Mode unavailable");
+    QString before = QStringLiteral("Piano Mode needs firmware v2.0.0 or later (adds the UDP "
+                                    "endpoint it depends on). This device is running ");
+    QString after = QStringLiteral(". Update the firmware to use Piano Mode.");
+    auto check = checkFeature(std::move(context), Feature::piano, std::move(title),
+                              std::move(before), std::move(after));
+    co_return co_await std::move(check);
+}
+
+QCoro::Task<> runCalibration(GateContext context) {
+    auto gate = checkCalibrationSupported(context);
+    const bool supported = co_await std::move(gate);
+    if (!supported || !context.stillShown())
+        co_return;
+
+    QString title = QStringLiteral("Recalibrate ADC?");
+    QString question = QStringLiteral("This takes a few seconds and will briefly freeze the live "
+                                      "trace while the device recalibrates. Continue?");
+    QString yes = QStringLiteral("Recalibrate");
+    QString no = QStringLiteral("Cancel");
+    auto asked = context.presenter.confirm(title, question, yes, no);
+    const bool confirmed = co_await std::move(asked);
+    if (!confirmed || !context.stillShown())
+        co_return;
+
+    if (!context.device->hasCalibration()) {
+        context.presenter.showNotice(QStringLiteral("Demo mode: nothing to calibrate."));
+        co_return;
+    }
+
+    context.presenter.showProgress(QStringLiteral("Calibrating..."));
+    const auto fail = [&](const DeviceFailure& failure) {
+        context.presenter.closeProgress();
+        context.presenter.showNotice(QStringLiteral("Calibration failed: ") + failure.detail);
+    };
+    auto starting = context.device->startCalibration();
+    const DeviceResult<Done> started = co_await std::move(starting);
+    if (!context.stillShown())
+        co_return;
+    if (!started) {
+        fail(started.failure());
+        co_return;
+    }
+
+    // Only an answer that says the device is no longer calibrating is a success: a device still
+    // busy at the deadline, or a status that cannot be read, is reported as such.
+    const std::int64_t deadline = Scheduler::current().nowMs() + calibrationDeadlineMs;
+    QString outcome = QStringLiteral("Calibration still running after 15 s; check the device.");
+    while (Scheduler::current().nowMs() < deadline) {
+        auto pause = Scheduler::current().delay(calibrationPollMs, nullptr);
+        co_await std::move(pause);
+        if (!context.stillShown())
+            co_return;
+        auto polling = context.device->pollCalibration();
+        const DeviceResult<QJsonObject> status = co_await std::move(polling);
+        if (!context.stillShown())
+            co_return;
+        if (!status && status.failure().kind == FailureKind::httpStatus) {
+            outcome = QStringLiteral("Calibration status unknown: device returned ") +
+                      QString::number(status.failure().httpStatus);
+            break;
+        }
+        if (!status) {
+            fail(status.failure());
+            co_return;
+        }
+        if (status->value(QLatin1String("calibration_in_progress")) != QJsonValue(true)) {
+            outcome = QStringLiteral("Calibration complete.");
+            break;
+        }
+    }
+    context.presenter.closeProgress();
+    context.presenter.showNotice(outcome);
+}
+
+} // namespace vesk

@@ -1,0 +1,112 @@
+#include "device/simulated_device.h"
+
+#include "common/debug_log.h"
+#include "common/number_format.h"
+#include "device/firmware_gates.h"
+#include "device/scope_client.h"
+#include "device/tone_link.h"
+
+#include <cmath>
+
+namespace vesk {
+
+SimulatedDevice::SimulatedDevice() {
+    // Mid-scale: the generator's zero line until a waveform is stored.
+    slots_.fill(QByteArray(arbitrarySamples, char(128)));
+}
+
+QString SimulatedDevice::address() const {
+    return demoDeviceAddress();
+}
+
+QCoro::Task<DeviceResult<Channels>> SimulatedDevice::fetchTrace() {
+    co_return ScopeClient::processRawData(generator_.generateTrace());
+}
+
+QCoro::Task<DeviceResult<QJsonObject>> SimulatedDevice::fetchStatus(int) {
+    co_return generator_.getSystemStatus();
+}
+
+QCoro::Task<DeviceResult<DcReading>> SimulatedDevice::fetchDC() {
+    co_return readDcRecord(generator_.getDCData());
+}
+
+QCoro::Task<DeviceResult<Done>> SimulatedDevice::setWaveform(int code) {
+    generator_.waveformType = code;
+    co_return Done{};
+}
+
+QCoro::Task<DeviceResult<Done>> SimulatedDevice::setFrequency(double hertz) {
+    if (!std::isfinite(hertz)) {
+        debugLog(QStringLiteral("Control Error (frequency): not a number: ") +
+                 formatShortestDouble(hertz));
+        co_return DeviceFailure{FailureKind::malformed, 0, QStringLiteral("not a number")};
+    }
+    generator_.frequencyHz = hertz;
+    co_return Done{};
+}
+
+QCoro::Task<DeviceResult<Done>> SimulatedDevice::setDcLevel(double volts) {
+    if (!std::isfinite(volts)) {
+        debugLog(QStringLiteral("Control Error (dc): not a number"));
+        co_return DeviceFailure{FailureKind::malformed, 0, QStringLiteral("not a number")};
+    }
+    // A real device gets the level with two decimals.
+    generator_.dcVolts = formatFixed(volts, 2).toDouble();
+    co_return Done{};
+}
+
+QCoro::Task<DeviceResult<Done>> SimulatedDevice::setChannelSelection(int selection) {
+    generator_.scopeChannel = selection;
+    co_return Done{};
+}
+
+QCoro::Task<DeviceResult<Done>> SimulatedDevice::setSamplingRate(int code) {
+    generator_.setSamplingRate(code);
+    co_return Done{};
+}
+
+QCoro::Task<DeviceResult<Done>> SimulatedDevice::setVerticalGain(int channel, int potValue) {
+    generator_.setVerticalScale(channel, potValue);
+    co_return Done{};
+}
+
+QCoro::Task<DeviceResult<QByteArray>> SimulatedDevice::readArbitrarySlot(int slot) {
+    checkArbitrarySlot(slot);
+    const QByteArray& stored = slots_[static_cast<std::size_t>(slot)];
+    co_return QByteArray(stored.constData(), stored.size());
+}
+
+QCoro::Task<DeviceResult<Done>> SimulatedDevice::writeArbitrarySlot(int slot, QByteArray samples) {
+    checkArbitrarySlot(slot);
+    checkArbitrarySamples(samples);
+    slots_[static_cast<std::size_t>(slot)] = QByteArray(samples.constData(), samples.size());
+    debugLog(QString::fromLatin1("[ArbUpload][demo] Accepted upload for slot %1 (%2 bytes)")
+                 .arg(slot)
+                 .arg(samples.size()));
+    co_return Done{};
+}
+
+QCoro::Task<FeatureSupport> SimulatedDevice::supports(Feature feature) {
+    if (feature != Feature::piano)
+        co_return FeatureSupport{true, std::nullopt};
+    auto reading = firmwareVersion();
+    FeatureSupport answer;
+    answer.firmwareVersion = co_await std::move(reading);
+    answer.supported = firmwareSupports(answer.firmwareVersion, feature);
+    co_return answer;
+}
+
+QCoro::Task<DeviceResult<Done>> SimulatedDevice::startCalibration() {
+    co_return Done{};
+}
+
+QCoro::Task<DeviceResult<QJsonObject>> SimulatedDevice::pollCalibration() {
+    co_return generator_.getSystemStatus();
+}
+
+std::unique_ptr<ToneLink> SimulatedDevice::makeToneLink(quint16 port) {
+    return std::make_unique<ToneLink>(address(), port);
+}
+
+} // namespace vesk

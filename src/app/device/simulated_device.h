@@ -1,0 +1,51 @@
+#pragma once
+
+// The demo device: a simulated instrument in memory that answers every operation at once, with the
+// generator's waveform looped back into both inputs. It never opens a socket (its tone link has no
+// destination and stays silent).
+
+#include "device/device.h"
+#include "device/mock_data_generator.h"
+
+#include <array>
+
+namespace vesk {
+
+class SimulatedDevice : public Device {
+public:
+    SimulatedDevice();
+
+    QString address() const override;
+
+    QCoro::Task<DeviceResult<Channels>> fetchTrace() override;
+    QCoro::Task<DeviceResult<QJsonObject>> fetchStatus(int timeLimitMs) override;
+    QCoro::Task<DeviceResult<DcReading>> fetchDC() override;
+
+    QCoro::Task<DeviceResult<Done>> setWaveform(int code) override;
+    QCoro::Task<DeviceResult<Done>> setFrequency(double hertz) override;
+    QCoro::Task<DeviceResult<Done>> setDcLevel(double volts) override;
+    QCoro::Task<DeviceResult<Done>> setChannelSelection(int selection) override;
+    QCoro::Task<DeviceResult<Done>> setSamplingRate(int code) override;
+    QCoro::Task<DeviceResult<Done>> setVerticalGain(int channel, int potValue) override;
+
+    QCoro::Task<DeviceResult<QByteArray>> readArbitrarySlot(int slot) override;
+    QCoro::Task<DeviceResult<Done>> writeArbitrarySlot(int slot, QByteArray samples) override;
+
+    // Every firmware feature but the piano, whose tone endpoint the simulation lacks (it reports
+    // a firmware that predates it).
+    QCoro::Task<FeatureSupport> supports(Feature feature) override;
+    bool hasCalibration() const override { return false; }
+    QCoro::Task<DeviceResult<Done>> startCalibration() override;
+    QCoro::Task<DeviceResult<QJsonObject>> pollCalibration() override;
+
+    std::unique_ptr<ToneLink> makeToneLink(quint16 port) override;
+
+    MockDataGenerator& generator() { return generator_; }
+    const MockDataGenerator& generator() const { return generator_; }
+
+private:
+    MockDataGenerator generator_;
+    std::array<QByteArray, 4> slots_;
+};
+
+} // namespace vesk

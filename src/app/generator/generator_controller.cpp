@@ -1,0 +1,66 @@
+#include "generator/generator_controller.h"
+
+#include "device/firmware_gates.h"
+#include "shell/navigator.h"
+
+#include <QPointer>
+
+namespace vesk {
+
+GeneratorController::GeneratorController(const ScreenContext& context,
+                                         std::shared_ptr<Device> device, QObject* parent)
+    : QObject(parent), context_(context), device_(std::move(device)) {}
+
+void GeneratorController::setWaveform(int code) {
+    settings_.waveform = code;
+    emit changed();
+    device_->setWaveform(code);
+}
+
+void GeneratorController::setFrequency(double hertz) {
+    settings_.frequency = hertz;
+    emit changed();
+    device_->setFrequency(hertz);
+}
+
+void GeneratorController::setDcLevel(double volts) {
+    settings_.dcLevel = volts;
+    emit changed();
+    device_->setDcLevel(volts);
+}
+
+void GeneratorController::applyDeviceParams(const DeviceParams& params) {
+    const GeneratorSettings before = settings_;
+    if (params.frequency)
+        settings_.frequency = *params.frequency;
+    if (params.waveform)
+        settings_.waveform = *params.waveform;
+    if (const auto volts = params.dcVolts())
+        settings_.dcLevel = *volts;
+    if (settings_.frequency != before.frequency || settings_.waveform != before.waveform ||
+        settings_.dcLevel != before.dcLevel)
+        emit changed();
+}
+
+QCoro::Task<bool> GeneratorController::checkArbSupported() {
+    QPointer<GeneratorController> self(this);
+    GateContext gate{device_, context_.presenter, [self] { return self && self->open_; }};
+    return vesk::checkArbSupported(std::move(gate));
+}
+
+std::optional<std::vector<int>> GeneratorController::cachedSlot(int slot) const {
+    if (auto it = slotCache_.find(slot); it != slotCache_.end())
+        return it->second;
+    return std::nullopt;
+}
+
+void GeneratorController::openArbitraryEditor(int slot) {
+    QPointer<GeneratorController> self(this);
+    context_.navigator.open(ArbitraryEditorRoute{slot, device_, cachedSlot(slot),
+                                                 [self, slot](const std::vector<int>& samples) {
+                                                     if (self)
+                                                         self->slotCache_[slot] = samples;
+                                                 }});
+}
+
+} // namespace vesk

@@ -1,0 +1,63 @@
+#include "root/scope_assembly.h"
+
+#include "generator/generator_controller.h"
+#include "generator/ui/signal_generator_panel.h"
+#include "multimeter/beep_service.h"
+#include "multimeter/dc_feed.h"
+#include "multimeter/ui/dc_views.h"
+#include "scope/scope_screen_state.h"
+#include "scope/ui/scope_screen.h"
+#include "settings/theme_manager.h"
+
+namespace vesk {
+
+namespace {
+
+DcView dcViewOf(int multimeterMode) {
+    switch (multimeterMode) {
+    case multimeterView:
+        return DcView::readings;
+    case trendView:
+        return DcView::trend;
+    default:
+        return DcView::none;
+    }
+}
+
+} // namespace
+
+Screen* buildScopeScreen(const ScreenContext& context, std::shared_ptr<Device> device) {
+    auto* scope = new ScopeScreenState(context, device);
+    // Both live as long as the scope's state (its children) and stop when it closes.
+    auto* generator = new GeneratorController(context, device, scope);
+    ChannelRanges ranges{
+        [scope](int channel) { return scope->state().scaleIndex(channel); },
+        [scope](int channel, int index) { scope->setScaleIndex(channel, index); },
+    };
+    auto* feed = new DcFeed(context, device, BeepService::instance(), ThemeManager::instance(),
+                            std::move(ranges), scope);
+
+    QObject::connect(scope, &ScopeScreenState::deviceParamsRead, generator,
+                     &GeneratorController::applyDeviceParams);
+    QObject::connect(scope, &ScopeScreenState::multimeterViewChanged, feed,
+                     [feed](int view) { feed->setView(dcViewOf(view)); });
+    QObject::connect(scope, &ScopeScreenState::fetchModeChanged, feed,
+                     [feed](FetchMode mode) { feed->setPaused(mode == FetchMode::pause); });
+    QObject::connect(scope, &ScopeScreenState::dcPollDue, feed, [feed] { feed->tick(); });
+    QObject::connect(scope, &ScopeScreenState::controlsChanged, feed, &DcFeed::rangesChanged);
+    QObject::connect(scope, &ScopeScreenState::closed, feed, [feed, generator] {
+        feed->close();
+        generator->close();
+    });
+    scope->setTrendSource([feed] {
+        return TrendHistory{feed->state().ch1History, feed->state().ch2History};
+    });
+
+    ScopeScreenParts parts{
+        [generator](QWidget* parent) { return new SignalGeneratorPanel(*generator, parent); },
+        [feed](QWidget* parent) { return new DcViews(*feed, parent); },
+    };
+    return new ScopeScreen(context, scope, std::move(parts));
+}
+
+} // namespace vesk

@@ -1,0 +1,134 @@
+#include "multimeter/dc_feed.h"
+
+#include "device/scope_client.h"
+#include "multimeter/beep_service.h"
+#include "settings/theme_manager.h"
+
+#include "await.h"
+#include "fake_device.h"
+#include "fake_navigator.h"
+#include "fake_services.h"
+#include "log_capture.h"
+#include "manual_clock.h"
+#include "scripted_device.h"
+
+#include <gtest/gtest.h>
+
+namespace vesk {
+namespace {
+
+// A feed with ranges of its own (no scope behind it) and a beep service of its own.
+struct Feed {
+    explicit Feed(std::shared_ptr<Device> device)
+        : feed(ctx.context, std::move(device), beep, ThemeManager::instance(),
+               ChannelRanges{[this](int channel) { return scales[channel - 1]; },
+                             [this](int channel, int index) { scales[channel - 1] = index; }}) {
+        ThemeManager::instance().resetToDefaults(); // beep on, threshold 5 ohms
+    }
+    test::FakeContext ctx;
+    BeepService beep;
+    int scales[2] = {0, 0};
+    DcFeed feed;
+};
+
+TEST(DcFeed, RecordsNeedAllThreeNumbersAndRequestsStart200msApart) {
+    test::ManualScheduler clock;
+    test::FakeServices services;
+    test::FakeHttpServer device;
+    test::ReplyCounter replies{device};
+    test::LogCapture log;
+    Feed f(std::make_shared<ScopeClient>(device.address()));
+    f.feed.setView(DcView::readings);
+    device.setRoute("/api/v1/scope/dc",
+                    {.body = R"({"ch0_true_v": 1.5, "ch1_true_v": -2, "resistance_true_r": 3})"});
+    f.feed.tick();
+    ASSERT_TRUE(replies.waitFor(1));
+    ASSERT_TRUE(test::spinUntil([&] { return f.feed.state().reading.has_value(); }));
+    EXPECT_EQ(f.feed.state().reading->ch1Volts, 1.5);
+    EXPECT_EQ(f.feed.state().reading->resistance, 3);
+    EXPECT_TRUE(f.beep.isPlaying());
+    clock.advance(100); // 100 ms after the last start: no request
+    f.feed.tick();
+    EXPECT_EQ(device.requestsTo("/api/v1/scope/dc").size(), 1u);
+
+    const char* broken[] = {
+        R"({"ch0_true_v": 9, "ch1_true_v": 9})",
+        R"({"ch0_true_v": 9, "ch1_true_v": 9, "resistance_true_r": "0"})",
+        R"({"ch0_true_v": 9, "ch1_true_v": null, "resistance_true_r": 0})",
+    };
+    std::size_t expected = 1;
+    for (const char* body : broken) {
+        device.setRoute("/api/v1/scope/dc", {.body = body});
+        clock.advance(200);
+        f.feed.tick();
+        ASSERT_TRUE(replies.waitFor(++expected));
+        ASSERT_TRUE(test::spinUntil([&] { return !f.beep.isPlaying(); })) << body;
+        EXPECT_EQ(f.feed.state().reading->ch1Volts, 1.5) << body;
+        EXPECT_EQ(f.feed.state().reading->resistance, 3) << body;
+    }
+    EXPECT_EQ(log.linesStartingWith("DC fetch exception: ").size(), 3);
+}
+
+// The range buttons step each channel between gains 1, 10 and 100 and show the gain.
+TEST(DcFeed, RangeButtonsStepTheChannelsGain) {
+    test::FakeServices services;
+    Feed f(std::make_shared<test::ScriptedDevice>());
+    f.feed.rangeDown(1);
+    f.feed.rangeDown(1);
+    f.feed.rangeDown(1); // no smaller range
+    f.feed.rangeUp(2);   // no larger range
+    EXPECT_EQ(f.scales[0], 6);
+    EXPECT_EQ(f.scales[1], 0);
+    EXPECT_EQ(f.feed.gain(1), 100);
+    EXPECT_EQ(f.feed.gain(2), 1);
+}
+
+// Answers are taken only while their view is shown and acquisition runs, and only when newer than
+// the last one taken; a failure silences the beep.
+TEST(DcFeed, OnlyCurrentAnswersCount) {
+    test::ManualScheduler clock;
+    test::FakeServices services;
+    auto device = std::make_shared<test::ScriptedDevice>();
+    device->holdDc = true;
+    Feed f(device);
+    const DcReading shorted{0, 0, 1};
+    const auto ask = [&] {
+        clock.advance(200);
+        f.feed.tick();
+        return device->heldDcRequests() - 1;
+    };
+    EXPECT_EQ(device->heldDcRequests(), 0u);
+    f.feed.tick(); // no view shown: nothing asked
+    EXPECT_EQ(device->heldDcRequests(), 0u);
+
+    f.feed.setView(DcView::readings);
+    const auto beforeLeaving = ask();
+    f.feed.setView(DcView::none);
+    device->answerDc(beforeLeaving, shorted);
+    EXPECT_FALSE(f.beep.isPlaying());
+
+    f.feed.setView(DcView::trend);
+    const auto beforePause = ask();
+    f.feed.setPaused(true);
+    device->answerDc(beforePause, shorted);
+    EXPECT_FALSE(f.beep.isPlaying());
+    EXPECT_TRUE(f.feed.state().ch1History.empty());
+    f.feed.tick();
+    EXPECT_EQ(device->heldDcRequests(), 2u); // nothing is asked while paused
+
+    f.feed.setPaused(false);
+    const auto first = ask();
+    const auto second = ask();
+    device->answerDc(second, shorted);
+    EXPECT_TRUE(f.beep.isPlaying());
+    device->answerDc(first, DcReading{5, 5, 1e6}); // overtaken
+    EXPECT_TRUE(f.beep.isPlaying());
+    EXPECT_EQ(f.feed.state().ch1History.size(), 1u);
+
+    const auto failing = ask();
+    device->answerDc(failing, DeviceFailure{FailureKind::timedOut, 0, "late"});
+    EXPECT_FALSE(f.beep.isPlaying());
+}
+
+} // namespace
+} // namespace vesk

@@ -1,0 +1,274 @@
+#include "device/scope_client.h"
+#include "multimeter/beep_service.h"
+#include "multimeter/dc_feed.h"
+#include "multimeter/ui/dc_views.h"
+#include "multimeter/ui/multimeter_screen.h"
+#include "root/scope_assembly.h"
+#include "scope/scope_screen_state.h"
+#include "scope/ui/scope_screen.h"
+#include "settings/theme_manager.h"
+
+#include "await.h"
+#include "fake_device.h"
+#include "fake_navigator.h"
+#include "fake_presenter.h"
+#include "fake_services.h"
+#include "manual_clock.h"
+#include "scripted_device.h"
+
+#include <QLabel>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace vesk {
+namespace {
+
+using test::Route;
+
+QByteArray dcRecord(double ch1, double ch2, double ohms) {
+    return QStringLiteral(R"({"ch0_true_v": %1, "ch1_true_v": %2, "resistance_true_r": %3})")
+        .arg(ch1)
+        .arg(ch2)
+        .arg(ohms)
+        .toUtf8();
+}
+
+class MultimeterFeedTest : public ::testing::Test {
+protected:
+    test::ManualScheduler clock;
+    test::FakeServices services;
+    test::FakeHttpServer device;
+    test::ReplyCounter replies{device};
+    test::FakeContext ctx;
+    // The scope screen as the program assembles it, with its DC feed.
+    std::unique_ptr<ScopeScreen> screen;
+    ScopeScreenState* scope = nullptr;
+    DcFeed* feed = nullptr;
+
+    void SetUp() override {
+        ThemeManager::instance().resetToDefaults(); // beep on, threshold 5 ohms
+        device.setRoute("/api/v1/system/status", {.body = R"({"params": {"pga_ch1": 48}})"});
+        device.setRoute("/api/v1/scope/dc", {.body = dcRecord(1.5, 2.5, 100)});
+        screen.reset(static_cast<ScopeScreen*>(
+            buildScopeScreen(ctx.context, std::make_shared<ScopeClient>(device.address()))));
+        scope = &screen->state();
+        feed = screen->findChild<DcFeed*>();
+        ASSERT_TRUE(device.waitForRequests(1));
+        ASSERT_TRUE(replies.waitUntilIdle());
+    }
+    void TearDown() override { scope->close(); }
+    // One DC reading: 200 ms on, the request answered.
+    void reading() {
+        clock.advance(200);
+        ASSERT_TRUE(replies.waitUntilIdle());
+    }
+    QStringList potCommands() const {
+        QStringList out;
+        for (const auto& r : device.requests())
+            if (r.path.startsWith("/api/v1/digital_pot/"))
+                out << r.rawTarget;
+        return out;
+    }
+};
+
+TEST_F(MultimeterFeedTest, ViewStepsKeepAndRestoreTheScales) {
+    ASSERT_EQ(scope->state().ch1ScaleIndex, 3); // from the status record
+    scope->onMultimeterPressed();
+    EXPECT_EQ(scope->state().multimeterMode, multimeterView);
+    EXPECT_EQ(scope->state().ch1ScaleIndex, 0);
+    EXPECT_EQ(scope->state().ch2ScaleIndex, 0);
+    // Range buttons: down from 0 is gain 10, up at 0 changes nothing and sends nothing.
+    feed->rangeDown(1);
+    feed->rangeUp(2);
+    EXPECT_EQ(scope->state().ch1ScaleIndex, 3);
+    scope->onMultimeterPressed(); // trend
+    scope->onMultimeterPressed(); // chart: the earlier scales come back
+    EXPECT_EQ(scope->state().ch1ScaleIndex, 3);
+    EXPECT_EQ(scope->state().ch2ScaleIndex, 2);
+    ASSERT_TRUE(test::spinUntil([&] { return potCommands().size() == 5; }));
+    ASSERT_TRUE(replies.waitUntilIdle());
+    QStringList sent = potCommands();
+    sent.sort();
+    EXPECT_EQ(sent,
+              QStringList({"/api/v1/digital_pot/ch1?value=1", "/api/v1/digital_pot/ch1?value=10",
+                           "/api/v1/digital_pot/ch1?value=10", "/api/v1/digital_pot/ch2?value=1",
+                           "/api/v1/digital_pot/ch2?value=5"}));
+}
+
+TEST_F(MultimeterFeedTest, ReadingsDriveTheBeepAndTheTrendKeepsTheLatest500) {
+    scope->onMultimeterPressed();
+    const struct {
+        double ohms;
+        bool beeps;
+    } cases[] = {{4.9, true}, {5.0, false}, {-1, false}, {0, true}, {1e6, false}};
+    for (const auto& c : cases) {
+        device.setRoute("/api/v1/scope/dc", {.body = dcRecord(1, 2, c.ohms)});
+        reading();
+        EXPECT_EQ(BeepService::instance().isPlaying(), c.beeps) << c.ohms;
+    }
+    EXPECT_EQ(feed->state().reading->resistance, 1e6);
+
+    scope->onMultimeterPressed(); // the trend
+    for (int i = 0; i < 501; ++i) {
+        device.setRoute("/api/v1/scope/dc", {.body = dcRecord(i, -i, 100)});
+        reading();
+    }
+    ASSERT_EQ(feed->state().ch1History.size(), 500u);
+    EXPECT_EQ(feed->state().ch1History.front().y(), 1); // the second reading
+    EXPECT_EQ(feed->state().ch2History.back().y(), -500);
+    EXPECT_DOUBLE_EQ(feed->state().ch1History.back().x() - feed->state().ch1History.front().x(),
+                     499 * 0.2);
+}
+
+// A device that stops answering: the view says so after 2 s, requests do not pile up, and the
+// first answer afterwards brings the readings back.
+TEST_F(MultimeterFeedTest, ADeviceThatGoesQuietIsShownAndResumes) {
+    scope->onMultimeterPressed();
+    reading();
+    EXPECT_FALSE(feed->state().silenceSeconds.has_value());
+    device.setRoute("/api/v1/scope/dc", {.mode = Route::Mode::hang});
+    const auto before = device.requestsTo("/api/v1/scope/dc").size();
+    for (int i = 0; i < 30; ++i)
+        clock.advance(100);
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return device.requestsTo("/api/v1/scope/dc").size() == before + 3; }));
+    EXPECT_EQ(feed->state().silenceSeconds, 3);
+    EXPECT_EQ(device.requestsTo("/api/v1/scope/dc").size(), before + 3);
+
+    // The hanging requests end at their limit; the device answers again.
+    device.setRoute("/api/v1/scope/dc", {.body = dcRecord(0.25, 0.5, 100)});
+    clock.advance(Device::safetyTimeLimitMs);
+    ASSERT_TRUE(replies.waitUntilIdle());
+    reading();
+    EXPECT_EQ(feed->state().reading->ch1Volts, 0.25);
+    EXPECT_FALSE(feed->state().silenceSeconds.has_value());
+}
+
+// In the trend view the export holds the DC history: time, CH1 and CH2 volts per reading.
+TEST(DemoTrend, TheTrendIsExportedAsACsvOfTheReadings) {
+    test::ManualScheduler clock;
+    test::FakeServices services;
+    test::FakeContext ctx;
+    std::unique_ptr<ScopeScreen> screen(static_cast<ScopeScreen*>(
+        buildScopeScreen(ctx.context, std::make_shared<SimulatedDevice>())));
+    ScopeScreenState& scope = screen->state();
+    test::FakePresenter& presenter = ctx.presenter;
+    scope.onMultimeterPressed();
+    scope.onMultimeterPressed();
+    ASSERT_TRUE(scope.state().showsTrend());
+    for (int i = 0; i < 10; ++i)
+        clock.advance(100); // the demo answers at once: a reading every 200 ms
+    ASSERT_EQ(screen->findChild<DcFeed*>()->state().ch1History.size(), 5u);
+    const QString path = services.directories.documentsDir() + "/trend.csv";
+    services.fileDialogs.saveAnswers.push_back(path);
+    test::await(scope.saveTraceToCsv());
+    ASSERT_EQ(presenter.notices, QStringList{"Saved to " + path});
+    QProcess python;
+    python.start("python3", {"-c",
+                             "import csv,sys\n"
+                             "rows=list(csv.reader(open(sys.argv[1],newline='')))\n"
+                             "assert rows[0]==['Time (s)','CH1 (V)','CH2 (V)'],rows[0]\n"
+                             "t=[float(r[0]) for r in rows[1:]]\n"
+                             "assert t==sorted(t) and len(t)==5,t\n"
+                             "assert all(3.19<float(r[1])<3.41 for r in rows[1:]),rows\n"
+                             "print('ok')",
+                             path});
+    ASSERT_TRUE(python.waitForFinished(10000));
+    EXPECT_EQ(python.readAllStandardOutput().trimmed(), "ok")
+        << python.readAllStandardError().toStdString();
+    scope.close();
+}
+
+// The scope screen on a scripted device whose DC answers the test releases by hand.
+class HeldDcTest : public ::testing::Test {
+protected:
+    test::ManualScheduler clock;
+    test::FakeServices services;
+    test::FakeContext ctx;
+    std::shared_ptr<test::ScriptedDevice> device = std::make_shared<test::ScriptedDevice>();
+    std::unique_ptr<ScopeScreen> screen;
+    ScopeScreenState* scope = nullptr;
+    DcFeed* feed = nullptr;
+    BeepService& beep = BeepService::instance();
+
+    void SetUp() override {
+        ThemeManager::instance().resetToDefaults(); // beep on, threshold 5 ohms
+        device->holdDc = true;
+        screen.reset(static_cast<ScopeScreen*>(buildScopeScreen(ctx.context, device)));
+        scope = &screen->state();
+        feed = screen->findChild<DcFeed*>();
+    }
+    void TearDown() override { scope->close(); }
+    static DcReading shorted() { return {0.1, 0.2, 0.5}; }
+    // The readings view's notice line, or empty when it shows none.
+    QString notice() const {
+        auto* views = screen->findChild<DcViews*>();
+        // The panel lives in a graphics scene, not under the view's widgets.
+        for (auto* label : views->readings()->panel()->findChildren<QLabel*>())
+            if (!label->isHidden() &&
+                (label->text().startsWith("Paused") || label->text().startsWith("No reading")))
+                return label->text();
+        return {};
+    }
+};
+
+// A reading asked for in a DC view that arrives after the user went back to the chart must not
+// start the continuity beep: nothing would ever stop it again.
+TEST_F(HeldDcTest, ALateAnswerAfterLeavingTheDcViewsStartsNoBeep) {
+    scope->onMultimeterPressed();
+    clock.advance(100);
+    ASSERT_EQ(device->heldDcRequests(), 1u);
+    scope->onMultimeterPressed(); // trend
+    scope->onMultimeterPressed(); // chart
+    device->answerDc(0, shorted());
+    EXPECT_FALSE(beep.isPlaying());
+    EXPECT_FALSE(feed->state().reading.has_value());
+
+    // An answer overtaken by a newer one is not shown over it either.
+    scope->onMultimeterPressed();
+    clock.advance(200);
+    clock.advance(200);
+    ASSERT_EQ(device->heldDcRequests(), 3u);
+    device->answerDc(2, DcReading{1, 2, 1000});
+    device->answerDc(1, shorted());
+    EXPECT_EQ(feed->state().reading->resistance, 1000);
+    EXPECT_FALSE(beep.isPlaying());
+}
+
+// A pause (also the one that ends a single shot) stops the readings: the beep falls silent at
+// once and the views say why nothing changes, instead of showing stale or zero values.
+TEST_F(HeldDcTest, APauseSilencesTheBeepAndTheViewsSaySo) {
+    scope->onMultimeterPressed();
+    scope->toggleFetching(); // single: readings go on
+    scope->toggleFetching(); // pause, before any reading
+    EXPECT_TRUE(feed->state().paused);
+    EXPECT_EQ(notice(), "Paused: press run to read");
+    EXPECT_TRUE(
+        screen->findChild<MultimeterScreen*>()->readingTexts().join("").trimmed().isEmpty());
+
+    scope->toggleFetching(); // play
+    clock.advance(100);
+    ASSERT_EQ(device->heldDcRequests(), 1u);
+    device->answerDc(0, shorted());
+    ASSERT_TRUE(beep.isPlaying());
+    EXPECT_EQ(notice(), "");
+
+    clock.advance(200);
+    ASSERT_EQ(device->heldDcRequests(), 2u);
+    scope->toggleFetching(); // single
+    scope->toggleFetching(); // pause
+    EXPECT_FALSE(beep.isPlaying());
+    EXPECT_EQ(notice(), "Paused");
+    EXPECT_EQ(screen->findChild<MultimeterScreen*>()->readingTexts().at(3), "0.500 \u03a9");
+    // The reading asked for before the pause arrives after it: still silent, nothing asked.
+    device->answerDc(1, shorted());
+    EXPECT_FALSE(beep.isPlaying());
+    for (int i = 0; i < 30; ++i)
+        clock.advance(100);
+    EXPECT_EQ(device->heldDcRequests(), 2u);
+    EXPECT_EQ(notice(), "Paused"); // no silence notice while nothing is asked for
+}
+
+} // namespace
+} // namespace vesk
