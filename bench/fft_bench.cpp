@@ -24,17 +24,6 @@ void BM_FFTUtilsTransform512(benchmark::State& state) {
 }
 BENCHMARK(BM_FFTUtilsTransform512);
 
-// The same with the 256-bit registers forbidden (wide:0) and allowed (wide:1, where the processor
-// has them), to see what they save.
-void BM_FFTUtilsTransform512Registers(benchmark::State& state) {
-    const auto x = signal512();
-    vesk::FFTUtils::setWideRegisters(state.range(0) != 0);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(vesk::FFTUtils::transform(x));
-    vesk::FFTUtils::setWideRegisters(true);
-}
-BENCHMARK(BM_FFTUtilsTransform512Registers)->ArgName("wide")->Arg(0)->Arg(1);
-
 void BM_WindowAndTransform512(benchmark::State& state) {
     const auto x = signal512();
     for (auto _ : state)

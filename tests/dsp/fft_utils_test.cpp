@@ -64,26 +64,6 @@ TEST(FFTUtils, AgreesWithTheRecursiveTransformAndADirectDft) {
     }
 }
 
-// With or without the wide registers, the same bits: the spectrum and the waveform editor's
-// rounding must not depend on the processor.
-TEST(FFTUtils, WideRegistersGiveTheSameBits) {
-    std::mt19937 engine(11);
-    std::uniform_real_distribution<double> value(-5, 5);
-    for (std::size_t n : {4u, 8u, 16u, 32u, 256u, 512u}) {
-        std::vector<double> x(n);
-        for (double& v : x)
-            v = value(engine);
-        std::vector<Complex> results[2], inverses[2];
-        for (const bool wide : {false, true}) {
-            FFTUtils::setWideRegisters(wide);
-            results[wide] = FFTUtils::transform(x);
-            inverses[wide] = FFTUtils::inverseTransform(results[wide]);
-        }
-        EXPECT_EQ(results[0], results[1]) << n;
-        EXPECT_EQ(inverses[0], inverses[1]) << n;
-    }
-}
-
 TEST(FFTUtils, EdgeCases) {
     EXPECT_EQ(FFTUtils::transform({2.5}), (std::vector<Complex>{{2.5, 0}}));
     for (std::size_t n : {3u, 6u, 100u}) {

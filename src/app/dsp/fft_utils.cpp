@@ -1,7 +1,6 @@
 #include "dsp/fft_utils.h"
 
 #include <array>
-#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <map>
@@ -10,10 +9,6 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define VESK_FFT_AVX 1
-#include <immintrin.h>
 #endif
 
 namespace vesk {
@@ -70,87 +65,6 @@ void transformInPlace(std::vector<Complex>& a) {
     }
     butterflies(a.data(), a.size(), plan);
 }
-
-#if defined(VESK_FFT_AVX)
-// The stages from `len` on, two butterflies at a time in 256-bit registers, for processors that
-// have them. The products and sums are those of the SSE2 loop below, in the same order (x - y is
-// x + (-y) to the bit), so both paths give the same result.
-__attribute__((target("avx"))) void stagesAvx(Complex* a, std::size_t n, const Plan& plan,
-                                              std::size_t len) {
-    for (; len <= n; len <<= 1) {
-        const std::size_t half = len / 2;
-        const Complex* w = plan.twiddles.data() + half - 1;
-        for (std::size_t start = 0; start < n; start += len) {
-            double* lo = &a[start].re;
-            double* hi = &a[start + half].re;
-            for (std::size_t k = 0; k < half; k += 2) {
-                const __m256d h = _mm256_loadu_pd(hi + 2 * k);
-                const __m256d l = _mm256_loadu_pd(lo + 2 * k);
-                const __m256d twiddle = _mm256_loadu_pd(&w[k].re);
-                const __m256d wr = _mm256_movedup_pd(twiddle);      // (wr, wr) per value
-                const __m256d wi = _mm256_permute_pd(twiddle, 0xF); // (wi, wi)
-                const __m256d swapped = _mm256_permute_pd(h, 0x5);  // (d, c)
-                // (wr c - wi d, wr d + wi c)
-                const __m256d t =
-                    _mm256_addsub_pd(_mm256_mul_pd(wr, h), _mm256_mul_pd(wi, swapped));
-                _mm256_storeu_pd(hi + 2 * k, _mm256_sub_pd(l, t));
-                _mm256_storeu_pd(lo + 2 * k, _mm256_add_pd(l, t));
-            }
-        }
-    }
-}
-
-std::atomic<bool> wideRegistersAllowed{true};
-
-bool hasAvx() {
-    static const bool yes = __builtin_cpu_supports("avx");
-    return yes && wideRegistersAllowed.load(std::memory_order_relaxed);
-}
-
-#define VESK_AVX __attribute__((target("avx"), always_inline)) inline
-
-// Two complex values in the other order.
-VESK_AVX __m256d reversed(__m256d v) {
-    return _mm256_permute2f128_pd(v, v, 1);
-}
-
-// Bins k and k + 1 of a real input's transform from a = z[k], z[k+1] and bk = z[half-k],
-// z[half-k-1] (see FFTUtils::transform), with the same sums and products as its SSE2 loop.
-VESK_AVX __m256d joinedBins(__m256d twiddle, __m256d a, __m256d bk) {
-    const __m256d halfLanes = _mm256_set1_pd(0.5);
-    const __m256d flipIm = _mm256_set_pd(-0.0, 0.0, -0.0, 0.0); // negates the imaginary lanes
-    const __m256d flipRe = _mm256_set_pd(0.0, -0.0, 0.0, -0.0); // negates the real lanes
-    const __m256d b = _mm256_xor_pd(bk, flipIm);
-    const __m256d even = _mm256_mul_pd(_mm256_add_pd(a, b), halfLanes);
-    const __m256d difference = _mm256_mul_pd(_mm256_sub_pd(a, b), halfLanes);
-    const __m256d odd = _mm256_xor_pd(_mm256_permute_pd(difference, 0x5), flipIm);
-    const __m256d swapped = _mm256_xor_pd(_mm256_permute_pd(odd, 0x5), flipRe);
-    return _mm256_add_pd(even,
-                         _mm256_add_pd(_mm256_mul_pd(_mm256_movedup_pd(twiddle), odd),
-                                       _mm256_mul_pd(_mm256_permute_pd(twiddle, 0xF), swapped)));
-}
-
-// The joining two bins at a time. `out` holds the half-length transform in its upper half;
-// answers the first k left to do.
-__attribute__((target("avx"))) std::size_t joinAvx(Complex* out, std::size_t n, const Complex* w) {
-    const std::size_t half = n / 2;
-    const Complex* z = out + half;
-    double* bins = &out[0].re;
-    const __m256d flipIm = _mm256_set_pd(-0.0, 0.0, -0.0, 0.0);
-    std::size_t k = 1;
-    for (; k + 1 <= half / 2; k += 2) {
-        const __m256d a = _mm256_loadu_pd(&z[k].re);                      // z[k], z[k+1]
-        const __m256d b = reversed(_mm256_loadu_pd(&z[half - k - 1].re)); // z[half-k], z[half-k-1]
-        const __m256d low = joinedBins(_mm256_loadu_pd(&w[k].re), a, b);
-        const __m256d high = joinedBins(reversed(_mm256_loadu_pd(&w[half - k - 1].re)), b, a);
-        _mm256_storeu_pd(bins + 2 * k, low);
-        _mm256_storeu_pd(bins + 2 * (n - k - 1), reversed(_mm256_xor_pd(low, flipIm)));
-        _mm256_storeu_pd(bins + 2 * (half - k - 1), reversed(high));
-        _mm256_storeu_pd(bins + 2 * (half + k), _mm256_xor_pd(high, flipIm));
-    }
-    return k;
-}
-#endif
 
 #if defined(__SSE2__)
 // The first three stages in one pass over each eight values, a complex value per register: their
@@ -240,12 +154,6 @@ void butterflies(Complex* a, std::size_t n, const Plan& plan) {
             }
         }
     }
-#if defined(VESK_FFT_AVX)
-    if (n >= 16 && hasAvx()) {
-        stagesAvx(a, n, plan, 16);
-        return;
-    }
-#endif
     for (std::size_t len = 16; len <= n; len <<= 1) {
         const std::size_t half = len / 2;
         const Complex* w = plan.twiddles.data() + half - 1;
@@ -344,10 +252,6 @@ std::vector<Complex> FFTUtils::transform(const std::vector<double>& input) {
     };
     double* bins = &out[0].re;
     std::size_t k = 1;
-#if defined(VESK_FFT_AVX)
-    if (hasAvx())
-        k = joinAvx(out.data(), n, w);
-#endif
     for (; k <= half / 2; ++k) {
         const __m128d a = _mm_loadu_pd(&z[k].re);
         const __m128d b = _mm_loadu_pd(&z[half - k].re);
@@ -373,14 +277,6 @@ std::vector<Complex> FFTUtils::transform(const std::vector<double>& input) {
     out[0] = first;
     out[half] = middle;
     return out;
-}
-
-void FFTUtils::setWideRegisters(bool allowed) {
-#if defined(VESK_FFT_AVX)
-    wideRegistersAllowed = allowed;
-#else
-    (void)allowed;
-#endif
 }
 
 std::vector<Complex> FFTUtils::transformComplex(const std::vector<Complex>& input) {
