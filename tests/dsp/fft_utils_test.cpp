@@ -1,7 +1,12 @@
 #include "dsp/fft_utils.h"
 
+#include "dsp/fft_utils_plain.h"
+
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <random>
 
@@ -64,23 +69,48 @@ TEST(FFTUtils, AgreesWithTheRecursiveTransformAndADirectDft) {
     }
 }
 
-// With or without the wide registers, the same bits: the spectrum and the waveform editor's
-// rounding must not depend on the processor.
-TEST(FFTUtils, WideRegistersGiveTheSameBits) {
-    std::mt19937 engine(11);
-    std::uniform_real_distribution<double> value(-5, 5);
-    for (std::size_t n : {4u, 8u, 16u, 32u, 256u, 512u}) {
-        std::vector<double> x(n);
-        for (double& v : x)
-            v = value(engine);
-        std::vector<Complex> results[2], inverses[2];
-        for (const bool wide : {false, true}) {
-            FFTUtils::setWideRegisters(wide);
-            results[wide] = FFTUtils::transform(x);
-            inverses[wide] = FFTUtils::inverseTransform(results[wide]);
+// The first bin where two transforms differ in any bit (-1 when none): 0.0 and -0.0 count as
+// different, since the waveform editor's rounding sees what the processor computed.
+int firstDifferentBin(const std::vector<Complex>& a, const std::vector<Complex>& b) {
+    if (a.size() != b.size())
+        return 0;
+    for (std::size_t k = 0; k < a.size(); ++k)
+        if (std::bit_cast<std::uint64_t>(a[k].re) != std::bit_cast<std::uint64_t>(b[k].re) ||
+            std::bit_cast<std::uint64_t>(a[k].im) != std::bit_cast<std::uint64_t>(b[k].im))
+            return static_cast<int>(k);
+    return -1;
+}
+
+// The program's SSE2 kernels and the plain ones give the same bits, so that the spectrum and the
+// samples the waveform editor rounds from its inverse transform do not depend on the processor.
+// Random values of many magnitudes, at the sizes in use (256 in the editor, 512 in the spectrum)
+// and the small ones that take other paths, plus inputs that cancel to zeros of either sign.
+TEST(FFTUtils, TheFastKernelsGiveThePlainOnesBits) {
+    std::mt19937 engine(20261215);
+    std::uniform_real_distribution<double> value(-1, 1);
+    std::uniform_int_distribution<int> exponent(-40, 40);
+    for (std::size_t n : {1u, 2u, 4u, 8u, 16u, 32u, 64u, 256u, 512u}) {
+        for (int round = 0; round < 24; ++round) {
+            std::vector<double> x(n);
+            std::vector<Complex> z(n);
+            const double scale = std::ldexp(1.0, exponent(engine));
+            for (std::size_t i = 0; i < n; ++i) {
+                x[i] = value(engine) * scale;
+                z[i] = {value(engine) * scale, value(engine) * scale};
+            }
+            if (round == 0) // a constant: every bin but the first cancels
+                std::fill(x.begin(), x.end(), -0.75);
+            if (round == 1) // the highest frequency alone
+                for (std::size_t i = 0; i < n; ++i)
+                    x[i] = i % 2 ? -1.0 : 1.0;
+            if (round == 2)
+                std::fill(x.begin(), x.end(), -0.0);
+            EXPECT_EQ(firstDifferentBin(FFTUtils::transform(x), plain::fftTransform(x)), -1)
+                << n << " round " << round;
+            EXPECT_EQ(
+                firstDifferentBin(FFTUtils::transformComplex(z), plain::fftTransformComplex(z)), -1)
+                << n << " round " << round;
         }
-        EXPECT_EQ(results[0], results[1]) << n;
-        EXPECT_EQ(inverses[0], inverses[1]) << n;
     }
 }
 

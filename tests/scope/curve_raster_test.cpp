@@ -1,10 +1,16 @@
 #include "scope/curve_raster.h"
 
+#include "scope/curve_raster_plain.h"
+
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
 
 namespace vesk {
 namespace {
@@ -112,6 +118,196 @@ TEST(CurveRaster, AreasAreLaidTogetherOverTheGround) {
                   QRect(QPoint(0, 10), QPoint(59, 29)));
         for (const Case& c : cases)
             EXPECT_EQ(image.pixel(c.x, c.y), c.expected) << c.x << "," << c.y << " " << fourth;
+    }
+}
+
+// Random curves, images and colours for comparing the fast kernels with their plain versions.
+// Each case has its own seed, so that a failure names the case that shows it.
+struct RandomCase {
+    explicit RandomCase(unsigned seed) : engine(seed) {}
+
+    std::mt19937 engine;
+
+    double uniform(double from, double to) {
+        return std::uniform_real_distribution<double>(from, to)(engine);
+    }
+    int integer(int from, int to) { return std::uniform_int_distribution<int>(from, to)(engine); }
+    bool chance(double p) { return uniform(0, 1) < p; }
+
+    // Small images, so that row counts that are not a multiple of four and curves that leave the
+    // image on every side are common.
+    QSize size() { return {integer(1, 90), integer(1, 70)}; }
+
+    // Pixels a chart may hold: opaque in an RGB32 image, premultiplied in an ARGB32 one.
+    QImage image(QSize size, QImage::Format format) {
+        QImage out(size, format);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const int alpha = format == QImage::Format_RGB32 ? 255 : integer(0, 255);
+                out.setPixel(x, y,
+                             qRgba(integer(0, alpha), integer(0, alpha), integer(0, alpha), alpha));
+            }
+        return out;
+    }
+    QImage::Format format() {
+        return chance(0.5) ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+    }
+
+    // A polyline whose x never decreases: upright steps, repeated points, flat and steep runs,
+    // starting and ending in or beside the image.
+    std::vector<QPointF> polyline(QSize size) {
+        std::vector<QPointF> points;
+        const int count = integer(1, 40);
+        double x = uniform(-12, size.width() * 0.8);
+        double y = uniform(-8, size.height() + 8);
+        for (int i = 0; i < count; ++i) {
+            points.emplace_back(x, y);
+            const int step = integer(0, 9);
+            x += step == 0 ? 0.0 : step < 8 ? uniform(0, 4) : uniform(4, 30);
+            y = chance(0.2)   ? y
+                : chance(0.3) ? y + uniform(-1.5, 1.5)
+                              : uniform(-8, size.height() + 8);
+        }
+        return points;
+    }
+
+    // The whole image, or a rectangle that may reach beyond it.
+    QRect clip(QSize size) {
+        if (chance(0.3))
+            return QRect(QPoint(), size);
+        const int left = integer(-5, size.width()), top = integer(-5, size.height());
+        return QRect(left, top, integer(0, size.width() + 5), integer(0, size.height() + 5));
+    }
+
+    QColor color() {
+        return QColor(integer(0, 255), integer(0, 255), integer(0, 255), integer(0, 255));
+    }
+    double opacity() { return chance(0.2) ? 1.0 : uniform(-0.1, 1.1); }
+    double width() { return chance(0.05) ? 0.0 : uniform(0.3, 7); }
+};
+
+// The largest difference of one colour channel between two images of the same size and format.
+int worstChannelDifference(const QImage& a, const QImage& b) {
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = reinterpret_cast<const QRgb*>(a.constScanLine(y))[x];
+            const QRgb q = reinterpret_cast<const QRgb*>(b.constScanLine(y))[x];
+            for (int shift = 0; shift < 32; shift += 8)
+                worst =
+                    std::max(worst, std::abs(int((p >> shift) & 0xff) - int((q >> shift) & 0xff)));
+        }
+    return worst;
+}
+
+// Whether every pixel that differs between the images lies within the rectangle.
+bool changesWithin(const QImage& before, const QImage& after, const QRect& rect) {
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x)
+            if (before.pixel(x, y) != after.pixel(x, y) && !rect.contains(x, y))
+                return false;
+    return true;
+}
+
+// The SSE2 stroke and rasteriser against their plain versions, which work out the same coverage
+// and weight of each pixel one at a time: the same pixels to the bit, the same rows answered
+// (the chart repaints and restores only those), and nothing laid outside them or the clip.
+TEST(CurveRaster, TheFastStrokeAndRasteriserGiveTheirPlainVersionsPixels) {
+    for (unsigned seed = 1; seed <= 400; ++seed) {
+        RandomCase random(seed);
+        const QSize size = random.size();
+        const QImage ground = random.image(size, random.format());
+        const auto points = random.polyline(size);
+        const QColor color = random.color();
+        const double opacity = random.opacity(), width = random.width();
+        const QRect clip = random.clip(size);
+
+        QImage fast = ground, plain = ground;
+        const QRect fastRows = strokeRisingPolyline(fast, points, color, opacity, width, clip);
+        const QRect plainRows =
+            plain::strokeRisingPolyline(plain, points, color, opacity, width, clip);
+        ASSERT_EQ(worstChannelDifference(fast, plain), 0) << "case " << seed;
+        ASSERT_EQ(fastRows, plainRows) << "case " << seed;
+        ASSERT_TRUE(changesWithin(ground, fast, fastRows & clip)) << "case " << seed;
+
+        const CurveCoverage coverage = rasterizeRisingPolyline(size, points, width, clip);
+        const CurveCoverage plainCoverage =
+            plain::rasterizeRisingPolyline(size, points, width, clip);
+        ASSERT_EQ(coverage.index, plainCoverage.index) << "case " << seed;
+        ASSERT_EQ(coverage.coverage, plainCoverage.coverage) << "case " << seed;
+        ASSERT_EQ(coverage.rows, plainCoverage.rows) << "case " << seed;
+
+        QImage blended = ground, plainBlended = ground;
+        blendCoverage(blended, coverage, color, opacity);
+        plain::blendCoverage(plainBlended, coverage, color, opacity);
+        ASSERT_EQ(worstChannelDifference(blended, plainBlended), 0) << "case " << seed;
+        ASSERT_TRUE(changesWithin(ground, blended, coverage.rows & clip)) << "case " << seed;
+    }
+}
+
+// A persistence curve is rasterised once (coverage levels of 1/255) and blended at a new opacity
+// in later frames, where a live trace is stroked straight from its coverage. The level's rounding
+// moves a pixel's weight by at most one 256th of the colour's difference, so the two may differ
+// by one in a channel, never more.
+TEST(CurveRaster, APersistenceCurveLooksLikeTheStrokeOfTheSamePolyline) {
+    int differing = 0;
+    for (unsigned seed = 1; seed <= 400; ++seed) {
+        RandomCase random(seed);
+        const QSize size = random.size();
+        const QImage ground = random.image(size, random.format());
+        const auto points = random.polyline(size);
+        const QColor color = random.color();
+        const double opacity = random.opacity(), width = random.width();
+        const QRect clip = random.clip(size);
+
+        QImage stroked = ground, persistent = ground;
+        strokeRisingPolyline(stroked, points, color, opacity, width, clip);
+        blendCoverage(persistent, rasterizeRisingPolyline(size, points, width, clip), color,
+                      opacity);
+        const int worst = worstChannelDifference(stroked, persistent);
+        ASSERT_LE(worst, 1) << "case " << seed;
+        differing += worst;
+    }
+    EXPECT_GT(differing, 0); // the cases reach the levels' rounding, so the bound is a real one
+}
+
+// Areas from a ground, in place or into another image, against the plain fill that remakes each
+// pixel of those rows from the ground and every area over it: the same pixels to the bit and the
+// same rectangle. One or two areas take the rows made in advance, three or more the blending per
+// pixel.
+TEST(CurveRaster, AreasMatchTheirPlainFillToTheBit) {
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        RandomCase random(seed);
+        const QSize size = random.size();
+        const QImage::Format format = random.format();
+        const QImage ground = random.image(size, format);
+        // Grounds like a chart's: runs of equal rows.
+        QImage groundWithRuns = ground;
+        for (int y = 1; y < size.height(); ++y)
+            if (random.chance(0.7))
+                std::memcpy(groundWithRuns.scanLine(y), groundWithRuns.constScanLine(y - 1),
+                            static_cast<std::size_t>(size.width()) * 4);
+        const int count = random.integer(0, 4);
+        std::vector<std::vector<QPointF>> polylines;
+        for (int i = 0; i < count; ++i)
+            polylines.push_back(random.polyline(size));
+        std::vector<AreaUnder> areas;
+        for (const auto& points : polylines)
+            areas.push_back({points, random.color()});
+        const double bottom = random.uniform(-5, size.height() + 5);
+        const QRect clip = random.clip(size);
+        const bool inPlace = random.chance(0.5);
+
+        QImage fast = inPlace ? groundWithRuns : random.image(size, format);
+        QImage plain = fast;
+        const QRect fastRect =
+            inPlace ? fillUnderRisingPolylines(fast, fast, areas, bottom, clip)
+                    : fillUnderRisingPolylines(fast, groundWithRuns, areas, bottom, clip);
+        const QRect plainRect =
+            inPlace ? plain::fillUnderRisingPolylines(plain, plain, areas, bottom, clip)
+                    : plain::fillUnderRisingPolylines(plain, groundWithRuns, areas, bottom, clip);
+        ASSERT_EQ(worstChannelDifference(fast, plain), 0) << "case " << seed;
+        ASSERT_EQ(fastRect, plainRect) << "case " << seed;
     }
 }
 

@@ -1,7 +1,8 @@
 #include "dsp/fft_utils.h"
 
+#include "dsp/fft_utils_plain.h"
+
 #include <array>
-#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <map>
@@ -10,10 +11,6 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define VESK_FFT_AVX 1
-#include <immintrin.h>
 #endif
 
 namespace vesk {
@@ -58,104 +55,104 @@ const Plan& planFor(std::size_t n) {
 }
 
 // Iterative decimation in time: the recursion's butterflies, in place after a bit-reversal
-// permutation, so that no list is allocated per level.
-void butterflies(Complex* a, std::size_t n, const Plan& plan);
+// permutation, so that no list is allocated per level. Each kernel below comes twice: plainly, a
+// complex value at a time, and with SSE2 registers where the processor has them. Both do the same
+// sums and products in the same order, so that the results are the same to the bit on every
+// processor (the waveform editor rounds them to samples); the tests hold the two to that.
 
-void transformInPlace(std::vector<Complex>& a) {
-    const Plan& plan = planFor(a.size());
-    for (std::size_t i = 1; i < a.size(); ++i) {
-        const std::size_t j = plan.reversed[i];
-        if (i < j)
-            std::swap(a[i], a[j]);
+// The stages of the transform on input that is already in bit-reversed order.
+void plainStages(Complex* a, std::size_t n, const Plan& plan) {
+    if (n < 4) {
+        // The first stage's only twiddle is 1.
+        for (std::size_t start = 0; start + 1 < n; start += 2) {
+            const Complex e = a[start];
+            const Complex o = a[start + 1];
+            a[start] = e + o;
+            a[start + 1] = e - o;
+        }
+        return;
     }
-    butterflies(a.data(), a.size(), plan);
-}
-
-#if defined(VESK_FFT_AVX)
-// The stages from `len` on, two butterflies at a time in 256-bit registers, for processors that
-// have them. The products and sums are those of the SSE2 loop below, in the same order (x - y is
-// x + (-y) to the bit), so both paths give the same result.
-__attribute__((target("avx"))) void stagesAvx(Complex* a, std::size_t n, const Plan& plan,
-                                              std::size_t len) {
-    for (; len <= n; len <<= 1) {
+    // The first two stages in one pass: their twiddles are 1 and -i, no multiplications.
+    for (std::size_t start = 0; start < n; start += 4) {
+        Complex* q = a + start;
+        const Complex e0 = q[0] + q[1], e1 = q[0] - q[1];
+        const Complex o0 = q[2] + q[3], o = q[2] - q[3];
+        const Complex o1{o.im, -o.re};
+        q[0] = e0 + o0;
+        q[2] = e0 - o0;
+        q[1] = e1 + o1;
+        q[3] = e1 - o1;
+    }
+    // The third stage's twiddles are 1, (1 - i)/sqrt 2, -i and -(1 + i)/sqrt 2: one real
+    // multiplication each for the two diagonal ones.
+    if (n >= 8) {
+        constexpr double r = std::numbers::sqrt2 / 2;
+        for (std::size_t start = 0; start < n; start += 8) {
+            Complex* lo = a + start;
+            Complex* hi = lo + 4;
+            const Complex t0 = hi[0];
+            const Complex t1{(hi[1].re + hi[1].im) * r, (hi[1].im - hi[1].re) * r};
+            const Complex t2{hi[2].im, -hi[2].re};
+            const Complex t3{(hi[3].im - hi[3].re) * r, -(hi[3].re + hi[3].im) * r};
+            hi[0] = lo[0] - t0;
+            lo[0] = lo[0] + t0;
+            hi[1] = lo[1] - t1;
+            lo[1] = lo[1] + t1;
+            hi[2] = lo[2] - t2;
+            lo[2] = lo[2] + t2;
+            hi[3] = lo[3] - t3;
+            lo[3] = lo[3] + t3;
+        }
+    }
+    for (std::size_t len = 16; len <= n; len <<= 1) {
         const std::size_t half = len / 2;
         const Complex* w = plan.twiddles.data() + half - 1;
         for (std::size_t start = 0; start < n; start += len) {
-            double* lo = &a[start].re;
-            double* hi = &a[start + half].re;
-            for (std::size_t k = 0; k < half; k += 2) {
-                const __m256d h = _mm256_loadu_pd(hi + 2 * k);
-                const __m256d l = _mm256_loadu_pd(lo + 2 * k);
-                const __m256d twiddle = _mm256_loadu_pd(&w[k].re);
-                const __m256d wr = _mm256_movedup_pd(twiddle);      // (wr, wr) per value
-                const __m256d wi = _mm256_permute_pd(twiddle, 0xF); // (wi, wi)
-                const __m256d swapped = _mm256_permute_pd(h, 0x5);  // (d, c)
-                // (wr c - wi d, wr d + wi c)
-                const __m256d t =
-                    _mm256_addsub_pd(_mm256_mul_pd(wr, h), _mm256_mul_pd(wi, swapped));
-                _mm256_storeu_pd(hi + 2 * k, _mm256_sub_pd(l, t));
-                _mm256_storeu_pd(lo + 2 * k, _mm256_add_pd(l, t));
+            Complex* lo = a + start;
+            Complex* hi = lo + half;
+            for (std::size_t k = 0; k < half; ++k) {
+                const double tr = w[k].re * hi[k].re - w[k].im * hi[k].im;
+                const double ti = w[k].re * hi[k].im + w[k].im * hi[k].re;
+                hi[k] = {lo[k].re - tr, lo[k].im - ti};
+                lo[k] = {lo[k].re + tr, lo[k].im + ti};
             }
         }
     }
 }
 
-std::atomic<bool> wideRegistersAllowed{true};
-
-bool hasAvx() {
-    static const bool yes = __builtin_cpu_supports("avx");
-    return yes && wideRegistersAllowed.load(std::memory_order_relaxed);
+// Bin k and bin half - k of a real input's transform from a = z[k] and bk = z[half - k] of its
+// half-length transform (see transformRealWith).
+std::pair<Complex, Complex> joinedBins(const Complex& w, const Complex& a, const Complex& bk) {
+    const Complex b = bk.conjugate();
+    const Complex even{(a.re + b.re) / 2, (a.im + b.im) / 2};
+    // (a - b) / 2i
+    const Complex odd{(a.im - b.im) / 2, -(a.re - b.re) / 2};
+    const Complex t = w * odd;
+    return std::pair{even + t, even - t};
 }
 
-#define VESK_AVX __attribute__((target("avx"), always_inline)) inline
-
-// Two complex values in the other order.
-VESK_AVX __m256d reversed(__m256d v) {
-    return _mm256_permute2f128_pd(v, v, 1);
-}
-
-// Bins k and k + 1 of a real input's transform from a = z[k], z[k+1] and bk = z[half-k],
-// z[half-k-1] (see FFTUtils::transform), with the same sums and products as its SSE2 loop.
-VESK_AVX __m256d joinedBins(__m256d twiddle, __m256d a, __m256d bk) {
-    const __m256d halfLanes = _mm256_set1_pd(0.5);
-    const __m256d flipIm = _mm256_set_pd(-0.0, 0.0, -0.0, 0.0); // negates the imaginary lanes
-    const __m256d flipRe = _mm256_set_pd(0.0, -0.0, 0.0, -0.0); // negates the real lanes
-    const __m256d b = _mm256_xor_pd(bk, flipIm);
-    const __m256d even = _mm256_mul_pd(_mm256_add_pd(a, b), halfLanes);
-    const __m256d difference = _mm256_mul_pd(_mm256_sub_pd(a, b), halfLanes);
-    const __m256d odd = _mm256_xor_pd(_mm256_permute_pd(difference, 0x5), flipIm);
-    const __m256d swapped = _mm256_xor_pd(_mm256_permute_pd(odd, 0x5), flipRe);
-    return _mm256_add_pd(even,
-                         _mm256_add_pd(_mm256_mul_pd(_mm256_movedup_pd(twiddle), odd),
-                                       _mm256_mul_pd(_mm256_permute_pd(twiddle, 0xF), swapped)));
-}
-
-// The joining two bins at a time. `out` holds the half-length transform in its upper half;
-// answers the first k left to do.
-__attribute__((target("avx"))) std::size_t joinAvx(Complex* out, std::size_t n, const Complex* w) {
+// Bins 1 to N/2 - 1 and N/2 + 1 to N - 1 of a real input's transform of length n from its
+// half-length transform z in the upper half of `out`, with w_k = e^(-2 pi i k / N). Bins k and
+// half - k need z[k] and z[half - k]; both pairs are made from the same two values, which are read
+// before any of their results is written.
+void plainJoin(Complex* out, std::size_t n, const Complex* w) {
     const std::size_t half = n / 2;
     const Complex* z = out + half;
-    double* bins = &out[0].re;
-    const __m256d flipIm = _mm256_set_pd(-0.0, 0.0, -0.0, 0.0);
-    std::size_t k = 1;
-    for (; k + 1 <= half / 2; k += 2) {
-        const __m256d a = _mm256_loadu_pd(&z[k].re);                      // z[k], z[k+1]
-        const __m256d b = reversed(_mm256_loadu_pd(&z[half - k - 1].re)); // z[half-k], z[half-k-1]
-        const __m256d low = joinedBins(_mm256_loadu_pd(&w[k].re), a, b);
-        const __m256d high = joinedBins(reversed(_mm256_loadu_pd(&w[half - k - 1].re)), b, a);
-        _mm256_storeu_pd(bins + 2 * k, low);
-        _mm256_storeu_pd(bins + 2 * (n - k - 1), reversed(_mm256_xor_pd(low, flipIm)));
-        _mm256_storeu_pd(bins + 2 * (half - k - 1), reversed(high));
-        _mm256_storeu_pd(bins + 2 * (half + k), _mm256_xor_pd(high, flipIm));
+    for (std::size_t k = 1; k <= half / 2; ++k) {
+        const Complex a = z[k];
+        const Complex b = z[half - k];
+        const Complex low = joinedBins(w[k], a, b).first;
+        const Complex high = joinedBins(w[half - k], b, a).first;
+        out[k] = low;
+        out[n - k] = low.conjugate();
+        out[half - k] = high;
+        out[half + k] = high.conjugate();
     }
-    return k;
 }
-#endif
 
 #if defined(__SSE2__)
 // The first three stages in one pass over each eight values, a complex value per register: their
-// twiddles are 1, -i and (±1 - i)/sqrt 2, so they need no complex multiplication. The same sums
-// and products as the scalar stages below.
+// twiddles are 1, -i and (±1 - i)/sqrt 2, so they need no complex multiplication.
 void firstThreeStages(Complex* a, std::size_t n) {
     const __m128d flipIm = _mm_set_pd(-0.0, 0.0); // negates the high (imaginary) lane
     const __m128d r = _mm_set1_pd(std::numbers::sqrt2 / 2);
@@ -187,75 +184,23 @@ void firstThreeStages(Complex* a, std::size_t n) {
         }
     }
 }
-#endif
 
-// The stages of the transform on input that is already in bit-reversed order.
-void butterflies(Complex* a, std::size_t n, const Plan& plan) {
-    if (n < 4) {
-        // The first stage's only twiddle is 1.
-        for (std::size_t start = 0; start + 1 < n; start += 2) {
-            const Complex e = a[start];
-            const Complex o = a[start + 1];
-            a[start] = e + o;
-            a[start + 1] = e - o;
-        }
+void sse2Stages(Complex* a, std::size_t n, const Plan& plan) {
+    if (n < 8) {
+        plainStages(a, n, plan);
         return;
     }
-#if defined(__SSE2__)
-    if (n >= 8) {
-        firstThreeStages(a, n);
-    } else
-#endif
-    {
-        // The first two stages in one pass: their twiddles are 1 and -i, no multiplications.
-        for (std::size_t start = 0; start < n; start += 4) {
-            Complex* q = a + start;
-            const Complex e0 = q[0] + q[1], e1 = q[0] - q[1];
-            const Complex o0 = q[2] + q[3], o = q[2] - q[3];
-            const Complex o1{o.im, -o.re};
-            q[0] = e0 + o0;
-            q[2] = e0 - o0;
-            q[1] = e1 + o1;
-            q[3] = e1 - o1;
-        }
-        // The third stage's twiddles are 1, (1 - i)/sqrt 2, -i and -(1 + i)/sqrt 2: one real
-        // multiplication each for the two diagonal ones.
-        if (n >= 8) {
-            constexpr double r = std::numbers::sqrt2 / 2;
-            for (std::size_t start = 0; start < n; start += 8) {
-                Complex* lo = a + start;
-                Complex* hi = lo + 4;
-                const Complex t0 = hi[0];
-                const Complex t1{(hi[1].re + hi[1].im) * r, (hi[1].im - hi[1].re) * r};
-                const Complex t2{hi[2].im, -hi[2].re};
-                const Complex t3{(hi[3].im - hi[3].re) * r, -(hi[3].re + hi[3].im) * r};
-                hi[0] = lo[0] - t0;
-                lo[0] = lo[0] + t0;
-                hi[1] = lo[1] - t1;
-                lo[1] = lo[1] + t1;
-                hi[2] = lo[2] - t2;
-                lo[2] = lo[2] + t2;
-                hi[3] = lo[3] - t3;
-                lo[3] = lo[3] + t3;
-            }
-        }
-    }
-#if defined(VESK_FFT_AVX)
-    if (n >= 16 && hasAvx()) {
-        stagesAvx(a, n, plan, 16);
-        return;
-    }
-#endif
+    firstThreeStages(a, n);
+    // A complex value is one register: (re, im). The twiddle product
+    // (wr + i wi)(c + i d) = (wr c - wi d, wr d + wi c) is wr (c, d) + wi (-d, c), and x - y is
+    // x + (-y) to the bit.
+    const __m128d flip = _mm_set_pd(0.0, -0.0); // negates the low (real) lane
     for (std::size_t len = 16; len <= n; len <<= 1) {
         const std::size_t half = len / 2;
         const Complex* w = plan.twiddles.data() + half - 1;
         for (std::size_t start = 0; start < n; start += len) {
             Complex* lo = a + start;
             Complex* hi = lo + half;
-#if defined(__SSE2__)
-            // A complex value is one SSE2 register: (re, im). The twiddle product
-            // (wr + i wi)(c + i d) = (wr c - wi d, wr d + wi c) is wr (c, d) + wi (-d, c).
-            const __m128d flip = _mm_set_pd(0.0, -0.0); // negates the low (real) lane
             for (std::size_t k = 0; k < half; ++k) {
                 const __m128d h = _mm_loadu_pd(&hi[k].re);
                 const __m128d l = _mm_loadu_pd(&lo[k].re);
@@ -265,17 +210,95 @@ void butterflies(Complex* a, std::size_t n, const Plan& plan) {
                 _mm_storeu_pd(&hi[k].re, _mm_sub_pd(l, t));
                 _mm_storeu_pd(&lo[k].re, _mm_add_pd(l, t));
             }
-#else
-            for (std::size_t k = 0; k < half; ++k) {
-                const double tr = w[k].re * hi[k].re - w[k].im * hi[k].im;
-                const double ti = w[k].re * hi[k].im + w[k].im * hi[k].re;
-                hi[k] = {lo[k].re - tr, lo[k].im - ti};
-                lo[k] = {lo[k].re + tr, lo[k].im + ti};
-            }
-#endif
         }
     }
 }
+
+void sse2Join(Complex* out, std::size_t n, const Complex* w) {
+    const std::size_t half = n / 2;
+    const Complex* z = out + half;
+    const __m128d halfLanes = _mm_set1_pd(0.5);
+    const __m128d flipIm = _mm_set_pd(-0.0, 0.0); // negates the high (imaginary) lane
+    const __m128d flipRe = _mm_set_pd(0.0, -0.0); // negates the low (real) lane
+    const auto bin = [&](std::size_t k, __m128d a, __m128d bk) {
+        const __m128d b = _mm_xor_pd(bk, flipIm);
+        const __m128d even = _mm_mul_pd(_mm_add_pd(a, b), halfLanes);
+        const __m128d difference = _mm_mul_pd(_mm_sub_pd(a, b), halfLanes);
+        const __m128d odd = _mm_xor_pd(_mm_shuffle_pd(difference, difference, 1), flipIm);
+        // w odd = wr (c, d) + wi (-d, c)
+        const __m128d swapped = _mm_xor_pd(_mm_shuffle_pd(odd, odd, 1), flipRe);
+        return _mm_add_pd(even, _mm_add_pd(_mm_mul_pd(_mm_set1_pd(w[k].re), odd),
+                                           _mm_mul_pd(_mm_set1_pd(w[k].im), swapped)));
+    };
+    double* bins = &out[0].re;
+    for (std::size_t k = 1; k <= half / 2; ++k) {
+        const __m128d a = _mm_loadu_pd(&z[k].re);
+        const __m128d b = _mm_loadu_pd(&z[half - k].re);
+        const __m128d low = bin(k, a, b);
+        const __m128d high = bin(half - k, b, a);
+        _mm_storeu_pd(bins + 2 * k, low);
+        _mm_storeu_pd(bins + 2 * (n - k), _mm_xor_pd(low, flipIm));
+        _mm_storeu_pd(bins + 2 * (half - k), high);
+        _mm_storeu_pd(bins + 2 * (half + k), _mm_xor_pd(high, flipIm));
+    }
+}
+#endif
+
+using Stages = void (*)(Complex*, std::size_t, const Plan&);
+using Join = void (*)(Complex*, std::size_t, const Complex*);
+
+template <Stages stages> std::vector<Complex> transformComplexWith(std::vector<Complex> a) {
+    checkLength(a.size());
+    if (a.size() < 2)
+        return a;
+    const Plan& plan = planFor(a.size());
+    for (std::size_t i = 1; i < a.size(); ++i) {
+        const std::size_t j = plan.reversed[i];
+        if (i < j)
+            std::swap(a[i], a[j]);
+    }
+    stages(a.data(), a.size(), plan);
+    return a;
+}
+
+template <Stages stages, Join join>
+std::vector<Complex> transformRealWith(const std::vector<double>& input) {
+    checkLength(input.size());
+    const std::size_t n = input.size();
+    if (n < 4) {
+        std::vector<Complex> out(n);
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = {input[i], 0.0};
+        return transformComplexWith<stages>(std::move(out));
+    }
+    // A real input of length N is transformed as N/2 complex values z[m] = x[2m] + i x[2m+1]; the
+    // even and odd halves' spectra are then separated and joined with the twiddles of length N.
+    // The same sum as the full complex transform, in about half the work.
+    std::vector<Complex> out(n);
+    const std::size_t half = n / 2;
+    const Plan& halfPlan = planFor(half);
+    // The half-length transform runs in the upper half of the output, which the joining fills
+    // last.
+    Complex* z = out.data() + half;
+    for (std::size_t m = 0; m < half; ++m) // straight into bit-reversed order
+        z[halfPlan.reversed[m]] = {input[2 * m], input[2 * m + 1]};
+    stages(z, half, halfPlan);
+    const Complex* w = planFor(n).twiddles.data() + half - 1; // e^(-2 pi i k / N), k < N/2
+    const Complex z0 = z[0];
+    const auto [first, middle] = joinedBins(w[0], z0, z0);
+    join(out.data(), n, w);
+    out[0] = first;
+    out[half] = middle;
+    return out;
+}
+
+#if defined(__SSE2__)
+constexpr Stages fastStages = sse2Stages;
+constexpr Join fastJoin = sse2Join;
+#else
+constexpr Stages fastStages = plainStages;
+constexpr Join fastJoin = plainJoin;
+#endif
 
 // The symmetric Hann weights of one length, computed once.
 const std::vector<double>& hannWeights(std::size_t n) {
@@ -293,102 +316,11 @@ const std::vector<double>& hannWeights(std::size_t n) {
 } // namespace
 
 std::vector<Complex> FFTUtils::transform(const std::vector<double>& input) {
-    checkLength(input.size());
-    const std::size_t n = input.size();
-    std::vector<Complex> out(n);
-    if (n < 4) {
-        for (std::size_t i = 0; i < n; ++i)
-            out[i] = {input[i], 0.0};
-        if (n > 1)
-            transformInPlace(out);
-        return out;
-    }
-    // A real input of length N is transformed as N/2 complex values z[m] = x[2m] + i x[2m+1]; the
-    // even and odd halves' spectra are then separated and joined with the twiddles of length N.
-    // The same sum as the full complex transform, in about half the work.
-    const std::size_t half = n / 2;
-    const Plan& halfPlan = planFor(half);
-    // The half-length transform runs in the upper half of the output, which the joining below
-    // fills last.
-    Complex* z = out.data() + half;
-    for (std::size_t m = 0; m < half; ++m) // straight into bit-reversed order
-        z[halfPlan.reversed[m]] = {input[2 * m], input[2 * m + 1]};
-    butterflies(z, half, halfPlan);
-    const Complex* w = planFor(n).twiddles.data() + half - 1; // e^(-2 pi i k / N), k < N/2
-    // Bins k and half - k need z[k] and z[half - k]; both pairs are made from the same two
-    // values, so each pair is read before any of its results is written.
-    const auto join = [&](std::size_t k, const Complex& a, const Complex& bk) {
-        const Complex b = bk.conjugate();
-        const Complex even{(a.re + b.re) / 2, (a.im + b.im) / 2};
-        // (a - b) / 2i
-        const Complex odd{(a.im - b.im) / 2, -(a.re - b.re) / 2};
-        const Complex t = w[k] * odd;
-        return std::pair{even + t, even - t};
-    };
-    const Complex z0 = z[0];
-    const auto [first, middle] = join(0, z0, z0);
-#if defined(__SSE2__)
-    // The same sums and products, a complex value per register.
-    const __m128d halfLanes = _mm_set1_pd(0.5);
-    const __m128d flipIm = _mm_set_pd(-0.0, 0.0); // negates the high (imaginary) lane
-    const __m128d flipRe = _mm_set_pd(0.0, -0.0); // negates the low (real) lane
-    const auto bin = [&](std::size_t k, __m128d a, __m128d bk) {
-        const __m128d b = _mm_xor_pd(bk, flipIm);
-        const __m128d even = _mm_mul_pd(_mm_add_pd(a, b), halfLanes);
-        const __m128d difference = _mm_mul_pd(_mm_sub_pd(a, b), halfLanes);
-        const __m128d odd = _mm_xor_pd(_mm_shuffle_pd(difference, difference, 1), flipIm);
-        // w odd = wr (c, d) + wi (-d, c)
-        const __m128d swapped = _mm_xor_pd(_mm_shuffle_pd(odd, odd, 1), flipRe);
-        return _mm_add_pd(even, _mm_add_pd(_mm_mul_pd(_mm_set1_pd(w[k].re), odd),
-                                           _mm_mul_pd(_mm_set1_pd(w[k].im), swapped)));
-    };
-    double* bins = &out[0].re;
-    std::size_t k = 1;
-#if defined(VESK_FFT_AVX)
-    if (hasAvx())
-        k = joinAvx(out.data(), n, w);
-#endif
-    for (; k <= half / 2; ++k) {
-        const __m128d a = _mm_loadu_pd(&z[k].re);
-        const __m128d b = _mm_loadu_pd(&z[half - k].re);
-        const __m128d low = bin(k, a, b);
-        const __m128d high = bin(half - k, b, a);
-        _mm_storeu_pd(bins + 2 * k, low);
-        _mm_storeu_pd(bins + 2 * (n - k), _mm_xor_pd(low, flipIm));
-        _mm_storeu_pd(bins + 2 * (half - k), high);
-        _mm_storeu_pd(bins + 2 * (half + k), _mm_xor_pd(high, flipIm));
-    }
-#else
-    for (std::size_t k = 1; k <= half / 2; ++k) {
-        const Complex a = z[k];
-        const Complex b = z[half - k];
-        const Complex low = join(k, a, b).first;
-        const Complex high = join(half - k, b, a).first;
-        out[k] = low;
-        out[n - k] = low.conjugate();
-        out[half - k] = high;
-        out[half + k] = high.conjugate();
-    }
-#endif
-    out[0] = first;
-    out[half] = middle;
-    return out;
-}
-
-void FFTUtils::setWideRegisters(bool allowed) {
-#if defined(VESK_FFT_AVX)
-    wideRegistersAllowed = allowed;
-#else
-    (void)allowed;
-#endif
+    return transformRealWith<fastStages, fastJoin>(input);
 }
 
 std::vector<Complex> FFTUtils::transformComplex(const std::vector<Complex>& input) {
-    checkLength(input.size());
-    std::vector<Complex> data = input;
-    if (data.size() > 1)
-        transformInPlace(data);
-    return data;
+    return transformComplexWith<fastStages>(input);
 }
 
 std::vector<Complex> FFTUtils::inverseTransform(const std::vector<Complex>& input) {
@@ -412,5 +344,17 @@ std::vector<double> FFTUtils::applyHannWindow(const std::vector<double>& input) 
         out[i] = input[i] * weights[i];
     return out;
 }
+
+namespace plain {
+
+std::vector<Complex> fftTransform(const std::vector<double>& input) {
+    return transformRealWith<plainStages, plainJoin>(input);
+}
+
+std::vector<Complex> fftTransformComplex(const std::vector<Complex>& input) {
+    return transformComplexWith<plainStages>(input);
+}
+
+} // namespace plain
 
 } // namespace vesk

@@ -32,9 +32,6 @@ struct FFTUtils {
     static std::vector<Complex> inverseTransform(const std::vector<Complex>& input);
     // Each value times the symmetric Hann weight 0.5 - 0.5 cos(2 pi i / (N - 1)).
     static std::vector<double> applyHannWindow(const std::vector<double>& input);
-    // Whether the transforms may use the processor's 256-bit registers where it has them (the
-    // default). The results are the same to the bit either way.
-    static void setWideRegisters(bool allowed);
 };
 
 } // namespace vesk

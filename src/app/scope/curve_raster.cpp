@@ -1,5 +1,8 @@
 #include "scope/curve_raster.h"
 
+#include "scope/curve_raster_columns.h"
+#include "scope/curve_raster_plain.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -23,27 +26,6 @@ bool isRising(std::span<const QPointF> points) {
 }
 
 namespace {
-
-// y of the segment a-b at x (a.x <= x <= b.x).
-inline double yAt(const QPointF& a, const QPointF& b, double x) {
-    const double dx = b.x() - a.x();
-    if (dx <= 0)
-        return a.y();
-    return a.y() + (b.y() - a.y()) * (x - a.x()) / dx;
-}
-
-// The integer at or below (above) v, for the pixel coordinates of a curve; values far outside
-// any image are held at a billion.
-inline int floorToInt(double v) {
-    v = std::clamp(v, -1e9, 1e9);
-    const int i = static_cast<int>(v);
-    return i - (v < i ? 1 : 0);
-}
-inline int ceilToInt(double v) {
-    v = std::clamp(v, -1e9, 1e9);
-    const int i = static_cast<int>(v);
-    return i + (v > i ? 1 : 0);
-}
 
 // A pixel times keep/256 plus colour already times its weight (weight + keep = 256), two
 // channels per multiplication: red and blue, then alpha and green, each 8 bits apart. (An opaque
@@ -71,16 +53,12 @@ inline __m128i mixFour(__m128i pixels, __m128i keepLow, __m128i addLow, __m128i 
 }
 #endif
 
-// One segment near a pixel column, in the column's own coordinates (x from the column's centre,
-// y from its first row's centre), so that single precision is exact enough: the distance from
-// the pixel centre (0, j) is that from the nearest point at t = clamp(base + j k, 0, 1).
-struct LocalSegment {
-    float ax, ay, dx, dy, base, k;
-};
-
 #if defined(__SSE2__)
+using raster::LocalSegment;
+
 // Coverage (0..1) of the four pixels from row j of a column: 1 within the half width, falling to 0
-// over the next pixel.
+// over the next pixel. The same sums and products, lane by lane, as the plain coverage of one
+// pixel (curve_raster_plain.cpp).
 inline __m128 coverage4(const LocalSegment* segments, std::size_t count, int j, float edge) {
     const __m128 zero = _mm_setzero_ps();
     const __m128 one = _mm_set1_ps(1.0f);
@@ -99,125 +77,22 @@ inline __m128 coverage4(const LocalSegment* segments, std::size_t count, int j, 
     }
     return _mm_min_ps(_mm_max_ps(_mm_sub_ps(_mm_set1_ps(edge), _mm_sqrt_ps(best)), zero), one);
 }
-#endif
 
-// Coverage levels (0..255) of `rows` pixels from the column's first row.
+// Coverage levels (0..255) of `rows` pixels from the column's first row, four at a time (the
+// caller leaves room for a whole group of four).
 void columnLevels(const LocalSegment* segments, std::size_t count, int rows, float edge,
                   quint8* levels) {
-    int j = 0;
-#if defined(__SSE2__)
     const __m128 scale = _mm_set1_ps(255.0f);
     const __m128 half = _mm_set1_ps(0.5f);
-    for (; j < rows; j += 4) {
+    for (int j = 0; j < rows; j += 4) {
         const __m128 coverage = coverage4(segments, count, j, edge);
         const __m128i level = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(coverage, scale), half));
         const __m128i packed = _mm_packs_epi32(level, level);
         const int four = _mm_cvtsi128_si32(_mm_packus_epi16(packed, packed));
-        std::memcpy(levels + j, &four, 4); // the caller leaves room for a whole group of four
+        std::memcpy(levels + j, &four, 4);
     }
-#else
-    for (; j < rows; ++j) {
-        const float py = static_cast<float>(j);
-        float best = std::numeric_limits<float>::infinity();
-        for (std::size_t s = 0; s < count; ++s) {
-            const LocalSegment& g = segments[s];
-            const float t = std::clamp(g.base + py * g.k, 0.0f, 1.0f);
-            const float ex = g.ax + t * g.dx;
-            const float ey = g.ay + t * g.dy - py;
-            best = std::min(best, ex * ex + ey * ey);
-        }
-        const float coverage = std::clamp(edge - std::sqrt(best), 0.0f, 1.0f);
-        levels[j] = static_cast<quint8>(coverage * 255.0f + 0.5f);
-    }
+}
 #endif
-}
-
-// Walks the pixel columns a rising polyline reaches, calling column(column, row, rows, segments,
-// count, edge) with the segments that reach it in its own coordinates (see LocalSegment) and the
-// rows they may cover from `row`; it answers the first and last rows it covered (from `row`), if
-// any. Answers the rectangle around all of them.
-template <class Column>
-QRect rasterize(QSize size, std::span<const QPointF> pts, double width, const QRect& clipRect,
-                Column&& column) {
-    const std::size_t n = pts.size();
-    if (n < 2 || !(width > 0) || !isRising(pts))
-        return {};
-    const QRect clip = clipRect.intersected(QRect(QPoint(), size));
-    if (clip.isEmpty())
-        return {};
-
-    const double r = width / 2;
-    const double edge = r + 0.5; // the half width and the half pixel of antialiasing
-    const double reach = edge;
-
-    const int firstColumn = std::max(clip.left(), floorToInt(pts.front().x() - reach));
-    const int lastColumn = std::min(clip.right(), ceilToInt(pts.back().x() + reach));
-    int top = std::numeric_limits<int>::max();
-    int bottom = std::numeric_limits<int>::min();
-    // What each segment needs in every column it reaches, worked out once.
-    struct Prepared {
-        double dx, dy, slope, inverse; // slope 0 upright, inverse 1 / length² (0 for a point)
-    };
-    std::vector<Prepared> prepared(n - 1);
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-        const double dx = pts[i + 1].x() - pts[i].x(), dy = pts[i + 1].y() - pts[i].y();
-        const double lengthSquared = dx * dx + dy * dy;
-        prepared[i] = {dx, dy, dx > 0 ? dy / dx : 0, lengthSquared > 0 ? 1 / lengthSquared : 0};
-    }
-    std::size_t s0 = 0; // first segment that may reach the column
-    std::size_t s1 = 0; // one past the last
-    std::vector<LocalSegment> local;
-
-    for (int c = firstColumn; c <= lastColumn; ++c) {
-        const double cx = c + 0.5;
-        const double left = cx - reach;
-        const double right = cx + reach;
-        while (s0 + 1 < n && pts[s0 + 1].x() < left)
-            ++s0;
-        if (s1 < s0)
-            s1 = s0;
-        while (s1 + 1 < n && pts[s1].x() <= right)
-            ++s1;
-        if (s0 >= s1)
-            continue;
-        double ylo = std::numeric_limits<double>::infinity();
-        double yhi = -ylo;
-        for (std::size_t s = s0; s < s1; ++s) {
-            const QPointF& a = pts[s];
-            const Prepared& g = prepared[s];
-            // The segment's y where it enters and leaves the columns within reach.
-            const double y0 = g.dx > 0 ? a.y() + g.slope * (std::max(a.x(), left) - a.x()) : a.y();
-            const double y1 =
-                g.dx > 0 ? a.y() + g.slope * (std::min(a.x() + g.dx, right) - a.x()) : a.y() + g.dy;
-            ylo = std::min({ylo, y0, y1});
-            yhi = std::max({yhi, y0, y1});
-        }
-        const int rowFrom = std::max(clip.top(), floorToInt(ylo - reach));
-        const int rowTo = std::min(clip.bottom(), ceilToInt(yhi + reach));
-        if (rowFrom > rowTo)
-            continue;
-        const double cy = rowFrom + 0.5;
-        local.clear();
-        for (std::size_t s = s0; s < s1; ++s) {
-            const Prepared& g = prepared[s];
-            const double ax = pts[s].x() - cx, ay = pts[s].y() - cy;
-            local.push_back({static_cast<float>(ax), static_cast<float>(ay),
-                             static_cast<float>(g.dx), static_cast<float>(g.dy),
-                             static_cast<float>(-(ax * g.dx + ay * g.dy) * g.inverse),
-                             static_cast<float>(g.dy * g.inverse)});
-        }
-        // The rows it covered, counted from rowFrom, if any.
-        const std::optional<std::pair<int, int>> covered = column(
-            c, rowFrom, rowTo - rowFrom + 1, local.data(), local.size(), static_cast<float>(edge));
-        if (!covered)
-            continue;
-        top = std::min(top, rowFrom + covered->first);
-        bottom = std::max(bottom, rowFrom + covered->second);
-    }
-    if (top > bottom)
-        return {};
-    return QRect(QPoint(firstColumn, top), QPoint(lastColumn, bottom));
-}
 
 // Lays colour over one pixel by a weight out of 256 for its coverage level.
 struct PixelBlender {
@@ -239,43 +114,19 @@ struct PixelBlender {
     }
 };
 
-bool blendable(const QImage& image) {
-    return (image.format() == QImage::Format_ARGB32_Premultiplied ||
-            image.format() == QImage::Format_RGB32) &&
-           image.bytesPerLine() == image.width() * 4;
-}
-
 } // namespace
 
 CurveCoverage rasterizeRisingPolyline(QSize size, std::span<const QPointF> pts, double width,
                                       const QRect& clip) {
-    CurveCoverage out;
-    // About the stroke's width and a little more per column on flat stretches; steep ones grow it.
-    const auto columns = static_cast<std::size_t>(std::max(clip.width(), 0));
-    out.index.reserve(std::min<std::size_t>(columns, 8192) * 8);
-    out.coverage.reserve(out.index.capacity());
-    const qsizetype stride = size.width();
-    std::vector<quint8> levels;
-    out.rows = rasterize(size, pts, width, clip,
-                         [&](int c, int row, int rows, const LocalSegment* segments,
-                             std::size_t count, float edge) -> std::optional<std::pair<int, int>> {
-                             levels.resize(static_cast<std::size_t>(rows) + 4);
-                             columnLevels(segments, count, rows, edge, levels.data());
-                             std::optional<std::pair<int, int>> covered;
-                             for (int j = 0; j < rows; ++j) {
-                                 if (levels[static_cast<std::size_t>(j)] == 0)
-                                     continue; // beyond the antialiased edge: untouched
-                                 out.index.push_back(static_cast<quint32>((row + j) * stride + c));
-                                 out.coverage.push_back(levels[static_cast<std::size_t>(j)]);
-                                 covered = std::pair{covered ? covered->first : j, j};
-                             }
-                             return covered;
-                         });
-    return out;
+#if defined(__SSE2__)
+    return raster::coverageOf(size, pts, width, clip, columnLevels);
+#else
+    return plain::rasterizeRisingPolyline(size, pts, width, clip);
+#endif
 }
 
 void blendCoverage(QImage& image, const CurveCoverage& curve, const QColor& color, double opacity) {
-    if (curve.index.empty() || !(opacity > 0) || !blendable(image) ||
+    if (curve.index.empty() || !(opacity > 0) || !raster::blendable(image) ||
         !image.rect().contains(curve.rows))
         return;
     const PixelBlender blender(color, opacity);
@@ -287,11 +138,11 @@ void blendCoverage(QImage& image, const CurveCoverage& curve, const QColor& colo
 
 QRect strokeRisingPolyline(QImage& image, std::span<const QPointF> pts, const QColor& color,
                            double opacity, double width, const QRect& clip) {
-    if (!(opacity > 0) || !blendable(image))
+#if defined(__SSE2__)
+    if (!(opacity > 0) || !raster::blendable(image))
         return {};
     auto* const bits = reinterpret_cast<QRgb*>(image.bits());
     const qsizetype stride = image.width();
-#if defined(__SSE2__)
     // Four rows of a column at a time: their coverage becomes a weight out of 256 and the four
     // pixels are blended together, each channel in a 16-bit lane: x keep + colour x weight, >> 8.
     const __m128 weightScale =
@@ -301,7 +152,7 @@ QRect strokeRisingPolyline(QImage& image, std::span<const QPointF> pts, const QC
                        static_cast<short>(color.red()), 255, static_cast<short>(color.blue()),
                        static_cast<short>(color.green()), static_cast<short>(color.red()), 255);
     const __m128i full = _mm_set1_epi16(256);
-    return rasterize(
+    return raster::rasterize(
         image.size(), pts, width, clip,
         [&](int c, int row, int rows, const LocalSegment* segments, std::size_t count,
             float edge) -> std::optional<std::pair<int, int>> {
@@ -357,29 +208,15 @@ QRect strokeRisingPolyline(QImage& image, std::span<const QPointF> pts, const QC
             return std::pair{first, last};
         });
 #else
-    const PixelBlender blender(color, opacity);
-    std::vector<quint8> levels;
-    return rasterize(image.size(), pts, width, clip,
-                     [&](int c, int row, int rows, const LocalSegment* segments, std::size_t count,
-                         float edge) -> std::optional<std::pair<int, int>> {
-                         levels.resize(static_cast<std::size_t>(rows) + 4);
-                         columnLevels(segments, count, rows, edge, levels.data());
-                         std::optional<std::pair<int, int>> covered;
-                         QRgb* pixel = bits + row * stride + c;
-                         for (int j = 0; j < rows; ++j, pixel += stride)
-                             if (levels[static_cast<std::size_t>(j)] != 0) {
-                                 blender.blend(*pixel, levels[static_cast<std::size_t>(j)]);
-                                 covered = std::pair{covered ? covered->first : j, j};
-                             }
-                         return covered;
-                     });
+    return plain::strokeRisingPolyline(image, pts, color, opacity, width, clip);
 #endif
 }
 
 QRect fillUnderRisingPolylines(QImage& image, const QImage& ground,
                                std::span<const AreaUnder> areas, double bottom,
                                const QRect& clipRect) {
-    if (!blendable(image) || ground.size() != image.size() || ground.format() != image.format())
+    if (!raster::blendable(image) || ground.size() != image.size() ||
+        ground.format() != image.format())
         return {};
     const QRect clip = clipRect.intersected(image.rect());
     if (clip.isEmpty())
@@ -440,8 +277,8 @@ QRect fillUnderRisingPolylines(QImage& image, const QImage& ground,
             const double cx = x + 0.5;
             while (next + 2 < pts.size() && pts[next + 1].x() <= cx)
                 ++next;
-            const double y =
-                yAt(pts[next], pts[next + 1], std::clamp(cx, pts[next].x(), pts[next + 1].x()));
+            const double y = raster::yAt(pts[next], pts[next + 1],
+                                         std::clamp(cx, pts[next].x(), pts[next + 1].x()));
             const int from = std::max(clip.top(), static_cast<int>(std::lround(y)));
             a.tops[static_cast<std::size_t>(x - clip.left())] = from;
             top = std::min(top, from);

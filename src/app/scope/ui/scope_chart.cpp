@@ -6,7 +6,6 @@
 #include "settings/theme_manager.h"
 
 #include <QHash>
-#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -219,17 +218,7 @@ const QImage& ScopeChart::background(qreal dpr) {
     p.setBrush(Qt::NoBrush);
     p.drawRect(m.rect.adjusted(0.5, 0.5, -0.5, -0.5));
     p.end();
-    // Most rows repeat the one above (the grid has few lines): each row is copied to the screen
-    // from the first of its run, which stays in the processor's cache, instead of from its own
-    // place in a large image that has to come from memory every frame.
-    backgroundRows_.resize(static_cast<std::size_t>(background_.height()));
-    const auto bytes = static_cast<std::size_t>(background_.bytesPerLine());
-    for (int y = 0; y < background_.height(); ++y)
-        backgroundRows_[static_cast<std::size_t>(y)] =
-            y > 0 && std::memcmp(background_.constScanLine(y), background_.constScanLine(y - 1),
-                                 bytes) == 0
-                ? backgroundRows_[static_cast<std::size_t>(y - 1)]
-                : y;
+    backgroundRows_ = PixelTarget::repeatedRows(background_);
     return background_;
 }
 
@@ -418,50 +407,19 @@ void ScopeChart::drawReferenceLines(QPainter& p, const DisplayGeometry& m) {
         line(s.mathOffset, style_.math, 0.5, 1, 2, 4);
 }
 
-std::optional<ScopeChart::DirectTarget> ScopeChart::directTarget(QPainter& p, const QRectF& clip) {
-    QPaintEngine* engine = p.paintEngine();
-    if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice() ||
-        engine->paintDevice()->devType() != QInternal::Image)
-        return std::nullopt;
-    auto* image = static_cast<QImage*>(engine->paintDevice());
-    if ((image->format() != QImage::Format_RGB32 &&
-         image->format() != QImage::Format_ARGB32_Premultiplied) ||
-        image->bytesPerLine() != image->width() * 4 ||
-        !image->isDetached() || // writing to a shared image would copy it first, off screen
-        p.compositionMode() != QPainter::CompositionMode_SourceOver)
-        return std::nullopt;
-    const QTransform transform = p.deviceTransform();
-    if (transform.type() > QTransform::TxScale || transform.m11() != transform.m22())
-        return std::nullopt;
-    QRect area = transform.mapRect(clip).toAlignedRect().intersected(image->rect());
-    const QRegion system = engine->systemClip();
-    if (!system.isEmpty()) {
-        if (system.rectCount() != 1)
-            return std::nullopt;
-        area &= system.boundingRect();
-    }
-    return DirectTarget{image, transform, area};
-}
-
 void ScopeChart::drawLive(QPainter& p, const DisplayGeometry& m,
-                          const std::optional<DirectTarget>& target) {
+                          const std::optional<PixelTarget>& target) {
     const ScopeState& s = *state_;
     p.setRenderHint(QPainter::Antialiasing);
     std::vector<QPointF> pts;
     // The time display's traces never go back in x: they are laid on the target's pixels by the
     // chart's own rasteriser when it can reach them, several times faster than Qt's stroke.
-    std::optional<DirectTarget> direct = target;
+    std::optional<PixelTarget> direct = target;
     if (direct)
-        direct->clip &= direct->transform.mapRect(m.rect).toAlignedRect();
+        direct->clipTo(m.rect);
     auto polyline = [&](const QColor& color) {
-        if (direct && isRising(pts)) {
-            const double scale = direct->transform.m11();
-            for (QPointF& point : pts)
-                point = direct->transform.map(point);
-            strokeRisingPolyline(*direct->image, pts, color, p.opacity(),
-                                 style_.traceThickness * scale, direct->clip);
+        if (direct && direct->strokeRisingPolyline(pts, color, p.opacity(), style_.traceThickness))
             return;
-        }
         segmentsOf(pts, segments_);
         p.setPen(segmentPen(color, style_.traceThickness));
         if (!segments_.empty())
@@ -565,33 +523,19 @@ void ScopeChart::drawSpectrumLabels(QPainter& p, const QRectF& plot) {
 }
 
 void ScopeChart::drawBase(QPainter& p, const QImage& base,
-                          const std::optional<DirectTarget>& direct) {
-    // Into a plain image row by row (the background's repeated rows from one copy each).
-    if (direct) {
-        const QTransform& t = direct->transform;
-        const QPoint origin(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
-        QImage& image = *direct->image;
-        if (t.m11() == base.devicePixelRatio() && t.dx() == origin.x() && t.dy() == origin.y() &&
-            (base.format() == image.format() || base.format() == QImage::Format_RGB32)) {
-            const QRect source = direct->clip.translated(-origin).intersected(base.rect());
-            const auto bytes = static_cast<std::size_t>(source.width()) * 4;
-            const bool repeats = &base == &background_ &&
-                                 backgroundRows_.size() == static_cast<std::size_t>(base.height());
-            for (int y = source.top(); y <= source.bottom(); ++y) {
-                const int from = repeats ? backgroundRows_[static_cast<std::size_t>(y)] : y;
-                std::memcpy(image.scanLine(y + origin.y()) + (source.left() + origin.x()) * 4,
-                            base.constScanLine(from) + source.left() * 4, bytes);
-            }
-            return;
-        }
-    }
+                          const std::optional<PixelTarget>& direct) {
+    // The background's repeated rows are copied from one row each.
+    const std::span<const int> rows =
+        &base == &background_ ? std::span<const int>(backgroundRows_) : std::span<const int>();
+    if (direct && direct->copyRows(base, rows))
+        return;
     p.drawImage(0, 0, base);
 }
 
 void ScopeChart::paint(QPainter& p) {
     const qreal dpr = p.device()->devicePixelRatioF();
     if (!state_) {
-        drawBase(p, background(dpr), directTarget(p, rect()));
+        drawBase(p, background(dpr), PixelTarget::of(p, rect()));
         return;
     }
     const DisplayGeometry m = geometry();
@@ -600,7 +544,7 @@ void ScopeChart::paint(QPainter& p) {
         timeDisplay && style_.persistenceEnabled &&
         (!state_->ch1PersistenceHistory.empty() || !state_->ch2PersistenceHistory.empty());
     const bool spectrum = state_->advancedMode == AdvancedMode::fft;
-    const auto direct = directTarget(p, rect());
+    const auto direct = PixelTarget::of(p, rect());
     drawBase(p,
              spectrum      ? spectrumBase(m, dpr)
              : persistence ? persistenceBase(m, dpr)

@@ -2,13 +2,13 @@
 
 #include "scope/curve_raster.h"
 #include "scope/display_geometry.h"
+#include "scope/pixel_target.h"
 #include "scope/scope_types.h"
 
 #include <QColor>
 #include <QImage>
 #include <QLineF>
 #include <QPixmap>
-#include <QTransform>
 #include <QWidget>
 
 #include <array>
@@ -73,21 +73,10 @@ private:
     const QImage& spectrumBase(const DisplayGeometry& m, qreal dpr);
     void drawPersistence(const DisplayGeometry& m, const std::deque<PointList>& history,
                          const QColor& color, int channel, qreal dpr);
-    // The image a painter's pixels go to, when they can be laid on it directly: a raster engine on
-    // an image (the window's backing store when the chart paints on screen, or the image it was
-    // asked to paint on), reached from the chart's coordinates by a scale and a shift, and the
-    // rectangle it may change there (the painter's and the window system's clip, when those are
-    // rectangles). Nothing for any other target (a printer, a picture, a clip of several
-    // rectangles), which gets Qt's stroke.
-    struct DirectTarget {
-        QImage* image = nullptr;
-        QTransform transform;
-        QRect clip;
-    };
-    static std::optional<DirectTarget> directTarget(QPainter& p, const QRectF& clip);
     // The background with whatever is cached on it, under everything else.
-    void drawBase(QPainter& p, const QImage& base, const std::optional<DirectTarget>& direct);
-    void drawLive(QPainter& p, const DisplayGeometry& m, const std::optional<DirectTarget>& direct);
+    // `direct`: the painter's pixels, when the chart may lay them itself (see PixelTarget).
+    void drawBase(QPainter& p, const QImage& base, const std::optional<PixelTarget>& direct);
+    void drawLive(QPainter& p, const DisplayGeometry& m, const std::optional<PixelTarget>& direct);
     void drawReferenceLines(QPainter& p, const DisplayGeometry& m);
     void drawSpectrumLabels(QPainter& p, const QRectF& plot);
     void drawNoDataBanner(QPainter& p, const QRectF& plot);
@@ -97,7 +86,7 @@ private:
 
     QImage background_;
     std::uint64_t backgroundKey_ = 0;
-    std::vector<int> backgroundRows_; // per row, the first row of its run of equal rows
+    std::vector<int> backgroundRows_; // see PixelTarget::repeatedRows
     // A copy of the background with something drawn over part of it.
     struct GroundCopy {
         QImage image;

@@ -1,0 +1,83 @@
+#include "scope/pixel_target.h"
+
+#include "scope/curve_raster.h"
+
+#include <QColor>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QRegion>
+
+#include <cstring>
+
+namespace vesk {
+
+std::optional<PixelTarget> PixelTarget::of(QPainter& painter, const QRectF& clip) {
+    QPaintEngine* engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice() ||
+        engine->paintDevice()->devType() != QInternal::Image)
+        return std::nullopt;
+    auto* image = static_cast<QImage*>(engine->paintDevice());
+    if ((image->format() != QImage::Format_RGB32 &&
+         image->format() != QImage::Format_ARGB32_Premultiplied) ||
+        image->bytesPerLine() != image->width() * 4 || !image->isDetached() ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return std::nullopt;
+    // A mirrored painter would turn a rising polyline into a falling one.
+    const QTransform transform = painter.deviceTransform();
+    if (transform.type() > QTransform::TxScale || transform.m11() != transform.m22() ||
+        !(transform.m11() > 0))
+        return std::nullopt;
+    QRect area = transform.mapRect(clip).toAlignedRect().intersected(image->rect());
+    const QRegion system = engine->systemClip();
+    if (!system.isEmpty()) {
+        if (system.rectCount() != 1)
+            return std::nullopt;
+        area &= system.boundingRect();
+    }
+    return PixelTarget(image, transform, area);
+}
+
+void PixelTarget::clipTo(const QRectF& rect) {
+    clip_ &= transform_.mapRect(rect).toAlignedRect();
+}
+
+bool PixelTarget::copyRows(const QImage& base, std::span<const int> rowSource) const {
+    const QPoint origin(static_cast<int>(transform_.dx()), static_cast<int>(transform_.dy()));
+    if (transform_.m11() != base.devicePixelRatio() || transform_.dx() != origin.x() ||
+        transform_.dy() != origin.y() ||
+        (base.format() != image_->format() && base.format() != QImage::Format_RGB32))
+        return false;
+    const QRect source = clip_.translated(-origin).intersected(base.rect());
+    const auto bytes = static_cast<std::size_t>(source.width()) * 4;
+    const bool repeats = rowSource.size() == static_cast<std::size_t>(base.height());
+    for (int y = source.top(); y <= source.bottom(); ++y) {
+        const int from = repeats ? rowSource[static_cast<std::size_t>(y)] : y;
+        std::memcpy(image_->scanLine(y + origin.y()) + (source.left() + origin.x()) * 4,
+                    base.constScanLine(from) + source.left() * 4, bytes);
+    }
+    return true;
+}
+
+bool PixelTarget::strokeRisingPolyline(std::span<const QPointF> points, const QColor& color,
+                                       double opacity, double width) {
+    if (!isRising(points))
+        return false;
+    mapped_.resize(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+        mapped_[i] = transform_.map(points[i]);
+    vesk::strokeRisingPolyline(*image_, mapped_, color, opacity, width * transform_.m11(), clip_);
+    return true;
+}
+
+std::vector<int> PixelTarget::repeatedRows(const QImage& image) {
+    std::vector<int> rows(static_cast<std::size_t>(std::max(image.height(), 0)));
+    const auto bytes = static_cast<std::size_t>(image.bytesPerLine());
+    for (int y = 0; y < image.height(); ++y)
+        rows[static_cast<std::size_t>(y)] =
+            y > 0 && std::memcmp(image.constScanLine(y), image.constScanLine(y - 1), bytes) == 0
+                ? rows[static_cast<std::size_t>(y - 1)]
+                : y;
+    return rows;
+}
+
+} // namespace vesk
