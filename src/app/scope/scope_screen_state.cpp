@@ -208,6 +208,7 @@ void ScopeScreenState::setScaleIndex(int channel, int index) {
 void ScopeScreenState::rewindow(double level, double position) {
     rewindowHeldFrame(state_, level, position);
     update();
+    frameUpdate(); // the held frame's traces are cut anew
 }
 
 void ScopeScreenState::recomputeHeldSpectrum() {

@@ -11,28 +11,36 @@
 namespace vesk {
 namespace {
 
-// Records which callback ran with which argument.
+// Records which signal the bar sent with which argument.
 struct Recorder {
     QStringList calls;
-    ControlBarInputs inputs() {
-        ControlBarInputs in;
-        in.onToggleExpanded = [this] { calls << "expand"; };
-        in.onTriggerChannelChanged = [this](int c) {
-            calls << QString("triggerChannel %1").arg(c);
+    explicit Recorder(ScopeControlBar& bar) {
+        using B = ScopeControlBar;
+        const auto plain = [&](void (B::*signal)(), const char* name) {
+            QObject::connect(&bar, signal, [this, name] { calls << name; });
         };
-        in.onTriggerEdgeChanged = [this](bool r) { calls << QString("edge %1").arg(r); };
-        in.onUIModeSelected = [this](UIMode m) { calls << QString("mode %1").arg(int(m)); };
-        in.onChannelSelectionChanged = [this](int c) { calls << QString("channels %1").arg(c); };
-        in.onToggleFetching = [this] { calls << "run"; };
-        in.onSaveCsv = [this] { calls << "save"; };
-        in.onToggleGenerator = [this] { calls << "gen"; };
-        in.onMultimeterPressed = [this] { calls << "meter"; };
-        in.onMeasureModePressed = [this] { calls << "measure"; };
-        in.onMathModePressed = [this] { calls << "math"; };
-        in.onToggleAdvancedMode = [this] { calls << "advanced"; };
-        in.onPianoMode = [this] { calls << "piano"; };
-        in.onDeviceInfo = [this] { calls << "info"; };
-        in.onUserManual = [this] { calls << "manual"; };
+        plain(&B::toggleExpanded, "expand");
+        QObject::connect(&bar, &B::triggerChannelChanged,
+                         [this](int c) { calls << QString("triggerChannel %1").arg(c); });
+        QObject::connect(&bar, &B::triggerEdgeChanged,
+                         [this](bool r) { calls << QString("edge %1").arg(r); });
+        QObject::connect(&bar, &B::uiModeSelected,
+                         [this](UIMode m) { calls << QString("mode %1").arg(int(m)); });
+        QObject::connect(&bar, &B::channelSelectionChanged,
+                         [this](int c) { calls << QString("channels %1").arg(c); });
+        plain(&B::toggleFetching, "run");
+        plain(&B::saveCsv, "save");
+        plain(&B::toggleGenerator, "gen");
+        plain(&B::multimeterPressed, "meter");
+        plain(&B::measureModePressed, "measure");
+        plain(&B::mathModePressed, "math");
+        plain(&B::toggleAdvancedMode, "advanced");
+        plain(&B::pianoMode, "piano");
+        plain(&B::deviceInfo, "info");
+        plain(&B::userManual, "manual");
+    }
+    ControlBarInputs inputs() const {
+        ControlBarInputs in;
         in.channelLabel = "1/2";
         return in;
     }
@@ -42,7 +50,7 @@ const QPoint centre(15, 15);
 
 TEST(ControlBar, LabelsAndFillsFollowTheInputs) {
     ScopeControlBar bar;
-    Recorder r;
+    Recorder r(bar);
     const QString inc(QChar(0x2206));
     const QColor math = AppColors::mathColor();
     const struct {
@@ -86,7 +94,7 @@ TEST(ControlBar, TapsReachTheirCallbacks) {
     test::ManualScheduler clock;
     ScopeControlBar bar;
     bar.show();
-    Recorder r;
+    Recorder r(bar);
     auto in = r.inputs();
     in.triggerChannel = 2;
     in.channelSelection = 2;
@@ -122,7 +130,7 @@ TEST(ControlBar, TapsReachTheirCallbacks) {
 TEST(ControlBar, CollapsedAndMultimeterAppearances) {
     ScopeControlBar bar;
     bar.show();
-    Recorder r;
+    Recorder r(bar);
     auto in = r.inputs();
     in.isExpanded = false;
     bar.setInputs(in);

@@ -20,10 +20,11 @@ struct Harness {
     }};
     Harness() {
         overlay.resize(510, 700); // 2 pixels per position, 100 pixels per division
-        MeasurementInputs in;
-        in.onCursorT1Changed = [this](double v) { t1 << v; };
-        in.onCursorV1Changed = [this](double v) { v1 << v; };
-        overlay.setInputs(in);
+        QObject::connect(&overlay, &MeasurementOverlay::cursorT1Changed,
+                         [this](double v) { t1 << v; });
+        QObject::connect(&overlay, &MeasurementOverlay::cursorV1Changed,
+                         [this](double v) { v1 << v; });
+        overlay.setInputs(MeasurementInputs{});
         overlay.show();
     }
     void drag(QPoint from, QPoint to) {
@@ -73,10 +74,9 @@ TEST(MeasurementOverlay, StripReadouts) {
     in.cursorV2 = -1;
     in.ch2Offset = 1;
     in.ch2VoltsPerDiv = 0.5;
-    in.ch1Points = {};
-    in.ch2Points = {{0, 1}, {1, -1}};
     in.ch2MeasureType = MeasureType::rms;
     h.overlay.setInputs(in);
+    h.overlay.setFrame({}, {{0, 1}, {1, -1}}, in.timePerDivLabel);
     const QStringList texts = h.overlay.stripTexts();
     ASSERT_EQ(texts.size(), 9);
     EXPECT_EQ(texts[0], "12.8 ms");

@@ -105,13 +105,8 @@ void MeasurementOverlay::buildStrip() {
                 action->setChecked(type == current);
                 action->setData(static_cast<int>(type));
             }
-            if (QAction* chosen = menu.exec(button->mapToGlobal(QPoint(0, 0)))) {
-                const auto type = static_cast<MeasureType>(chosen->data().toInt());
-                const auto& callback =
-                    channel == 1 ? in_.onCh1MeasureTypeChanged : in_.onCh2MeasureTypeChanged;
-                if (callback)
-                    callback(type);
-            }
+            if (QAction* chosen = menu.exec(button->mapToGlobal(QPoint(0, 0))))
+                emit measureTypeChanged(channel, static_cast<MeasureType>(chosen->data().toInt()));
         });
         row->addWidget(button);
         value = itemValue();
@@ -123,16 +118,19 @@ void MeasurementOverlay::buildStrip() {
     stripArea_->setWidget(strip_);
 }
 
-void MeasurementOverlay::setInputs(MeasurementInputs inputs) {
-    in_ = std::move(inputs);
+void MeasurementOverlay::setInputs(const MeasurementInputs& inputs) {
+    if (shown_ && inputs == in_)
+        return;
+    shown_ = true;
+    in_ = inputs;
     updateStrip();
     update();
 }
 
 void MeasurementOverlay::setFrame(PointList ch1Points, PointList ch2Points,
                                   QString timePerDivLabel) {
-    in_.ch1Points = std::move(ch1Points);
-    in_.ch2Points = std::move(ch2Points);
+    ch1Points_ = std::move(ch1Points);
+    ch2Points_ = std::move(ch2Points);
     in_.timePerDivLabel = std::move(timePerDivLabel);
     updateStrip(); // the cursors did not move: no repaint of the overlay itself
 }
@@ -169,9 +167,9 @@ void MeasurementOverlay::updateStrip() {
             style::applyText(value, {13, true, color});
         }
     };
-    channel(ch1Selector_, ch1Value_, QStringLiteral("CH1"), in_.ch1MeasureType, in_.ch1Points,
+    channel(ch1Selector_, ch1Value_, QStringLiteral("CH1"), in_.ch1MeasureType, ch1Points_,
             AppColors::ch1Color());
-    channel(ch2Selector_, ch2Value_, QStringLiteral("CH2"), in_.ch2MeasureType, in_.ch2Points,
+    channel(ch2Selector_, ch2Value_, QStringLiteral("CH2"), in_.ch2MeasureType, ch2Points_,
             AppColors::ch2Color());
     strip_->adjustSize();
     placeStrip();
@@ -253,34 +251,33 @@ void MeasurementOverlay::onPanUpdate(QPointF at) {
     lastDragAt_ = at;
     const DisplayGeometry d = display();
     constexpr double top = DisplayGeometry::top;
-    auto report = [](const std::function<void(double)>& f, double v) {
-        if (f)
-            f(v);
-    };
     switch (drag_) {
     case Drag::t1:
         in_.cursorT1 = std::clamp(d.pxToX(d.xToPx(in_.cursorT1) + delta.x()), 0.0, d.xMax);
-        report(in_.onCursorT1Changed, in_.cursorT1);
+        emit cursorT1Changed(in_.cursorT1);
         break;
     case Drag::t2:
         in_.cursorT2 = std::clamp(d.pxToX(d.xToPx(in_.cursorT2) + delta.x()), 0.0, d.xMax);
-        report(in_.onCursorT2Changed, in_.cursorT2);
+        emit cursorT2Changed(in_.cursorT2);
         break;
     case Drag::v1:
         in_.cursorV1 = std::clamp(d.pxToY(d.yToPx(in_.cursorV1) + delta.y()), -top, top);
-        report(in_.onCursorV1Changed, in_.cursorV1);
+        emit cursorV1Changed(in_.cursorV1);
         break;
     case Drag::v2:
         in_.cursorV2 = std::clamp(d.pxToY(d.yToPx(in_.cursorV2) + delta.y()), -top, top);
-        report(in_.onCursorV2Changed, in_.cursorV2);
+        emit cursorV2Changed(in_.cursorV2);
         break;
     case Drag::chart:
         if (chart_.panUpdate)
             chart_.panUpdate(at);
-        break;
+        return;
     case Drag::none:
-        break;
+        return;
     }
+    // The dragged cursor shows where it is now, whatever the state makes of it.
+    updateStrip();
+    update();
 }
 
 } // namespace vesk

@@ -15,19 +15,16 @@ class QToolButton;
 
 namespace vesk {
 
-// The overlay's inputs, in the order it declares them.
+// The overlay's inputs, in the order it declares them (the traces come with each frame).
 struct MeasurementInputs {
     double cursorT1 = 64, cursorT2 = 192;
     double cursorV1 = 1, cursorV2 = -1;
-    std::function<void(double)> onCursorT1Changed, onCursorT2Changed;
-    std::function<void(double)> onCursorV1Changed, onCursorV2Changed;
     int measureMode = 1;
-    PointList ch1Points, ch2Points;
     QString timePerDivLabel = QStringLiteral("400us");
     double ch1VoltsPerDiv = 1, ch2VoltsPerDiv = 1, mathVoltsPerDiv = 1;
     double ch1Offset = 0, ch2Offset = 0, mathOffset = 0;
     MeasureType ch1MeasureType = MeasureType::pp, ch2MeasureType = MeasureType::pp;
-    std::function<void(MeasureType)> onCh1MeasureTypeChanged, onCh2MeasureTypeChanged;
+    bool operator==(const MeasurementInputs&) const = default;
 };
 
 // Two time and two voltage cursors over the chart, dragged along their own axis in 30-pixel strips,
@@ -39,7 +36,8 @@ public:
 
     // chart: where taps and drags that are not cursor drags go.
     MeasurementOverlay(PointerGestures::Handlers chart, QWidget* parent = nullptr);
-    void setInputs(MeasurementInputs inputs);
+    // Updates the cursors and the strip when the inputs differ from the last ones.
+    void setInputs(const MeasurementInputs& inputs);
     // A new frame: the traces the statistics are taken of and the time base they were taken with.
     void setFrame(PointList ch1Points, PointList ch2Points, QString timePerDivLabel);
 
@@ -48,6 +46,14 @@ public:
 
     // The statistics strip's texts, left to right (for tests and accessibility).
     QStringList stripTexts() const;
+
+signals:
+    // A cursor dragged to a new position (time cursors in samples, voltage ones in divisions).
+    void cursorT1Changed(double position);
+    void cursorT2Changed(double position);
+    void cursorV1Changed(double divisions);
+    void cursorV2Changed(double divisions);
+    void measureTypeChanged(int channel, vesk::MeasureType type);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -63,6 +69,8 @@ private:
     void onPanUpdate(QPointF at);
 
     MeasurementInputs in_;
+    bool shown_ = false; // in_ is on the screen
+    PointList ch1Points_, ch2Points_;
     PointerGestures::Handlers chart_;
     PointerGestures* gestures_;
     Drag drag_ = Drag::none;

@@ -78,58 +78,48 @@ ScopeControlBar::ScopeControlBar(QWidget* parent)
                                  key(ScopeAction::help) +
                                  QStringLiteral("; hold for the user manual"));
 
-    // Each button reads the current inputs when pressed.
-    connect(button(ControlButton::expand), &QAbstractButton::clicked, this,
-            [this] { call(inputs_.onToggleExpanded); });
-    connect(button(ControlButton::triggerSource), &QAbstractButton::clicked, this, [this] {
-        if (inputs_.onTriggerChannelChanged)
-            inputs_.onTriggerChannelChanged(inputs_.triggerChannel == 1 ? 2 : 1);
-    });
-    connect(button(ControlButton::triggerEdge), &QAbstractButton::clicked, this, [this] {
-        if (inputs_.onTriggerEdgeChanged)
-            inputs_.onTriggerEdgeChanged(!inputs_.isRisingEdge);
-    });
+    // Each button says what it asks for; the ones that toggle a value read the current inputs.
+    const auto clicked = [this](ControlButton b, void (ScopeControlBar::*signal)()) {
+        connect(button(b), &QAbstractButton::clicked, this, signal);
+    };
+    clicked(ControlButton::expand, &ScopeControlBar::toggleExpanded);
+    connect(button(ControlButton::triggerSource), &QAbstractButton::clicked, this,
+            [this] { emit triggerChannelChanged(inputs_.triggerChannel == 1 ? 2 : 1); });
+    connect(button(ControlButton::triggerEdge), &QAbstractButton::clicked, this,
+            [this] { emit triggerEdgeChanged(!inputs_.isRisingEdge); });
     const UIMode modes[] = {UIMode::trigger, UIMode::offset, UIMode::scale};
     const ControlButton modeButtons[] = {ControlButton::triggerMode, ControlButton::offsetMode,
                                          ControlButton::scaleMode};
     for (int i = 0; i < 3; ++i)
-        connect(button(modeButtons[i]), &QAbstractButton::clicked, this, [this, mode = modes[i]] {
-            if (inputs_.onUIModeSelected)
-                inputs_.onUIModeSelected(mode);
-        });
-    connect(button(ControlButton::channels), &QAbstractButton::clicked, this, [this] {
-        if (inputs_.onChannelSelectionChanged)
-            inputs_.onChannelSelectionChanged((inputs_.channelSelection + 1) % 3);
-    });
-    connect(button(ControlButton::run), &QAbstractButton::clicked, this,
-            [this] { call(inputs_.onToggleFetching); });
+        connect(button(modeButtons[i]), &QAbstractButton::clicked, this,
+                [this, mode = modes[i]] { emit uiModeSelected(mode); });
+    connect(button(ControlButton::channels), &QAbstractButton::clicked, this,
+            [this] { emit channelSelectionChanged((inputs_.channelSelection + 1) % 3); });
+    clicked(ControlButton::run, &ScopeControlBar::toggleFetching);
     // Saving is offered only on a held frame.
     auto save = [this] {
         if (inputs_.fetchMode == FetchMode::pause)
-            call(inputs_.onSaveCsv);
+            emit saveCsv();
     };
     connect(button(ControlButton::run), &RoundButton::longPressed, this, save);
     connect(button(ControlButton::run), &RoundButton::secondaryClicked, this, save);
-    connect(button(ControlButton::multimeter), &QAbstractButton::clicked, this,
-            [this] { call(inputs_.onMultimeterPressed); });
-    connect(button(ControlButton::measure), &QAbstractButton::clicked, this,
-            [this] { call(inputs_.onMeasureModePressed); });
-    connect(button(ControlButton::math), &QAbstractButton::clicked, this,
-            [this] { call(inputs_.onMathModePressed); });
-    connect(button(ControlButton::advanced), &QAbstractButton::clicked, this,
-            [this] { call(inputs_.onToggleAdvancedMode); });
+    clicked(ControlButton::multimeter, &ScopeControlBar::multimeterPressed);
+    clicked(ControlButton::measure, &ScopeControlBar::measureModePressed);
+    clicked(ControlButton::math, &ScopeControlBar::mathModePressed);
+    clicked(ControlButton::advanced, &ScopeControlBar::toggleAdvancedMode);
     connect(button(ControlButton::advanced), &RoundButton::longPressed, this,
-            [this] { call(inputs_.onPianoMode); });
-    connect(button(ControlButton::generator), &QAbstractButton::clicked, this,
-            [this] { call(inputs_.onToggleGenerator); });
-    connect(button(ControlButton::info), &QAbstractButton::clicked, this,
-            [this] { call(inputs_.onDeviceInfo); });
+            &ScopeControlBar::pianoMode);
+    clicked(ControlButton::generator, &ScopeControlBar::toggleGenerator);
+    clicked(ControlButton::info, &ScopeControlBar::deviceInfo);
     connect(button(ControlButton::info), &RoundButton::longPressed, this,
-            [this] { call(inputs_.onUserManual); });
+            &ScopeControlBar::userManual);
 }
 
-void ScopeControlBar::setInputs(ControlBarInputs in) {
-    inputs_ = std::move(in);
+void ScopeControlBar::setInputs(const ControlBarInputs& in) {
+    if (shown_ && in == inputs_)
+        return;
+    shown_ = true;
+    inputs_ = in;
     const ControlBarInputs& i = inputs_;
     const QColor ch1 = AppColors::ch1Color();
     const QColor ch2 = AppColors::ch2Color();

@@ -5,7 +5,7 @@
 #include <QColor>
 #include <QWidget>
 
-#include <functional>
+#include <vector>
 
 class QPropertyAnimation;
 
@@ -13,37 +13,23 @@ namespace vesk {
 
 class RoundButton;
 
-// The control bar's inputs, in the order the bar declares them.
+// The control bar's inputs, in the order the bar declares them: what it shows, nothing it does.
 struct ControlBarInputs {
     bool isExpanded = true;
-    std::function<void()> onToggleExpanded;
     int triggerChannel = 1;
-    std::function<void(int)> onTriggerChannelChanged;
     bool isRisingEdge = true;
-    std::function<void(bool)> onTriggerEdgeChanged;
-    std::function<void(UIMode)> onUIModeSelected;
     QColor triggerModeColor;
     QColor offsetModeColor;
     QColor scaleModeColor;
     int channelSelection = 0;
-    std::function<void(int)> onChannelSelectionChanged;
     QString channelLabel;
     FetchMode fetchMode = FetchMode::play;
-    std::function<void()> onToggleFetching;
-    std::function<void()> onSaveCsv;
     bool isGeneratorVisible = false;
-    std::function<void()> onToggleGenerator;
     int multimeterMode = 0;
-    std::function<void()> onMultimeterPressed;
     int measureMode = 0;
-    std::function<void()> onMeasureModePressed;
     int mathMode = 0;
-    std::function<void()> onMathModePressed;
     AdvancedMode advancedMode = AdvancedMode::off;
-    std::function<void()> onToggleAdvancedMode;
-    std::function<void()> onPianoMode;
-    std::function<void()> onDeviceInfo;
-    std::function<void()> onUserManual;
+    bool operator==(const ControlBarInputs&) const = default;
 };
 
 // The buttons of the bar, in their order along the row.
@@ -66,7 +52,7 @@ enum class ControlButton {
 inline constexpr int controlButtonCount = static_cast<int>(ControlButton::info) + 1;
 
 // The row of round buttons over the chart's top-left corner. Stateless: every label and colour
-// follows from the inputs and every press goes to a callback.
+// follows from the inputs and every press is a signal.
 class ScopeControlBar : public QWidget {
     Q_OBJECT
 public:
@@ -75,20 +61,36 @@ public:
     static const QColor grey;
 
     explicit ScopeControlBar(QWidget* parent = nullptr);
-    void setInputs(ControlBarInputs inputs);
+    // Updates the buttons when the inputs differ from the last ones.
+    void setInputs(const ControlBarInputs& inputs);
 
     RoundButton* button(ControlButton which) const {
         return buttons_.at(static_cast<std::size_t>(which));
     }
 
+signals:
+    void toggleExpanded();
+    void triggerChannelChanged(int channel);
+    void triggerEdgeChanged(bool rising);
+    void uiModeSelected(vesk::UIMode mode);
+    void channelSelectionChanged(int selection);
+    void toggleFetching();
+    // Only while a frame is held.
+    void saveCsv();
+    void toggleGenerator();
+    void multimeterPressed();
+    void measureModePressed();
+    void mathModePressed();
+    void toggleAdvancedMode();
+    void pianoMode();
+    void deviceInfo();
+    void userManual();
+
 private:
-    void call(const std::function<void()>& f) const {
-        if (f)
-            f();
-    }
     void relayout(bool animate);
 
     ControlBarInputs inputs_;
+    bool shown_ = false; // inputs_ are on the buttons
     std::vector<RoundButton*> buttons_;
     QWidget* rest_; // every button but the first; shrinks to zero width when collapsed
     QPropertyAnimation* animation_;

@@ -48,6 +48,7 @@ ScopeScreen::ScopeScreen(const ScreenContext& context, ScopeScreenState* state,
     setPalette(p);
     chart_->setState(&state_->state());
 
+    connectControls();
     connect(state_, &ScopeScreenState::controlsChanged, this, &ScopeScreen::rebuild);
     connect(state_, &ScopeScreenState::frameChanged, this, &ScopeScreen::refreshFrame);
     auto& theme = ThemeManager::instance();
@@ -188,17 +189,40 @@ void ScopeScreen::rebuildGenerator() {
     }
 }
 
+void ScopeScreen::connectControls() {
+    ScopeScreenState* s = state_;
+    using B = ScopeControlBar;
+    connect(controlBar_, &B::toggleExpanded, s, &ScopeScreenState::toggleExpanded);
+    connect(controlBar_, &B::triggerChannelChanged, s, &ScopeScreenState::setTriggerChannel);
+    connect(controlBar_, &B::triggerEdgeChanged, s, &ScopeScreenState::setTriggerEdge);
+    connect(controlBar_, &B::uiModeSelected, s, &ScopeScreenState::onUIModeSelected);
+    connect(controlBar_, &B::channelSelectionChanged, s, &ScopeScreenState::setChannelSelection);
+    connect(controlBar_, &B::toggleFetching, s, &ScopeScreenState::toggleFetching);
+    connect(controlBar_, &B::saveCsv, s, [s] { s->saveTraceToCsv(); });
+    connect(controlBar_, &B::toggleGenerator, s, &ScopeScreenState::toggleGenerator);
+    connect(controlBar_, &B::multimeterPressed, s, &ScopeScreenState::onMultimeterPressed);
+    connect(controlBar_, &B::measureModePressed, s, &ScopeScreenState::onMeasureModePressed);
+    connect(controlBar_, &B::mathModePressed, s, &ScopeScreenState::onMathModePressed);
+    connect(controlBar_, &B::toggleAdvancedMode, s, &ScopeScreenState::toggleAdvancedMode);
+    connect(controlBar_, &B::pianoMode, s, [s] { s->activatePianoMode(); });
+    connect(controlBar_, &B::deviceInfo, s, [s] { s->showDeviceInfoDialog(); });
+    connect(controlBar_, &B::userManual, s, &ScopeScreenState::launchUserManual);
+
+    using M = MeasurementOverlay;
+    connect(measurement_, &M::cursorT1Changed, s, &ScopeScreenState::setCursorT1);
+    connect(measurement_, &M::cursorT2Changed, s, &ScopeScreenState::setCursorT2);
+    connect(measurement_, &M::cursorV1Changed, s, &ScopeScreenState::setCursorV1);
+    connect(measurement_, &M::cursorV2Changed, s, &ScopeScreenState::setCursorV2);
+    connect(measurement_, &M::measureTypeChanged, s, &ScopeScreenState::setMeasureType);
+}
+
 void ScopeScreen::rebuildControlBar() {
     const ScopeState& s = state_->state();
     const QColor grey = ScopeControlBar::grey;
     ControlBarInputs in;
     in.isExpanded = s.controlsExpanded;
-    in.onToggleExpanded = [this] { state_->toggleExpanded(); };
     in.triggerChannel = s.triggerChannel;
-    in.onTriggerChannelChanged = [this](int c) { state_->setTriggerChannel(c); };
     in.isRisingEdge = s.isRisingEdge;
-    in.onTriggerEdgeChanged = [this](bool rising) { state_->setTriggerEdge(rising); };
-    in.onUIModeSelected = [this](UIMode m) { state_->onUIModeSelected(m); };
     in.triggerModeColor = s.uiMode == UIMode::trigger ? AppColors::triggerLineColor() : grey;
     in.offsetModeColor = s.uiMode != UIMode::offset                ? grey
                          : s.gestureMode == GestureMode::offsetCh1 ? AppColors::ch1Color()
@@ -209,33 +233,22 @@ void ScopeScreen::rebuildControlBar() {
                         : s.scaleMode == ScaleMode::scaleCh2 ? AppColors::ch2Color()
                                                              : AppColors::mathColor();
     in.channelSelection = s.channelSelection;
-    in.onChannelSelectionChanged = [this](int c) { state_->setChannelSelection(c); };
     in.channelLabel = !s.showsChannel(2)   ? QStringLiteral("CH1")
                       : !s.showsChannel(1) ? QStringLiteral("CH2")
                                            : QStringLiteral("1/2");
     in.fetchMode = s.fetchMode;
-    in.onToggleFetching = [this] { state_->toggleFetching(); };
-    in.onToggleGenerator = [this] { state_->toggleGenerator(); };
-    in.onDeviceInfo = [this] { state_->showDeviceInfoDialog(); };
-    in.onMultimeterPressed = [this] { state_->onMultimeterPressed(); };
-    in.onUserManual = [this] { state_->launchUserManual(); };
-    in.onSaveCsv = [this] { state_->saveTraceToCsv(); };
     in.isGeneratorVisible = s.isGeneratorVisible;
     in.multimeterMode = s.multimeterMode;
     in.measureMode = s.measureMode;
-    in.onMeasureModePressed = [this] { state_->onMeasureModePressed(); };
     in.mathMode = s.mathMode;
-    in.onMathModePressed = [this] { state_->onMathModePressed(); };
     in.advancedMode = s.advancedMode;
-    in.onToggleAdvancedMode = [this] { state_->toggleAdvancedMode(); };
-    in.onPianoMode = [this] { state_->activatePianoMode(); };
-    // The piano is wired with its feature.
-    controlBar_->setInputs(std::move(in));
+    controlBar_->setInputs(in);
 }
 
 void ScopeScreen::rebuildMeasurement() {
     const ScopeState& s = state_->state();
     const bool shown = s.measureMode > 0 && s.showsChart() && s.isTimeDisplay();
+    const bool appears = shown && !measurement_->isVisible();
     measurement_->setVisible(shown);
     if (!shown)
         return;
@@ -243,13 +256,7 @@ void ScopeScreen::rebuildMeasurement() {
     in.cursorT1 = s.cursorT1;
     in.cursorT2 = s.cursorT2;
     std::tie(in.cursorV1, in.cursorV2) = state_->measuredVCursors();
-    in.onCursorT1Changed = [this](double v) { state_->setCursorT1(v); };
-    in.onCursorT2Changed = [this](double v) { state_->setCursorT2(v); };
-    in.onCursorV1Changed = [this](double v) { state_->setCursorV1(v); };
-    in.onCursorV2Changed = [this](double v) { state_->setCursorV2(v); };
     in.measureMode = s.measureMode;
-    in.ch1Points = s.ch1Trace;
-    in.ch2Points = s.ch2Trace;
     in.timePerDivLabel = timebaseLabel(s.shownTimebaseIndex());
     in.ch1VoltsPerDiv = voltsPerDivTable[static_cast<std::size_t>(s.ch1ScaleIndex)];
     in.ch2VoltsPerDiv = voltsPerDivTable[static_cast<std::size_t>(s.ch2ScaleIndex)];
@@ -259,9 +266,10 @@ void ScopeScreen::rebuildMeasurement() {
     in.mathOffset = s.mathOffset;
     in.ch1MeasureType = s.ch1MeasureType;
     in.ch2MeasureType = s.ch2MeasureType;
-    in.onCh1MeasureTypeChanged = [this](MeasureType t) { state_->setMeasureType(1, t); };
-    in.onCh2MeasureTypeChanged = [this](MeasureType t) { state_->setMeasureType(2, t); };
-    measurement_->setInputs(std::move(in));
+    // The traces come with each frame; a hidden overlay missed the frames since it was shown.
+    if (appears)
+        measurement_->setFrame(s.ch1Trace, s.ch2Trace, in.timePerDivLabel);
+    measurement_->setInputs(in);
 }
 
 void ScopeScreen::layoutLayers() {

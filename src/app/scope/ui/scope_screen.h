@@ -52,6 +52,8 @@ private:
     // A new frame: only what shows the frame is repainted.
     void refreshFrame();
     void layoutLayers();
+    // The control bar's and the overlay's signals go to the state, once.
+    void connectControls();
     void rebuildControlBar();
     void rebuildMeasurement();
     void rebuildGenerator();
