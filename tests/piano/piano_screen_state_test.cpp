@@ -61,8 +61,8 @@ TEST(PianoKeyboardLink, TheLastKeyStillHeldSoundsAndReleasingAllRests) {
     // Two pointers on one key are one held note: the first release rests.
     piano.state->onKeyDown(key("E5"));
     piano.state->onKeyUp(key("E5"));
-    EXPECT_EQ(piano.sent(), (QStringList{"261.63", "329.63", "261.63", "1.00", "659.25", "659.25",
-                                         "1.00"}));
+    EXPECT_EQ(piano.sent(),
+              (QStringList{"261.63", "329.63", "261.63", "1.00", "659.25", "659.25", "1.00"}));
     // Closing with a key held silences it.
     piano.state->onKeyDown(key("A4"));
     piano.state->dispose();
@@ -118,9 +118,9 @@ TEST(PianoPlayback, RestsUnreadableNamesAndTheEndOfASong) {
     test::ManualScheduler clock;
     Piano piano;
     // At 60 bpm and speed 2: a beat is 500 ms; the repeat gap is capped at 30 ms.
-    const Song song{"s", std::nullopt, 60,
-                    {{"Bb4", 1}, {"REST", 1}, {"Bb4", 1}, {"x9", 1}, {"A4", 4}, {"A4", 4}}, false,
-                    std::nullopt};
+    const Song song{"s",   std::nullopt,
+                    60,    {{"Bb4", 1}, {"REST", 1}, {"Bb4", 1}, {"x9", 1}, {"A4", 4}, {"A4", 4}},
+                    false, std::nullopt};
     piano.state->setSpeed(2);
     piano.state->playSong(song);
     EXPECT_EQ(piano.state->playingNoteName(), "Bb4"); // sounds, but lights no key of that name
@@ -184,14 +184,17 @@ TEST(SongLibraryFiles, ImportStoresTheSongUnderACleanNameOnce) {
             platform::OpenedFile{"/home/u/My Song.vesksong", song});
         test::await(piano.state->importSong());
     }
-    EXPECT_EQ(QDir(piano.songsDir()).entryList(QDir::Files), QStringList{"My_Songvesksong.vesksong"});
+    EXPECT_EQ(QDir(piano.songsDir()).entryList(QDir::Files),
+              QStringList{"My_Songvesksong.vesksong"});
     ASSERT_EQ(piano.state->songs().size(), 3u);
     EXPECT_EQ(piano.ui.presenter.notices.back(), "Added \"Mine\" to your songs.");
     EXPECT_EQ(SongLibrary::storedFileName("../../etc/passwd"), "etcpasswd.vesksong");
 
-    for (const QByteArray& bad : {QByteArray(R"({"title":"Empty","bpm":100,"notes":[]})"),
-                                 QByteArray("{\"title\":\"\xc3\x28\",\"bpm\":1,\"notes\":[[\"C4\",1]]}")}) {
-        piano.services.fileDialogs.openAnswers.push_back(platform::OpenedFile{"/x/bad.vesksong", bad});
+    for (const QByteArray& bad :
+         {QByteArray(R"({"title":"Empty","bpm":100,"notes":[]})"),
+          QByteArray("{\"title\":\"\xc3\x28\",\"bpm\":1,\"notes\":[[\"C4\",1]]}")}) {
+        piano.services.fileDialogs.openAnswers.push_back(
+            platform::OpenedFile{"/x/bad.vesksong", bad});
         test::await(piano.state->importSong());
         EXPECT_EQ(piano.ui.presenter.notices.back(), "Could not read that song file.");
     }
@@ -201,8 +204,8 @@ TEST(SongLibraryFiles, ImportStoresTheSongUnderACleanNameOnce) {
 TEST(SongLibraryFiles, DeletingThePlayingSongRestsFirstAndBuiltInsStay) {
     test::ManualScheduler clock;
     Piano piano;
-    piano.services.fileDialogs.openAnswers.push_back(platform::OpenedFile{
-        "/x/a.vesksong", R"({"title":"Mine","bpm":100,"notes":[["C4",8]]})"});
+    piano.services.fileDialogs.openAnswers.push_back(
+        platform::OpenedFile{"/x/a.vesksong", R"({"title":"Mine","bpm":100,"notes":[["C4",8]]})"});
     test::await(piano.state->importSong());
     const Song mine = piano.state->songs().back();
     piano.state->playSong(mine);

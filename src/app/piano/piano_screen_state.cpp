@@ -28,8 +28,7 @@ int waitMs(double ms) {
 
 } // namespace
 
-PianoScreenState::PianoScreenState(const ScreenContext& context, PianoRoute inputs,
-                                   QObject* parent)
+PianoScreenState::PianoScreenState(const ScreenContext& context, PianoRoute inputs, QObject* parent)
     : QObject(parent), context_(context), inputs_(std::move(inputs)),
       link_(std::make_unique<ToneLink>(inputs_.deviceAddress)) {}
 
@@ -207,7 +206,8 @@ QCoro::Task<> PianoScreenState::importSong() {
         co_return;
     case SongImport::Outcome::notSaved:
         debugLog(QStringLiteral("PianoScreen: song import not saved: ") + imported.error);
-        context_.presenter.showNotice(QStringLiteral("Could not save that song: ") + imported.error);
+        context_.presenter.showNotice(QStringLiteral("Could not save that song: ") +
+                                      imported.error);
         co_return;
     case SongImport::Outcome::imported:
         break;
@@ -216,7 +216,8 @@ QCoro::Task<> PianoScreenState::importSong() {
     co_await std::move(reloading);
     if (!self || !open_)
         co_return;
-    context_.presenter.showNotice(QStringLiteral("Added \"%1\" to your songs.").arg(imported.song->title));
+    context_.presenter.showNotice(
+        QStringLiteral("Added \"%1\" to your songs.").arg(imported.song->title));
 }
 
 QCoro::Task<> PianoScreenState::confirmDeleteSong(Song song) {
@@ -294,7 +295,8 @@ QCoro::Task<> PianoScreenState::fetchPreviewTrace() {
         previewCh2_ = std::move(channels.ch2);
         emit previewChanged();
     } catch (const std::exception& error) {
-        debugLog(QStringLiteral("Piano scope preview fetch error: ") + QString::fromUtf8(error.what()));
+        debugLog(QStringLiteral("Piano scope preview fetch error: ") +
+                 QString::fromUtf8(error.what()));
     }
 }
 

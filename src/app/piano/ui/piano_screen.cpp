@@ -48,8 +48,9 @@ PianoKeyboard::PianoKeyboard(PianoScreenState& state, QWidget* parent)
 QRect PianoKeyboard::keyRect(int index) const {
     const PianoNote& key = pianoKeyboard()[index];
     const int left = KeyboardGeometry::keyLeft(index);
-    return key.isBlack ? QRect(left, 0, KeyboardGeometry::blackWidth, KeyboardGeometry::blackHeight)
-                       : QRect(left, 0, KeyboardGeometry::whiteWidth, KeyboardGeometry::whiteHeight);
+    return key.isBlack
+               ? QRect(left, 0, KeyboardGeometry::blackWidth, KeyboardGeometry::blackHeight)
+               : QRect(left, 0, KeyboardGeometry::whiteWidth, KeyboardGeometry::whiteHeight);
 }
 
 int PianoKeyboard::keyAt(QPointF point) const {
@@ -212,8 +213,9 @@ void MiniScope::paintEvent(QPaintEvent*) {
         painter.restore();
     }
     const QString trig = QStringLiteral(" (trig CH%1)").arg(in.triggerChannel);
-    const QString label = in.showCh1 && in.showCh2 ? QStringLiteral("CH1+CH2") + trig
-                          : QStringLiteral("CH%1").arg(in.showCh1 ? 1 : 2) + trig;
+    const QString label = in.showCh1 && in.showCh2
+                              ? QStringLiteral("CH1+CH2") + trig
+                              : QStringLiteral("CH%1").arg(in.showCh1 ? 1 : 2) + trig;
     QFont small = font();
     small.setPointSize(9);
     painter.setFont(small);
@@ -250,7 +252,8 @@ PianoScreen::PianoScreen(const ScreenContext& context, PianoRoute inputs, QWidge
     auto* emptyRow = new QHBoxLayout(emptyPage);
     auto* importEmpty = new QPushButton(QStringLiteral("Import a song file"));
     style::textButton(importEmpty, AppColors::ch1Color());
-    importEmpty->setIcon(QIcon(IconFont::pixmap(QStringLiteral("library_add"), 20, AppColors::ch1Color())));
+    importEmpty->setIcon(
+        QIcon(IconFont::pixmap(QStringLiteral("library_add"), 20, AppColors::ch1Color())));
     connect(importEmpty, &QPushButton::clicked, this, [this] { state_->importSong(); });
     emptyRow->addWidget(importEmpty, 0, Qt::AlignCenter);
     auto* cardsScroll = new QScrollArea();
@@ -305,8 +308,8 @@ QWidget* PianoScreen::buildTitleBar() {
     titles->addWidget(style::label(state_->inputs().deviceAddress, {12, false, faintGrey}));
     row->addLayout(titles);
     row->addStretch(1);
-    previewButton_ =
-        style::titleAction(QStringLiteral("insert_chart_outlined"), QStringLiteral("Show scope preview"));
+    previewButton_ = style::titleAction(QStringLiteral("insert_chart_outlined"),
+                                        QStringLiteral("Show scope preview"));
     connect(previewButton_, &QToolButton::clicked, this, [this] { state_->toggleScopePreview(); });
     auto* import = style::titleAction(QStringLiteral("library_add"),
                                       QStringLiteral("Import song file (.vesksong)"));
@@ -330,11 +333,12 @@ QWidget* PianoScreen::buildSpeedRow() {
     // Thousandths of the factor: the slider has no steps worth seeing.
     speedSlider_->setRange(500, 2000);
     speedSlider_->setStyleSheet(
-        QStringLiteral("QSlider::groove:horizontal { height: 4px; background: rgba(255,255,255,40); "
-                       "border-radius: 2px; }"
-                       "QSlider::sub-page:horizontal { background: %1; border-radius: 2px; }"
-                       "QSlider::handle:horizontal { background: %1; width: 16px; margin: -6px 0; "
-                       "border-radius: 8px; }")
+        QStringLiteral(
+            "QSlider::groove:horizontal { height: 4px; background: rgba(255,255,255,40); "
+            "border-radius: 2px; }"
+            "QSlider::sub-page:horizontal { background: %1; border-radius: 2px; }"
+            "QSlider::handle:horizontal { background: %1; width: 16px; margin: -6px 0; "
+            "border-radius: 8px; }")
             .arg(AppColors::ch1Color().name()));
     connect(speedSlider_, &QSlider::valueChanged, this,
             [this](int value) { state_->setSpeed(value / 1000.0); });
@@ -362,7 +366,7 @@ void PianoScreen::rebuildSongCards() {
         auto* texts = new QVBoxLayout();
         texts->setSpacing(2);
         texts->addWidget(style::label(song.title, {14, true, Qt::white}));
-        const QString second = song.composer ? *song.composer
+        const QString second = song.composer    ? *song.composer
                                : song.isBuiltIn ? QString()
                                                 : QStringLiteral("Imported");
         if (!second.isEmpty())
@@ -373,7 +377,8 @@ void PianoScreen::rebuildSongCards() {
         connect(card, &QPushButton::clicked, this, [this, song] { state_->toggleSong(song); });
         if (!song.isBuiltIn) {
             auto* hold = new LongPress(card);
-            connect(hold, &LongPress::longPressed, this, [this, song] { state_->confirmDeleteSong(song); });
+            connect(hold, &LongPress::longPressed, this,
+                    [this, song] { state_->confirmDeleteSong(song); });
         }
         cardsRow_->addWidget(card);
         cards_.push_back(card);
@@ -400,9 +405,8 @@ void PianoScreen::refresh() {
             QStringLiteral("QPushButton { background: %1; border: none; border-radius: 10px; }")
                 .arg(playing ? accent.name() : QStringLiteral("#333333")));
         if (auto* icon = cards_[i]->findChild<QLabel*>(QStringLiteral("cardIcon")))
-            icon->setPixmap(IconFont::pixmap(playing ? QStringLiteral("stop")
-                                                     : QStringLiteral("play_arrow"),
-                                             26, Qt::white));
+            icon->setPixmap(IconFont::pixmap(
+                playing ? QStringLiteral("stop") : QStringLiteral("play_arrow"), 26, Qt::white));
     }
 
     if (shownPreview_ != s.showsPreview()) {
@@ -411,9 +415,10 @@ void PianoScreen::refresh() {
         preview_->setVisible(s.showsPreview());
         previewButton_->setToolTip(s.showsPreview() ? QStringLiteral("Hide scope preview")
                                                     : QStringLiteral("Show scope preview"));
-        previewButton_->setIcon(QIcon(IconFont::pixmap(
-            s.showsPreview() ? QStringLiteral("insert_chart") : QStringLiteral("insert_chart_outlined"),
-            24, s.showsPreview() ? accent : Qt::white)));
+        previewButton_->setIcon(
+            QIcon(IconFont::pixmap(s.showsPreview() ? QStringLiteral("insert_chart")
+                                                    : QStringLiteral("insert_chart_outlined"),
+                                   24, s.showsPreview() ? accent : Qt::white)));
     }
 
     speedText_->setText(QString::number(s.speed(), 'f', 2) + QLatin1Char('x'));
