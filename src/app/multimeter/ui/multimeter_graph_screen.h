@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scope/scope_types.h"
+#include "signal/point_list.h"
 
 #include <QWidget>
 
