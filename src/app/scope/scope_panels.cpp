@@ -9,6 +9,7 @@
 #include "device/scope_client.h"
 #include "platform/services.h"
 #include "scope/firmware_gates.h"
+#include "scope/scope_shortcuts.h"
 #include "shell/navigator.h"
 #include "shell/presenter.h"
 
@@ -141,6 +142,8 @@ QCoro::Task<> ScopeScreenState::showDeviceInfoDialog() {
     }
     if (!self || !open_)
         co_return;
+    for (const ScopeShortcut& shortcut : scopeShortcuts())
+        route.shortcuts.push_back({shortcut.keys, shortcut.what});
     // The dialog closes itself before it runs any of these but the privacy page.
     route.onPrivacyPolicy = [self, gathered] {
         if (self)
