@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <limits>
-
 namespace vesk {
 namespace {
 
@@ -20,32 +17,6 @@ std::vector<float> stepAt(int index, float low = 1000, float high = 3000) {
     for (int i = index; i < 512; ++i)
         v[static_cast<std::size_t>(i)] = high;
     return v;
-}
-
-TEST(TriggerSearch, Cases) {
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const struct {
-        const char* name;
-        std::vector<float> samples;
-        double level;
-        double position;
-        bool rising;
-        int expected;
-    } cases[] = {
-        {"fewer than 2 samples", {5.0f}, 0, 0, true, -1},
-        {"rising: below then equal triggers", {1, 2, 2, 3, 4}, 3, 1, true, 3},
-        {"rising: equal then above does not", {3, 3, 4, 4, 4}, 3, 1, true, -1},
-        {"falling: equal then below triggers", {5, 3, 2, 2, 2}, 3, 1, false, 2},
-        {"search starts at the position", stepAt(100), 2000, 128, true, -1},
-        {"crossing after the position", stepAt(300), 2000, 128, true, 300},
-        {"position rounds half away from zero", stepAt(129), 2000, 128.5, true, 129},
-        {"position clamped to 1", stepAt(1), 2000, -40, true, 1},
-        {"last pair examined is n-3/n-2", stepAt(510), 2000, 128, true, 510},
-        {"a crossing at n-1 is not found", stepAt(511), 2000, 128, true, -1},
-        {"NaN never compares", {1, nan, 5, 5}, 3, 1, true, -1},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(findTriggerPoint(c.samples, c.level, c.position, c.rising), c.expected) << c.name;
 }
 
 TEST(FrameProcessing, LateTriggerShowsTheLastWindow) {

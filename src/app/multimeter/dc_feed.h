@@ -7,7 +7,7 @@
 // when it is newer than the last one taken.
 
 #include "device/device.h"
-#include "scope/scope_types.h" // TEMP until signal/ lands
+#include "signal/point_list.h"
 #include "shell/screen_context.h"
 
 #include <QObject>

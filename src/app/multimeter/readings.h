@@ -3,7 +3,7 @@
 // What the multimeter view shows of a DC record: voltages formatted to the channel's input range,
 // their difference and the resistance, and the three ranges the range buttons step between.
 
-#include "scope/scope_types.h"
+#include "signal/point_list.h"
 
 #include <QString>
 

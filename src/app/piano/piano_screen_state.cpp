@@ -253,7 +253,18 @@ QCoro::Task<> PianoScreenState::confirmDeleteSong(Song song) {
 // --- Scope preview ---------------------------------------------------------------------------
 
 PreviewTrigger PianoScreenState::previewTrigger() const {
-    return {inputs_.triggerLevelRaw, inputs_.isRisingEdge, inputs_.triggerPosition};
+    return {inputs_.triggerChannel, inputs_.triggerLevelRaw, inputs_.isRisingEdge,
+            inputs_.triggerPosition};
+}
+
+PointList PianoScreenState::previewTrace(int channel) const {
+    if (!inputs_.calibration)
+        return {};
+    // The calibration as it is at this moment, the scale and offset of when the piano opened.
+    return channel == 1 ? vesk::previewTrace(previewCh1_, inputs_.calibration(1),
+                                             inputs_.ch1ScaleIndex, inputs_.ch1Offset)
+                        : vesk::previewTrace(previewCh2_, inputs_.calibration(2),
+                                             inputs_.ch2ScaleIndex, inputs_.ch2Offset);
 }
 
 void PianoScreenState::toggleScopePreview() {
@@ -286,19 +297,9 @@ QCoro::Task<> PianoScreenState::fetchPreviewTrace() {
         Channels channels = std::move(*answer);
         if (channels.ch1.empty() && channels.ch2.empty())
             co_return;
-        const bool onCh1 = inputs_.triggerChannel == 1 && !channels.ch1.empty();
-        const PreviewTrigger trigger = previewTrigger();
-        const int t = findTriggerPoint(onCh1 ? channels.ch1 : channels.ch2, trigger);
-        const auto window = [&](const std::vector<float>& samples) {
-            const auto slice = sliceForDisplay(samples, t, trigger);
-            return std::vector<float>(slice.begin(), slice.end());
-        };
-        if (!channels.ch1.empty())
-            channels.ch1 = window(channels.ch1);
-        if (!channels.ch2.empty())
-            channels.ch2 = window(channels.ch2);
-        previewCh1_ = std::move(channels.ch1);
-        previewCh2_ = std::move(channels.ch2);
+        PreviewWindow window = previewWindow(channels.ch1, channels.ch2, previewTrigger());
+        previewCh1_ = std::move(window.ch1);
+        previewCh2_ = std::move(window.ch2);
         emit previewChanged();
     } catch (const std::exception& error) {
         debugLog(QStringLiteral("Piano scope preview fetch error: ") +

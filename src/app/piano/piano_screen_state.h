@@ -76,6 +76,9 @@ public:
     void toggleScopePreview();
     QCoro::Task<> fetchPreviewTrace();
     PreviewTrigger previewTrigger() const;
+    // A channel's preview window in divisions, for the preview to draw; empty when the route
+    // gives no way to read the calibration.
+    PointList previewTrace(int channel) const;
 
     // The tone link's destination port (the device's 5005; tests use their own receiver).
     void setTonePort(quint16 port);

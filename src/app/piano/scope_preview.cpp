@@ -1,47 +1,40 @@
 #include "piano/scope_preview.h"
 
+#include "signal/trigger_search.h"
+
 #include <algorithm>
-#include <cmath>
 
 namespace vesk {
 
-namespace {
-
-// round(position) as an index, safe for any stored value.
-long long roundedPosition(double position) {
-    if (!std::isfinite(position))
-        return 0;
-    return static_cast<long long>(std::round(std::clamp(position, -1e9, 1e9)));
+PreviewWindow previewWindow(std::span<const float> ch1, std::span<const float> ch2,
+                            const PreviewTrigger& trigger) {
+    PreviewWindow out;
+    const auto searched = trigger.channel == 1 && !ch1.empty() ? ch1 : ch2;
+    out.triggerIndex = findTriggerPoint(searched, trigger.level, trigger.position, trigger.rising);
+    const int start = out.triggerIndex == -1 ? untriggeredWindowStart
+                                             : windowStart(out.triggerIndex, trigger.position);
+    const auto cut = [start](std::span<const float> samples) {
+        const auto first = std::min(static_cast<std::size_t>(start), samples.size());
+        const auto part = samples.subspan(first).first(
+            std::min<std::size_t>(windowLength, samples.size() - first));
+        return std::vector<float>(part.begin(), part.end());
+    };
+    out.ch1 = cut(ch1);
+    out.ch2 = cut(ch2);
+    return out;
 }
 
-} // namespace
-
-int findTriggerPoint(std::span<const float> s, const PreviewTrigger& trigger) {
-    const long long n = static_cast<long long>(s.size());
-    if (n == 0)
-        return -1;
-    const long long start = std::clamp(roundedPosition(trigger.position), 0LL, n - 1);
-    const double level = trigger.level;
-    for (long long i = start; i + 1 < n; ++i) {
-        const bool crosses = trigger.rising ? s[i] < level && s[i + 1] >= level
-                                            : s[i] >= level && s[i + 1] < level;
-        if (crosses)
-            return static_cast<int>(i);
-    }
-    return -1;
-}
-
-std::span<const float> sliceForDisplay(std::span<const float> samples, int t,
-                                       const PreviewTrigger& trigger) {
-    const long long n = static_cast<long long>(samples.size());
-    const long long w = std::min<long long>(previewWindow, n);
-    long long start = t == -1 ? 128 : std::max(t - roundedPosition(trigger.position), 0LL);
-    if (start + w > n)
-        start = n - w;
-    if (start < 0)
-        start = 0;
-    const long long end = std::min(start + w, n);
-    return samples.subspan(static_cast<size_t>(start), static_cast<size_t>(end - start));
+PointList previewTrace(std::span<const float> counts, const ChannelCalibration& calibration,
+                       int scaleIndex, double offset) {
+    PointList out;
+    if (scaleIndex < 0 || scaleIndex >= static_cast<int>(voltsPerDivTable.size()))
+        return out; // no scale to draw it at
+    out.reserve(counts.size());
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        out.emplace_back(static_cast<double>(i),
+                         voltsToDivisions(countsToVolts(counts[i], calibration, scaleIndex),
+                                          scaleIndex, offset));
+    return out;
 }
 
 } // namespace vesk

@@ -2,8 +2,8 @@
 
 #include "scope/scope_screen_state.h"
 
-#include "scope/display_geometry.h"
 #include "scope/trace_processing.h"
+#include "signal/display_geometry.h"
 
 #include <algorithm>
 
@@ -82,8 +82,8 @@ void ScopeScreenState::handleTriggerGesture(QPointF position, QSizeF area) {
         return;
     startTriggerFade();
     const int source = state_.triggerSource();
-    const double level = (display.pxToY(position.y()) - state_.offset(source)) *
-                         voltsPerDivTable[static_cast<std::size_t>(state_.scaleIndex(source))];
+    const double level = divisionsToVolts(display.pxToY(position.y()), state_.scaleIndex(source),
+                                          state_.offset(source));
     const double triggerAt = std::clamp(display.windowPositionAt(position.x()), 10.0, 246.0);
     if (state_.fetchMode == FetchMode::pause) {
         rewindowHeldFrame(state_, level, triggerAt);

@@ -8,6 +8,8 @@
 #include "common/number_format.h"
 #include "device/firmware_gates.h"
 #include "platform/services.h"
+#include "scope/scope_shortcuts.h"
+#include "scope/trace_processing.h"
 #include "shell/navigator.h"
 #include "shell/presenter.h"
 
@@ -56,32 +58,21 @@ QCoro::Task<> ScopeScreenState::activatePianoMode() {
     stopPolling();
 
     const ScopeState& s = state_;
-    const int trigger = s.triggerChannel == 1 ? 1 : 2;
-    const ChannelCalibration& tc = s.calibration(trigger);
-    const double triggerGain = potGainTable[static_cast<size_t>(s.scaleIndex(trigger))];
-    // The calibration is read at each call (a status sync may change it); the gain is the one of
-    // the moment the piano opened.
-    const auto toVolts = [self](int channel, int scaleIndex) {
-        return [self, channel, scaleIndex](double count) {
-            ChannelCalibration c;
-            if (self)
-                c = self->state_.calibration(channel);
-            return countsToVolts(count, c, scaleIndex);
-        };
-    };
     PianoRoute route;
     route.device = device_;
     route.triggerChannel = s.triggerChannel;
     route.isRisingEdge = s.isRisingEdge;
-    route.triggerLevelRaw =
-        s.triggerLevel * triggerGain / (tc.voltsPerCount * tc.boardGain) + tc.zeroCount;
+    route.triggerLevelRaw = triggerLevelInCounts(s);
     route.triggerPosition = s.triggerPosition;
     route.showCh1 = s.channelSelection == 0 || s.channelSelection == 1;
     route.showCh2 = s.channelSelection == 0 || s.channelSelection == 2;
-    route.ch1ToVolts = toVolts(1, s.ch1ScaleIndex);
-    route.ch2ToVolts = toVolts(2, s.ch2ScaleIndex);
-    route.ch1VoltsPerDiv = voltsPerDivTable[static_cast<size_t>(s.ch1ScaleIndex)];
-    route.ch2VoltsPerDiv = voltsPerDivTable[static_cast<size_t>(s.ch2ScaleIndex)];
+    // The calibration is read at each conversion (a status sync may change it); the scales are
+    // the ones of the moment the piano opened.
+    route.calibration = [self](int channel) {
+        return self ? self->state_.calibration(channel) : ChannelCalibration{};
+    };
+    route.ch1ScaleIndex = s.ch1ScaleIndex;
+    route.ch2ScaleIndex = s.ch2ScaleIndex;
     route.ch1Offset = s.ch1Offset;
     route.ch2Offset = s.ch2Offset;
     route.onClosed = [self] {
@@ -124,6 +115,8 @@ QCoro::Task<> ScopeScreenState::showDeviceInfoDialog() {
     }
     if (!self || !open_)
         co_return;
+    for (const ScopeShortcut& shortcut : scopeShortcuts())
+        route.shortcuts.push_back({shortcut.keys, shortcut.what});
     // The dialog closes itself before it runs any of these but the privacy page.
     route.onPrivacyPolicy = [self, gathered] {
         if (self)

@@ -3,7 +3,8 @@
 // The oscilloscope's enumerations and its state record: everything the scope screen shows and
 // drives, with the values it starts with.
 
-#include "device/scope_tables.h"
+#include "signal/channel_calibration.h"
+#include "signal/point_list.h"
 
 #include <QPointF>
 #include <QString>
@@ -22,26 +23,6 @@ enum class ScaleMode { off, scaleCh1, scaleCh2, scaleMath };
 enum class MeasureType { pp, avg, rms };
 enum class AdvancedMode { off, xy, fft };
 enum class FetchMode { play, pause, single };
-
-using PointList = std::vector<QPointF>;
-
-// One channel's calibration, replaced at every status sync.
-struct ChannelCalibration {
-    double zeroCount = 2048.0;
-    double voltsPerCount = 0.00073242187;
-    double boardGain = 11.0;
-};
-
-// volts = boardGain x (count - zeroCount) x voltsPerCount / potGainTable[scaleIndex]
-inline double countsToVolts(double count, const ChannelCalibration& c, int scaleIndex) {
-    return c.boardGain * (count - c.zeroCount) * c.voltsPerCount /
-           potGainTable[static_cast<std::size_t>(scaleIndex)];
-}
-
-// divisions = volts / voltsPerDivTable[scaleIndex] + offset
-inline double voltsToDivisions(double volts, int scaleIndex, double offset) {
-    return volts / voltsPerDivTable[static_cast<std::size_t>(scaleIndex)] + offset;
-}
 
 // What the held frame was captured with. A held frame is always read with these (volts, times,
 // spectrum, CSV), so that a scale or time-base change after the capture does not rewrite it.

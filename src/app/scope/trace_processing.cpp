@@ -3,47 +3,12 @@
 #include "scope/fft_spectrum.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace vesk {
 
-namespace {
-int nearest(double x) {
-    return static_cast<int>(std::round(x));
-}
-} // namespace
-
-int findTriggerPoint(std::span<const float> samples, double levelCounts, double triggerPosition,
-                     bool risingEdge) {
-    const int n = static_cast<int>(samples.size());
-    if (n < 2)
-        return -1;
-    // A crossing before the trigger position is never found. Comparisons with NaN are false.
-    for (int i = std::clamp(nearest(triggerPosition), 1, 511); i < n - 1; ++i) {
-        const double a = samples[static_cast<std::size_t>(i - 1)];
-        const double b = samples[static_cast<std::size_t>(i)];
-        if (risingEdge ? (a < levelCounts && b >= levelCounts)
-                       : (a >= levelCounts && b < levelCounts))
-            return i;
-    }
-    return -1;
-}
-
 double triggerLevelInCounts(const ScopeState& state) {
-    const ChannelCalibration& c = state.calibration(state.triggerSource());
-    const int scale = state.scaleIndex(state.triggerSource());
-    return state.triggerLevel * potGainTable[static_cast<std::size_t>(scale)] /
-               (c.boardGain * c.voltsPerCount) +
-           c.zeroCount;
-}
-
-int windowStart(int triggerAt, double triggerPosition) {
-    int s = (triggerAt >= 0 ? triggerAt : untriggeredWindowStart) - nearest(triggerPosition);
-    if (s < 0)
-        s = 0;
-    if (s + windowLength > frameLength)
-        s = frameLength - windowLength;
-    return s;
+    return voltsToCounts(state.triggerLevel, state.calibration(state.triggerSource()),
+                         state.scaleIndex(state.triggerSource()));
 }
 
 template <class Sample>

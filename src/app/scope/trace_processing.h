@@ -4,30 +4,16 @@
 // trigger, volts and clip marks, and the math trace. Pure functions of the state and the frame.
 
 #include "scope/scope_types.h"
+#include "signal/trigger_search.h"
 
 #include <span>
 
 namespace vesk {
 
-inline constexpr int frameLength = 512;
-inline constexpr int windowLength = 256;
-inline constexpr int untriggeredWindowStart = 128;
 inline constexpr int persistenceDepth = 8;
-
-// A sample above 4093 or below 25 counts is out of range.
-inline bool isOutOfRange(double count) {
-    return count > 4093 || count < 25;
-}
-
-// The index of the first crossing of the level at or after the trigger position, or -1.
-int findTriggerPoint(std::span<const float> samples, double levelCounts, double triggerPosition,
-                     bool risingEdge);
 
 // The trigger level of the state in counts of the trigger source channel.
 double triggerLevelInCounts(const ScopeState& state);
-
-// Where the 256-sample window starts for a trigger at t (or none, -1) placed at the position.
-int windowStart(int triggerAt, double triggerPosition);
 
 struct Window {
     PointList ch1Trace, ch2Trace;

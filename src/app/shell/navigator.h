@@ -3,6 +3,8 @@
 // How a state or a screen moves the window to another screen without knowing how screens are
 // built: it names where to go (a route) and the composition root builds the screen for it.
 
+#include "signal/channel_calibration.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -32,18 +34,28 @@ struct SettingsRoute {
     bool operator==(const SettingsRoute&) const = default;
 };
 
+// One line of the help dialog's keyboard table: the keys in QKeySequence's portable text form
+// ("Ctrl+Shift+S") and what they do.
+struct ShortcutRow {
+    QString keys;
+    QString what;
+    bool operator==(const ShortcutRow&) const = default;
+};
+
 // The help and device-information dialog: the device's status record (none when it could not be
-// read), the program's version, and what its four buttons do.
+// read), the program's version, the opening screen's keys, and what its four buttons do.
 struct DeviceInfoRoute {
     std::optional<QJsonObject> deviceStatus;
     std::optional<QString> appVersion;
+    std::vector<ShortcutRow> shortcuts;
     std::function<void()> onPrivacyPolicy;
     std::function<void()> onOpenSettings;
     std::function<void()> onDisconnect;
     std::function<void()> onRecalibrate;
     // Two such routes lead to the same dialog when they show the same things.
     bool operator==(const DeviceInfoRoute& other) const {
-        return deviceStatus == other.deviceStatus && appVersion == other.appVersion;
+        return deviceStatus == other.deviceStatus && appVersion == other.appVersion &&
+               shortcuts == other.shortcuts;
     }
 };
 
@@ -70,10 +82,10 @@ struct PianoRoute {
     double triggerPosition = 128;  // samples shown before the trigger point
     bool showCh1 = true;
     bool showCh2 = true;
-    std::function<double(double)> ch1ToVolts{};
-    std::function<double(double)> ch2ToVolts{};
-    double ch1VoltsPerDiv = 1;
-    double ch2VoltsPerDiv = 1;
+    // A channel's calibration as it is now: a status sync may replace it while the piano is open.
+    std::function<ChannelCalibration(int channel)> calibration{};
+    int ch1ScaleIndex = 2; // into the scale tables; 2 is 1 V/div
+    int ch2ScaleIndex = 2;
     double ch1Offset = 0; // divisions
     double ch2Offset = 0;
     std::function<void()> onClosed{};
@@ -81,8 +93,8 @@ struct PianoRoute {
         return device == other.device && triggerChannel == other.triggerChannel &&
                isRisingEdge == other.isRisingEdge && triggerLevelRaw == other.triggerLevelRaw &&
                triggerPosition == other.triggerPosition && showCh1 == other.showCh1 &&
-               showCh2 == other.showCh2 && ch1VoltsPerDiv == other.ch1VoltsPerDiv &&
-               ch2VoltsPerDiv == other.ch2VoltsPerDiv && ch1Offset == other.ch1Offset &&
+               showCh2 == other.showCh2 && ch1ScaleIndex == other.ch1ScaleIndex &&
+               ch2ScaleIndex == other.ch2ScaleIndex && ch1Offset == other.ch1Offset &&
                ch2Offset == other.ch2Offset;
     }
 };

@@ -7,6 +7,7 @@
 #include "manual_clock.h"
 
 #include <QColorDialog>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -128,11 +129,19 @@ TEST(GestureHelpDialogView, InfoTabFieldsAndButtons) {
     in.deviceStatus = QJsonObject{{"serial_number", QJsonValue::Null}};
     in.onOpenSettings = [&] { calls << "settings"; };
     in.onPrivacyPolicy = [&] { calls << "privacy"; };
+    in.shortcuts = {{"Space", "Play / pause"}, {"Ctrl+Shift+E", "Export the song"}};
     GestureHelpDialog dialog(in);
     dialog.show();
     EXPECT_EQ(dialog.tabs()->currentIndex(), 0);
     EXPECT_EQ(dialog.tabs()->tabText(2), "Info");
     const QStringList shown = labels(dialog);
+    // The keys the opening screen gives, in the platform's own spelling, and no others.
+    for (const ShortcutRow& row : in.shortcuts) {
+        EXPECT_TRUE(shown.contains(QKeySequence(row.keys).toString(QKeySequence::NativeText)))
+            << row.keys.toStdString();
+        EXPECT_TRUE(shown.contains(row.what)) << row.what.toStdString();
+    }
+    EXPECT_FALSE(shown.contains("Run / stop"));
     EXPECT_EQ(shown.count("Unknown"), 2); // a null serial number, a missing firmware version
     EXPECT_FALSE(shown.join('|').contains("Version: "));
     QToolButton* settings = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scope/scope_types.h" // TEMP until signal/ lands
+#include "signal/point_list.h"
 
 #include <QWidget>
 

@@ -6,6 +6,7 @@
 #include "common/ui/style_kit.h"
 #include "device/device.h"
 #include "settings/app_colors.h"
+#include "signal/display_geometry.h"
 
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -181,33 +182,18 @@ void MiniScope::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const PianoRoute& in = state_.inputs();
-    const QRectF area = QRectF(rect()).adjusted(4, 4, -4, -4);
-    struct Channel {
-        const std::vector<float>& samples;
-        QColor color;
-        const std::function<double(double)>& toVolts;
-        double voltsPerDiv;
-        double offsetDiv;
-    };
-    std::vector<Channel> channels;
-    if (in.showCh1)
-        channels.push_back({state_.previewCh1(), AppColors::ch1Color(), in.ch1ToVolts,
-                            in.ch1VoltsPerDiv, in.ch1Offset});
-    if (in.showCh2)
-        channels.push_back({state_.previewCh2(), AppColors::ch2Color(), in.ch2ToVolts,
-                            in.ch2VoltsPerDiv, in.ch2Offset});
-    for (const Channel& c : channels) {
-        const size_t n = c.samples.size();
-        if (n < 2 || !c.toVolts || !(c.voltsPerDiv > 0))
+    const auto display = DisplayGeometry::time(QRectF(rect()).adjusted(4, 4, -4, -4));
+    for (const int channel : {1, 2}) {
+        if (!(channel == 1 ? in.showCh1 : in.showCh2))
+            continue;
+        const PointList trace = state_.previewTrace(channel);
+        if (trace.size() < 2)
             continue;
         QPolygonF line;
-        line.reserve(static_cast<qsizetype>(n));
-        for (size_t j = 0; j < n; ++j) {
-            const double v = c.toVolts(c.samples[j]);
-            const double y = (3.5 - (v / c.voltsPerDiv + c.offsetDiv)) * area.height() / 7;
-            line << QPointF(area.left() + j * area.width() / (n - 1), area.top() + y);
-        }
-        painter.setPen(QPen(c.color, 1.5));
+        line.reserve(static_cast<qsizetype>(trace.size()));
+        for (const QPointF& point : trace)
+            line << display.toPx(point.x(), point.y());
+        painter.setPen(QPen(channel == 1 ? AppColors::ch1Color() : AppColors::ch2Color(), 1.5));
         painter.save();
         painter.setClipRect(rect());
         painter.drawPolyline(line);
@@ -221,7 +207,7 @@ void MiniScope::paintEvent(QPaintEvent*) {
     small.setPointSize(9);
     painter.setFont(small);
     painter.setPen(QColor(255, 255, 255, 0x80));
-    painter.drawText(area.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, label);
+    painter.drawText(display.rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, label);
 }
 
 // --- Screen ----------------------------------------------------------------------------------

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/ui/pointer_gestures.h"
-#include "scope/display_geometry.h"
 #include "scope/scope_types.h"
+#include "signal/display_geometry.h"
 
 #include <QWidget>
 

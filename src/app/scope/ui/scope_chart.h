@@ -1,9 +1,9 @@
 #pragma once
 
 #include "scope/curve_raster.h"
-#include "scope/display_geometry.h"
 #include "scope/pixel_target.h"
 #include "scope/scope_types.h"
+#include "signal/display_geometry.h"
 
 #include <QColor>
 #include <QImage>

@@ -4,7 +4,6 @@
 #include "common/ui/icon_font.h"
 #include "common/ui/round_button.h"
 #include "common/ui/style_kit.h"
-#include "scope/scope_shortcuts.h"
 #include "settings/app_colors.h"
 
 #include <QApplication>
@@ -203,7 +202,7 @@ QWidget* GestureHelpDialog::buildGesturesTab() {
     keys->setHorizontalSpacing(16);
     keys->setVerticalSpacing(4);
     int row = 0;
-    for (const ScopeShortcut& shortcut : scopeShortcuts()) {
+    for (const ShortcutRow& shortcut : in_.shortcuts) {
         keys->addWidget(style::label(QKeySequence(shortcut.keys).toString(QKeySequence::NativeText),
                                      {13, true, Qt::white}),
                         row, 0);

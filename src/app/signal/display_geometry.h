@@ -8,7 +8,8 @@ namespace vesk {
 // The oscilloscope display's coordinates on a rectangle of pixels: seven vertical divisions, from
 // -3.5 at the bottom edge to +3.5 at the top, and across the width either the window's samples
 // 0 to 255 in ten columns (time and spectrum displays) or -3.5 to +3.5 divisions (XY). The chart
-// draws with it, the cursors are dragged with it and the gestures read positions with it.
+// and the piano's preview draw with it, the cursors are dragged with it and the gestures read
+// positions with it.
 struct DisplayGeometry {
     static constexpr double divisions = 7.0;
     static constexpr double top = divisions / 2;

@@ -1,4 +1,4 @@
-#include "scope/display_geometry.h"
+#include "signal/display_geometry.h"
 
 #include <gtest/gtest.h>
 
