@@ -1,4 +1,5 @@
 #include "device/scope_client.h"
+#include "piano/piano_handover.h"
 #include "piano/piano_screen_state.h"
 #include "piano/song_library.h"
 #include "scope/scope_screen_state.h"
@@ -242,7 +243,12 @@ TEST(PianoHandOver, TheScopeStopsPollingForThePianoAndResumesAfterUnlessPaused) 
                         {test::Route::Mode::answer, 200,
                          QByteArray(R"({"firmware_version":")") + c.firmware + "\"}"});
         test::ReplyCounter replies(device);
-        ScopeScreenState scope(ui.context, std::make_shared<ScopeClient>(device.address()));
+        const auto client = std::make_shared<ScopeClient>(device.address());
+        ScopeScreenState scope(ui.context, client);
+        PianoHandover handover(ui.context, client,
+                               {[&] { scope.suspendAcquisition(); },
+                                [&] { scope.resumeAcquisition(); },
+                                [&](PianoRoute& route) { scope.describeDisplay(route); }});
         scope.open();
         if (c.paused) {
             scope.toggleFetching(); // single
@@ -250,7 +256,7 @@ TEST(PianoHandOver, TheScopeStopsPollingForThePianoAndResumesAfterUnlessPaused) 
         }
         ui.navigator.moves.clear();
         ui.presenter.messages.clear();
-        test::await(scope.activatePianoMode());
+        test::await(handover.open());
         ASSERT_EQ(ui.navigator.moves.size(), c.opens ? 1u : 0u) << c.firmware;
         if (!c.opens) {
             ASSERT_EQ(ui.presenter.messages.size(), 1u);

@@ -2,7 +2,7 @@
 
 #include "common/debug_log.h"
 #include "common/number_format.h"
-#include "device/firmware_gates.h"
+#include "device/firmware_version.h"
 #include "device/scope_client.h"
 #include "device/tone_link.h"
 

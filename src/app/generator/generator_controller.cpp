@@ -1,6 +1,6 @@
 #include "generator/generator_controller.h"
 
-#include "device/firmware_gates.h"
+#include "firmware/firmware_gates.h"
 #include "shell/navigator.h"
 
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "multimeter/dc_feed.h"
 
 #include "common/clock.h"
-#include "device/firmware_gates.h"
+#include "firmware/firmware_gates.h"
 #include "multimeter/beep_service.h"
 #include "multimeter/readings.h"
 #include "settings/theme_manager.h"

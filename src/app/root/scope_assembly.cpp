@@ -5,6 +5,7 @@
 #include "multimeter/beep_service.h"
 #include "multimeter/dc_feed.h"
 #include "multimeter/ui/dc_views.h"
+#include "piano/piano_handover.h"
 #include "scope/scope_screen_state.h"
 #include "scope/ui/scope_screen.h"
 #include "settings/theme_manager.h"
@@ -37,6 +38,15 @@ Screen* buildScopeScreen(const ScreenContext& context, std::shared_ptr<Device> d
     auto* feed = new DcFeed(context, device, BeepService::instance(), ThemeManager::instance(),
                             std::move(ranges), scope);
 
+    PianoLender lender{
+        [scope] { scope->suspendAcquisition(); },
+        [scope] { scope->resumeAcquisition(); },
+        [scope](PianoRoute& route) { scope->describeDisplay(route); },
+    };
+    auto* piano = new PianoHandover(context, device, std::move(lender), scope);
+
+    QObject::connect(scope, &ScopeScreenState::pianoModeRequested, piano,
+                     [piano] { piano->open(); });
     QObject::connect(scope, &ScopeScreenState::deviceParamsRead, generator,
                      &GeneratorController::applyDeviceParams);
     QObject::connect(scope, &ScopeScreenState::multimeterViewChanged, feed,
@@ -45,9 +55,10 @@ Screen* buildScopeScreen(const ScreenContext& context, std::shared_ptr<Device> d
                      [feed](FetchMode mode) { feed->setPaused(mode == FetchMode::pause); });
     QObject::connect(scope, &ScopeScreenState::dcPollDue, feed, [feed] { feed->tick(); });
     QObject::connect(scope, &ScopeScreenState::controlsChanged, feed, &DcFeed::rangesChanged);
-    QObject::connect(scope, &ScopeScreenState::closed, feed, [feed, generator] {
+    QObject::connect(scope, &ScopeScreenState::closed, feed, [feed, generator, piano] {
         feed->close();
         generator->close();
+        piano->close();
     });
     scope->setTrendSource([feed] {
         return TrendHistory{feed->state().ch1History, feed->state().ch2History};

@@ -1,12 +1,13 @@
-// What the oscilloscope screen opens besides the chart: the generator's strip, the piano, the
-// recalibration, the help and device-information dialog, the maker's web pages.
+// What the oscilloscope screen opens besides the chart: the generator's strip, the DC views, what
+// it lends the piano, the recalibration, the help and device-information dialog, the maker's web
+// pages.
 
 #include "scope/scope_screen_state.h"
 
 #include "common/debug_log.h"
 #include "common/maker_links.h"
 #include "common/number_format.h"
-#include "device/firmware_gates.h"
+#include "firmware/firmware_gates.h"
 #include "platform/services.h"
 #include "scope/scope_shortcuts.h"
 #include "scope/trace_processing.h"
@@ -49,25 +50,26 @@ void ScopeScreenState::onMultimeterPressed() {
     emit multimeterViewChanged(state_.multimeterMode);
 }
 
-QCoro::Task<> ScopeScreenState::activatePianoMode() {
-    QPointer<ScopeScreenState> self(this);
-    auto gate = checkPianoSupported(gateContext());
-    const bool supported = co_await std::move(gate);
-    if (!self || !open_ || !supported)
-        co_return;
+void ScopeScreenState::suspendAcquisition() {
     stopPolling();
+}
 
+void ScopeScreenState::resumeAcquisition() {
+    if (open_ && state_.fetchMode != FetchMode::pause)
+        startPolling();
+}
+
+void ScopeScreenState::describeDisplay(PianoRoute& route) const {
     const ScopeState& s = state_;
-    PianoRoute route;
-    route.device = device_;
     route.triggerChannel = s.triggerChannel;
     route.isRisingEdge = s.isRisingEdge;
     route.triggerLevelRaw = triggerLevelInCounts(s);
     route.triggerPosition = s.triggerPosition;
-    route.showCh1 = s.channelSelection == 0 || s.channelSelection == 1;
-    route.showCh2 = s.channelSelection == 0 || s.channelSelection == 2;
+    route.showCh1 = s.showsChannel(1);
+    route.showCh2 = s.showsChannel(2);
     // The calibration is read at each conversion (a status sync may change it); the scales are
-    // the ones of the moment the piano opened.
+    // the ones of this moment.
+    QPointer<const ScopeScreenState> self(this);
     route.calibration = [self](int channel) {
         return self ? self->state_.calibration(channel) : ChannelCalibration{};
     };
@@ -75,11 +77,6 @@ QCoro::Task<> ScopeScreenState::activatePianoMode() {
     route.ch2ScaleIndex = s.ch2ScaleIndex;
     route.ch1Offset = s.ch1Offset;
     route.ch2Offset = s.ch2Offset;
-    route.onClosed = [self] {
-        if (self && self->open_ && self->state_.fetchMode != FetchMode::pause)
-            self->startPolling();
-    };
-    context_.navigator.open(route);
 }
 
 GateContext ScopeScreenState::gateContext() {

@@ -4,6 +4,7 @@
 #include "scope/csv_export.h"
 #include "scope/scope_types.h"
 #include "settings/observable.h"
+#include "shell/navigator.h"
 #include "shell/screen_context.h"
 
 #include <QImage>
@@ -107,10 +108,14 @@ public:
 
     // Shows or hides the generator's strip under the chart.
     void toggleGenerator();
-    // The advanced button's long press: behind the firmware gate, stops polling and opens the
-    // piano with the trigger and scales of the moment; polling resumes when the piano closes
-    // (unless paused).
-    QCoro::Task<> activatePianoMode();
+    // The advanced button's long press asks for the piano (whoever opens it borrows the three
+    // below).
+    void requestPianoMode() { emit pianoModeRequested(); }
+    // Polling stops while another screen drives the device, and goes on after (unless paused).
+    void suspendAcquisition();
+    void resumeAcquisition();
+    // The display's trigger, scales, offsets and channels, for the piano's preview.
+    void describeDisplay(PianoRoute& route) const;
 
     // The recalibration of the device's converter (behind its firmware gate); explains itself.
     QCoro::Task<> runCalibration();
@@ -141,6 +146,7 @@ signals:
     void dcPollDue();
     // The screen closed: what follows it stops too.
     void closed();
+    void pianoModeRequested();
 
 private:
     struct GateContext gateContext();

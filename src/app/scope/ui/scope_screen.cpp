@@ -204,7 +204,7 @@ void ScopeScreen::connectControls() {
     connect(controlBar_, &B::measureModePressed, s, &ScopeScreenState::onMeasureModePressed);
     connect(controlBar_, &B::mathModePressed, s, &ScopeScreenState::onMathModePressed);
     connect(controlBar_, &B::toggleAdvancedMode, s, &ScopeScreenState::toggleAdvancedMode);
-    connect(controlBar_, &B::pianoMode, s, [s] { s->activatePianoMode(); });
+    connect(controlBar_, &B::pianoMode, s, &ScopeScreenState::requestPianoMode);
     connect(controlBar_, &B::deviceInfo, s, [s] { s->showDeviceInfoDialog(); });
     connect(controlBar_, &B::userManual, s, &ScopeScreenState::launchUserManual);
 

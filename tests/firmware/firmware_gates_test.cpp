@@ -1,6 +1,6 @@
-#include "device/firmware_gates.h"
 #include "device/scope_client.h"
 #include "device/simulated_device.h"
+#include "firmware/firmware_gates.h"
 
 #include "await.h"
 #include "fake_device.h"
