@@ -23,7 +23,7 @@ struct ConnectionRoute {
     bool operator==(const ConnectionRoute&) const = default;
 };
 
-// The oscilloscope screen for a device address ("demo" for the simulator).
+// The oscilloscope screen for a device address (the demo address for the simulated device).
 struct ScopeRoute {
     QString ipAddress;
     bool operator==(const ScopeRoute&) const = default;

@@ -23,10 +23,12 @@ TEST(MultimeterView, ReadingsButtonsAndTheQuietDevice) {
     in.resistance = 9000001;
     in.ch1Gain = 1;
     in.ch2Gain = 100;
-    in.onCh1RangeDown = [&] { ranges << "ch1 down"; };
-    in.onCh2RangeUp = [&] { ranges << "ch2 up"; };
-    in.onCalibrate = [&] { ++calibrations; };
     MultimeterScreen view;
+    QObject::connect(&view, &MultimeterScreen::rangeUp,
+                     [&](int channel) { ranges << QString("ch%1 up").arg(channel); });
+    QObject::connect(&view, &MultimeterScreen::rangeDown,
+                     [&](int channel) { ranges << QString("ch%1 down").arg(channel); });
+    QObject::connect(&view, &MultimeterScreen::calibrate, [&] { ++calibrations; });
     view.resize(400, 300); // smaller than the panel: scaled down as a whole
     view.setInputs(in);
     view.show();

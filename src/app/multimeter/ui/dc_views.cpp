@@ -19,6 +19,9 @@ void DcViews::refresh() {
         if (!readings_) {
             readings_ = new MultimeterScreen(this);
             readings_->setGeometry(rect());
+            connect(readings_, &MultimeterScreen::rangeUp, &feed_, &DcFeed::rangeUp);
+            connect(readings_, &MultimeterScreen::rangeDown, &feed_, &DcFeed::rangeDown);
+            connect(readings_, &MultimeterScreen::calibrate, &feed_, [this] { feed_.calibrate(); });
         }
         MultimeterInputs in;
         if (s.reading) {
@@ -30,11 +33,6 @@ void DcViews::refresh() {
         in.paused = s.paused;
         in.ch1Gain = feed_.gain(1);
         in.ch2Gain = feed_.gain(2);
-        in.onCh1RangeUp = [this] { feed_.rangeUp(1); };
-        in.onCh1RangeDown = [this] { feed_.rangeDown(1); };
-        in.onCh2RangeUp = [this] { feed_.rangeUp(2); };
-        in.onCh2RangeDown = [this] { feed_.rangeDown(2); };
-        in.onCalibrate = [this] { feed_.calibrate(); };
         in.silenceSeconds = s.silenceSeconds;
         readings_->setInputs(std::move(in));
     }

@@ -40,15 +40,12 @@ QFont monospaced(int pixelSize) {
     return f;
 }
 
-RoundButton* arrowButton(const QString& icon, std::function<void()>* target, QWidget* owner) {
+RoundButton* arrowButton(const QString& icon, std::function<void()> pressed, QWidget* owner) {
     auto* b = new RoundButton();
     b->setDiameter(36);
     b->setFill(QColor(0x42, 0x42, 0x42));
     b->setIconName(icon);
-    QObject::connect(b, &QAbstractButton::clicked, owner, [target] {
-        if (*target)
-            (*target)();
-    });
+    QObject::connect(b, &QAbstractButton::clicked, owner, std::move(pressed));
     return b;
 }
 
@@ -99,7 +96,9 @@ QWidget* MultimeterScreen::buildPanel() {
         row->addWidget(units_[index]);
         column->addLayout(row);
     };
-    auto controls = [&](std::function<void()>* up, std::function<void()>* down) {
+    auto controls = [&](int channel) {
+        auto up = [this, channel] { emit rangeUp(channel); };
+        auto down = [this, channel] { emit rangeDown(channel); };
         auto* w = new QWidget();
         auto* arrows = new QHBoxLayout(w);
         arrows->setContentsMargins(0, 0, 0, 0);
@@ -108,8 +107,8 @@ QWidget* MultimeterScreen::buildPanel() {
         arrows->addWidget(arrowButton(QStringLiteral("arrow_downward"), down, this));
         return w;
     };
-    readingRow(0, QStringLiteral("CH1 Voltage"), controls(&in_.onCh1RangeUp, &in_.onCh1RangeDown));
-    readingRow(1, QStringLiteral("CH2 Voltage"), controls(&in_.onCh2RangeUp, &in_.onCh2RangeDown));
+    readingRow(0, QStringLiteral("CH1 Voltage"), controls(1));
+    readingRow(1, QStringLiteral("CH2 Voltage"), controls(2));
     readingRow(2, QStringLiteral("\u0394V (CH2-CH1)"), nullptr);
     readingRow(3, QStringLiteral("Resistance"), nullptr);
 
@@ -121,10 +120,7 @@ QWidget* MultimeterScreen::buildPanel() {
     calibrate->setIcon(QIcon(IconFont::pixmap(QStringLiteral("tune"), 18, Qt::white)));
     calibrate->setMinimumHeight(40);
     style::filledButton(calibrate, QColor(0x42, 0x42, 0x48), QColor(0x42, 0x42, 0x48), 15);
-    connect(calibrate, &QPushButton::clicked, this, [this] {
-        if (in_.onCalibrate)
-            in_.onCalibrate();
-    });
+    connect(calibrate, &QPushButton::clicked, this, &MultimeterScreen::calibrate);
     column->addWidget(calibrate);
     return panel;
 }

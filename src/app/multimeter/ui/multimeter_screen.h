@@ -2,7 +2,6 @@
 
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 class QLabel;
@@ -15,8 +14,6 @@ namespace vesk {
 struct MultimeterInputs {
     double ch1Voltage = 0, ch2Voltage = 0, resistance = 0;
     int ch1Gain = 1, ch2Gain = 1;
-    std::function<void()> onCh1RangeUp, onCh1RangeDown, onCh2RangeUp, onCh2RangeDown;
-    std::function<void()> onCalibrate;
     // Whole seconds without a reading from the device, when it went quiet.
     std::optional<int> silenceSeconds;
     // Acquisition is paused; without a reading yet there are no values to show.
@@ -34,6 +31,14 @@ public:
 
     explicit MultimeterScreen(QWidget* parent = nullptr);
     void setInputs(MultimeterInputs inputs);
+
+signals:
+    // A channel's range buttons: up is a larger range.
+    void rangeUp(int channel);
+    void rangeDown(int channel);
+    void calibrate();
+
+public:
 
     // Reading and unit texts, top to bottom (CH1, CH2, difference, resistance), for tests.
     QStringList readingTexts() const;
