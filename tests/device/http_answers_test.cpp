@@ -51,8 +51,10 @@ TEST(HttpAnswers, EveryStatusIsAnAnswerForEveryCaller) {
 
         // The trace poll drops the answer without a word.
         ScopeScreenState scope(ctx.context, std::make_shared<ScopeClient>(device.address()));
+        scope.open();
         test::await(scope.fetchDataAndUpdate());
         EXPECT_TRUE(scope.state().ch1Trace.empty());
+        scope.close();
 
         WifiSetupDialogState wifi(device.address(), ctx.presenter);
         device.setRoute("/", {.body = "<p>Network: Lab</p><a href='/forget'>Forget</a>",

@@ -1,12 +1,14 @@
 #include "device/scope_client.h"
 #include "device/simulated_device.h"
 #include "firmware/firmware_gates.h"
+#include "firmware/recalibration.h"
 
 #include "await.h"
 #include "fake_device.h"
 #include "fake_navigator.h"
 #include "fake_services.h"
 #include "manual_clock.h"
+#include "scripted_device.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +118,50 @@ TEST_F(CalibrationTest, OutcomesOfTheStartAndThePolls) {
     }
 }
 
+// Only a boolean false says the device is done: a record that leaves the field out, or says
+// "true" or 1, is no such answer.
+TEST_F(CalibrationTest, OnlyABooleanFalseMeansDone) {
+    const struct {
+        const char* field;
+        const char* notice;
+    } cases[] = {
+        {R"("calibration_in_progress": false)", "Calibration complete."},
+        {R"("other": 1)", "Calibration status unknown: device returned no calibration_in_progress"},
+        {R"("calibration_in_progress": "true")",
+         "Calibration status unknown: device returned calibration_in_progress \"true\""},
+        {R"("calibration_in_progress": 1)",
+         "Calibration status unknown: device returned calibration_in_progress 1"},
+        {R"("calibration_in_progress": null)",
+         "Calibration status unknown: device returned calibration_in_progress null"},
+    };
+    device.setRoute("/api/v1/system/calibrate", {.status = 202});
+    for (const auto& c : cases) {
+        test::FakeContext context;
+        device.setRoute("/api/v1/system/status",
+                        {.body = QByteArray(R"({"firmware_version": "2.2.0", )") + c.field + "}"});
+        run(runCalibration(gate(client, context)), clock.nowMs() + 30000);
+        EXPECT_EQ(context.presenter.notices, QStringList{c.notice}) << c.field;
+    }
+}
+
+// The information dialog and the multimeter can both ask: a request while a calibration runs is
+// refused, and the device gets one calibration request.
+TEST_F(CalibrationTest, ASecondRequestWhileOneRunsIsRefused) {
+    status(true);
+    device.setRoute("/api/v1/system/calibrate", {.status = 202});
+    Recalibration recalibration(ctx.context, client);
+    auto first = recalibration.run();
+    ASSERT_TRUE(test::spinUntil([&] { return posts() == 1; }));
+    EXPECT_TRUE(recalibration.isRunning());
+    test::await(recalibration.run());
+    EXPECT_EQ(ctx.presenter.notices, QStringList{"Calibration is already running."});
+    status(false);
+    run(std::move(first), clock.nowMs() + 30000);
+    EXPECT_FALSE(recalibration.isRunning());
+    EXPECT_EQ(ctx.presenter.notices.back(), "Calibration complete.");
+    EXPECT_EQ(posts(), 1u);
+}
+
 TEST_F(CalibrationTest, GatesRefusalsAndTheDemo) {
     // Too old: explained in a dialog, nothing is started.
     status(false, "2.1.9");
@@ -141,14 +187,17 @@ TEST_F(CalibrationTest, GatesRefusalsAndTheDemo) {
     test::await(runCalibration(gate()));
     EXPECT_EQ(posts(), 0u);
 
-    // The demo device passes every gate without a request and has nothing to calibrate.
+    // The demo device passes the arbitrary and calibration gates without reading its status, and
+    // has nothing to calibrate; its firmware predates the piano.
     test::FakeContext demoContext;
-    const auto demo = std::make_shared<SimulatedDevice>();
-    const auto asked = device.requests().size();
+    const auto demo = std::make_shared<test::ScriptedDevice>();
     EXPECT_TRUE(test::await(checkArbSupported(gate(demo, demoContext))));
     test::await(runCalibration(gate(demo, demoContext)));
     EXPECT_EQ(demoContext.presenter.notices, QStringList{"Demo mode: nothing to calibrate."});
-    EXPECT_EQ(device.requests().size(), asked);
+    EXPECT_EQ(demo->statusReads, 0);
+    EXPECT_FALSE(test::await(checkPianoSupported(gate(demo, demoContext))));
+    EXPECT_EQ(demo->statusReads, 1);
+    EXPECT_TRUE(demoContext.presenter.messages.back().text.contains("0.9.9-DEMO"));
 }
 
 } // namespace

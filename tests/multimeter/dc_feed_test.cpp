@@ -20,7 +20,7 @@ namespace {
 // A feed with ranges of its own (no scope behind it) and a beep service of its own.
 struct Feed {
     explicit Feed(std::shared_ptr<Device> device)
-        : feed(ctx.context, std::move(device), beep, ThemeManager::instance(),
+        : feed(std::move(device), beep, ThemeManager::instance(),
                ChannelRanges{[this](int channel) { return scales[channel - 1]; },
                              [this](int channel, int index) { scales[channel - 1] = index; }}) {
         ThemeManager::instance().resetToDefaults(); // beep on, threshold 5 ohms
@@ -127,6 +127,17 @@ TEST(DcFeed, OnlyCurrentAnswersCount) {
 
     const auto failing = ask();
     device->answerDc(failing, DeviceFailure{FailureKind::timedOut, 0, "late"});
+    EXPECT_FALSE(f.beep.isPlaying());
+
+    // Going back to the chart silences it, and so does closing the screen.
+    device->answerDc(ask(), shorted);
+    ASSERT_TRUE(f.beep.isPlaying());
+    f.feed.setView(DcView::none);
+    EXPECT_FALSE(f.beep.isPlaying());
+    f.feed.setView(DcView::readings);
+    device->answerDc(ask(), shorted);
+    ASSERT_TRUE(f.beep.isPlaying());
+    f.feed.close();
     EXPECT_FALSE(f.beep.isPlaying());
 }
 

@@ -97,6 +97,28 @@ TEST_F(ScopeKeysTest, KeysDriveTheScopeButNotWhileATextFieldHasThem) {
     EXPECT_EQ(s.channelSelection, 0);
 }
 
+// The DC views show only expand, run, V, GEN and information: the keys of the other buttons do
+// nothing there (no channel command while the multimeter is shown), the shown ones still act.
+TEST_F(ScopeKeysTest, InTheDcViewsOnlyTheShownButtonsKeysAct) {
+    const ScopeState& s = scope->state().state();
+    key(Qt::Key_V);
+    ASSERT_EQ(s.multimeterMode, multimeterView);
+    const ScopeState before = s;
+    for (int k :
+         {Qt::Key_1, Qt::Key_2, Qt::Key_T, Qt::Key_O, Qt::Key_Z, Qt::Key_M, Qt::Key_F, Qt::Key_X})
+        key(k);
+    EXPECT_EQ(s.channelSelection, before.channelSelection);
+    EXPECT_EQ(s.uiMode, before.uiMode);
+    EXPECT_EQ(s.measureMode, before.measureMode);
+    EXPECT_EQ(s.advancedMode, before.advancedMode);
+    key(Qt::Key_G);
+    EXPECT_TRUE(s.isGeneratorVisible);
+    key(Qt::Key_Space);
+    EXPECT_EQ(s.fetchMode, FetchMode::single);
+    key(Qt::Key_V);
+    EXPECT_EQ(s.multimeterMode, trendView);
+}
+
 // Ctrl+Shift+S saves what the chart shows, at the window's pixel size, through the save dialog.
 TEST_F(ScopeKeysTest, ThePictureOfTheChartIsSavedAsPng) {
     const QString path = services.directories.documentsDir() + "/chart.png";

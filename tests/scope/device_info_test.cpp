@@ -59,15 +59,14 @@ TEST(DeviceInfo, StatusRecordVersionAndTheFourActions) {
     test::await(scope.showDeviceInfoDialog());
     EXPECT_FALSE(std::get<DeviceInfoRoute>(ctx.navigator.moves.back().route).deviceStatus);
 
-    // The demo device's own record, without a request.
+    // The demo device's own record, at once: nothing waits for a network.
     test::FakeContext demoContext;
     ScopeScreenState demo(demoContext.context, std::make_shared<SimulatedDevice>());
     demo.open();
-    const auto asked = device.requests().size();
-    test::await(demo.showDeviceInfoDialog());
+    auto opening = demo.showDeviceInfoDialog();
+    EXPECT_TRUE(opening.isReady());
     const auto& demoInfo = std::get<DeviceInfoRoute>(demoContext.navigator.moves.at(0).route);
     EXPECT_EQ(demoInfo.deviceStatus->value("serial_number").toString(), "DEMO-MODE-123");
-    EXPECT_EQ(device.requests().size(), asked);
 }
 
 } // namespace

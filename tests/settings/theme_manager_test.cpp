@@ -60,8 +60,8 @@ TEST_F(ThemeManagerTest, LoadsStoredValuesAsTheyAreWithoutClampingUsableOnes) {
     v["ch1_color"] = QVariant::fromValue<qlonglong>(0x00123456LL);  // alpha 0
     v["bg_color"] = QVariant::fromValue<qlonglong>(0xFF102030LL);
     v["continuity_beep_threshold_ohms"] = 120.0;
-    v["trace_thickness"] = 15.0; // beyond the slider, still a line
-    v["continuity_beep_pitch_hz"] = 40000.0;
+    v["trace_thickness"] = 15.0;             // beyond the slider, still a line
+    v["continuity_beep_pitch_hz"] = 20000.0; // the highest usable pitch
     v["persistence_enabled"] = true;
     theme.init();
     EXPECT_EQ(theme.mathColor(), QColor(0xFF, 0x98, 0x00, 0xFF));
@@ -71,7 +71,7 @@ TEST_F(ThemeManagerTest, LoadsStoredValuesAsTheyAreWithoutClampingUsableOnes) {
     EXPECT_EQ(theme.backgroundColor().rgba(), 0xFF102030u);
     EXPECT_EQ(theme.continuityBeepThreshold(), 120.0);
     EXPECT_EQ(theme.traceThickness(), 15.0);
-    EXPECT_EQ(theme.continuityBeepPitch(), 40000.0);
+    EXPECT_EQ(theme.continuityBeepPitch(), 20000.0);
     EXPECT_TRUE(theme.isPersistenceEnabled());
 }
 
@@ -89,6 +89,9 @@ TEST_F(ThemeManagerTest, UnusableStoredNumbersKeepTheirDefaults) {
         {"continuity_beep_volume", 1.01},
         {"continuity_beep_volume", -0.1},
         {"continuity_beep_pitch_hz", 0},
+        {"continuity_beep_pitch_hz", 0.001},
+        {"continuity_beep_pitch_hz", 19.9},
+        {"continuity_beep_pitch_hz", 20001},
         {"continuity_beep_threshold_ohms", std::numeric_limits<double>::quiet_NaN()},
         {"continuity_beep_pitch_hz", std::numeric_limits<double>::infinity()},
     };

@@ -27,6 +27,8 @@ public:
     std::vector<Sent> frequencies, dcLevels;
     std::vector<int> waveforms;
     bool arbSupported = true;
+    // Status records read so far (the demo's firmware gates must not need one).
+    int statusReads = 0;
 
     // While set, every DC request waits for answerDc().
     bool holdDc = false;
@@ -43,6 +45,10 @@ public:
     QCoro::Task<DeviceResult<Done>> setDcLevel(double volts) override {
         dcLevels.push_back({Scheduler::current().nowMs(), volts});
         return SimulatedDevice::setDcLevel(volts);
+    }
+    QCoro::Task<DeviceResult<QJsonObject>> fetchStatus(int timeLimitMs) override {
+        ++statusReads;
+        return SimulatedDevice::fetchStatus(timeLimitMs);
     }
     QCoro::Task<FeatureSupport> supports(Feature feature) override {
         if (feature == Feature::arbitraryWaveforms && !arbSupported)

@@ -1,6 +1,7 @@
 #include "firmware/firmware_gates.h"
 
 #include "common/clock.h"
+#include "common/json_text.h"
 #include "shell/presenter.h"
 
 #include <QJsonObject>
@@ -12,6 +13,13 @@ namespace {
 
 constexpr int calibrationPollMs = 500;
 constexpr int calibrationDeadlineMs = 15000;
+
+// What the device said of calibration_in_progress, for the notice.
+QString describeInProgress(const QJsonValue& value) {
+    if (value.isUndefined())
+        return QStringLiteral("device returned no calibration_in_progress");
+    return QStringLiteral("device returned calibration_in_progress ") + jsonText(value).left(40);
+}
 
 QString versionForText(const std::optional<QString>& version) {
     return version ? *version : QStringLiteral("an unknown version");
@@ -123,10 +131,17 @@ QCoro::Task<> runCalibration(GateContext context) {
             fail(status.failure());
             co_return;
         }
-        if (status->value(QLatin1String("calibration_in_progress")) != QJsonValue(true)) {
+        // Only a boolean false says the device is done; true goes on polling; anything else is
+        // not an answer the program can take as either.
+        const QJsonValue calibrating = status->value(QLatin1String("calibration_in_progress"));
+        if (calibrating == QJsonValue(true))
+            continue;
+        if (calibrating == QJsonValue(false))
             outcome = QStringLiteral("Calibration complete.");
-            break;
-        }
+        else
+            outcome =
+                QStringLiteral("Calibration status unknown: ") + describeInProgress(calibrating);
+        break;
     }
     context.presenter.closeProgress();
     context.presenter.showNotice(outcome);

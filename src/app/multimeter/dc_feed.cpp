@@ -1,7 +1,6 @@
 #include "multimeter/dc_feed.h"
 
 #include "common/clock.h"
-#include "firmware/firmware_gates.h"
 #include "multimeter/beep_service.h"
 #include "multimeter/readings.h"
 #include "settings/theme_manager.h"
@@ -10,10 +9,10 @@
 
 namespace vesk {
 
-DcFeed::DcFeed(const ScreenContext& context, std::shared_ptr<Device> device, BeepService& beep,
-               const ThemeManager& settings, ChannelRanges ranges, QObject* parent)
-    : QObject(parent), context_(context), device_(std::move(device)), beep_(beep),
-      settings_(settings), ranges_(std::move(ranges)) {}
+DcFeed::DcFeed(std::shared_ptr<Device> device, BeepService& beep, const ThemeManager& settings,
+               ChannelRanges ranges, QObject* parent)
+    : QObject(parent), device_(std::move(device)), beep_(beep), settings_(settings),
+      ranges_(std::move(ranges)) {}
 
 DcFeed::~DcFeed() {
     close();
@@ -149,12 +148,6 @@ void DcFeed::rangeUp(int channel) {
 void DcFeed::rangeDown(int channel) {
     if (const auto index = vesk::rangeDown(ranges_.scaleIndex(channel)))
         ranges_.setScaleIndex(channel, *index);
-}
-
-QCoro::Task<> DcFeed::calibrate() {
-    QPointer<DcFeed> self(this);
-    GateContext gate{device_, context_.presenter, [self] { return self && self->open_; }};
-    return runCalibration(std::move(gate));
 }
 
 } // namespace vesk

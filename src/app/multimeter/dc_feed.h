@@ -3,12 +3,11 @@
 // The multimeter's feed: DC readings while a DC view is shown (one request at most every 200 ms,
 // at most three waiting), the continuity beep decided at every reading, the trend of the latest
 // readings, the silence notice when the device stops answering, the range buttons and the
-// recalibration. A reading counts only while its view is shown and acquisition runs, and only
-// when it is newer than the last one taken.
+// request to recalibrate. A reading counts only while its view is shown and acquisition runs, and
+// only when it is newer than the last one taken.
 
 #include "device/device.h"
 #include "signal/point_list.h"
-#include "shell/screen_context.h"
 
 #include <QObject>
 
@@ -53,8 +52,8 @@ public:
     static constexpr int silenceNoticeMs = 2000;
     static constexpr int trendLength = 500;
 
-    DcFeed(const ScreenContext& context, std::shared_ptr<Device> device, BeepService& beep,
-           const ThemeManager& settings, ChannelRanges ranges, QObject* parent = nullptr);
+    DcFeed(std::shared_ptr<Device> device, BeepService& beep, const ThemeManager& settings,
+           ChannelRanges ranges, QObject* parent = nullptr);
     ~DcFeed() override;
 
     const DcFeedState& state() const { return state_; }
@@ -73,7 +72,8 @@ public:
 
     void rangeUp(int channel);
     void rangeDown(int channel);
-    QCoro::Task<> calibrate();
+    // The Calibrate button: whoever recalibrates the device hears it.
+    void calibrate() { emit calibrationRequested(); }
 
     // The screen went away: the beep stops and lets go of the player, answers still in flight
     // change nothing.
@@ -81,6 +81,7 @@ public:
 
 signals:
     void changed();
+    void calibrationRequested();
 
 private:
     // Answers to requests made before this call are not taken.
@@ -89,7 +90,6 @@ private:
     void updateSilence();
     void stopBeep();
 
-    ScreenContext context_;
     std::shared_ptr<Device> device_;
     BeepService& beep_;
     const ThemeManager& settings_;

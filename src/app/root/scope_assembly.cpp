@@ -1,5 +1,6 @@
 #include "root/scope_assembly.h"
 
+#include "firmware/recalibration.h"
 #include "generator/generator_controller.h"
 #include "generator/ui/signal_generator_panel.h"
 #include "multimeter/beep_service.h"
@@ -35,8 +36,13 @@ Screen* buildScopeScreen(const ScreenContext& context, std::shared_ptr<Device> d
         [scope](int channel) { return scope->state().scaleIndex(channel); },
         [scope](int channel, int index) { scope->setScaleIndex(channel, index); },
     };
-    auto* feed = new DcFeed(context, device, BeepService::instance(), ThemeManager::instance(),
+    auto* feed = new DcFeed(device, BeepService::instance(), ThemeManager::instance(),
                             std::move(ranges), scope);
+    // The information dialog and the multimeter both ask for it; one runs at a time.
+    auto* recalibration = new Recalibration(context, device, scope);
+    const auto recalibrate = [recalibration] { recalibration->run(); };
+    QObject::connect(scope, &ScopeScreenState::calibrationRequested, recalibration, recalibrate);
+    QObject::connect(feed, &DcFeed::calibrationRequested, recalibration, recalibrate);
 
     PianoLender lender{
         [scope] { scope->suspendAcquisition(); },
@@ -55,11 +61,13 @@ Screen* buildScopeScreen(const ScreenContext& context, std::shared_ptr<Device> d
                      [feed](FetchMode mode) { feed->setPaused(mode == FetchMode::pause); });
     QObject::connect(scope, &ScopeScreenState::dcPollDue, feed, [feed] { feed->tick(); });
     QObject::connect(scope, &ScopeScreenState::controlsChanged, feed, &DcFeed::rangesChanged);
-    QObject::connect(scope, &ScopeScreenState::closed, feed, [feed, generator, piano] {
-        feed->close();
-        generator->close();
-        piano->close();
-    });
+    QObject::connect(scope, &ScopeScreenState::closed, feed,
+                     [feed, generator, piano, recalibration] {
+                         feed->close();
+                         generator->close();
+                         piano->close();
+                         recalibration->close();
+                     });
     scope->setTrendSource([feed] {
         return TrendHistory{feed->state().ch1History, feed->state().ch2History};
     });

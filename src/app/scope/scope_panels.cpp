@@ -7,7 +7,6 @@
 #include "common/debug_log.h"
 #include "common/maker_links.h"
 #include "common/number_format.h"
-#include "firmware/firmware_gates.h"
 #include "platform/services.h"
 #include "scope/scope_shortcuts.h"
 #include "scope/trace_processing.h"
@@ -79,15 +78,6 @@ void ScopeScreenState::describeDisplay(PianoRoute& route) const {
     route.ch2Offset = s.ch2Offset;
 }
 
-GateContext ScopeScreenState::gateContext() {
-    QPointer<ScopeScreenState> self(this);
-    return {device_, context_.presenter, [self] { return self && self->open_; }};
-}
-
-QCoro::Task<> ScopeScreenState::runCalibration() {
-    return vesk::runCalibration(gateContext());
-}
-
 void ScopeScreenState::disconnectDevice() {
     context_.navigator.replace(ConnectionRoute{});
 }
@@ -129,7 +119,7 @@ QCoro::Task<> ScopeScreenState::showDeviceInfoDialog() {
     };
     route.onRecalibrate = [self] {
         if (self)
-            self->runCalibration();
+            self->requestCalibration();
     };
     context_.navigator.open(route);
 }

@@ -117,8 +117,8 @@ public:
     // The display's trigger, scales, offsets and channels, for the piano's preview.
     void describeDisplay(PianoRoute& route) const;
 
-    // The recalibration of the device's converter (behind its firmware gate); explains itself.
-    QCoro::Task<> runCalibration();
+    // The information dialog's Recalibrate: whoever recalibrates the device hears it.
+    void requestCalibration() { emit calibrationRequested(); }
 
     // The V button: chart -> multimeter readings -> DC trend -> chart.
     void onMultimeterPressed();
@@ -147,9 +147,9 @@ signals:
     // The screen closed: what follows it stops too.
     void closed();
     void pianoModeRequested();
+    void calibrationRequested();
 
 private:
-    struct GateContext gateContext();
     // The maker's privacy policy in the browser; a notice on failure when asked for.
     void openPrivacyPolicy(bool noticeOnFailure);
     void startPolling();

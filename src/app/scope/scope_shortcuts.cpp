@@ -33,4 +33,20 @@ QString scopeShortcutText(ScopeAction action) {
     return {};
 }
 
+bool actsOnChart(ScopeAction action) {
+    switch (action) {
+    case ScopeAction::triggerMode:
+    case ScopeAction::offsetMode:
+    case ScopeAction::scaleMode:
+    case ScopeAction::channel1:
+    case ScopeAction::channel2:
+    case ScopeAction::cursors:
+    case ScopeAction::spectrum:
+    case ScopeAction::xy:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace vesk

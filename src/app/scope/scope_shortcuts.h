@@ -34,6 +34,9 @@ struct ScopeShortcut {
 };
 
 const std::vector<ScopeShortcut>& scopeShortcuts();
+// Whether the action belongs to a button shown only over the chart: in the DC views its key does
+// nothing, as its button is not there.
+bool actsOnChart(ScopeAction action);
 // The keys of an action in the form shown to the user ("Space", "Ctrl+Shift+S").
 QString scopeShortcutText(ScopeAction action);
 

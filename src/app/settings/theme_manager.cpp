@@ -87,7 +87,6 @@ struct ThemeManager::Setting {
 };
 
 const std::vector<ThemeManager::Setting>& ThemeManager::settings() {
-    constexpr double inf = std::numeric_limits<double>::infinity();
     static const std::vector<Setting> table{
         {ch1ColorKey, &ThemeManager::ch1ColorNotifier, defaultCh1Color},
         {ch2ColorKey, &ThemeManager::ch2ColorNotifier, defaultCh2Color},
@@ -100,8 +99,10 @@ const std::vector<ThemeManager::Setting>& ThemeManager::settings() {
          defaultContinuityBeepEnabled},
         {continuityBeepThresholdKey, &ThemeManager::continuityBeepThresholdNotifier,
          defaultContinuityBeepThreshold},
+        // Outside what can be heard the tone is no beep, and a pitch near 0 would make the loop
+        // file enormous (a whole period of it is written).
         {continuityBeepPitchKey, &ThemeManager::continuityBeepPitchNotifier,
-         defaultContinuityBeepPitch, 0, inf, true},
+         defaultContinuityBeepPitch, minBeepPitch, maxBeepPitch},
         {continuityBeepVolumeKey, &ThemeManager::continuityBeepVolumeNotifier,
          defaultContinuityBeepVolume, 0, 1},
         {continuityHapticKey, &ThemeManager::continuityHapticNotifier,

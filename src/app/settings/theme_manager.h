@@ -25,6 +25,8 @@ public:
     static constexpr bool defaultContinuityBeepEnabled = true;
     static constexpr double defaultContinuityBeepThreshold = 5.0;
     static constexpr double defaultContinuityBeepPitch = 2500.0;
+    static constexpr double minBeepPitch = 20.0;
+    static constexpr double maxBeepPitch = 20000.0;
     static constexpr double defaultContinuityBeepVolume = 0.85;
     static constexpr bool defaultContinuityHapticEnabled = false;
     static constexpr double defaultTraceThickness = 2.0;
@@ -61,7 +63,7 @@ public:
     // Loads every stored setting. A missing key, a value of another type or an unreadable store
     // leaves that setting at its default. Stored numbers are used as they are unless they cannot
     // work at all (not finite, a line thickness of 0 or less or above maxLineThickness, a volume
-    // outside 0..1, a pitch of 0 or less): those keep the default and log one line.
+    // outside 0..1, a pitch outside 20 to 20,000 Hz): those keep the default and log one line.
     void init();
 
     QColor ch1Color() const { return ch1ColorNotifier.value(); }

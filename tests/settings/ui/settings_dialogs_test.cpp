@@ -122,6 +122,21 @@ TEST_F(SettingsDialogTest, APickedColourReachesTheChartLive) {
     EXPECT_EQ(services.preferences.values["ch1_color"].toLongLong(), 0xFF0AC81ELL);
 }
 
+// The device's fields as it wrote them: a numeric serial number keeps all its digits.
+TEST(GestureHelpDialogView, FieldsShowAsTheDeviceWroteThem) {
+    test::FakeServices services;
+    const struct {
+        QJsonValue serial;
+        const char* shown;
+    } cases[] = {{12345678, "12345678"}, {1.5, "1.5"}, {"A1B2", "A1B2"}, {true, "true"}};
+    for (const auto& c : cases) {
+        DeviceInfoRoute in;
+        in.deviceStatus = QJsonObject{{"serial_number", c.serial}};
+        GestureHelpDialog dialog(in);
+        EXPECT_TRUE(labels(dialog).contains(c.shown)) << c.shown;
+    }
+}
+
 TEST(GestureHelpDialogView, InfoTabFieldsAndButtons) {
     test::FakeServices services;
     QStringList calls;

@@ -21,7 +21,7 @@ void DcViews::refresh() {
             readings_->setGeometry(rect());
             connect(readings_, &MultimeterScreen::rangeUp, &feed_, &DcFeed::rangeUp);
             connect(readings_, &MultimeterScreen::rangeDown, &feed_, &DcFeed::rangeDown);
-            connect(readings_, &MultimeterScreen::calibrate, &feed_, [this] { feed_.calibrate(); });
+            connect(readings_, &MultimeterScreen::calibrate, &feed_, &DcFeed::calibrate);
         }
         MultimeterInputs in;
         if (s.reading) {

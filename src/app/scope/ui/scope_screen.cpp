@@ -65,6 +65,8 @@ void ScopeScreen::bindShortcuts() {
         const ScopeAction action = shortcut.action;
         bindKey(QKeySequence(shortcut.keys), [this, action] {
             ScopeScreenState& s = *state_;
+            if (actsOnChart(action) && !s.state().showsChart())
+                return;
             switch (action) {
             case ScopeAction::runStop:
                 s.toggleFetching();

@@ -1,5 +1,6 @@
 #include "settings/ui/gesture_help_dialog.h"
 
+#include "common/json_text.h"
 #include "common/maker_links.h"
 #include "common/ui/icon_font.h"
 #include "common/ui/round_button.h"
@@ -96,9 +97,8 @@ QString fieldText(const QJsonObject& record, const char* key) {
         return QStringLiteral("Unknown");
     if (value.isString())
         return value.toString();
-    if (value.isDouble())
-        return QString::number(value.toDouble());
-    return value.toVariant().toString();
+    // A number as the device wrote it: a serial number of eight digits is no 1.23457e+07.
+    return jsonText(value);
 }
 
 } // namespace
