@@ -1,5 +1,7 @@
-// The status record reader against arbitrary JSON: a record is applied whole or not at all, and
-// what it applies keeps the state usable (channel selection 0..2, finite non-zero gains).
+// The status record reader against arbitrary JSON: a record is read whole or not at all, and what
+// it applies keeps the state usable (channel selection 0..2, finite non-zero gains, a generator
+// level within 0..5 V).
+#include "device/status_record.h"
 #include "scope/status_sync.h"
 
 #include <QJsonDocument>
@@ -13,16 +15,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const QJsonObject record = QJsonDocument::fromJson(bytes).object();
     vesk::ScopeState state;
-    const vesk::ScopeState before = state;
+    vesk::DeviceParams params;
     try {
-        vesk::applyDeviceStatus(state, record.value(QLatin1String("params")).toObject());
+        params = vesk::readDeviceParams(record.value(QLatin1String("params")).toObject());
     } catch (const std::runtime_error&) {
-        if (state.channelSelection != before.channelSelection ||
-            state.generatorFrequency != before.generatorFrequency ||
-            state.ch1Calibration.boardGain != before.ch1Calibration.boardGain)
-            std::abort(); // applied halfway
-        return 0;
+        return 0; // nothing was read, so nothing can be applied
     }
+    vesk::applyDeviceStatus(state, params);
+    if (const auto volts = params.dcVolts(); volts && !(*volts >= 0 && *volts <= 5))
+        std::abort();
     if (state.channelSelection < 0 || state.channelSelection > 2)
         std::abort();
     for (const auto* c : {&state.ch1Calibration, &state.ch2Calibration})

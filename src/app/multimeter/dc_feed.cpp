@@ -47,6 +47,7 @@ void DcFeed::setView(DcView view) {
     if (view == DcView::none)
         stopBeep();
     emit changed();
+    emit viewChanged(view);
 }
 
 void DcFeed::setPaused(bool paused) {
@@ -138,6 +139,7 @@ void DcFeed::apply(const DcReading& reading) {
                 history->erase(history->begin());
     }
     emit changed();
+    emit readingTaken(reading);
 }
 
 void DcFeed::rangeUp(int channel) {

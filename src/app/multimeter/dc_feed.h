@@ -82,6 +82,9 @@ public:
 signals:
     void changed();
     void calibrationRequested();
+    // A reading was taken (after the beep and the trend had it).
+    void readingTaken(const vesk::DcReading& reading);
+    void viewChanged(vesk::DcView view);
 
 private:
     // Answers to requests made before this call are not taken.

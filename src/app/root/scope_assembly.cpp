@@ -5,6 +5,7 @@
 #include "generator/ui/signal_generator_panel.h"
 #include "multimeter/beep_service.h"
 #include "multimeter/dc_feed.h"
+#include "multimeter/dc_recorder.h"
 #include "multimeter/ui/dc_views.h"
 #include "piano/piano_handover.h"
 #include "scope/scope_screen_state.h"
@@ -38,6 +39,7 @@ Screen* buildScopeScreen(const ScreenContext& context, std::shared_ptr<Device> d
     };
     auto* feed = new DcFeed(device, BeepService::instance(), ThemeManager::instance(),
                             std::move(ranges), scope);
+    auto* recorder = new DcRecorder(context, *feed, {}, scope);
     // The information dialog and the multimeter both ask for it; one runs at a time.
     auto* recalibration = new Recalibration(context, device, scope);
     const auto recalibrate = [recalibration] { recalibration->run(); };
@@ -74,7 +76,7 @@ Screen* buildScopeScreen(const ScreenContext& context, std::shared_ptr<Device> d
 
     ScopeScreenParts parts{
         [generator](QWidget* parent) { return new SignalGeneratorPanel(*generator, parent); },
-        [feed](QWidget* parent) { return new DcViews(*feed, parent); },
+        [feed, recorder](QWidget* parent) { return new DcViews(*feed, *recorder, parent); },
     };
     return new ScopeScreen(context, scope, std::move(parts));
 }

@@ -1,16 +1,82 @@
 #include "multimeter/ui/dc_views.h"
 
+#include "common/ui/style_kit.h"
 #include "multimeter/dc_feed.h"
+#include "multimeter/dc_recorder.h"
 #include "multimeter/ui/multimeter_graph_screen.h"
 #include "multimeter/ui/multimeter_screen.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
 #include <QResizeEvent>
 
 namespace vesk {
 
-DcViews::DcViews(DcFeed& feed, QWidget* parent) : QWidget(parent), feed_(feed) {
+namespace {
+const QColor recordRed(0xE5, 0x39, 0x35);
+}
+
+DcViews::DcViews(DcFeed& feed, DcRecorder& recorder, QWidget* parent)
+    : QWidget(parent), feed_(feed), recorder_(recorder), bar_(new QWidget(this)),
+      dot_(style::label(QStringLiteral("\u25CF"), {14, true, recordRed})),
+      elapsed_(style::label({}, {14, false, Qt::white})),
+      rows_(style::label({}, {14, false, QColor(0xBD, 0xBD, 0xBD)})),
+      record_(new QPushButton(bar_)) {
+    auto* row = new QHBoxLayout(bar_);
+    row->setContentsMargins(12, 6, 6, 6);
+    row->setSpacing(10);
+    row->addWidget(dot_);
+    row->addWidget(elapsed_);
+    row->addWidget(rows_);
+    row->addWidget(record_);
+    record_->setMinimumSize(112, 34);
+    record_->setCursor(Qt::PointingHandCursor);
+    connect(record_, &QPushButton::clicked, this, [this] {
+        if (recorder_.state().active)
+            recorder_.stop();
+        else
+            recorder_.start();
+    });
     connect(&feed_, &DcFeed::changed, this, &DcViews::refresh);
+    connect(&recorder_, &DcRecorder::changed, this, &DcViews::refreshRecording);
     refresh();
+    refreshRecording();
+}
+
+void DcViews::refreshRecording() {
+    const RecordingState& r = recorder_.state();
+    for (QWidget* w : {static_cast<QWidget*>(dot_), static_cast<QWidget*>(elapsed_),
+                       static_cast<QWidget*>(rows_)})
+        w->setVisible(r.active);
+    if (r.active) {
+        elapsed_->setText(QStringLiteral("%1:%2")
+                              .arg(r.elapsedSeconds / 60)
+                              .arg(r.elapsedSeconds % 60, 2, 10, QLatin1Char('0')));
+        rows_->setText(r.rows == 1 ? QStringLiteral("1 row")
+                                   : QStringLiteral("%1 rows").arg(r.rows));
+    }
+    record_->setText(r.active ? QStringLiteral("Stop") : QStringLiteral("Record"));
+    style::filledButton(record_, r.active ? QColor(0x42, 0x42, 0x48) : recordRed,
+                        QColor(0x42, 0x42, 0x48), 14);
+    record_->setToolTip(r.active
+                            ? QStringLiteral("Stop recording; the rows written stay in the file")
+                            : QStringLiteral("Record every reading of this view to a CSV file"));
+    placeBar();
+}
+
+QStringList DcViews::recordingTexts() const {
+    QStringList texts;
+    for (QLabel* label : {dot_, elapsed_, rows_})
+        if (!label->isHidden())
+            texts << label->text();
+    return texts;
+}
+
+void DcViews::placeBar() {
+    bar_->adjustSize();
+    bar_->move((width() - bar_->width()) / 2, height() - bar_->height() - 12);
+    bar_->raise();
 }
 
 void DcViews::refresh() {
@@ -47,6 +113,8 @@ void DcViews::refresh() {
         readings_->setVisible(s.view == DcView::readings);
     if (trend_)
         trend_->setVisible(s.view == DcView::trend);
+    bar_->setVisible(s.view != DcView::none);
+    bar_->raise();
 }
 
 void DcViews::resizeEvent(QResizeEvent* event) {
@@ -54,6 +122,7 @@ void DcViews::resizeEvent(QResizeEvent* event) {
     for (QWidget* view : {static_cast<QWidget*>(readings_), static_cast<QWidget*>(trend_)})
         if (view)
             view->setGeometry(rect());
+    placeBar();
 }
 
 } // namespace vesk

@@ -2,29 +2,45 @@
 
 #include <QWidget>
 
+class QLabel;
+class QPushButton;
+
 namespace vesk {
 
 class DcFeed;
+class DcRecorder;
 class MultimeterGraphScreen;
 class MultimeterScreen;
 
 // The DC views in place of the chart: the readings or the trend, whichever the feed shows, each
-// built when first shown. They follow the feed's changes.
+// built when first shown, and the recording bar under them (Record, or while recording a red dot,
+// the time and the rows written, and Stop). They follow the feed's and the recorder's changes.
 class DcViews : public QWidget {
     Q_OBJECT
 public:
-    explicit DcViews(DcFeed& feed, QWidget* parent = nullptr);
+    DcViews(DcFeed& feed, DcRecorder& recorder, QWidget* parent = nullptr);
 
     MultimeterScreen* readings() const { return readings_; }
     MultimeterGraphScreen* trend() const { return trend_; }
+    // The recording bar's texts, left to right, and its button (for tests).
+    QStringList recordingTexts() const;
+    QPushButton* recordButton() const { return record_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refresh();
+    void refreshRecording();
+    void placeBar();
 
     DcFeed& feed_;
+    DcRecorder& recorder_;
+    QWidget* bar_;
+    QLabel* dot_;
+    QLabel* elapsed_;
+    QLabel* rows_;
+    QPushButton* record_;
     MultimeterScreen* readings_ = nullptr;
     MultimeterGraphScreen* trend_ = nullptr;
 };

@@ -1,0 +1,148 @@
+#include "multimeter/dc_recorder.h"
+
+#include "common/clock.h"
+#include "common/debug_log.h"
+#include "common/number_format.h"
+#include "platform/services.h"
+#include "shell/presenter.h"
+
+#include <QFileInfo>
+#include <QPointer>
+
+namespace vesk {
+
+namespace {
+
+QString rowsText(int rows) {
+    return rows == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(rows);
+}
+
+} // namespace
+
+DcRecorder::DcRecorder(const ScreenContext& context, DcFeed& feed, WallClock wallClock,
+                       QObject* parent)
+    : QObject(parent), context_(context), feed_(feed),
+      wallClock_(wallClock ? std::move(wallClock)
+                           : WallClock([] { return QDateTime::currentDateTime(); })) {
+    connect(&feed_, &DcFeed::readingTaken, this, &DcRecorder::onReading);
+    connect(&feed_, &DcFeed::viewChanged, this, &DcRecorder::onViewChanged);
+}
+
+DcRecorder::~DcRecorder() {
+    // Whatever was written stays; the file is closed without a word (the screen is gone).
+    open_ = false;
+    file_.close();
+}
+
+QString DcRecorder::header(DcView view) {
+    return view == DcView::trend ? QStringLiteral("time,CH1 (V),CH2 (V)")
+                                 : QStringLiteral("time,CH1 (V),CH2 (V),R (ohm)");
+}
+
+QString DcRecorder::row(DcView view, const QDateTime& time, const DcReading& reading) {
+    QString line = time.toString(Qt::ISODateWithMs) + QLatin1Char(',') +
+                   formatShortestDouble(reading.ch1Volts) + QLatin1Char(',') +
+                   formatShortestDouble(reading.ch2Volts);
+    if (view != DcView::trend)
+        line += QLatin1Char(',') + formatShortestDouble(reading.resistance);
+    return line;
+}
+
+QCoro::Task<> DcRecorder::start() {
+    const DcView view = feed_.state().view;
+    if (state_.active || asking_ || view == DcView::none)
+        co_return;
+    QPointer<DcRecorder> self(this);
+    asking_ = true;
+    const QString suggested = QStringLiteral("dc_log_") +
+                              wallClock_().toString(QStringLiteral("yyyyMMdd_HHmmss")) +
+                              QStringLiteral(".csv");
+    QStringList extensions{QStringLiteral("csv")};
+    auto asking = platform::Registry::instance().fileDialogs().saveFileLocation(
+        QStringLiteral("Record DC readings"), suggested, extensions);
+    const std::optional<QString> path = co_await std::move(asking);
+    if (!self)
+        co_return;
+    asking_ = false;
+    // The view may have changed while the dialog was open: the columns are the ones shown now.
+    if (!path || !open_ || feed_.state().view == DcView::none)
+        co_return;
+    file_.setFileName(*path);
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        context_.presenter.showNotice(QStringLiteral("Cannot record to ") +
+                                      QFileInfo(*path).fileName() + QStringLiteral(": ") +
+                                      file_.errorString());
+        co_return;
+    }
+    view_ = feed_.state().view;
+    state_ = RecordingState{true, *path, 0, 0};
+    startedMs_ = Scheduler::current().nowMs();
+    if (!writeLine(header(view_))) {
+        finish(QStringLiteral("cannot write to the file (") + file_.errorString() +
+               QLatin1Char(')'));
+        co_return;
+    }
+    secondTimer_ = Scheduler::current().createTimer();
+    connect(secondTimer_.get(), &Timer::timeout, this, &DcRecorder::tick);
+    secondTimer_->start(1000);
+    emit changed();
+}
+
+bool DcRecorder::writeLine(const QString& line) {
+    const QByteArray bytes = line.toUtf8() + "\r\n";
+    // Flushed at once: a crash or a power cut loses at most the row being written.
+    return file_.write(bytes) == bytes.size() && file_.flush();
+}
+
+void DcRecorder::onReading(const DcReading& reading) {
+    if (!state_.active)
+        return;
+    if (!writeLine(row(view_, wallClock_(), reading))) {
+        finish(QStringLiteral("cannot write to the file (") + file_.errorString() +
+               QLatin1Char(')'));
+        return;
+    }
+    ++state_.rows;
+    emit changed();
+}
+
+void DcRecorder::onViewChanged(DcView view) {
+    if (state_.active && view != view_)
+        finish(QStringLiteral("the view was left"));
+}
+
+void DcRecorder::tick() {
+    state_.elapsedSeconds = static_cast<int>((Scheduler::current().nowMs() - startedMs_) / 1000);
+    emit changed();
+}
+
+void DcRecorder::stop() {
+    if (!state_.active)
+        return;
+    finish({});
+}
+
+void DcRecorder::close() {
+    if (state_.active)
+        finish(QStringLiteral("the device was disconnected"));
+    open_ = false;
+}
+
+void DcRecorder::finish(const QString& why) {
+    const QString name = QFileInfo(state_.path).fileName();
+    const int rows = state_.rows;
+    file_.close();
+    secondTimer_.reset();
+    state_ = RecordingState{};
+    emit changed();
+    const QString kept = rowsText(rows) + QStringLiteral(" kept in ") + name + QLatin1Char('.');
+    debugLog(QStringLiteral("DC recording ended: ") +
+             (why.isEmpty() ? QStringLiteral("stop") : why) + QStringLiteral(", ") + kept);
+    if (!open_)
+        return;
+    context_.presenter.showNotice(why.isEmpty() ? QStringLiteral("Recording stopped: ") + kept
+                                                : QStringLiteral("Recording stopped (") + why +
+                                                      QStringLiteral("): ") + kept);
+}
+
+} // namespace vesk
