@@ -11,9 +11,14 @@ program="${2:-build/default/src/host/vesk_scope}"
 [ -x "$program" ] || { echo "build the program first: $program" >&2; exit 2; }
 
 config=$(mktemp -d)
-display=":$(( (RANDOM % 400) + 500 ))"
-Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display itself and writes its number: a number chosen here could be taken by
+# another server on the machine.
+displayfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$displayfile" >/dev/null 2>&1 &
 xpid=$!
+for _ in $(seq 50); do [ -s "$displayfile" ] && break; sleep 0.1; done
+display=":$(head -n 1 "$displayfile")"
+rm -f "$displayfile"
 cleanup() { kill "${apid:-}" "$xpid" 2>/dev/null || true; rm -rf "$config"; }
 trap cleanup EXIT
 for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
