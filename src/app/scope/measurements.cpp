@@ -18,7 +18,7 @@ TraceStats getStats(const PointList& points) {
         squares += p.y() * p.y();
     }
     const double n = static_cast<double>(points.size());
-    return {hi - lo, sum / n, std::sqrt(squares / n)};
+    return {hi - lo, sum / n, std::sqrt(squares / n), hi, lo};
 }
 
 double statOf(const TraceStats& stats, MeasureType type) {
@@ -29,6 +29,14 @@ double statOf(const TraceStats& stats, MeasureType type) {
         return stats.avg;
     case MeasureType::rms:
         return stats.rms;
+    case MeasureType::max:
+        return stats.max;
+    case MeasureType::min:
+        return stats.min;
+    case MeasureType::freq:
+    case MeasureType::period:
+    case MeasureType::duty:
+        break;
     }
     return 0;
 }
@@ -83,6 +91,16 @@ QString statName(MeasureType type) {
         return QStringLiteral("Vavg");
     case MeasureType::rms:
         return QStringLiteral("Vrms");
+    case MeasureType::freq:
+        return QStringLiteral("Freq");
+    case MeasureType::period:
+        return QStringLiteral("Period");
+    case MeasureType::duty:
+        return QStringLiteral("Duty");
+    case MeasureType::max:
+        return QStringLiteral("Vmax");
+    case MeasureType::min:
+        return QStringLiteral("Vmin");
     }
     return {};
 }
@@ -95,8 +113,37 @@ QString statMenuText(MeasureType type) {
         return QStringLiteral("Average");
     case MeasureType::rms:
         return QStringLiteral("Root-mean-square");
+    case MeasureType::freq:
+        return QStringLiteral("Frequency");
+    case MeasureType::period:
+        return QStringLiteral("Period");
+    case MeasureType::duty:
+        return QStringLiteral("Duty cycle");
+    case MeasureType::max:
+        return QStringLiteral("Maximum");
+    case MeasureType::min:
+        return QStringLiteral("Minimum");
     }
     return {};
+}
+
+QString formatVolts(double volts) {
+    return formatFixed(volts, 3) + QLatin1Char('V');
+}
+
+QString statText(MeasureType type, const TraceStats& stats,
+                 const std::optional<CycleMeasurement>& cycles) {
+    switch (type) {
+    case MeasureType::freq:
+        return cycles ? formatFreq(1 / cycles->period) : QStringLiteral("---");
+    case MeasureType::period:
+        return cycles ? formatTime(cycles->period) : QStringLiteral("---");
+    case MeasureType::duty:
+        return cycles ? formatFixed(cycles->duty * 100, 1) + QStringLiteral(" %")
+                      : QStringLiteral("---");
+    default:
+        return formatVolts(statOf(stats, type));
+    }
 }
 
 } // namespace vesk

@@ -3,9 +3,12 @@
 // The numbers of the measurement cursors: time and frequency texts, the statistics of a trace, and
 // the time per division of a label.
 
+#include "scope/cycle_measurement.h"
 #include "scope/scope_types.h"
 
 #include <QString>
+
+#include <optional>
 
 namespace vesk {
 
@@ -13,10 +16,14 @@ struct TraceStats {
     double pp = 0;
     double avg = 0;
     double rms = 0;
+    double max = 0;
+    double min = 0;
 };
 
 // Over every point of the list (volts); an empty list gives zeros.
 TraceStats getStats(const PointList& points);
+// The statistics taken of the trace (pp, avg, rms, max, min); the frame's cycles are not among
+// them.
 double statOf(const TraceStats& stats, MeasureType type);
 
 QString formatTime(double seconds); // "12.8 ms", "256.0 us", "1.00 s", "0.0 ns"
@@ -29,8 +36,16 @@ double parseTimeStr(const QString& label);
 QString timebaseLabel(int timebaseIndex);
 double timePerDivision(int timebaseIndex);
 
-// "Vpp", "Vavg", "Vrms" and the menu texts.
+// "1.234V"
+QString formatVolts(double volts);
+
+// "Vpp", "Vavg", "Vrms", "Freq", "Period", "Duty", "Vmax", "Vmin" and the menu texts.
 QString statName(MeasureType type);
 QString statMenuText(MeasureType type);
+
+// The value a channel's statistic shows: volts of the trace's statistics, or the frequency, period
+// or duty cycle of the frame's cycles ("---" when the frame has none to measure).
+QString statText(MeasureType type, const TraceStats& stats,
+                 const std::optional<CycleMeasurement>& cycles);
 
 } // namespace vesk

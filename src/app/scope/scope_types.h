@@ -20,7 +20,18 @@ namespace vesk {
 enum class UIMode { trigger, offset, scale };
 enum class GestureMode { trigger, offsetCh1, offsetCh2, offsetMath };
 enum class ScaleMode { off, scaleCh1, scaleCh2, scaleMath };
-enum class MeasureType { pp, avg, rms };
+// The statistic a channel shows in the measurement strip. New ones go at the end: the numbers of
+// the existing ones must not change.
+enum class MeasureType { pp, avg, rms, freq, period, duty, max, min };
+inline constexpr MeasureType lastMeasureType = MeasureType::min;
+
+// The statistic with that number; a number no statistic has (a newer build's, a damaged value)
+// shows the peak-to-peak.
+inline MeasureType measureTypeFromValue(int value) {
+    return value >= 0 && value <= static_cast<int>(lastMeasureType)
+               ? static_cast<MeasureType>(value)
+               : MeasureType::pp;
+}
 enum class AdvancedMode { off, xy, fft };
 enum class FetchMode { play, pause, single };
 

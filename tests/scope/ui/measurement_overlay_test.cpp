@@ -1,8 +1,21 @@
 #include "scope/ui/measurement_overlay.h"
 
+#include "connection/connection_screen_state.h"
+#include "connection/ui/connection_screen.h"
+#include "root/screen_stack.h"
+#include "root/velk_scope_app.h"
+#include "scope/scope_screen_state.h"
+#include "scope/ui/scope_screen.h"
+
+#include "fake_services.h"
+#include "manual_clock.h"
 #include "qt_printers.h"
 
+#include <QApplication>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace vesk {
@@ -87,6 +100,89 @@ TEST(MeasurementOverlay, StripReadouts) {
     EXPECT_EQ(texts[6], "0.000V"); // empty CH1 list
     EXPECT_TRUE(texts[7].startsWith("CH2 Vrms: "));
     EXPECT_EQ(texts[8], "1.000V");
+}
+
+// Opens the menu of a statistic selector, notes its entries (a '*' marks the checked one) and
+// chooses the entry with the text given.
+QStringList chooseStatistic(QToolButton* selector, const QString& choice) {
+    QStringList entries;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions()) {
+            entries << action->text() + (action->isChecked() ? "*" : "");
+            if (action->text() == choice)
+                menu->setActiveAction(action);
+        }
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QTest::mouseClick(selector, Qt::LeftButton);
+    return entries;
+}
+
+TEST(MeasurementOverlay, FrameStatisticsAreOfferedAfterTheTraceOnes) {
+    Harness h;
+    QList<std::pair<int, MeasureType>> chosen;
+    QObject::connect(&h.overlay, &MeasurementOverlay::measureTypeChanged,
+                     [&](int channel, MeasureType type) {
+                         chosen.append({channel, type});
+                     });
+    MeasurementInputs in;
+    in.ch1MeasureType = MeasureType::freq;
+    in.ch2MeasureType = MeasureType::duty;
+    h.overlay.setInputs(in);
+    h.overlay.setFrame({{0, 1}, {1, -3}}, {{0, 1}}, in.timePerDivLabel,
+                       {CycleMeasurement{0.0004, 0.25}, std::nullopt});
+    QStringList texts = h.overlay.stripTexts();
+    EXPECT_TRUE(texts[5].startsWith("CH1 Freq: ")) << texts[5].toStdString();
+    EXPECT_EQ(texts[6], "2.50 kHz");
+    EXPECT_TRUE(texts[7].startsWith("CH2 Duty: ")) << texts[7].toStdString();
+    EXPECT_EQ(texts[8], "---"); // nothing to measure in CH2's frame
+    in.ch1MeasureType = MeasureType::min;
+    in.ch2MeasureType = MeasureType::period;
+    h.overlay.setInputs(in);
+    texts = h.overlay.stripTexts();
+    EXPECT_TRUE(texts[5].startsWith("CH1 Vmin: ")) << texts[5].toStdString();
+    EXPECT_EQ(texts[6], "-3.000V");
+
+    const auto selectors = h.overlay.findChildren<QToolButton*>();
+    ASSERT_EQ(selectors.size(), 2);
+    const QStringList entries = chooseStatistic(selectors[0], "Duty cycle");
+    EXPECT_EQ(entries, QStringList({"Peak--to-peak", "Average", "Root-mean-square", "Frequency",
+                                    "Period", "Duty cycle", "Maximum", "Minimum*"}));
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen[0], std::pair(1, MeasureType::duty));
+}
+
+// The demo device's 1 kHz sine, read on the real scope screen.
+TEST(MeasurementOverlay, DemoSineReadsOneKilohertz) {
+    test::ManualScheduler clock;
+    test::FakeServices services;
+    VelkScopeApp root;
+    root.resize(1280, 800);
+    root.show();
+    auto* home = qobject_cast<ConnectionScreen*>(root.screens().top());
+    ASSERT_NE(home, nullptr);
+    home->state().enterDemoMode();
+    auto* scope = qobject_cast<ScopeScreen*>(root.screens().top());
+    ASSERT_NE(scope, nullptr);
+    clock.advance(100);
+    scope->state().onMeasureModePressed();
+    auto* overlay = scope->findChild<MeasurementOverlay*>();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(overlay->isVisible());
+    chooseStatistic(overlay->findChildren<QToolButton*>().value(0), "Frequency");
+    EXPECT_EQ(scope->state().state().ch1MeasureType, MeasureType::freq);
+
+    for (int frame = 0; frame < 5; ++frame) {
+        clock.advance(100);
+        const QString text = overlay->stripTexts()[6];
+        const QStringList parts = text.split(' ');
+        ASSERT_EQ(parts.size(), 2) << text.toStdString();
+        const double unit = parts[1] == "kHz" ? 1e3 : parts[1] == "Hz" ? 1 : 0;
+        EXPECT_NEAR(parts[0].toDouble() * unit, 1000, 2) << text.toStdString();
+    }
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "scope/ui/measurement_overlay.h"
 
-#include "common/number_format.h"
 #include "common/ui/card_panel.h"
 #include "common/ui/style_kit.h"
 #include "scope/measurements.h"
@@ -22,10 +21,6 @@
 namespace vesk {
 
 namespace {
-
-QString volts(double v) {
-    return formatFixed(v, 3) + QLatin1Char('V');
-}
 
 QLabel* itemLabel(const QString& text) {
     return style::label(text, {11, false, QColor(255, 255, 255, 153)});
@@ -99,14 +94,15 @@ void MeasurementOverlay::buildStrip() {
             const QColor color = channel == 1 ? AppColors::ch1Color() : AppColors::ch2Color();
             style::darkMenu(&menu, color);
             const MeasureType current = channel == 1 ? in_.ch1MeasureType : in_.ch2MeasureType;
-            for (MeasureType type : {MeasureType::pp, MeasureType::avg, MeasureType::rms}) {
+            for (int value = 0; value <= static_cast<int>(lastMeasureType); ++value) {
+                const MeasureType type = static_cast<MeasureType>(value);
                 QAction* action = menu.addAction(statMenuText(type));
                 action->setCheckable(true);
                 action->setChecked(type == current);
-                action->setData(static_cast<int>(type));
+                action->setData(value);
             }
             if (QAction* chosen = menu.exec(button->mapToGlobal(QPoint(0, 0))))
-                emit measureTypeChanged(channel, static_cast<MeasureType>(chosen->data().toInt()));
+                emit measureTypeChanged(channel, measureTypeFromValue(chosen->data().toInt()));
         });
         row->addWidget(button);
         value = itemValue();
@@ -127,10 +123,11 @@ void MeasurementOverlay::setInputs(const MeasurementInputs& inputs) {
     update();
 }
 
-void MeasurementOverlay::setFrame(PointList ch1Points, PointList ch2Points,
-                                  QString timePerDivLabel) {
+void MeasurementOverlay::setFrame(PointList ch1Points, PointList ch2Points, QString timePerDivLabel,
+                                  FrameCycles cycles) {
     ch1Points_ = std::move(ch1Points);
     ch2Points_ = std::move(ch2Points);
+    cycles_ = cycles;
     in_.timePerDivLabel = std::move(timePerDivLabel);
     updateStrip(); // the cursors did not move: no repaint of the overlay itself
 }
@@ -154,13 +151,14 @@ void MeasurementOverlay::updateStrip() {
                                                  : in_.mathVoltsPerDiv;
     const double a = (in_.cursorV1 - offset) * perDiv;
     const double b = (in_.cursorV2 - offset) * perDiv;
-    v1_->setText(volts(a));
-    v2_->setText(volts(b));
-    dv_->setText(volts(std::fabs(b - a)));
+    v1_->setText(formatVolts(a));
+    v2_->setText(formatVolts(b));
+    dv_->setText(formatVolts(std::fabs(b - a)));
     auto channel = [](QToolButton* selector, QLabel* value, const QString& name, MeasureType type,
-                      const PointList& points, const QColor& color) {
+                      const PointList& points, const std::optional<CycleMeasurement>& cycles,
+                      const QColor& color) {
         selector->setText(name + QLatin1Char(' ') + statName(type) + QStringLiteral(": \u25BE"));
-        value->setText(volts(statOf(getStats(points), type)));
+        value->setText(statText(type, getStats(points), cycles));
         // Colours change only with the settings; restyling on every frame would cost a relayout.
         if (value->palette().color(QPalette::WindowText) != color) {
             style::applyText(selector, {12, true, color});
@@ -168,9 +166,9 @@ void MeasurementOverlay::updateStrip() {
         }
     };
     channel(ch1Selector_, ch1Value_, QStringLiteral("CH1"), in_.ch1MeasureType, ch1Points_,
-            AppColors::ch1Color());
+            cycles_.ch1, AppColors::ch1Color());
     channel(ch2Selector_, ch2Value_, QStringLiteral("CH2"), in_.ch2MeasureType, ch2Points_,
-            AppColors::ch2Color());
+            cycles_.ch2, AppColors::ch2Color());
     strip_->adjustSize();
     placeStrip();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ui/pointer_gestures.h"
+#include "scope/cycle_measurement.h"
 #include "scope/scope_types.h"
 #include "signal/display_geometry.h"
 
@@ -38,8 +39,10 @@ public:
     MeasurementOverlay(PointerGestures::Handlers chart, QWidget* parent = nullptr);
     // Updates the cursors and the strip when the inputs differ from the last ones.
     void setInputs(const MeasurementInputs& inputs);
-    // A new frame: the traces the statistics are taken of and the time base they were taken with.
-    void setFrame(PointList ch1Points, PointList ch2Points, QString timePerDivLabel);
+    // A new frame: the traces the statistics are taken of, the time base they were taken with, and
+    // the period and duty cycle of each channel's whole frame.
+    void setFrame(PointList ch1Points, PointList ch2Points, QString timePerDivLabel,
+                  FrameCycles cycles = {});
 
     // The cursors' positions on the overlay, which covers the chart's display.
     DisplayGeometry display() const { return DisplayGeometry::time(QRectF(rect())); }
@@ -71,6 +74,7 @@ private:
     MeasurementInputs in_;
     bool shown_ = false; // in_ is on the screen
     PointList ch1Points_, ch2Points_;
+    FrameCycles cycles_;
     PointerGestures::Handlers chart_;
     PointerGestures* gestures_;
     Drag drag_ = Drag::none;

@@ -152,7 +152,8 @@ void ScopeScreen::refreshFrame() {
     chart_->frameChanged();
     readout_->setInputs(s, chart_->style());
     if (measurement_->isVisible())
-        measurement_->setFrame(s.ch1Trace, s.ch2Trace, timebaseLabel(s.shownTimebaseIndex()));
+        measurement_->setFrame(s.ch1Trace, s.ch2Trace, timebaseLabel(s.shownTimebaseIndex()),
+                               frameCycles(s));
 }
 
 void ScopeScreen::rebuild() {
@@ -270,7 +271,7 @@ void ScopeScreen::rebuildMeasurement() {
     in.ch2MeasureType = s.ch2MeasureType;
     // The traces come with each frame; a hidden overlay missed the frames since it was shown.
     if (appears)
-        measurement_->setFrame(s.ch1Trace, s.ch2Trace, in.timePerDivLabel);
+        measurement_->setFrame(s.ch1Trace, s.ch2Trace, in.timePerDivLabel, frameCycles(s));
     measurement_->setInputs(in);
 }
 
