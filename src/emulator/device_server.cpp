@@ -98,14 +98,25 @@ void DeviceServer::onReadyRead(QTcpSocket* socket) {
     connection.reader.feed(bytes);
     if (!wasPartial && !connection.waiting)
         connection.limit->stop(); // a new request starts its own read limit
-    serveBuffered(connection);
+    serveBuffered(socket);
 }
 
-void DeviceServer::serveBuffered(Connection& connection) {
-    while (!connection.waiting && !connection.hung && connection.socket) {
+void DeviceServer::serveBuffered(QTcpSocket* socket) {
+    // An answer may end the connection (a drop, a close): it is looked up again every time.
+    for (;;) {
+        const auto found = connections_.find(socket);
+        if (found == connections_.end())
+            return;
+        Connection& connection = *found->second;
+        if (connection.waiting || connection.hung) {
+            armLimit(connection);
+            return;
+        }
         const RequestReader::State state = connection.reader.next();
-        if (state == RequestReader::State::needMore)
-            break;
+        if (state == RequestReader::State::needMore) {
+            armLimit(connection);
+            return;
+        }
         if (state == RequestReader::State::error) {
             const WireError& error = connection.reader.error();
             logRequest(connection, nullptr, error.status, nullptr, 0, 0);
@@ -115,8 +126,6 @@ void DeviceServer::serveBuffered(Connection& connection) {
         }
         serve(connection, connection.reader.request());
     }
-    if (connection.socket)
-        armLimit(connection);
 }
 
 void DeviceServer::serve(Connection& connection, const WireRequest& request) {
@@ -164,18 +173,20 @@ void DeviceServer::serve(Connection& connection, const WireRequest& request) {
             return;
         }
         answer(target, response, keepAlive);
-        if (keepAlive && socket)
-            serveBuffered(target);
     };
     if (decision.delayMs <= 0) {
-        finish();
+        finish(); // the caller reads on
         return;
     }
     if (connection.pause) // may be the timer whose answer is running now
         connection.pause.release()->deleteLater();
     connection.pause = Scheduler::current().createTimer();
     connection.pause->setSingleShot(true);
-    connect(connection.pause.get(), &Timer::timeout, this, finish);
+    connect(connection.pause.get(), &Timer::timeout, this, [this, socket, finish] {
+        finish();
+        if (socket)
+            serveBuffered(socket.data());
+    });
     connection.pause->start(decision.delayMs);
     connection.limit->stop();
 }

@@ -57,7 +57,7 @@ private:
 
     void onNewConnection();
     void onReadyRead(QTcpSocket* socket);
-    void serveBuffered(Connection& connection);
+    void serveBuffered(QTcpSocket* socket);
     void serve(Connection& connection, const WireRequest& request);
     void answer(Connection& connection, const WireResponse& response, bool keepAlive);
     void armLimit(Connection& connection);
