@@ -46,6 +46,30 @@ TEST_F(DiscoveryE2E, ListsExactlyTheVeskAndVelkServicesWithHostAndAddress) {
     state.close();
 }
 
+TEST_F(DiscoveryE2E, FindsTheDeviceEmulatorAndConnectsToIt) {
+    const char* expected = std::getenv("VESK_E2E_EMULATOR_NAME");
+    if (!expected)
+        GTEST_SKIP() << "needs the device emulator announced (scripts/discovery-e2e)";
+    test::LogCapture log;
+    test::FakeContext ctx;
+    ConnectionScreenState state(ctx.context);
+    state.open();
+    ASSERT_TRUE(test::spinUntil([&] { return !state.discoveredServices().empty(); }, 10000))
+        << log.lines().join("\n").toStdString();
+    const DiscoveredDevice found = state.discoveredServices().front();
+    EXPECT_EQ(found.instanceName, QString::fromUtf8(expected));
+    ASSERT_EQ(found.addresses, QStringList{"127.0.0.1"});
+
+    // Chosen from the list as a user would: the program connects to the emulator on port 80.
+    state.connectTo(ConnectionScreenState::deviceIdOf(found), found.addresses.first());
+    ASSERT_TRUE(test::spinUntil([&] { return !ctx.navigator.moves.empty(); }, 5000))
+        << state.errorMessage().value_or("no answer").toStdString();
+    const auto* route = std::get_if<ScopeRoute>(&ctx.navigator.moves.back().route);
+    ASSERT_NE(route, nullptr);
+    EXPECT_EQ(route->ipAddress, "127.0.0.1");
+    state.close();
+}
+
 TEST_F(DiscoveryE2E, WithoutADaemonTheBrowseFailsAtOnceAndIsLogged) {
     if (!std::getenv("VESK_E2E_NO_DAEMON"))
         GTEST_SKIP() << "needs a namespace without avahi-daemon (scripts/discovery-e2e)";

@@ -40,14 +40,47 @@ double shape(int waveform, double sine) {
     case 3:
         return 1.0;
     default:
-        return 0.0; // arbitrary slots are not simulated
+        return 0.0; // arbitrary slots, unless the generator plays them
     }
 }
 
 } // namespace
 
+MockDataGenerator::MockDataGenerator() {
+    // Mid-scale: the generator's zero line until a waveform is stored.
+    arbitrarySlots.fill(QByteArray(256, char(128)));
+}
+
 double MockDataGenerator::uniform() {
     return static_cast<double>(engine()() >> 11) * 0x1.0p-53;
+}
+
+double MockDataGenerator::waveformValue(double sine, double angle) const {
+    const int slot = waveformType - 4;
+    if (!playsArbitrarySlots || slot < 0 || slot >= static_cast<int>(arbitrarySlots.size()))
+        return shape(waveformType, sine);
+    if (!std::isfinite(angle))
+        return std::numeric_limits<double>::quiet_NaN();
+    const QByteArray& samples = arbitrarySlots[static_cast<std::size_t>(slot)];
+    if (samples.isEmpty())
+        return 0.0;
+    // One turn of the phase is one pass through the slot.
+    const double turn = 2 * std::numbers::pi;
+    const double fraction = std::fmod(std::fmod(angle, turn) + turn, turn) / turn;
+    const auto index =
+        std::min<qsizetype>(static_cast<qsizetype>(fraction * samples.size()), samples.size() - 1);
+    return (static_cast<unsigned char>(samples[index]) - 128) / 128.0;
+}
+
+bool MockDataGenerator::startCalibration(std::int64_t nowMs) {
+    if (calibrationMs <= 0 || calibrationInProgress(nowMs))
+        return false;
+    calibrationEndsMs_ = nowMs + calibrationMs;
+    return true;
+}
+
+bool MockDataGenerator::calibrationInProgress(std::int64_t nowMs) const {
+    return calibrationEndsMs_ && nowMs < *calibrationEndsMs_;
 }
 
 void MockDataGenerator::setSamplingRate(int code) {
@@ -97,8 +130,10 @@ QByteArray MockDataGenerator::generateTrace() {
     for (int i = 0; i < 256; ++i) {
         const double noise1 = (uniform() - 0.5) * 10;
         const double noise2 = (uniform() - 0.5) * 10;
-        const double v1 = shape(waveformType, sine) * amplitude * c1 + 2048 + noise1;
-        const double v2 = shape(waveformType, cosine) * amplitude * c2 * h + 2048 + noise2;
+        const double angle = phase + i * step;
+        const double v1 = waveformValue(sine, angle) * amplitude * c1 + 2048 + noise1;
+        const double v2 = waveformValue(cosine, angle + std::numbers::pi / 2) * amplitude * c2 * h +
+                          2048 + noise2;
         const double turnedSine = sine * turnCos + cosine * turnSin;
         cosine = cosine * turnCos - sine * turnSin;
         sine = turnedSine;
@@ -142,7 +177,14 @@ QJsonObject MockDataGenerator::getSystemStatus() const {
         {"ch1_boardgain", 11.0},
     };
     return QJsonObject{
-        {"serial_number", "DEMO-MODE-123"}, {"firmware_version", "0.9.9-DEMO"}, {"params", params}};
+        {"serial_number", serialNumber}, {"firmware_version", firmwareVersion}, {"params", params}};
+}
+
+QJsonObject MockDataGenerator::getSystemStatus(std::int64_t nowMs) const {
+    QJsonObject status = getSystemStatus();
+    if (calibrationMs > 0)
+        status.insert(QStringLiteral("calibration_in_progress"), calibrationInProgress(nowMs));
+    return status;
 }
 
 QJsonObject MockDataGenerator::getDCData() {

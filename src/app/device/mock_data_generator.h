@@ -5,8 +5,11 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QString>
 
+#include <array>
 #include <cstdint>
+#include <optional>
 
 namespace vesk {
 
@@ -14,7 +17,7 @@ class MockDataGenerator {
 public:
     static constexpr double voltsPerCountAtUnitGain = 0.00805664057; // 0.00073242187 x 11
 
-    MockDataGenerator() = default;
+    MockDataGenerator();
 
     int waveformType = 0; // waveform code
     double frequencyHz = 1000.0;
@@ -25,6 +28,25 @@ public:
     int ch2GainIndex = 2;
     double phase = 0.0; // radians; +0.1 per frame, kept within one turn
 
+    // What the status record says the device is. The demo's own words unless a host of the
+    // simulation (the device emulator) names another device.
+    QString serialNumber = QStringLiteral("DEMO-MODE-123");
+    QString firmwareVersion = QStringLiteral("0.9.9-DEMO");
+
+    // The four arbitrary slots of 256 samples (0 to 255, 128 the zero line). The demo stores them
+    // but plays every arbitrary code flat; with playsArbitrarySlots the selected slot is played
+    // as one period of the waveform, as a device does.
+    std::array<QByteArray, 4> arbitrarySlots;
+    bool playsArbitrarySlots = false;
+
+    // How long a calibration runs; 0 (the demo) is a device without one, whose status record
+    // never mentions calibration.
+    int calibrationMs = 0;
+    // Starts a calibration at nowMs (milliseconds of the caller's clock); false when the device
+    // has none or one is already running.
+    bool startCalibration(std::int64_t nowMs);
+    bool calibrationInProgress(std::int64_t nowMs) const;
+
     // Selects a sample-rate code; an unknown code changes nothing.
     void setSamplingRate(int code);
     // Selects a pot value for channel 1 or 2; an unknown value or channel changes nothing.
@@ -33,10 +55,15 @@ public:
     // One 1024-byte frame of kind 0 (both channels interleaved) with fresh noise.
     QByteArray generateTrace();
     QJsonObject getSystemStatus() const;
+    // The status record of a device with a calibration: the same record and whether one runs.
+    QJsonObject getSystemStatus(std::int64_t nowMs) const;
     QJsonObject getDCData();
 
 private:
     double uniform(); // [0, 1) with 53-bit resolution
+    double waveformValue(double sine, double angle) const;
+
+    std::optional<std::int64_t> calibrationEndsMs_;
 };
 
 } // namespace vesk

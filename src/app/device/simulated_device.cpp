@@ -10,10 +10,7 @@
 
 namespace vesk {
 
-SimulatedDevice::SimulatedDevice() {
-    // Mid-scale: the generator's zero line until a waveform is stored.
-    slots_.fill(QByteArray(arbitrarySamples, char(128)));
-}
+SimulatedDevice::SimulatedDevice() = default;
 
 QString SimulatedDevice::address() const {
     return demoDeviceAddress();
@@ -73,14 +70,15 @@ QCoro::Task<DeviceResult<Done>> SimulatedDevice::setVerticalGain(int channel, in
 
 QCoro::Task<DeviceResult<QByteArray>> SimulatedDevice::readArbitrarySlot(int slot) {
     checkArbitrarySlot(slot);
-    const QByteArray& stored = slots_[static_cast<std::size_t>(slot)];
+    const QByteArray& stored = generator_.arbitrarySlots[static_cast<std::size_t>(slot)];
     co_return QByteArray(stored.constData(), stored.size());
 }
 
 QCoro::Task<DeviceResult<Done>> SimulatedDevice::writeArbitrarySlot(int slot, QByteArray samples) {
     checkArbitrarySlot(slot);
     checkArbitrarySamples(samples);
-    slots_[static_cast<std::size_t>(slot)] = QByteArray(samples.constData(), samples.size());
+    generator_.arbitrarySlots[static_cast<std::size_t>(slot)] =
+        QByteArray(samples.constData(), samples.size());
     debugLog(QString::fromLatin1("[ArbUpload][demo] Accepted upload for slot %1 (%2 bytes)")
                  .arg(slot)
                  .arg(samples.size()));

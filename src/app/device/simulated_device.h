@@ -7,8 +7,6 @@
 #include "device/device.h"
 #include "device/mock_data_generator.h"
 
-#include <array>
-
 namespace vesk {
 
 class SimulatedDevice : public Device {
@@ -45,7 +43,6 @@ public:
 
 private:
     MockDataGenerator generator_;
-    std::array<QByteArray, 4> slots_;
 };
 
 } // namespace vesk

@@ -1,0 +1,77 @@
+#pragma once
+
+// The emulator's HTTP server on a plain TCP listener: reads requests as they arrive (several on a
+// kept-alive connection, a hand-made upload on its own), asks the emulated device for each
+// answer, and lets the fault injector delay, fail, drop or withhold it. A request that stops
+// half-way is dropped after the read limit; the server keeps serving every other connection.
+
+#include "faults.h"
+#include "http_wire.h"
+
+#include "common/clock.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <QTcpServer>
+
+#include <functional>
+#include <memory>
+#include <unordered_map>
+
+class QTcpSocket;
+
+namespace vesk::emulator {
+
+class EmulatedDevice;
+class RequestLog;
+
+class DeviceServer : public QObject {
+    Q_OBJECT
+public:
+    // A request that has not arrived whole within this time is dropped.
+    static constexpr int defaultReadLimitMs = 10000;
+    // A kept-alive connection without a request for this long is closed.
+    static constexpr int idleLimitMs = 60000;
+
+    DeviceServer(EmulatedDevice& device, FaultInjector& faults, RequestLog& log,
+                 QObject* parent = nullptr);
+    ~DeviceServer() override;
+
+    bool listen(const QHostAddress& address, quint16 port);
+    QString errorString() const { return server_.errorString(); }
+    quint16 port() const { return server_.serverPort(); }
+    QHostAddress address() const { return server_.serverAddress(); }
+    void setReadLimitMs(int ms) { readLimitMs_ = ms; }
+    void close();
+
+    std::size_t openConnections() const { return connections_.size(); }
+    std::int64_t requestsAnswered() const { return answered_; }
+
+signals:
+    // One request was decided on (answered, failed, dropped or withheld).
+    void requestDone();
+
+private:
+    struct Connection;
+
+    void onNewConnection();
+    void onReadyRead(QTcpSocket* socket);
+    void serveBuffered(QTcpSocket* socket);
+    void serve(Connection& connection, const WireRequest& request);
+    void answer(Connection& connection, const WireResponse& response, bool keepAlive);
+    void armLimit(Connection& connection);
+    void drop(QTcpSocket* socket);
+    void logRequest(const Connection& connection, const WireRequest* request, int status,
+                    const char* fault, int delayMs, qsizetype bytes);
+
+    EmulatedDevice& device_;
+    FaultInjector& faults_;
+    RequestLog& log_;
+    QTcpServer server_;
+    int readLimitMs_ = defaultReadLimitMs;
+    std::unordered_map<QTcpSocket*, std::unique_ptr<Connection>> connections_;
+    std::int64_t answered_ = 0;
+};
+
+} // namespace vesk::emulator

@@ -1,0 +1,59 @@
+#pragma once
+
+// The device's side of every request, on the simulated instrument: the HTTP interface (trace
+// frames, status and DC records, the controls, the slot read and upload, calibration), the Wi-Fi
+// set-up pages and the UDP tones. No sockets here: the server hands each request in and writes the
+// answer out, so that every answer can be checked on its own.
+
+#include "http_wire.h"
+#include "wifi_portal.h"
+
+#include "device/mock_data_generator.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace vesk::emulator {
+
+struct DeviceSettings {
+    QString serialNumber = QStringLiteral("VESK-EMU-0001");
+    QString firmwareVersion = QStringLiteral("2.2.0");
+    int calibrationMs = 3000;
+    WifiState wifiState = WifiState::connected;
+    QString wifiNetwork = QStringLiteral("Emulator-Net");
+    // The address the connected page shows as the device's own.
+    QString shownAddress = QStringLiteral("127.0.0.1");
+};
+
+class EmulatedDevice {
+public:
+    static constexpr double minFrequency = 0.1;
+    static constexpr double maxFrequency = 20000.0;
+    static constexpr double maxDcVolts = 5.0;
+
+    explicit EmulatedDevice(const DeviceSettings& settings = {});
+
+    // The answer to one request at nowMs on the caller's clock.
+    WireResponse handle(const WireRequest& request, std::int64_t nowMs);
+    // A tone datagram ("440.00"): the generator plays that frequency. False (and nothing changes)
+    // for anything that is not a frequency the generator can play.
+    bool applyTone(const QByteArray& datagram);
+
+    MockDataGenerator& generator() { return generator_; }
+    const MockDataGenerator& generator() const { return generator_; }
+    const WifiPortal& wifi() const { return wifi_; }
+
+    static bool isTracePath(const QString& path);
+
+private:
+    WireResponse control(const WireRequest& request);
+    WireResponse arbitrary(const WireRequest& request);
+
+    MockDataGenerator generator_;
+    WifiPortal wifi_;
+};
+
+} // namespace vesk::emulator

@@ -1,0 +1,289 @@
+#include "device_server.h"
+#include "emulated_device.h"
+#include "request_log.h"
+#include "tone_receiver.h"
+
+#include "device/scope_client.h"
+#include "device/tone_link.h"
+
+#include "fake_device.h"
+#include "manual_clock.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace vesk::emulator {
+namespace {
+
+// A client that writes raw bytes and collects whatever comes back.
+struct RawClient {
+    explicit RawClient(quint16 port) {
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        EXPECT_TRUE(
+            test::spinUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }));
+    }
+    void send(const QByteArray& bytes) {
+        socket.write(bytes);
+        socket.flush();
+    }
+    QByteArray readUntil(const std::function<bool(const QByteArray&)>& enough, int ms = 3000) {
+        test::spinUntil(
+            [&] {
+                received += socket.readAll();
+                return enough(received);
+            },
+            ms);
+        return received;
+    }
+    bool closedByServer(int ms = 3000) {
+        return test::spinUntil(
+            [&] {
+                received += socket.readAll();
+                return socket.state() == QAbstractSocket::UnconnectedState;
+            },
+            ms);
+    }
+    QTcpSocket socket;
+    QByteArray received;
+};
+
+int answers(const QByteArray& bytes) {
+    return static_cast<int>(bytes.count("HTTP/1.1 "));
+}
+
+class DeviceServerTest : public ::testing::Test {
+protected:
+    // Made on demand, so that a test can install its manual clock first.
+    DeviceServer& start(FaultPlan plan = {}) {
+        server.reset();
+        faults = std::make_unique<FaultInjector>(plan, 7);
+        server = std::make_unique<DeviceServer>(device, *faults, log);
+        EXPECT_TRUE(server->listen(QHostAddress::LocalHost, 0));
+        return *server;
+    }
+    quint16 port() const { return server->port(); }
+
+    EmulatedDevice device;
+    RequestLog log;
+    std::unique_ptr<FaultInjector> faults;
+    std::unique_ptr<DeviceServer> server;
+};
+
+TEST_F(DeviceServerTest, AKeptConnectionAnswersRequestsInTheirOrder) {
+    start();
+    RawClient client(port());
+    client.send("GET /api/v1/generator/frequency?frequency=250 HTTP/1.1\r\n\r\n"
+                "GET /api/v1/scope/trace HTTP/1.1\r\n\r\n"
+                "GET /api/v1/system/status HTTP/1.1\r\n\r\n");
+    const QByteArray got =
+        client.readUntil([](const QByteArray& b) { return answers(b) == 3 && b.endsWith("}"); });
+    ASSERT_EQ(answers(got), 3) << got.left(300).constData();
+    EXPECT_TRUE(got.contains("Content-Type: application/octet-stream\r\nContent-Length: 1024\r\n"));
+    EXPECT_TRUE(got.contains("\"frequency_hz\":250"));
+    EXPECT_EQ(client.socket.state(), QAbstractSocket::ConnectedState);
+}
+
+TEST_F(DeviceServerTest, TheProgramsHandMadeUploadIsAnsweredAndClosed) {
+    start();
+    QByteArray samples(256, '\0');
+    for (int i = 0; i < 256; ++i)
+        samples[i] = static_cast<char>(i);
+    const auto upload = arbitraryUploadRequest(QStringLiteral("127.0.0.1"), 2, samples);
+    ASSERT_TRUE(upload);
+    // In two pieces, as a slow network would deliver it.
+    RawClient client(port());
+    client.send(upload->left(40));
+    test::spinUntil([] { return false; }, 50);
+    client.send(upload->mid(40));
+    ASSERT_TRUE(client.closedByServer());
+    EXPECT_EQ(parseUploadStatus(QString::fromLatin1(client.received)), 200);
+    EXPECT_EQ(device.generator().arbitrarySlots[2], samples);
+
+    RawClient wrongSlot(port());
+    QByteArray toSlot9 = *upload;
+    wrongSlot.send(toSlot9.replace("slot=2", "slot=9"));
+    ASSERT_TRUE(wrongSlot.closedByServer());
+    EXPECT_EQ(parseUploadStatus(QString::fromLatin1(wrongSlot.received)), 400);
+}
+
+TEST_F(DeviceServerTest, BadRequestsAreRefusedAndTheServerKeepsServing) {
+    start();
+    for (const QByteArray& bad :
+         {QByteArray("GARBAGE\r\n\r\n"),
+          QByteArray("POST /x HTTP/1.1\r\nContent-Length: -1\r\n\r\n"),
+          QByteArray("POST /x HTTP/1.1\r\nContent-Length: 999999\r\n\r\n")}) {
+        RawClient client(port());
+        client.send(bad);
+        ASSERT_TRUE(client.closedByServer()) << bad.constData();
+        EXPECT_TRUE(client.received.startsWith("HTTP/1.1 4")) << client.received.constData();
+    }
+    RawClient after(port());
+    after.send("GET /api/v1/scope/dc HTTP/1.1\r\n\r\n");
+    EXPECT_TRUE(after.readUntil([](const QByteArray& b) { return b.endsWith("}"); })
+                    .startsWith("HTTP/1.1 200 OK"));
+}
+
+TEST_F(DeviceServerTest, ARequestThatStopsHalfWayIsDroppedAfterTheReadLimit) {
+    test::ManualScheduler clock;
+    start().setReadLimitMs(10000);
+    RawClient stalled(port());
+    stalled.send("GET /api/v1/scope/tr");
+    ASSERT_TRUE(test::spinUntil([&] { return server->openConnections() == 1; }));
+    test::spinUntil([] { return false; }, 50); // the bytes arrive
+    clock.advance(9999);
+    test::spinUntil([] { return false; }, 50);
+    EXPECT_EQ(stalled.socket.state(), QAbstractSocket::ConnectedState);
+    clock.advance(1);
+    EXPECT_TRUE(stalled.closedByServer());
+    EXPECT_TRUE(stalled.received.isEmpty());
+}
+
+TEST_F(DeviceServerTest, FaultsFailDropShortenAndWithholdAnswers) {
+    FaultPlan plan;
+    plan.failRate = 1;
+    start(plan);
+    RawClient failing(port());
+    failing.send("GET /api/v1/system/status HTTP/1.1\r\n\r\n");
+    EXPECT_TRUE(failing.readUntil([](const QByteArray& b) { return b.endsWith("\n"); })
+                    .startsWith("HTTP/1.1 500"));
+
+    plan = {};
+    plan.dropRate = 1;
+    start(plan);
+    RawClient dropped(port());
+    dropped.send("GET /api/v1/system/status HTTP/1.1\r\n\r\n");
+    EXPECT_TRUE(dropped.closedByServer());
+    EXPECT_TRUE(dropped.received.isEmpty());
+
+    plan = {};
+    plan.shortFrameRate = 1;
+    start(plan);
+    RawClient shortened(port());
+    shortened.send("GET /api/v1/scope/trace HTTP/1.1\r\n\r\nGET /api/v1/scope/dc HTTP/1.1\r\n\r\n");
+    const QByteArray got =
+        shortened.readUntil([](const QByteArray& b) { return answers(b) == 2 && b.endsWith("}"); });
+    const qsizetype length = got.indexOf("Content-Length: ");
+    ASSERT_GE(length, 0);
+    EXPECT_LT(got.mid(length + 16, got.indexOf("\r\n", length) - length - 16).toInt(), 1024);
+    EXPECT_EQ(answers(got), 2); // only frames are cut; the DC record is whole
+
+    plan = {};
+    plan.hangAfter = 2;
+    start(plan);
+    RawClient hanging(port());
+    hanging.send("GET /api/v1/scope/dc HTTP/1.1\r\n\r\nGET /api/v1/scope/dc HTTP/1.1\r\n\r\n"
+                 "GET /api/v1/scope/dc HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(answers(hanging.readUntil([](const QByteArray& b) { return answers(b) > 2; }, 500)),
+              2);
+    EXPECT_EQ(hanging.socket.state(), QAbstractSocket::ConnectedState);
+    RawClient later(port());
+    later.send("GET /api/v1/scope/dc HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(answers(later.readUntil([](const QByteArray& b) { return !b.isEmpty(); }, 300)), 0);
+}
+
+TEST_F(DeviceServerTest, LatencyHoldsTheAnswerBackOnTheClock) {
+    test::ManualScheduler clock;
+    FaultPlan plan;
+    plan.latencyMs = 50;
+    start(plan);
+    RawClient client(port());
+    client.send("GET /api/v1/scope/dc HTTP/1.1\r\n\r\n");
+    ASSERT_TRUE(test::spinUntil([&] { return faults->requestsSeen() == 1; }));
+    clock.advance(49);
+    EXPECT_TRUE(client.readUntil([](const QByteArray& b) { return !b.isEmpty(); }, 100).isEmpty());
+    clock.advance(1);
+    EXPECT_TRUE(client.readUntil([](const QByteArray& b) { return b.endsWith("}"); })
+                    .startsWith("HTTP/1.1 200"));
+}
+
+TEST(FaultInjector, RatesAndDelaysStayWithinTheirBounds) {
+    FaultPlan plan;
+    plan.latencyMs = 50;
+    plan.jitterMs = 50;
+    plan.failRate = 0.05;
+    plan.dropRate = 0.05;
+    plan.shortFrameRate = 0.2;
+    FaultInjector faults(plan, 12345);
+    constexpr int n = 20000;
+    int failed = 0, dropped = 0, cut = 0;
+    double delaySum = 0;
+    for (int i = 0; i < n; ++i) {
+        const FaultDecision d = faults.next(true);
+        ASSERT_GE(d.delayMs, 50);
+        ASSERT_LE(d.delayMs, 100);
+        delaySum += d.delayMs;
+        failed += d.action == FaultDecision::Action::fail;
+        dropped += d.action == FaultDecision::Action::drop;
+        if (d.frameBytes) {
+            ++cut;
+            ASSERT_LT(*d.frameBytes, 1024);
+        }
+    }
+    // Five standard deviations of each count: a correct injector fails this about once in
+    // three million runs.
+    auto within = [](int count, double p) {
+        const double mean = n * p, sd = std::sqrt(n * p * (1 - p));
+        return std::abs(count - mean) < 5 * sd;
+    };
+    EXPECT_TRUE(within(dropped, 0.05)) << dropped;
+    EXPECT_TRUE(within(failed, 0.95 * 0.05)) << failed; // a drop wins over a failure
+    EXPECT_TRUE(within(cut, 0.9025 * 0.2)) << cut;
+    EXPECT_NEAR(delaySum / n, 75, 1.0);
+
+    // The same seed repeats the run; a plan without faults changes nothing.
+    FaultInjector a(plan, 99), b(plan, 99);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(a.next(true).delayMs, b.next(true).delayMs);
+    FaultInjector none({}, 1);
+    for (int i = 0; i < 100; ++i) {
+        const FaultDecision d = none.next(true);
+        ASSERT_EQ(d.action, FaultDecision::Action::answer);
+        ASSERT_EQ(d.delayMs, 0);
+        ASSERT_FALSE(d.frameBytes);
+    }
+}
+
+TEST_F(DeviceServerTest, TheLogHasALinePerRequestAndNoPassword) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(log.open(dir.filePath("log.jsonl"), nullptr));
+    start();
+    RawClient client(port());
+    client.send("GET /save?ssid=Lab&password=hunter2 HTTP/1.1\r\n\r\n"
+                "GET /api/v1/nothing HTTP/1.1\r\n\r\n");
+    client.readUntil([](const QByteArray& b) { return answers(b) == 2; });
+    QFile file(dir.filePath("log.jsonl"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    const QJsonObject first = QJsonDocument::fromJson(lines[0]).object();
+    EXPECT_EQ(first["path"].toString(), "/save");
+    EXPECT_EQ(first["query"].toString(), "ssid=Lab&password=***");
+    EXPECT_EQ(first["status"].toInt(), 200);
+    EXPECT_EQ(QJsonDocument::fromJson(lines[1]).object()["status"].toInt(), 404);
+    EXPECT_FALSE(lines.join().contains("hunter2"));
+}
+
+TEST(ToneReceiver, ThePianosDatagramsSetTheGeneratorFrequency) {
+    EmulatedDevice device;
+    RequestLog log;
+    ToneReceiver tones(device, log);
+    ASSERT_TRUE(tones.bind(QHostAddress::LocalHost, 0));
+    ToneLink link(QStringLiteral("127.0.0.1"), tones.port());
+    link.open();
+    int received = 0;
+    QObject::connect(&tones, &ToneReceiver::toneReceived, [&](bool) { ++received; });
+    link.send(523.25);
+    ASSERT_TRUE(test::spinUntil([&] { return received == 1; }));
+    EXPECT_EQ(device.generator().frequencyHz, 523.25);
+    link.sendRest();
+    ASSERT_TRUE(test::spinUntil([&] { return received == 2; }));
+    EXPECT_EQ(device.generator().frequencyHz, 1.0);
+}
+
+} // namespace
+} // namespace vesk::emulator
