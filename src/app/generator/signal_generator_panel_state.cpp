@@ -84,11 +84,14 @@ void SignalGeneratorPanelState::throttle(Throttle& t, double value, Send send,
     t.trailing = Scheduler::current().createTimer();
     t.trailing->setSingleShot(true);
     Throttle* pending = &t;
-    connect(t.trailing.get(), &Timer::timeout, this, [this, pending, send, &current] {
+    // The member the value is read from when the timer fires, by address: a lambda that captures
+    // a reference parameter by reference may keep the parameter's own address, gone by then.
+    const double* latest = &current;
+    connect(t.trailing.get(), &Timer::timeout, this, [this, pending, send, latest] {
         if (!open_)
             return;
         pending->lastSendMs = Scheduler::current().nowMs();
-        (controller_.*send)(current);
+        (controller_.*send)(*latest);
     });
     t.trailing->start(throttleMs);
 }
