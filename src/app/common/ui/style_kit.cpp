@@ -64,7 +64,8 @@ void outlinedButton(QAbstractButton* button, const QColor& color, int fontPx) {
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1;"
                                          " border: 1.5px solid %1; border-radius: 6px;"
-                                         " font-size: %2px; font-weight: bold; }"
+                                         " padding: 6px 14px; font-size: %2px;"
+                                         " font-weight: bold; }"
                                          "QPushButton:hover { background: #14FFFFFF; }")
                               .arg(css(color))
                               .arg(fontPx));
