@@ -48,6 +48,10 @@ QLabel* iconLabel(const QString& ligature, int size, const QColor& color) {
     return l;
 }
 
+QColor destructiveColor() {
+    return {0xE5, 0x39, 0x35};
+}
+
 void filledButton(QAbstractButton* button, const QColor& fill, const QColor& disabledFill,
                   int fontPx, const QColor& text) {
     button->setCursor(Qt::PointingHandCursor);
