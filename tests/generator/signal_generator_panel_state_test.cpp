@@ -75,9 +75,15 @@ TEST(GeneratorPanel, TextStepsAndSlider) {
         const char* typed;
         double frequency;
         const char* shown;
-    } frequencies[] = {
-        {"abc", 0.3, "0.3"}, {"99999", 15258, "15258.0"}, {" 440.25 ", 440.25, "440.3"},
-        {"", 0.3, "0.3"},    {"-5", 0.3, "0.3"},          {"inf", 0.3, "0.3"}};
+    } frequencies[] = {{"abc", 0.3, "0.3"},
+                       {"99999", 15258, "15258.0"},
+                       {" 440.25 ", 440.25, "440.3"},
+                       {"", 0.3, "0.3"},
+                       {"-5", 0.3, "0.3"},
+                       {"inf", 15258, "15258.0"},
+                       {"1e999", 15258, "15258.0"},
+                       {"-1e999", 0.3, "0.3"},
+                       {"nan", 0.3, "0.3"}};
     for (const auto& c : frequencies) {
         clock.advance(1000);
         panel.submitFreq(c.typed);

@@ -16,6 +16,7 @@ public:
     struct Dialog {
         QString title;
         QString text;
+        ConfirmStyle style = ConfirmStyle::normal; // of a confirmation
     };
 
     void showNotice(const QString& text) override { notices.append(text); }
@@ -24,8 +25,8 @@ public:
         co_return;
     }
     QCoro::Task<bool> confirm(const QString& title, const QString& text, const QString&,
-                              const QString&) override {
-        confirmations.push_back({title, text});
+                              const QString&, ConfirmStyle style = ConfirmStyle::normal) override {
+        confirmations.push_back({title, text, style});
         bool answer = true;
         if (!confirmAnswers.empty()) {
             answer = confirmAnswers.front();

@@ -12,10 +12,14 @@ namespace vesk {
 
 namespace {
 
+// The typed number, or none for text that is not one. A number beyond what a double holds
+// ("1e999") and "inf" read as an infinity of their sign, so that clamping takes them to a limit.
 std::optional<double> parseNumber(const QString& text) {
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+    if (std::isinf(value) || (ok && !std::isnan(value)))
+        return value;
+    return std::nullopt;
 }
 
 } // namespace
@@ -47,14 +51,26 @@ void SignalGeneratorPanelState::follow() {
     if (shown_.frequency != previous.frequency &&
         std::fabs(shown_.frequency - localFrequency_) > frequencyEchoTolerance) {
         localFrequency_ = shown_.frequency;
-        frequencyText_ = formatFixed(localFrequency_, 1);
+        if (!editingFrequency_)
+            frequencyText_ = formatFixed(localFrequency_, 1);
     }
     if (shown_.dcLevel != previous.dcLevel &&
         std::fabs(shown_.dcLevel - localVoltage_) > voltageEchoTolerance) {
         localVoltage_ = shown_.dcLevel;
-        voltageText_ = formatFixed(localVoltage_, 2);
+        if (!editingVoltage_)
+            voltageText_ = formatFixed(localVoltage_, 2);
     }
     emit changed();
+}
+
+void SignalGeneratorPanelState::editFrequencyText(const QString& text) {
+    frequencyText_ = text;
+    editingFrequency_ = true;
+}
+
+void SignalGeneratorPanelState::editVoltageText(const QString& text) {
+    voltageText_ = text;
+    editingVoltage_ = true;
 }
 
 void SignalGeneratorPanelState::setFrequencyStep(double step) {
@@ -99,6 +115,7 @@ void SignalGeneratorPanelState::throttle(Throttle& t, double value, Send send,
 void SignalGeneratorPanelState::onFreqChangedThrottled(double frequency) {
     localFrequency_ = frequency;
     frequencyText_ = formatFixed(frequency, 1);
+    editingFrequency_ = false;
     emit changed();
     throttle(frequencyThrottle_, frequency, &GeneratorController::setFrequency, localFrequency_);
 }
@@ -106,6 +123,7 @@ void SignalGeneratorPanelState::onFreqChangedThrottled(double frequency) {
 void SignalGeneratorPanelState::onVoltChangedThrottled(double volts) {
     localVoltage_ = volts;
     voltageText_ = formatFixed(volts, 2);
+    editingVoltage_ = false;
     emit changed();
     throttle(voltageThrottle_, volts, &GeneratorController::setDcLevel, localVoltage_);
 }

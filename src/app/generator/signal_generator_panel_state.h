@@ -54,11 +54,13 @@ public:
 
     double localFrequency() const { return localFrequency_; }
     double localVoltage() const { return localVoltage_; }
+    // What a field shows: while the user types, what they typed; otherwise the value last sent
+    // (after Enter, the value that went out, not the text that was typed) or the device's echo.
     const QString& frequencyText() const { return frequencyText_; }
     const QString& voltageText() const { return voltageText_; }
-    // What the user typed so far (submitted later).
-    void editFrequencyText(const QString& text) { frequencyText_ = text; }
-    void editVoltageText(const QString& text) { voltageText_ = text; }
+    // What the user typed so far (submitted later); an echo of the device does not replace it.
+    void editFrequencyText(const QString& text);
+    void editVoltageText(const QString& text);
     double frequencyStep() const { return frequencyStep_; }
     double voltageStep() const { return voltageStep_; }
     void setFrequencyStep(double step);
@@ -68,7 +70,8 @@ public:
     void selectWaveform(int code);
     void onFreqChangedThrottled(double frequency);
     void onVoltChangedThrottled(double volts);
-    // Enter, "done" or a tap outside the field: unreadable text counts as the lower limit.
+    // Enter, "done" or a tap outside the field: unreadable text counts as the lower limit; a
+    // number too large to hold ("1e999", "inf") is above the upper limit and gives it.
     void submitFreq(const QString& text);
     void submitVolt(const QString& text);
     // The minus (-1) and plus (+1) buttons.
@@ -110,6 +113,8 @@ private:
     double localVoltage_;
     QString frequencyText_;
     QString voltageText_;
+    bool editingFrequency_ = false;
+    bool editingVoltage_ = false;
     double frequencyStep_ = 1.0;
     double voltageStep_ = 0.1;
     int lastArbSlot_ = 0;

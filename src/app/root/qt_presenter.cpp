@@ -1,10 +1,9 @@
 #include "root/qt_presenter.h"
 
+#include "root/card_dialog.h"
 #include "root/notice_bar.h"
 #include "root/velk_scope_app.h"
 
-#include <QMessageBox>
-#include <QProgressDialog>
 #include <QPushButton>
 
 #include <QCoro/QCoroSignal>
@@ -26,8 +25,9 @@ void QtPresenter::showNotice(const QString& text) {
 QCoro::Task<> QtPresenter::showMessage(const QString& title, const QString& text) {
     if (!root_)
         co_return;
-    QPointer<QMessageBox> box =
-        new QMessageBox(QMessageBox::NoIcon, title, text, QMessageBox::Ok, root_->window());
+    QPointer<CardDialog> box = new CardDialog(title, text, root_->window());
+    box->addButton(QStringLiteral("OK"), CardDialog::Button::accent, QDialog::Accepted)
+        ->setDefault(true);
     box->open();
     auto finished = qCoro(box.data(), &QDialog::finished);
     co_await finished;
@@ -36,19 +36,24 @@ QCoro::Task<> QtPresenter::showMessage(const QString& title, const QString& text
 }
 
 QCoro::Task<bool> QtPresenter::confirm(const QString& title, const QString& text,
-                                       const QString& confirmLabel, const QString& cancelLabel) {
+                                       const QString& confirmLabel, const QString& cancelLabel,
+                                       ConfirmStyle style) {
     if (!root_)
         co_return false;
-    QPointer<QMessageBox> box =
-        new QMessageBox(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, root_->window());
-    auto* yes = box->addButton(confirmLabel, QMessageBox::AcceptRole);
-    box->addButton(cancelLabel, QMessageBox::RejectRole);
+    const bool destructive = style == ConfirmStyle::destructive;
+    QPointer<CardDialog> box = new CardDialog(title, text, root_->window());
+    auto* no = box->addButton(cancelLabel, CardDialog::Button::quiet, QDialog::Rejected);
+    auto* yes = box->addButton(
+        confirmLabel, destructive ? CardDialog::Button::destructive : CardDialog::Button::accent,
+        QDialog::Accepted);
+    // Enter confirms, unless confirming destroys something: then it cancels.
+    (destructive ? no : yes)->setDefault(true);
     box->open();
     auto finished = qCoro(box.data(), &QDialog::finished);
     co_await finished;
     if (!box)
         co_return false;
-    const bool confirmed = box->clickedButton() == yes;
+    const bool confirmed = box->result() == QDialog::Accepted;
     box->deleteLater();
     co_return confirmed;
 }
@@ -57,15 +62,13 @@ void QtPresenter::showProgress(const QString& text) {
     if (!root_)
         return;
     if (!progress_) {
-        progress_ = new QProgressDialog(root_->window());
-        progress_->setCancelButton(nullptr);
-        progress_->setRange(0, 0); // busy indicator: the flow has no measurable progress
-        progress_->setMinimumDuration(0);
+        // The flow behind it goes on whatever the user presses: only closeProgress() removes it.
+        progress_ = new CardDialog(QString(), text, root_->window());
+        progress_->showBusy();
+        progress_->setDismissible(false);
         progress_->setWindowModality(Qt::WindowModal);
-        progress_->setAutoClose(false);
-        progress_->setAutoReset(false);
     }
-    progress_->setLabelText(text);
+    progress_->setText(text);
     progress_->show();
 }
 

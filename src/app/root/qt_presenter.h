@@ -4,13 +4,13 @@
 
 #include <QPointer>
 
-class QProgressDialog;
-
 namespace vesk {
 
+class CardDialog;
 class VelkScopeApp;
 
-// The window's Presenter: notices go to the root's notice bar, dialogs are modal to the window.
+// The window's Presenter: notices go to the root's notice bar; messages, questions and progress
+// are the program's card dialogs, modal to the window.
 class QtPresenter final : public Presenter {
 public:
     explicit QtPresenter(VelkScopeApp* root);
@@ -19,13 +19,14 @@ public:
     void showNotice(const QString& text) override;
     QCoro::Task<> showMessage(const QString& title, const QString& text) override;
     QCoro::Task<bool> confirm(const QString& title, const QString& text,
-                              const QString& confirmLabel, const QString& cancelLabel) override;
+                              const QString& confirmLabel, const QString& cancelLabel,
+                              ConfirmStyle style = ConfirmStyle::normal) override;
     void showProgress(const QString& text) override;
     void closeProgress() override;
 
 private:
     QPointer<VelkScopeApp> root_;
-    QPointer<QProgressDialog> progress_;
+    QPointer<CardDialog> progress_;
 };
 
 } // namespace vesk

@@ -2,13 +2,17 @@
 
 // How state objects talk to the user without touching a widget: short notices at the bottom of the
 // window, dialogs with an "OK" button, confirmations, and a modal progress dialog. The window's
-// implementation lives in shell/ui; tests use a fake that records what was asked.
+// implementation is the root's QtPresenter; tests use a fake that records what was asked.
 
 #include <QString>
 
 #include <QCoro/QCoroTask>
 
 namespace vesk {
+
+// How a confirmation's confirming button looks: in the accent colour, or red when confirming
+// destroys something the user cannot get back (deleting a song).
+enum class ConfirmStyle { normal, destructive };
 
 class Presenter {
 public:
@@ -20,7 +24,8 @@ public:
     virtual QCoro::Task<> showMessage(const QString& title, const QString& text) = 0;
     // A question with two buttons; true when the user chose the confirming one.
     virtual QCoro::Task<bool> confirm(const QString& title, const QString& text,
-                                      const QString& confirmLabel, const QString& cancelLabel) = 0;
+                                      const QString& confirmLabel, const QString& cancelLabel,
+                                      ConfirmStyle style = ConfirmStyle::normal) = 0;
     // A modal progress dialog that the user cannot dismiss; closeProgress() removes it.
     virtual void showProgress(const QString& text) = 0;
     virtual void closeProgress() = 0;

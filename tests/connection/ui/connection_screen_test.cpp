@@ -6,6 +6,7 @@
 #include "connection/wifi_setup_dialog_state.h"
 #include "settings/theme_manager.h"
 
+#include "await.h"
 #include "fake_device.h"
 #include "fake_navigator.h"
 #include "fake_presenter.h"
@@ -13,6 +14,9 @@
 #include "manual_clock.h"
 
 #include <QApplication>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -57,6 +61,49 @@ TEST(ConnectionScreenView, TheRememberedDeviceIsListedFirstAndHighlighted) {
     EXPECT_GT(highlighted.blue() - highlighted.green(), plain.blue() - plain.green() + 15)
         << highlighted.name().toStdString() << " vs " << plain.name().toStdString();
     EXPECT_GT(border.blue(), 150) << border.name().toStdString();
+    screen.dispose();
+}
+
+// An error line under the address field does not move Connect (nor anything else on the screen).
+TEST(ConnectionScreenView, ConnectStaysWhereItIsWhenAnErrorAppears) {
+    test::ManualScheduler clock;
+    test::FakeServices services;
+    test::FakeHttpServer device;
+    device.setRoute("/api/v1/system/status", {.status = 404});
+    test::FakeContext ctx;
+    ConnectionScreen screen(ctx.context);
+    screen.resize(1280, 800);
+    screen.show();
+    QPushButton* connect = nullptr;
+    for (auto* b : screen.panel()->findChildren<QPushButton*>())
+        if (b->text() == "Connect")
+            connect = b;
+    ASSERT_NE(connect, nullptr);
+    // Where Connect is on the screen (the panel is shown, scaled to fit, in a graphics view).
+    auto shownAt = [&] {
+        QCoreApplication::processEvents();
+        const QGraphicsProxyWidget* proxy = screen.panel()->graphicsProxyWidget();
+        const QPointF inScene = proxy->mapToScene(connect->mapTo(screen.panel(), QPoint()));
+        return proxy->scene()->views().value(0)->mapFromScene(inScene);
+    };
+    const QPoint before = shownAt();
+
+    const struct {
+        QString typed;
+        QString error;
+    } cases[] = {
+        {"", "Please enter an IP address."},
+        {"no such/host", "Cannot connect to device (no such/host)."},
+        {device.address(), "Device found at " + device.address() + " but returned status 404"}};
+    for (const auto& c : cases) {
+        screen.setAddress(c.typed);
+        test::await(screen.state().connectTo(std::nullopt, std::nullopt));
+        bool shown = false;
+        for (auto* l : screen.panel()->findChildren<QLabel*>())
+            shown = shown || (l->text() == c.error && l->isVisibleTo(screen.panel()));
+        EXPECT_TRUE(shown) << c.error.toStdString();
+        EXPECT_EQ(shownAt(), before) << c.error.toStdString();
+    }
     screen.dispose();
 }
 

@@ -66,5 +66,65 @@ TEST(GeneratorPanelView, FollowsTheControllerAndSubmitsTheFieldWhenLeft) {
               std::lround(SignalGeneratorPanelState::sliderPosition(440) * 10000));
 }
 
+// Enter in a field sends the value and shows what went out, not what was typed, though the field
+// keeps the focus; an echo of the device then shows too, but never over text being typed.
+TEST(GeneratorPanelView, EnterShowsTheValueSentAndThenTheDevicesEcho) {
+    test::ManualScheduler clock;
+    test::FakeContext ctx;
+    const auto device = std::make_shared<SimulatedDevice>();
+    GeneratorController generator(ctx.context, device);
+    SignalGeneratorPanel panel(generator);
+    panel.resize(1280, 100);
+    panel.show();
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    EXPECT_EQ(panel.arbButton()->toolTip(),
+              "Arbitrary waveforms: click to play a slot; hold to edit it");
+
+    auto enter = [&](QLineEdit* field, const char* typed) {
+        clock.advance(1000); // past the throttle: each value goes out at once
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, typed);
+        QTest::keyClick(field, Qt::Key_Return);
+    };
+    const struct {
+        const char* typed;
+        double sent;
+        const char* shown;
+    } frequencies[] = {{"abc", 0.3, "0.3"},
+                       {"99999", 15258, "15258.0"},
+                       {"1e999", 15258, "15258.0"},
+                       {"440.25", 440.25, "440.3"}};
+    QLineEdit* frequency = panel.frequencyField();
+    for (const auto& c : frequencies) {
+        enter(frequency, c.typed);
+        EXPECT_EQ(device->generator().frequencyHz, c.sent) << c.typed;
+        EXPECT_TRUE(frequency->hasFocus()) << c.typed;
+        EXPECT_EQ(frequency->text(), c.shown) << c.typed;
+    }
+    DeviceParams echo;
+    echo.frequency = 1200;
+    generator.applyDeviceParams(echo);
+    EXPECT_EQ(frequency->text(), "1200.0");
+    frequency->selectAll();
+    QTest::keyClicks(frequency, "75");
+    echo.frequency = 1300;
+    generator.applyDeviceParams(echo);
+    EXPECT_EQ(frequency->text(), "75");
+    clock.advance(1000);
+    QTest::keyClick(frequency, Qt::Key_Return);
+    EXPECT_EQ(device->generator().frequencyHz, 75.0);
+    EXPECT_EQ(frequency->text(), "75.0");
+
+    generator.setWaveform(dcWaveform);
+    enter(panel.voltageField(), "7");
+    EXPECT_EQ(device->generator().dcVolts, 5.0);
+    EXPECT_EQ(panel.voltageField()->text(), "5.00");
+    enter(panel.voltageField(), "x");
+    EXPECT_EQ(device->generator().dcVolts, 0.0);
+    EXPECT_EQ(panel.voltageField()->text(), "0.00");
+}
+
 } // namespace
 } // namespace vesk

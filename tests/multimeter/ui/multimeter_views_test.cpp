@@ -1,10 +1,16 @@
 #include "multimeter/ui/multimeter_graph_screen.h"
 #include "multimeter/ui/multimeter_screen.h"
 
+#include "settings/theme_manager.h"
+
 #include "fake_services.h"
+#include "manual_clock.h"
 
 #include <QChart>
+#include <QChartView>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QLineSeries>
 #include <QPushButton>
 #include <QTest>
 #include <QValueAxis>
@@ -69,6 +75,99 @@ TEST(TrendView, WaitsForDataThenFollowsTheHistories) {
     EXPECT_DOUBLE_EQ(y->min(), 2.7);
     EXPECT_DOUBLE_EQ(y->max(), 3.7);
     EXPECT_EQ(x->titleText(), "Time (s)");
+}
+
+class TrendDrawingTest : public ::testing::Test {
+protected:
+    test::FakeServices services;
+    test::ManualScheduler clock;
+    ThemeManager& theme = ThemeManager::instance();
+    void SetUp() override {
+        theme.setCh1Color(QColor(255, 0, 0));
+        theme.setCh2Color(QColor(0, 0, 255));
+    }
+    void TearDown() override { theme.resetToDefaults(); }
+
+    // The first and last column of a part of a widget's picture holding a pixel of about that
+    // colour (-1 for none).
+    static std::pair<int, int> columnsOf(QWidget& widget, const QRect& part, const QColor& colour) {
+        const QImage image = widget.grab(part).toImage();
+        int first = -1, last = -1;
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                        std::abs(c.blue() - colour.blue()) <
+                    60) {
+                    first = first < 0 ? part.left() + x : first;
+                    last = part.left() + x;
+                    break;
+                }
+            }
+        return {first, last};
+    }
+};
+
+// Each reading adds a segment that grows out of the line's end over 150 ms; the line before it is
+// drawn whole all the time (no redraw from the left). A new channel colour shows at once.
+TEST_F(TrendDrawingTest, NewReadingsGrowOutOfTheLineAndTheColoursFollowTheSettings) {
+    MultimeterGraphScreen view;
+    view.resize(900, 600);
+    view.show();
+    auto* series = qobject_cast<QLineSeries*>(view.chart()->series().value(0));
+    const QGraphicsView* chartView = view.chart()->scene()->views().value(0);
+    ASSERT_TRUE(series && chartView);
+    // The chart as it is shown: its view's viewport, and points on it.
+    QWidget& shown = *chartView->viewport();
+    auto inView = [&](const QPointF& inChart) {
+        return chartView->mapFromScene(view.chart()->mapToScene(inChart));
+    };
+    auto at = [&](double seconds, double volts) {
+        return inView(view.chart()->mapToPosition(QPointF(seconds, volts), series));
+    };
+    auto column = [&](double seconds) { return at(seconds, 1.0).x(); };
+    // The band of the plot around a level (the lines are flat), without the legend above.
+    auto lines = [&](const QColor& colour, double volts = 1.0) {
+        const QRectF plot = view.chart()->plotArea();
+        const int row = at(0, volts).y();
+        return columnsOf(shown,
+                         QRect(QPoint(inView(plot.topLeft()).x(), row - 8),
+                               QPoint(inView(plot.bottomRight()).x(), row + 8)),
+                         colour);
+    };
+    PointList ch1{{0, 1.0}}, ch2{{0, 2.0}};
+    view.setInputs(ch1, ch2);
+    for (int reading = 1; reading <= 12; ++reading) {
+        ch1.emplace_back(reading, 1.0);
+        ch2.emplace_back(reading, 2.0);
+        view.setInputs(ch1, ch2);
+        QCoreApplication::processEvents();
+        auto [first, last] = lines(Qt::red);
+        EXPECT_NEAR(first, column(0), 3) << reading;
+        EXPECT_NEAR(last, column(reading - 1), 3) << reading;
+        clock.advance(MultimeterGraphScreen::animationMs / 2);
+        QCoreApplication::processEvents();
+        last = lines(Qt::red).second;
+        EXPECT_GT(last, column(reading - 1) + 10) << reading;
+        EXPECT_LT(last, column(reading) - 10) << reading;
+        clock.advance(MultimeterGraphScreen::animationMs / 2);
+        QCoreApplication::processEvents();
+        std::tie(first, last) = lines(Qt::red);
+        EXPECT_NEAR(first, column(0), 3) << reading;
+        EXPECT_NEAR(last, column(reading), 3) << reading;
+        EXPECT_EQ(series->points().size(), reading + 1);
+    }
+    EXPECT_NEAR(lines(Qt::blue, 2.0).second, column(12), 3);
+
+    theme.setCh1Color(QColor(0, 200, 0));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lines(Qt::red).first, -1);
+    EXPECT_NEAR(lines(QColor(0, 200, 0)).second, column(12), 3);
+    QStringList legend;
+    for (auto* label : view.findChildren<QLabel*>())
+        if (label->palette().color(QPalette::WindowText) == QColor(0, 200, 0))
+            legend << label->text();
+    EXPECT_EQ(legend, QStringList{"CH1"});
 }
 
 } // namespace

@@ -7,7 +7,11 @@
 #include <QCoreApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include <array>
 
 #include <cmath>
 
@@ -189,6 +193,46 @@ TEST(ScopeChart, XyShowsOnlyTheCurveOnItsOwnAxes) {
     EXPECT_EQ(image.pixelColor(column, rowOf(0.5)), QColor(0, 255, 0));
     EXPECT_NE(image.pixelColor(column, rowOf(2.5)), QColor(0, 255, 0)); // two points only
     EXPECT_NE(image.pixelColor(20, rowOf(1.0)), QColor(255, 0, 0));     // no time traces
+}
+
+// Clip marks are left out on screen where a widget floats over the chart (the control bar's
+// buttons leave gaps between them, where a row of red dots ran through the bar); a picture of the
+// chart, which has no control bar on it, keeps them all.
+TEST(ScopeChart, ClipMarksStayOutOfTheWidgetsOverTheChart) {
+    ScopeState state;
+    state.triggerLineVisible = false;
+    state.channelSelection = 1;
+    for (int i = 0; i < 256; ++i)
+        state.ch1ClipMarks.emplace_back(i, 3.0);
+    QWidget window;
+    window.resize(510, 350);
+    ScopeChart chart(&window);
+    chart.resize(510, 350);
+    chart.setStyle(testStyle());
+    chart.setState(&state);
+    auto* bar = new QWidget(&window); // paints nothing: what is under it shows through its gaps
+    bar->setGeometry(10, rowOf(3.0) - 15, 200, 30);
+    chart.setCoveredBy({bar});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+
+    // Red pixels of the marks' row, left of the bar, under it, and right of it.
+    auto reds = [](const QImage& image) {
+        std::array<int, 3> count{};
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, rowOf(3.0));
+            if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
+                ++count[x < 10 ? 0 : x < 210 ? 1 : 2];
+        }
+        return count;
+    };
+    const auto onScreen = reds(window.screen()->grabWindow(window.winId()).toImage());
+    EXPECT_GT(onScreen[0], 0);
+    EXPECT_EQ(onScreen[1], 0) << "no mark under the bar";
+    EXPECT_GT(onScreen[2], 100);
+    const auto picture = reds(chart.grab().toImage());
+    EXPECT_GT(picture[1], 100) << "a picture of the chart keeps every mark";
 }
 
 TEST(ScaleReadout, ShowsScalesAndClipping) {

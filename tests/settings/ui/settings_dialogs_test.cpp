@@ -6,6 +6,7 @@
 #include "fake_services.h"
 #include "manual_clock.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QKeySequence>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace vesk {
@@ -53,7 +55,7 @@ TEST_F(SettingsDialogTest, SlidersAndSwitchesWriteThroughAndShowTheStoredValue) 
     } cases[] = {
         {"Beep Threshold", 4, "continuity_beep_threshold_ohms", 2.5, "2.5 \u03A9"},
         {"Beep Pitch", 40, "continuity_beep_pitch_hz", 4500, "4500 Hz"},
-        {"Beep Volume", 17, "continuity_beep_volume", 0.85, "85%"},
+        {"Beep Volume", 10, "continuity_beep_volume", 0.5, "50%"},
         {"Trace Thickness", 8, "trace_thickness", 5, "5.0"},
         {"Cursor Thickness", 0, "cursor_thickness", 0.5, "0.5"},
     };
@@ -97,6 +99,40 @@ TEST_F(SettingsDialogTest, SlidersAndSwitchesWriteThroughAndShowTheStoredValue) 
     EXPECT_EQ(theme.continuityBeepPitch(), ThemeManager::defaultContinuityBeepPitch);
     EXPECT_EQ(theme.traceThickness(), ThemeManager::defaultTraceThickness);
     EXPECT_TRUE(labels(dialog).contains("2500 Hz"));
+}
+
+// A wheel turned over a slider scrolls the dialog unless that slider has the focus; Restore
+// Defaults is in view without scrolling in the program's 1280x800 window.
+TEST_F(SettingsDialogTest, TheWheelScrollsPastSlidersAndRestoreDefaultsIsInView) {
+    QWidget window;
+    window.resize(1280, 800);
+    window.show();
+    SettingsDialog dialog(&window);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+
+    QSlider* cursor = slider(dialog, "Cursor Thickness");
+    ASSERT_NE(cursor, nullptr);
+    auto notch = [&] {
+        const QPointF at = QRectF(cursor->rect()).center();
+        QWheelEvent wheel(at, cursor->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(cursor, &wheel);
+        return wheel.isAccepted();
+    };
+    EXPECT_FALSE(notch()) << "left to the dialog's scrolling";
+    EXPECT_EQ(theme.cursorThickness(), ThemeManager::defaultCursorThickness);
+    cursor->setFocus();
+    EXPECT_TRUE(notch());
+    EXPECT_LT(theme.cursorThickness(), ThemeManager::defaultCursorThickness);
+
+    QPushButton* restore = nullptr;
+    for (auto* b : dialog.findChildren<QPushButton*>())
+        if (b->text() == "Restore Defaults")
+            restore = b;
+    ASSERT_NE(restore, nullptr);
+    EXPECT_EQ(restore->visibleRegion().boundingRect(), restore->rect());
 }
 
 // A colour picked in the picker is applied while the user drags: it reaches the chart at once.

@@ -48,6 +48,10 @@ QLabel* iconLabel(const QString& ligature, int size, const QColor& color) {
     return l;
 }
 
+QColor destructiveColor() {
+    return {0xE5, 0x39, 0x35};
+}
+
 void filledButton(QAbstractButton* button, const QColor& fill, const QColor& disabledFill,
                   int fontPx, const QColor& text) {
     button->setCursor(Qt::PointingHandCursor);
@@ -64,7 +68,8 @@ void outlinedButton(QAbstractButton* button, const QColor& color, int fontPx) {
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1;"
                                          " border: 1.5px solid %1; border-radius: 6px;"
-                                         " font-size: %2px; font-weight: bold; }"
+                                         " padding: 6px 14px; font-size: %2px;"
+                                         " font-weight: bold; }"
                                          "QPushButton:hover { background: #14FFFFFF; }")
                               .arg(css(color))
                               .arg(fontPx));

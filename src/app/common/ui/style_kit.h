@@ -34,6 +34,8 @@ QLabel* label(const QString& text, const Text& style);
 // A Material icon (a ligature of the icon font) in a colour.
 QLabel* iconLabel(const QString& ligature, int size, const QColor& color);
 
+// The fill of a button whose action destroys something the user cannot get back.
+QColor destructiveColor();
 // A rounded button filled with a colour; a paler fill when disabled.
 void filledButton(QAbstractButton* button, const QColor& fill, const QColor& disabledFill,
                   int fontPx = 15, const QColor& text = Qt::white);
@@ -67,7 +69,8 @@ struct TitleBar {
 };
 TitleBar titleBar(std::function<void()> onBack);
 // A title-bar action: a 24-pixel Material icon on a 40-pixel flat button, with a tooltip.
-QToolButton* titleAction(const QString& ligature, const QString& tip, const QColor& color = Qt::white);
+QToolButton* titleAction(const QString& ligature, const QString& tip,
+                         const QColor& color = Qt::white);
 // Repaints such an action's icon (its ligature kept from titleAction) in another colour.
 void paintTitleAction(QToolButton* action, const QColor& color);
 

@@ -148,10 +148,20 @@ QWidget* ConnectionScreen::buildPanel() {
                  {QColor(255, 255, 255, 0x1F), white, QColor(255, 255, 255, 0x4D), accent}, 15);
     connect(address_, &QLineEdit::textChanged, this,
             [this](const QString& text) { state_->setAddressText(text); });
-    right->addWidget(address_);
+    // The error line under the field has its room whether or not there is an error, so that
+    // Connect and everything below it stay where they are when one appears (two lines hold the
+    // messages about any ordinary address).
+    auto* fieldAndError = new QVBoxLayout();
+    fieldAndError->setSpacing(6);
+    fieldAndError->addWidget(address_);
     error_ = textLabel({}, 13, false, QColor(0xEF, 0x53, 0x50));
     error_->setWordWrap(true);
-    right->addWidget(error_);
+    error_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    const QRect twoLines = error_->fontMetrics().boundingRect(
+        QRect(0, 0, 1000, 1000), Qt::TextWordWrap, QStringLiteral("A\nA"));
+    error_->setMinimumHeight(twoLines.height());
+    fieldAndError->addWidget(error_);
+    right->addLayout(fieldAndError);
 
     connect_ = new QPushButton(QStringLiteral("Connect"));
     connect_->setMinimumHeight(44);
@@ -186,7 +196,6 @@ void ConnectionScreen::rebuild() {
     connect_->setEnabled(!busy);
     connect_->setText(busy ? QString() : QStringLiteral("Connect"));
     connectSpinner_->setVisible(busy);
-    error_->setVisible(state_->errorMessage().has_value());
     error_->setText(state_->errorMessage().value_or(QString()));
     rebuildList();
     panel_->adjustSize();
@@ -250,8 +259,11 @@ void ConnectionScreen::connectTyped() {
 void ConnectionScreen::fitPanel() {
     if (!view_ || !proxy_)
         return;
-    const QSizeF natural = panel_->sizeHint().expandedTo(panel_->minimumSizeHint());
-    panel_->resize(panelWidth, static_cast<int>(natural.height()));
+    // The height at the panel's own width: a wrapped text's size hint assumes a width of its own
+    // choosing, so the panel would change height with the text of the error line.
+    const QSize natural = panel_->sizeHint().expandedTo(panel_->minimumSizeHint());
+    panel_->resize(panelWidth, panel_->hasHeightForWidth() ? panel_->heightForWidth(panelWidth)
+                                                           : natural.height());
     const QSizeF area = size();
     const qreal scale = std::min(
         {1.0, area.width() / panelWidth, area.height() / std::max<qreal>(1.0, panel_->height())});

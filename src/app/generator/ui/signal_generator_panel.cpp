@@ -89,6 +89,7 @@ SignalGeneratorPanel::SignalGeneratorPanel(GeneratorController& controller, QWid
     style::toggleBox(arb_, accent, style::Corners::all);
     arb_->setMinimumHeight(40);
     arb_->setMinimumWidth(64);
+    arb_->setToolTip(QStringLiteral("Arbitrary waveforms: click to play a slot; hold to edit it"));
     connect(arb_, &QPushButton::clicked, this, [this] {
         refresh();
         state_->handleArbTap();
@@ -230,10 +231,10 @@ void SignalGeneratorPanel::refresh() {
     arb_->setText(s.isArb() ? QStringLiteral("Arb%1").arg(s.arbSlot() + 1) : QStringLiteral("ARB"));
     controls_->setCurrentIndex(s.showsDc() ? 1 : 0);
 
-    // What the user is typing stays until it is submitted.
-    if (!frequencyField_->hasFocus() && frequencyField_->text() != s.frequencyText())
+    // The state keeps what the user is typing until it is submitted, and then the value sent.
+    if (frequencyField_->text() != s.frequencyText())
         frequencyField_->setText(s.frequencyText());
-    if (!voltageField_->hasFocus() && voltageField_->text() != s.voltageText())
+    if (voltageField_->text() != s.voltageText())
         voltageField_->setText(s.voltageText());
     {
         const QSignalBlocker quiet(frequencySlider_);

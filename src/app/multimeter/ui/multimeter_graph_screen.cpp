@@ -1,14 +1,14 @@
 #include "multimeter/ui/multimeter_graph_screen.h"
 
+#include "common/clock.h"
 #include "common/number_format.h"
 #include "common/ui/card_panel.h"
 #include "common/ui/style_kit.h"
 #include "multimeter/readings.h"
-#include "settings/app_colors.h"
+#include "settings/theme_manager.h"
 
 #include <QChart>
 #include <QChartView>
-#include <QEasingCurve>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,19 +29,17 @@ const QColor panelGrey(0x2A, 0x2A, 0x2E);
 const QColor outline(0x42, 0xA5, 0xF5, 0x55);
 const QColor faint(255, 255, 255, 0x26);
 
-QWidget* legendItem(const QString& name, const QColor& color) {
+QWidget* legendItem(const QString& name, QWidget** square, QLabel** label) {
     auto* w = new QWidget();
     auto* row = new QHBoxLayout(w);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    auto* square = new QLabel();
-    square->setFixedSize(10, 10);
-    square->setAutoFillBackground(true);
-    QPalette p = square->palette();
-    p.setColor(QPalette::Window, color);
-    square->setPalette(p);
-    row->addWidget(square);
-    row->addWidget(style::label(name, {13, true, color}));
+    *square = new QWidget();
+    (*square)->setFixedSize(10, 10);
+    (*square)->setAutoFillBackground(true);
+    row->addWidget(*square);
+    *label = style::label(name, {13, true, Qt::white});
+    row->addWidget(*label);
     return w;
 }
 
@@ -82,32 +80,34 @@ MultimeterGraphScreen::MultimeterGraphScreen(QWidget* parent)
     heading->addStretch(1);
     heading->addWidget(style::label(QStringLiteral("DC Voltage Trend"), {16, true, Qt::white}));
     heading->addStretch(1);
-    heading->addWidget(legendItem(QStringLiteral("CH1"), AppColors::ch1Color()));
+    heading->addWidget(legendItem(QStringLiteral("CH1"), &legend_[0].square, &legend_[0].name));
     heading->addSpacing(8);
-    heading->addWidget(legendItem(QStringLiteral("CH2"), AppColors::ch2Color()));
+    heading->addWidget(legendItem(QStringLiteral("CH2"), &legend_[1].square, &legend_[1].name));
     column->addLayout(heading);
 
     chart_->setBackgroundVisible(false);
     chart_->setPlotAreaBackgroundVisible(false);
     chart_->legend()->hide();
     chart_->setMargins(QMargins(4, 4, 4, 4));
-    chart_->setAnimationOptions(QChart::SeriesAnimations);
-    chart_->setAnimationDuration(animationMs);
-    chart_->setAnimationEasingCurve(QEasingCurve::Linear);
-    const QColor colours[] = {AppColors::ch1Color(), AppColors::ch2Color()};
+    // Qt Charts' own series animation redraws every line from the left at each replace: the trend
+    // animates its new readings itself (drawLines).
+    chart_->setAnimationOptions(QChart::NoAnimation);
     QLineSeries* lines[] = {ch1_, ch2_};
     for (int i = 0; i < 2; ++i) {
-        QPen pen(colours[i], 2);
-        lines[i]->setPen(pen);
         chart_->addSeries(lines[i]);
         marks_[i] = new QScatterSeries();
         marks_[i]->setMarkerSize(12);
-        marks_[i]->setColor(colours[i]);
         marks_[i]->setBorderColor(Qt::white);
-        marks_[i]->setPen(QPen(Qt::white, 2));
         chart_->addSeries(marks_[i]);
         connect(lines[i], &QLineSeries::pressed, this, &MultimeterGraphScreen::showValuesAt);
     }
+    applyColours();
+    auto& theme = ThemeManager::instance();
+    colours_ = subscribeAll({&theme.ch1ColorNotifier, &theme.ch2ColorNotifier},
+                            [this] { applyColours(); });
+    animation_ = Scheduler::current().createTimer();
+    animation_->setSingleShot(true);
+    connect(animation_.get(), &Timer::timeout, this, &MultimeterGraphScreen::animationFrame);
     styleAxis(xAxis_);
     styleAxis(yAxis_);
     xAxis_->setTitleText(QStringLiteral("Time (s)"));
@@ -135,10 +135,29 @@ MultimeterGraphScreen::MultimeterGraphScreen(QWidget* parent)
     setInputs({}, {});
 }
 
+MultimeterGraphScreen::~MultimeterGraphScreen() = default;
+
 void MultimeterGraphScreen::setInputs(const PointList& ch1History, const PointList& ch2History,
                                       bool paused) {
-    ch1_->replace(QList<QPointF>(ch1History.begin(), ch1History.end()));
-    ch2_->replace(QList<QPointF>(ch2History.begin(), ch2History.end()));
+    const PointList* histories[] = {&ch1History, &ch2History};
+    bool growing = false;
+    for (int i = 0; i < 2; ++i) {
+        Line& line = lines_[i];
+        QList<QPointF> readings(histories[i]->begin(), histories[i]->end());
+        // Readings later than the last one shown grow out of it, when it is still the reading
+        // before them; anything else (a fresh history) is drawn as it is at once.
+        qsizetype settled = readings.size();
+        if (!line.readings.isEmpty()) {
+            while (settled > 0 && readings[settled - 1].x() > line.readings.back().x())
+                --settled;
+        }
+        const bool grows = settled > 0 && settled < readings.size() &&
+                           readings[settled - 1] == line.readings.back();
+        line.growsFrom = grows ? std::optional<QPointF>(line.readings.back()) : std::nullopt;
+        line.settled = grows ? settled : readings.size();
+        line.readings = std::move(readings);
+        growing = growing || grows;
+    }
     ch1_->setVisible(!ch1History.empty());
     ch2_->setVisible(!ch2History.empty());
     const TrendRange range = trendRange(ch1History, ch2History);
@@ -149,6 +168,55 @@ void MultimeterGraphScreen::setInputs(const PointList& ch1History, const PointLi
                       : empty ? QStringLiteral("Paused: press run to read")
                               : QStringLiteral("Paused"));
     waiting_->setVisible(empty || paused);
+    if (growing) {
+        animationStartMs_ = Scheduler::current().nowMs();
+        animation_->start(animationFrameMs);
+        drawLines(0);
+    } else {
+        animation_->stop();
+        drawLines(1);
+    }
+}
+
+void MultimeterGraphScreen::drawLines(double share) {
+    QLineSeries* series[] = {ch1_, ch2_};
+    for (int i = 0; i < 2; ++i) {
+        const Line& line = lines_[i];
+        QList<QPointF> shown = line.readings;
+        if (line.growsFrom && share < 1)
+            for (qsizetype k = line.settled; k < shown.size(); ++k)
+                shown[k] = *line.growsFrom + (shown[k] - *line.growsFrom) * share;
+        series[i]->replace(shown);
+    }
+}
+
+void MultimeterGraphScreen::animationFrame() {
+    const std::int64_t elapsed = Scheduler::current().nowMs() - animationStartMs_;
+    if (elapsed < animationMs) {
+        // The last frame falls on the end of the animation, not up to a frame after it.
+        animation_->start(
+            static_cast<int>(std::min<std::int64_t>(animationFrameMs, animationMs - elapsed)));
+        drawLines(static_cast<double>(elapsed) / animationMs);
+        return;
+    }
+    for (Line& line : lines_)
+        line.growsFrom.reset();
+    drawLines(1);
+}
+
+void MultimeterGraphScreen::applyColours() {
+    const QColor colours[] = {ThemeManager::instance().ch1Color(),
+                              ThemeManager::instance().ch2Color()};
+    QLineSeries* lines[] = {ch1_, ch2_};
+    for (int i = 0; i < 2; ++i) {
+        lines[i]->setPen(QPen(colours[i], 2));
+        marks_[i]->setColor(colours[i]);
+        marks_[i]->setPen(QPen(Qt::white, 2));
+        QPalette square = legend_[i].square->palette();
+        square.setColor(QPalette::Window, colours[i]);
+        legend_[i].square->setPalette(square);
+        style::applyText(legend_[i].name, {13, true, colours[i]});
+    }
 }
 
 bool MultimeterGraphScreen::isWaiting() const {
@@ -158,10 +226,9 @@ bool MultimeterGraphScreen::isWaiting() const {
 void MultimeterGraphScreen::showValuesAt(const QPointF& value) {
     QStringList lines;
     const QString names[] = {QStringLiteral("CH1"), QStringLiteral("CH2")};
-    QLineSeries* series[] = {ch1_, ch2_};
     for (int i = 0; i < 2; ++i) {
         marks_[i]->clear();
-        if (const auto point = nearest(series[i]->points(), value.x())) {
+        if (const auto point = nearest(lines_[i].readings, value.x())) {
             marks_[i]->append(*point);
             lines << QStringLiteral("%1: %2 s, %3 V")
                          .arg(names[i], formatFixed(point->x(), 1), formatFixed(point->y(), 3));

@@ -1,8 +1,15 @@
 #pragma once
 
+#include "settings/observable.h"
 #include "signal/point_list.h"
 
+#include <QList>
+#include <QPointF>
 #include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
 
 class QChart;
 class QChartView;
@@ -13,16 +20,21 @@ class QValueAxis;
 
 namespace vesk {
 
+class Timer;
+
 // The DC voltage trend: both channels' DC readings against time in a line chart on a darkened
 // ground, in a panel of at most 800 x 500. A press on the chart marks the nearest readings and
-// shows their values.
+// shows their values. A new reading's segment grows out of the last one over animationMs; what
+// was drawn before stays as it is. The channels' colours follow the settings store.
 class MultimeterGraphScreen : public QWidget {
     Q_OBJECT
 public:
     static constexpr QSize largestPanel{800, 500};
     static constexpr int animationMs = 150;
+    static constexpr int animationFrameMs = 16;
 
     explicit MultimeterGraphScreen(QWidget* parent = nullptr);
+    ~MultimeterGraphScreen() override;
     // The histories of the DC feed (read, never kept); paused: acquisition is paused.
     void setInputs(const PointList& ch1History, const PointList& ch2History, bool paused = false);
 
@@ -34,8 +46,23 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // One channel's line: the readings it shows when settled, and where its new readings grow
+    // from (the last reading shown before them), while they grow.
+    struct Line {
+        QList<QPointF> readings;
+        qsizetype settled = 0; // readings before this index are drawn where they are
+        std::optional<QPointF> growsFrom;
+    };
+    struct LegendItem {
+        QWidget* square = nullptr;
+        QLabel* name = nullptr;
+    };
     void showValuesAt(const QPointF& value);
     void layoutPanel();
+    void applyColours();
+    // Draws the new readings a share (0 to 1) of the way from where they grow to where they are.
+    void drawLines(double share);
+    void animationFrame();
 
     QWidget* panel_;
     QChartView* view_;
@@ -46,6 +73,11 @@ private:
     QValueAxis* xAxis_;
     QValueAxis* yAxis_;
     QLabel* waiting_;
+    LegendItem legend_[2];
+    Line lines_[2];
+    std::unique_ptr<Timer> animation_;
+    std::int64_t animationStartMs_ = 0;
+    Subscription colours_;
 };
 
 } // namespace vesk

@@ -5,7 +5,9 @@
 #include "scope/trace_processing.h"
 #include "settings/theme_manager.h"
 
+#include <QBackingStore>
 #include <QHash>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -408,7 +410,8 @@ void ScopeChart::drawReferenceLines(QPainter& p, const DisplayGeometry& m) {
 }
 
 void ScopeChart::drawLive(QPainter& p, const DisplayGeometry& m,
-                          const std::optional<PixelTarget>& target) {
+                          const std::optional<PixelTarget>& target,
+                          std::span<const QRectF> markFree) {
     const ScopeState& s = *state_;
     p.setRenderHint(QPainter::Antialiasing);
     std::vector<QPointF> pts;
@@ -454,8 +457,13 @@ void ScopeChart::drawLive(QPainter& p, const DisplayGeometry& m,
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(Qt::red));
         auto marks = [&](const PointList& list) {
-            for (const QPointF& v : list)
-                p.drawEllipse(m.toPx(v.x(), v.y()), 3, 3);
+            for (const QPointF& v : list) {
+                const QPointF at = m.toPx(v.x(), v.y());
+                const QRectF dot(at - QPointF(4, 4), QSizeF(8, 8)); // radius 3, antialiased
+                if (std::none_of(markFree.begin(), markFree.end(),
+                                 [&](const QRectF& r) { return r.intersects(dot); }))
+                    p.drawEllipse(at, 3, 3);
+            }
         };
         if (showCh1)
             marks(s.ch1ClipMarks);
@@ -532,7 +540,7 @@ void ScopeChart::drawBase(QPainter& p, const QImage& base,
     p.drawImage(0, 0, base);
 }
 
-void ScopeChart::paint(QPainter& p) {
+void ScopeChart::paint(QPainter& p, std::span<const QRectF> markFree) {
     const qreal dpr = p.device()->devicePixelRatioF();
     if (!state_) {
         drawBase(p, background(dpr), PixelTarget::of(p, rect()));
@@ -555,7 +563,7 @@ void ScopeChart::paint(QPainter& p) {
     // While the device sends nothing, the last trace stays but is dimmed: it is not live.
     if (state_->noDataSeconds)
         p.setOpacity(staleOpacity);
-    drawLive(p, m, direct);
+    drawLive(p, m, direct, markFree);
     p.setOpacity(1.0);
     if (timeDisplay)
         drawReferenceLines(p, m);
@@ -592,9 +600,29 @@ void ScopeChart::drawNoDataBanner(QPainter& p, const QRectF& plot) {
     p.drawText(banner, Qt::AlignCenter, text);
 }
 
+void ScopeChart::setCoveredBy(std::vector<QPointer<QWidget>> widgets) {
+    coveredBy_ = std::move(widgets);
+    update();
+}
+
+std::vector<QRectF> ScopeChart::coveredOnScreen(QPainter& p) const {
+    std::vector<QRectF> covered;
+    // Painting for the screen goes to the window's backing store; a picture of the chart
+    // (QWidget::render, grab) goes to a device of its own.
+    QBackingStore* screen = backingStore();
+    if (!screen || !p.paintEngine() || p.paintEngine()->paintDevice() != screen->paintDevice())
+        return covered;
+    for (const QPointer<QWidget>& widget : coveredBy_)
+        if (widget && widget->isVisible())
+            covered.emplace_back(mapFromGlobal(widget->mapToGlobal(QPoint(0, 0))),
+                                 QSizeF(widget->size()));
+    return covered;
+}
+
 void ScopeChart::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    paint(p);
+    const std::vector<QRectF> covered = coveredOnScreen(p);
+    paint(p, covered);
 }
 
 } // namespace vesk

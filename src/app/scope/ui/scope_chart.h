@@ -9,12 +9,15 @@
 #include <QImage>
 #include <QLineF>
 #include <QPixmap>
+#include <QPointer>
+#include <QRectF>
 #include <QWidget>
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -54,8 +57,14 @@ public:
     // The plotting area (without the spectrum's label strip).
     QRectF plotRect() const;
 
-    // Paints one frame into the painter's device (the widget's paint event, and benchmarks).
-    void paint(QPainter& painter);
+    // Widgets that float over the chart on screen (the control bar, the scale read-out). Clip
+    // marks are left out where they are, so that a row of red dots does not run through them; a
+    // picture of the chart (saved or grabbed) has no such widgets on it and keeps every mark.
+    void setCoveredBy(std::vector<QPointer<QWidget>> widgets);
+
+    // Paints one frame into the painter's device (the widget's paint event, and benchmarks),
+    // without clip marks in the given rectangles.
+    void paint(QPainter& painter, std::span<const QRectF> markFree = {});
     // The banner shown while the device sends no frames (empty while frames arrive).
     QString noDataText() const;
 
@@ -76,13 +85,17 @@ private:
     // The background with whatever is cached on it, under everything else.
     // `direct`: the painter's pixels, when the chart may lay them itself (see PixelTarget).
     void drawBase(QPainter& p, const QImage& base, const std::optional<PixelTarget>& direct);
-    void drawLive(QPainter& p, const DisplayGeometry& m, const std::optional<PixelTarget>& direct);
+    void drawLive(QPainter& p, const DisplayGeometry& m, const std::optional<PixelTarget>& direct,
+                  std::span<const QRectF> markFree);
+    // Where the covering widgets are, when the painter paints on the window; else nothing.
+    std::vector<QRectF> coveredOnScreen(QPainter& p) const;
     void drawReferenceLines(QPainter& p, const DisplayGeometry& m);
     void drawSpectrumLabels(QPainter& p, const QRectF& plot);
     void drawNoDataBanner(QPainter& p, const QRectF& plot);
 
     const ScopeState* state_ = nullptr;
     ChartStyle style_;
+    std::vector<QPointer<QWidget>> coveredBy_;
 
     QImage background_;
     std::uint64_t backgroundKey_ = 0;

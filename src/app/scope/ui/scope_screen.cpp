@@ -37,6 +37,7 @@ ScopeScreen::ScopeScreen(const ScreenContext& context, ScopeScreenState* state,
     zoomOverlay_ = new ZoomOverlay(this);
     controlBar_ = new ScopeControlBar(this);
     readout_ = new ScaleReadout(this);
+    chart_->setCoveredBy({controlBar_, readout_});
     generatorStrip_ = new QScrollArea(this);
     style::transparentScrollArea(generatorStrip_, Qt::Vertical);
     generatorStrip_->setWidgetResizable(true);

@@ -7,7 +7,6 @@
 #include "settings/theme_manager.h"
 
 #include <QColorDialog>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -18,6 +17,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -54,6 +54,22 @@ protected:
     }
 };
 
+// A slider that takes the mouse wheel only while it has the focus: a wheel turned over it while
+// the user scrolls through the dialog scrolls the dialog on, instead of changing the setting that
+// happens to pass under the pointer.
+class SettingSlider final : public QSlider {
+public:
+    SettingSlider() : QSlider(Qt::Horizontal) { setFocusPolicy(Qt::StrongFocus); }
+
+protected:
+    void wheelEvent(QWheelEvent* event) override {
+        if (hasFocus())
+            QSlider::wheelEvent(event);
+        else
+            event->ignore();
+    }
+};
+
 QLabel* rowText(const QString& text) {
     return style::label(text, {13, false, rowLabel});
 }
@@ -72,13 +88,24 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
     scroll->setWidget(buildContent());
     scroll->setFixedWidth(contentWidth + 24);
     outer->addWidget(scroll, 1);
-    auto* buttons = new QDialogButtonBox();
-    auto* close = buttons->addButton(QStringLiteral("Close"), QDialogButtonBox::AcceptRole);
-    style::textButton(close, ThemeManager::instance().ch1Color());
+    // Restore Defaults sits beside Close, below the scrolling rows, so that it is always in view.
+    auto& t = ThemeManager::instance();
+    auto* buttons = new QHBoxLayout();
+    auto* restore = new QPushButton(QStringLiteral("Restore Defaults"));
+    restore->setIcon(
+        QIcon(IconFont::pixmap(QStringLiteral("settings_backup_restore"), 18, t.ch1Color())));
+    style::outlinedButton(restore, t.ch1Color(), 14);
+    restore->setMinimumHeight(36);
+    connect(restore, &QPushButton::clicked, this, [&t] { t.resetToDefaults(); });
+    buttons->addWidget(restore);
+    buttons->addStretch(1);
+    auto* close = new QPushButton(QStringLiteral("Close"));
+    style::textButton(close, t.ch1Color());
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    outer->addWidget(buttons);
+    buttons->addWidget(close);
+    outer->addLayout(buttons);
 
-    subscription_ = ThemeManager::instance().subscribeToAll([this] { refresh(); });
+    subscription_ = t.subscribeToAll([this] { refresh(); });
     connect(this, &QDialog::finished, this, [this] { subscription_.reset(); });
     refresh();
     // Tall enough for most rows; never taller than the window it covers.
@@ -163,14 +190,6 @@ QWidget* SettingsDialog::buildContent() {
         QStringLiteral("Cursor Thickness"), cursorThickness_, 0.5, 5, 0.5,
         [&t] { return t.cursorThickness(); }, [&t](double v) { t.setCursorThickness(v); },
         [](double v) { return formatFixed(v, 1); }));
-    rule();
-    auto* restore = new QPushButton(QStringLiteral("Restore Defaults"));
-    restore->setIcon(
-        QIcon(IconFont::pixmap(QStringLiteral("settings_backup_restore"), 18, t.ch1Color())));
-    style::outlinedButton(restore, t.ch1Color(), 14);
-    restore->setMinimumHeight(36);
-    connect(restore, &QPushButton::clicked, this, [&t] { t.resetToDefaults(); });
-    column->addWidget(restore);
     column->addStretch(1);
     return content;
 }
@@ -220,7 +239,7 @@ QWidget* SettingsDialog::sliderRow(const QString& label, SliderRow& row, double 
     row.value = style::label({}, {13, true, textColor});
     line->addWidget(row.value);
     column->addLayout(line);
-    row.slider = new QSlider(Qt::Horizontal);
+    row.slider = new SettingSlider();
     row.slider->setAccessibleName(label);
     row.slider->setRange(0, static_cast<int>(std::lround((highest - lowest) / step)));
     QPalette p = row.slider->palette();

@@ -15,9 +15,10 @@ namespace vesk {
 class ToggleSwitch;
 
 // Every stored setting in one scrolling column: the seven colours (each opens a colour picker
-// that applies as the user drags), the persistence display, the continuity beep, haptics, the two
-// line widths and "Restore Defaults". Each control writes straight through to the settings store;
-// the dialog shows what the store holds, whoever changed it.
+// that applies as the user drags), the persistence display, the continuity beep, haptics and the
+// two line widths; "Restore Defaults" and "Close" below it. Each control writes straight through
+// to the settings store; the dialog shows what the store holds, whoever changed it. Its sliders
+// take the mouse wheel only while they have the focus, so that the wheel scrolls the dialog.
 class SettingsDialog : public QDialog {
     Q_OBJECT
 public:
