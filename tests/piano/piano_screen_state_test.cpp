@@ -178,19 +178,61 @@ TEST(SongLibraryFiles, ListsBuiltInsThenReadableSongFiles) {
     EXPECT_EQ(songs[2].filePath, dir + "/SONG.VESKSONG");
 }
 
-TEST(SongLibraryFiles, ImportStoresTheSongUnderACleanNameOnce) {
+QByteArray songJson(const QString& title) {
+    return QStringLiteral(R"({"title":"%1","bpm":100,"notes":[["C4",1]]})").arg(title).toUtf8();
+}
+
+QStringList sortedFiles(const QString& dir) {
+    QStringList files = QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    files.sort();
+    return files;
+}
+
+// The library copy may be the only one: an import under a taken name never replaces another
+// song, and the same song imported again is stored once.
+TEST(SongLibraryFiles, ImportKeepsEverySongAndStoresTheSameSongOnce) {
     Piano piano;
-    const QByteArray song = R"({"title":"Mine","bpm":100,"notes":[["C4",1]]})";
-    for (int i = 0; i < 2; ++i) {
+    const struct {
+        const char* chosen;
+        const char* title;
+        const char* stored; // the file that holds the song afterwards
+    } steps[] = {
+        {"/home/u/My Song.vesksong", "Mine", "My_Songvesksong.vesksong"},
+        {"/home/u/My Song.vesksong", "Mine", "My_Songvesksong.vesksong"},
+        {"/usb/My Song.vesksong", "Yours", "My_Songvesksong_2.vesksong"},
+        {"/usb/My Song.vesksong", "Third", "My_Songvesksong_3.vesksong"},
+        {"/usb/My Song.vesksong", "Yours", "My_Songvesksong_2.vesksong"},
+        // No letter or digit: a name of our own, never the hidden ".vesksong".
+        {"/x/\u266b", "Note", "song.vesksong"}, // a note sign
+        {"/x/- -", "Dash", "song_2.vesksong"},
+    };
+    QStringList titles;
+    for (const auto& step : steps) {
         piano.services.fileDialogs.openAnswers.push_back(
-            platform::OpenedFile{"/home/u/My Song.vesksong", song});
+            platform::OpenedFile{QString::fromUtf8(step.chosen), songJson(step.title)});
         test::await(piano.state->importSong());
+        EXPECT_EQ(piano.ui.presenter.notices.back(),
+                  QStringLiteral("Added \"%1\" to your songs.").arg(step.title));
+        QFile stored(piano.songsDir() + "/" + step.stored);
+        ASSERT_TRUE(stored.open(QIODevice::ReadOnly)) << step.stored;
+        const std::optional<Song> kept = Song::fromFileBytes(stored.readAll());
+        ASSERT_TRUE(kept) << step.stored;
+        EXPECT_EQ(kept->title, step.title) << step.stored;
+        if (!titles.contains(step.title))
+            titles << step.title;
     }
-    EXPECT_EQ(QDir(piano.songsDir()).entryList(QDir::Files),
-              QStringList{"My_Songvesksong.vesksong"});
-    ASSERT_EQ(piano.state->songs().size(), 3u);
-    EXPECT_EQ(piano.ui.presenter.notices.back(), "Added \"Mine\" to your songs.");
+    EXPECT_EQ(sortedFiles(piano.songsDir()),
+              (QStringList{"My_Songvesksong.vesksong", "My_Songvesksong_2.vesksong",
+                           "My_Songvesksong_3.vesksong", "song.vesksong", "song_2.vesksong"}));
+    QStringList listed;
+    for (const Song& song : piano.state->songs())
+        if (!song.isBuiltIn)
+            listed << song.title;
+    listed.sort();
+    titles.sort();
+    EXPECT_EQ(listed, titles);
     EXPECT_EQ(SongLibrary::storedFileName("../../etc/passwd"), "etcpasswd.vesksong");
+    EXPECT_EQ(SongLibrary::storedFileName("a\tb\nc"), "a_b_c.vesksong");
 
     for (const QByteArray& bad :
          {QByteArray(R"({"title":"Empty","bpm":100,"notes":[]})"),
@@ -200,7 +242,59 @@ TEST(SongLibraryFiles, ImportStoresTheSongUnderACleanNameOnce) {
         test::await(piano.state->importSong());
         EXPECT_EQ(piano.ui.presenter.notices.back(), "Could not read that song file.");
     }
-    EXPECT_EQ(QDir(piano.songsDir()).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(sortedFiles(piano.songsDir()).size(), 5);
+}
+
+// A song file is read up to 1 MiB, on import and in the folder alike.
+TEST(SongLibraryFiles, FilesUpTo1MiBAreRead) {
+    test::FakeServices services;
+    const QString dir = SongLibrary::songsDir();
+    for (const qint64 size : {SongLibrary::maxFileBytes, SongLibrary::maxFileBytes + 1}) {
+        const QString title = QString::number(size);
+        QByteArray bytes = songJson(title);
+        bytes.append(size - bytes.size(), ' '); // white space after the object is still JSON
+        const bool fits = size <= SongLibrary::maxFileBytes;
+
+        const SongImport imported = test::await(SongLibrary::importFromBytes(bytes, title));
+        EXPECT_EQ(imported.outcome,
+                  fits ? SongImport::Outcome::imported : SongImport::Outcome::unreadable);
+        QFile placed(dir + "/placed" + title + SongLibrary::extension);
+        ASSERT_TRUE(placed.open(QIODevice::WriteOnly));
+        placed.write(bytes);
+        placed.close();
+        int listed = 0;
+        for (const Song& song : test::await(SongLibrary::loadAll()))
+            listed += song.title == title;
+        EXPECT_EQ(listed, fits ? 2 : 0) << size;
+    }
+}
+
+// A file where the songs folder should be: the built-in songs still play, an import says why it
+// was not kept, and the file is left alone.
+TEST(SongLibraryFiles, ABlockedFolderKeepsTheBuiltInsAndExplainsTheImport) {
+    test::FakeServices services;
+    const QString documents = services.directories.documentsDir();
+    ASSERT_TRUE(QDir().mkpath(documents));
+    QFile blocker(documents + "/songs");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.write("not a folder");
+    blocker.close();
+
+    test::FakeContext ui;
+    PianoRoute route;
+    route.device = DeviceDirectory().deviceFor("127.0.0.1");
+    PianoScreenState state(ui.context, route);
+    state.start();
+    ASSERT_TRUE(test::spinUntil([&] { return !state.isLoadingSongs(); }));
+    EXPECT_EQ(state.songs(), builtInSongs());
+    services.fileDialogs.openAnswers.push_back(
+        platform::OpenedFile{"/x/a.vesksong", songJson("A")});
+    test::await(state.importSong());
+    EXPECT_EQ(ui.presenter.notices.back(),
+              "Could not save that song: the songs folder cannot be created");
+    EXPECT_EQ(state.songs(), builtInSongs());
+    ASSERT_TRUE(blocker.open(QIODevice::ReadOnly));
+    EXPECT_EQ(blocker.readAll(), "not a folder");
 }
 
 TEST(SongLibraryFiles, DeletingThePlayingSongRestsFirstAndBuiltInsStay) {
