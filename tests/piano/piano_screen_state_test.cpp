@@ -72,14 +72,37 @@ TEST(PianoKeyboardLink, TheLastKeyStillHeldSoundsAndReleasingAllRests) {
     EXPECT_EQ(piano.sent().mid(7), (QStringList{"440.00", "1.00"}));
 }
 
-TEST(PianoKeyboardLink, AnAddressThatIsNotANumericIpOnlyLogs) {
-    for (const char* address : {"demo", "scope.local", "192.168.1.5:8080"}) {
-        test::LogCapture log;
-        Piano piano(address);
-        piano.state->onKeyDown(key("A4"));
+// Tones go to the host the device was reached by, never to the port its HTTP answers on; a
+// host name is looked up when the piano opens. When no tone can get there, the piano says so
+// once instead of lighting keys that play nothing; the demo has no tone endpoint and stays quiet.
+TEST(PianoKeyboardLink, TonesGoToTheDevicesHostOrThePianoSaysWhyNot) {
+    const QStringList played{"440.00", "1.00", "261.63", "1.00"};
+    const struct {
+        const char* address;
+        QStringList sent;
+        QStringList notices;
+    } cases[] = {
+        {"localhost", played, {}},
+        {"127.0.0.1:8080", played, {}},
+        {"localhost:8080", played, {}},
+        {"http://127.0.0.1:81", played, {}},
+        {"scope.local:abc", {}, {"Cannot send notes: \"scope.local:abc\" was not found."}},
+        {"demo", {}, {}},
+    };
+    for (const auto& c : cases) {
+        Piano piano(c.address);
+        piano.state->onKeyDown(key("A4")); // perhaps while the name is still looked up
+        if (!c.sent.isEmpty()) {
+            ASSERT_TRUE(piano.device.waitForDatagrams(1)) << c.address;
+        }
+        if (!c.notices.isEmpty()) {
+            ASSERT_TRUE(test::spinUntil([&] { return !piano.ui.presenter.notices.isEmpty(); }));
+        }
         piano.state->onKeyUp(key("A4"));
-        EXPECT_EQ(piano.state->toneLink().sentCount(), 0);
-        EXPECT_EQ(log.lines().filter("PianoScreen: send failed: ").size(), 2) << address;
+        piano.state->onKeyDown(key("C4"));
+        piano.state->onKeyUp(key("C4"));
+        EXPECT_EQ(piano.sent(), c.sent) << c.address;
+        EXPECT_EQ(piano.ui.presenter.notices, c.notices) << c.address;
     }
 }
 

@@ -29,16 +29,27 @@ int waitMs(double ms) {
 } // namespace
 
 PianoScreenState::PianoScreenState(const ScreenContext& context, PianoRoute inputs, QObject* parent)
-    : QObject(parent), context_(context), inputs_(std::move(inputs)),
-      link_(inputs_.device->makeToneLink(ToneLink::devicePort)) {}
+    : QObject(parent), context_(context), inputs_(std::move(inputs)) {
+    makeLink(ToneLink::devicePort);
+}
 
 PianoScreenState::~PianoScreenState() {
     dispose();
 }
 
+void PianoScreenState::makeLink(quint16 port) {
+    link_ = inputs_.device->makeToneLink(port);
+    // Keys that light up while nothing sounds would look like a working piano: say why once.
+    connect(link_.get(), &ToneLink::unavailable, this, [this](const QString& reason) {
+        if (open_)
+            context_.presenter.showNotice(QStringLiteral("Cannot send notes: ") + reason +
+                                          QLatin1Char('.'));
+    });
+}
+
 void PianoScreenState::setTonePort(quint16 port) {
     const bool wasOpen = link_->isOpen();
-    link_ = inputs_.device->makeToneLink(port);
+    makeLink(port);
     if (wasOpen)
         link_->open();
 }
