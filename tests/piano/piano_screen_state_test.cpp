@@ -8,11 +8,13 @@
 #include "fake_device.h"
 #include "fake_navigator.h"
 #include "fake_services.h"
+#include "frame_builder.h"
 #include "log_capture.h"
 #include "manual_clock.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -342,6 +344,64 @@ TEST(SongLibraryFiles, DeletingThePlayingSongRestsFirstAndBuiltInsStay) {
     EXPECT_EQ(piano.state->songs(), builtInSongs());
     EXPECT_EQ(piano.ui.presenter.notices.back(), "Deleted \"Mine\".");
     EXPECT_FALSE(test::await(SongLibrary::remove(builtInSongs()[0])));
+}
+
+// The preview asks for a frame at once and every 100 ms while it is shown, and no more once it is
+// hidden or the piano closes. A frame without CH1 is triggered on CH2, as on the main display; a
+// refusal leaves the last picture, without a word.
+TEST(PianoPreviewFetch, FollowsTheFramesWhileShownAndStopsWhenHidden) {
+    test::ManualScheduler clock;
+    test::FakeServices services;
+    test::FakeContext ui;
+    test::FakeHttpServer device;
+    test::ReplyCounter replies(device);
+    const QString trace = QStringLiteral("/api/v1/scope/trace");
+    // A CH2-only frame that steps from 1000 to 3000 counts at sample 300.
+    std::array<std::uint16_t, 512> words{};
+    for (int k = 0; k < 512; ++k)
+        words[static_cast<std::size_t>(k)] = k < 300 ? 1000 : 3000;
+    words[0] |= 0x2000;
+    device.setRoute(trace, {test::Route::Mode::answer, 200, test::frameFromWords(words),
+                            "application/octet-stream"});
+    PianoRoute route; // triggered on CH1, rising through 2048, 128 samples before the trigger
+    route.device = std::make_shared<ScopeClient>(device.address());
+    PianoScreenState state(ui.context, route);
+    state.start();
+    QSignalSpy pictures(&state, &PianoScreenState::previewChanged);
+    const auto requests = [&] {
+        EXPECT_TRUE(replies.waitUntilIdle());
+        return device.requestsTo(trace).size();
+    };
+
+    state.toggleScopePreview();
+    ASSERT_TRUE(test::spinUntil([&] { return pictures.size() == 1; }));
+    std::vector<float> window(256, 3000);
+    std::fill_n(window.begin(), 128, 1000.0f);
+    EXPECT_TRUE(state.previewCh1().empty());
+    EXPECT_EQ(state.previewCh2(), window);
+
+    test::LogCapture log;
+    device.setRoute(trace, {test::Route::Mode::answer, 500, "busy"});
+    clock.advance(99);
+    EXPECT_EQ(requests(), 1u);
+    clock.advance(1);
+    EXPECT_EQ(requests(), 2u);
+    EXPECT_EQ(state.previewCh2(), window);
+    EXPECT_EQ(pictures.size(), 1);
+    EXPECT_TRUE(log.lines().isEmpty());
+    EXPECT_TRUE(ui.presenter.notices.isEmpty());
+    clock.advance(100);
+    EXPECT_EQ(requests(), 3u);
+
+    state.toggleScopePreview(); // hidden
+    clock.advance(1000);
+    EXPECT_EQ(requests(), 3u);
+    state.toggleScopePreview();
+    clock.advance(100);
+    EXPECT_EQ(requests(), 5u);
+    state.dispose();
+    clock.advance(1000);
+    EXPECT_EQ(requests(), 5u);
 }
 
 TEST(PianoHandOver, TheScopeStopsPollingForThePianoAndResumesAfterUnlessPaused) {
