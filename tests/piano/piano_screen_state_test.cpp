@@ -336,7 +336,7 @@ TEST(SongLibraryFiles, DeletingThePlayingSongRestsFirstAndBuiltInsStay) {
     test::await(piano.state->confirmDeleteSong(mine));
     EXPECT_EQ(piano.ui.presenter.confirmations.back().title, "Delete song?");
     EXPECT_EQ(piano.ui.presenter.confirmations.back().text,
-              "\"Mine\" will be removed from your device. You can re-import the file again later "
+              "\"Mine\" will be removed from this computer. You can import the file again later "
               "if you kept it.");
     EXPECT_FALSE(piano.state->currentSong());
     EXPECT_EQ(piano.sent(), (QStringList{"261.63", "1.00"}));

@@ -237,8 +237,9 @@ QCoro::Task<> PianoScreenState::confirmDeleteSong(Song song) {
     QPointer<PianoScreenState> self(this);
     auto asking = context_.presenter.confirm(
         QStringLiteral("Delete song?"),
-        QStringLiteral("\"%1\" will be removed from your device. You can re-import the file again "
-                       "later if you kept it.")
+        // "The device" is the instrument here: the song file lives on this computer.
+        QStringLiteral("\"%1\" will be removed from this computer. You can import the file "
+                       "again later if you kept it.")
             .arg(song.title),
         QStringLiteral("Delete"), QStringLiteral("Cancel"));
     const bool confirmed = co_await std::move(asking);
