@@ -8,11 +8,13 @@
 #include "fake_device.h"
 #include "fake_navigator.h"
 #include "fake_services.h"
+#include "frame_builder.h"
 #include "log_capture.h"
 #include "manual_clock.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -72,14 +74,37 @@ TEST(PianoKeyboardLink, TheLastKeyStillHeldSoundsAndReleasingAllRests) {
     EXPECT_EQ(piano.sent().mid(7), (QStringList{"440.00", "1.00"}));
 }
 
-TEST(PianoKeyboardLink, AnAddressThatIsNotANumericIpOnlyLogs) {
-    for (const char* address : {"demo", "scope.local", "192.168.1.5:8080"}) {
-        test::LogCapture log;
-        Piano piano(address);
-        piano.state->onKeyDown(key("A4"));
+// Tones go to the host the device was reached by, never to the port its HTTP answers on; a
+// host name is looked up when the piano opens. When no tone can get there, the piano says so
+// once instead of lighting keys that play nothing; the demo has no tone endpoint and stays quiet.
+TEST(PianoKeyboardLink, TonesGoToTheDevicesHostOrThePianoSaysWhyNot) {
+    const QStringList played{"440.00", "1.00", "261.63", "1.00"};
+    const struct {
+        const char* address;
+        QStringList sent;
+        QStringList notices;
+    } cases[] = {
+        {"localhost", played, {}},
+        {"127.0.0.1:8080", played, {}},
+        {"localhost:8080", played, {}},
+        {"http://127.0.0.1:81", played, {}},
+        {"scope.local:abc", {}, {"Cannot send notes: \"scope.local:abc\" was not found."}},
+        {"demo", {}, {}},
+    };
+    for (const auto& c : cases) {
+        Piano piano(c.address);
+        piano.state->onKeyDown(key("A4")); // perhaps while the name is still looked up
+        if (!c.sent.isEmpty()) {
+            ASSERT_TRUE(piano.device.waitForDatagrams(1)) << c.address;
+        }
+        if (!c.notices.isEmpty()) {
+            ASSERT_TRUE(test::spinUntil([&] { return !piano.ui.presenter.notices.isEmpty(); }));
+        }
         piano.state->onKeyUp(key("A4"));
-        EXPECT_EQ(piano.state->toneLink().sentCount(), 0);
-        EXPECT_EQ(log.lines().filter("PianoScreen: send failed: ").size(), 2) << address;
+        piano.state->onKeyDown(key("C4"));
+        piano.state->onKeyUp(key("C4"));
+        EXPECT_EQ(piano.sent(), c.sent) << c.address;
+        EXPECT_EQ(piano.ui.presenter.notices, c.notices) << c.address;
     }
 }
 
@@ -178,19 +203,61 @@ TEST(SongLibraryFiles, ListsBuiltInsThenReadableSongFiles) {
     EXPECT_EQ(songs[2].filePath, dir + "/SONG.VESKSONG");
 }
 
-TEST(SongLibraryFiles, ImportStoresTheSongUnderACleanNameOnce) {
+QByteArray songJson(const QString& title) {
+    return QStringLiteral(R"({"title":"%1","bpm":100,"notes":[["C4",1]]})").arg(title).toUtf8();
+}
+
+QStringList sortedFiles(const QString& dir) {
+    QStringList files = QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    files.sort();
+    return files;
+}
+
+// The library copy may be the only one: an import under a taken name never replaces another
+// song, and the same song imported again is stored once.
+TEST(SongLibraryFiles, ImportKeepsEverySongAndStoresTheSameSongOnce) {
     Piano piano;
-    const QByteArray song = R"({"title":"Mine","bpm":100,"notes":[["C4",1]]})";
-    for (int i = 0; i < 2; ++i) {
+    const struct {
+        const char* chosen;
+        const char* title;
+        const char* stored; // the file that holds the song afterwards
+    } steps[] = {
+        {"/home/u/My Song.vesksong", "Mine", "My_Songvesksong.vesksong"},
+        {"/home/u/My Song.vesksong", "Mine", "My_Songvesksong.vesksong"},
+        {"/usb/My Song.vesksong", "Yours", "My_Songvesksong_2.vesksong"},
+        {"/usb/My Song.vesksong", "Third", "My_Songvesksong_3.vesksong"},
+        {"/usb/My Song.vesksong", "Yours", "My_Songvesksong_2.vesksong"},
+        // No letter or digit: a name of our own, never the hidden ".vesksong".
+        {"/x/\u266b", "Note", "song.vesksong"}, // a note sign
+        {"/x/- -", "Dash", "song_2.vesksong"},
+    };
+    QStringList titles;
+    for (const auto& step : steps) {
         piano.services.fileDialogs.openAnswers.push_back(
-            platform::OpenedFile{"/home/u/My Song.vesksong", song});
+            platform::OpenedFile{QString::fromUtf8(step.chosen), songJson(step.title)});
         test::await(piano.state->importSong());
+        EXPECT_EQ(piano.ui.presenter.notices.back(),
+                  QStringLiteral("Added \"%1\" to your songs.").arg(step.title));
+        QFile stored(piano.songsDir() + "/" + step.stored);
+        ASSERT_TRUE(stored.open(QIODevice::ReadOnly)) << step.stored;
+        const std::optional<Song> kept = Song::fromFileBytes(stored.readAll());
+        ASSERT_TRUE(kept) << step.stored;
+        EXPECT_EQ(kept->title, step.title) << step.stored;
+        if (!titles.contains(step.title))
+            titles << step.title;
     }
-    EXPECT_EQ(QDir(piano.songsDir()).entryList(QDir::Files),
-              QStringList{"My_Songvesksong.vesksong"});
-    ASSERT_EQ(piano.state->songs().size(), 3u);
-    EXPECT_EQ(piano.ui.presenter.notices.back(), "Added \"Mine\" to your songs.");
+    EXPECT_EQ(sortedFiles(piano.songsDir()),
+              (QStringList{"My_Songvesksong.vesksong", "My_Songvesksong_2.vesksong",
+                           "My_Songvesksong_3.vesksong", "song.vesksong", "song_2.vesksong"}));
+    QStringList listed;
+    for (const Song& song : piano.state->songs())
+        if (!song.isBuiltIn)
+            listed << song.title;
+    listed.sort();
+    titles.sort();
+    EXPECT_EQ(listed, titles);
     EXPECT_EQ(SongLibrary::storedFileName("../../etc/passwd"), "etcpasswd.vesksong");
+    EXPECT_EQ(SongLibrary::storedFileName("a\tb\nc"), "a_b_c.vesksong");
 
     for (const QByteArray& bad :
          {QByteArray(R"({"title":"Empty","bpm":100,"notes":[]})"),
@@ -200,7 +267,59 @@ TEST(SongLibraryFiles, ImportStoresTheSongUnderACleanNameOnce) {
         test::await(piano.state->importSong());
         EXPECT_EQ(piano.ui.presenter.notices.back(), "Could not read that song file.");
     }
-    EXPECT_EQ(QDir(piano.songsDir()).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(sortedFiles(piano.songsDir()).size(), 5);
+}
+
+// A song file is read up to 1 MiB, on import and in the folder alike.
+TEST(SongLibraryFiles, FilesUpTo1MiBAreRead) {
+    test::FakeServices services;
+    const QString dir = SongLibrary::songsDir();
+    for (const qint64 size : {SongLibrary::maxFileBytes, SongLibrary::maxFileBytes + 1}) {
+        const QString title = QString::number(size);
+        QByteArray bytes = songJson(title);
+        bytes.append(size - bytes.size(), ' '); // white space after the object is still JSON
+        const bool fits = size <= SongLibrary::maxFileBytes;
+
+        const SongImport imported = test::await(SongLibrary::importFromBytes(bytes, title));
+        EXPECT_EQ(imported.outcome,
+                  fits ? SongImport::Outcome::imported : SongImport::Outcome::unreadable);
+        QFile placed(dir + "/placed" + title + SongLibrary::extension);
+        ASSERT_TRUE(placed.open(QIODevice::WriteOnly));
+        placed.write(bytes);
+        placed.close();
+        int listed = 0;
+        for (const Song& song : test::await(SongLibrary::loadAll()))
+            listed += song.title == title;
+        EXPECT_EQ(listed, fits ? 2 : 0) << size;
+    }
+}
+
+// A file where the songs folder should be: the built-in songs still play, an import says why it
+// was not kept, and the file is left alone.
+TEST(SongLibraryFiles, ABlockedFolderKeepsTheBuiltInsAndExplainsTheImport) {
+    test::FakeServices services;
+    const QString documents = services.directories.documentsDir();
+    ASSERT_TRUE(QDir().mkpath(documents));
+    QFile blocker(documents + "/songs");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.write("not a folder");
+    blocker.close();
+
+    test::FakeContext ui;
+    PianoRoute route;
+    route.device = DeviceDirectory().deviceFor("127.0.0.1");
+    PianoScreenState state(ui.context, route);
+    state.start();
+    ASSERT_TRUE(test::spinUntil([&] { return !state.isLoadingSongs(); }));
+    EXPECT_EQ(state.songs(), builtInSongs());
+    services.fileDialogs.openAnswers.push_back(
+        platform::OpenedFile{"/x/a.vesksong", songJson("A")});
+    test::await(state.importSong());
+    EXPECT_EQ(ui.presenter.notices.back(),
+              "Could not save that song: the songs folder cannot be created");
+    EXPECT_EQ(state.songs(), builtInSongs());
+    ASSERT_TRUE(blocker.open(QIODevice::ReadOnly));
+    EXPECT_EQ(blocker.readAll(), "not a folder");
 }
 
 TEST(SongLibraryFiles, DeletingThePlayingSongRestsFirstAndBuiltInsStay) {
@@ -217,7 +336,7 @@ TEST(SongLibraryFiles, DeletingThePlayingSongRestsFirstAndBuiltInsStay) {
     test::await(piano.state->confirmDeleteSong(mine));
     EXPECT_EQ(piano.ui.presenter.confirmations.back().title, "Delete song?");
     EXPECT_EQ(piano.ui.presenter.confirmations.back().text,
-              "\"Mine\" will be removed from your device. You can re-import the file again later "
+              "\"Mine\" will be removed from this computer. You can import the file again later "
               "if you kept it.");
     EXPECT_FALSE(piano.state->currentSong());
     EXPECT_EQ(piano.sent(), (QStringList{"261.63", "1.00"}));
@@ -225,6 +344,64 @@ TEST(SongLibraryFiles, DeletingThePlayingSongRestsFirstAndBuiltInsStay) {
     EXPECT_EQ(piano.state->songs(), builtInSongs());
     EXPECT_EQ(piano.ui.presenter.notices.back(), "Deleted \"Mine\".");
     EXPECT_FALSE(test::await(SongLibrary::remove(builtInSongs()[0])));
+}
+
+// The preview asks for a frame at once and every 100 ms while it is shown, and no more once it is
+// hidden or the piano closes. A frame without CH1 is triggered on CH2, as on the main display; a
+// refusal leaves the last picture, without a word.
+TEST(PianoPreviewFetch, FollowsTheFramesWhileShownAndStopsWhenHidden) {
+    test::ManualScheduler clock;
+    test::FakeServices services;
+    test::FakeContext ui;
+    test::FakeHttpServer device;
+    test::ReplyCounter replies(device);
+    const QString trace = QStringLiteral("/api/v1/scope/trace");
+    // A CH2-only frame that steps from 1000 to 3000 counts at sample 300.
+    std::array<std::uint16_t, 512> words{};
+    for (int k = 0; k < 512; ++k)
+        words[static_cast<std::size_t>(k)] = k < 300 ? 1000 : 3000;
+    words[0] |= 0x2000;
+    device.setRoute(trace, {test::Route::Mode::answer, 200, test::frameFromWords(words),
+                            "application/octet-stream"});
+    PianoRoute route; // triggered on CH1, rising through 2048, 128 samples before the trigger
+    route.device = std::make_shared<ScopeClient>(device.address());
+    PianoScreenState state(ui.context, route);
+    state.start();
+    QSignalSpy pictures(&state, &PianoScreenState::previewChanged);
+    const auto requests = [&] {
+        EXPECT_TRUE(replies.waitUntilIdle());
+        return device.requestsTo(trace).size();
+    };
+
+    state.toggleScopePreview();
+    ASSERT_TRUE(test::spinUntil([&] { return pictures.size() == 1; }));
+    std::vector<float> window(256, 3000);
+    std::fill_n(window.begin(), 128, 1000.0f);
+    EXPECT_TRUE(state.previewCh1().empty());
+    EXPECT_EQ(state.previewCh2(), window);
+
+    test::LogCapture log;
+    device.setRoute(trace, {test::Route::Mode::answer, 500, "busy"});
+    clock.advance(99);
+    EXPECT_EQ(requests(), 1u);
+    clock.advance(1);
+    EXPECT_EQ(requests(), 2u);
+    EXPECT_EQ(state.previewCh2(), window);
+    EXPECT_EQ(pictures.size(), 1);
+    EXPECT_TRUE(log.lines().isEmpty());
+    EXPECT_TRUE(ui.presenter.notices.isEmpty());
+    clock.advance(100);
+    EXPECT_EQ(requests(), 3u);
+
+    state.toggleScopePreview(); // hidden
+    clock.advance(1000);
+    EXPECT_EQ(requests(), 3u);
+    state.toggleScopePreview();
+    clock.advance(100);
+    EXPECT_EQ(requests(), 5u);
+    state.dispose();
+    clock.advance(1000);
+    EXPECT_EQ(requests(), 5u);
 }
 
 TEST(PianoHandOver, TheScopeStopsPollingForThePianoAndResumesAfterUnlessPaused) {

@@ -141,7 +141,8 @@ public:
     // The status record while a calibration runs, as the device wrote it (its declared charset).
     virtual QCoro::Task<DeviceResult<QJsonObject>> pollCalibration() = 0;
 
-    // The piano's tone link to this device's tone port.
+    // The piano's tone link to this device's host at the given port (not the port of the address);
+    // a device without a tone endpoint hands out a link that sends nothing.
     virtual std::unique_ptr<ToneLink> makeToneLink(quint16 port) = 0;
 };
 

@@ -245,7 +245,8 @@ QCoro::Task<DeviceResult<QJsonObject>> ScopeClient::pollCalibration() {
 }
 
 std::unique_ptr<ToneLink> ScopeClient::makeToneLink(quint16 port) {
-    return std::make_unique<ToneLink>(ipAddress_, port);
+    // Tones go to the host the device was reached by, whatever port its HTTP answers on.
+    return std::make_unique<ToneLink>(hostAndPort(ipAddress_).host, port);
 }
 
 QCoro::Task<DeviceResult<Done>> ScopeClient::probe(int timeLimitMs) {

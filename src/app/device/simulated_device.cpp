@@ -103,8 +103,10 @@ QCoro::Task<DeviceResult<QJsonObject>> SimulatedDevice::pollCalibration() {
     co_return generator_.getSystemStatus();
 }
 
-std::unique_ptr<ToneLink> SimulatedDevice::makeToneLink(quint16 port) {
-    return std::make_unique<ToneLink>(address(), port);
+std::unique_ptr<ToneLink> SimulatedDevice::makeToneLink(quint16) {
+    // The demo has no generator to play a note on, so no tone goes anywhere, not even to a
+    // local port where something else might listen.
+    return ToneLink::withoutEndpoint();
 }
 
 } // namespace vesk

@@ -2,16 +2,22 @@
 
 #include "common/debug_log.h"
 #include "common/number_format.h"
+#include "device/device_address.h"
 
+#include <QHostInfo>
 #include <QUdpSocket>
+
+#include <algorithm>
 
 namespace vesk {
 
-ToneLink::ToneLink(const QString& deviceAddress, quint16 port)
-    : deviceAddress_(deviceAddress), port_(port) {
-    QHostAddress address;
-    if (address.setAddress(deviceAddress))
-        destination_ = address;
+ToneLink::ToneLink(QString host, quint16 port, QObject* parent)
+    : QObject(parent), host_(std::move(host)), port_(port) {}
+
+ToneLink::ToneLink() : hasEndpoint_(false) {}
+
+std::unique_ptr<ToneLink> ToneLink::withoutEndpoint() {
+    return std::unique_ptr<ToneLink>(new ToneLink());
 }
 
 ToneLink::~ToneLink() {
@@ -19,19 +25,71 @@ ToneLink::~ToneLink() {
 }
 
 void ToneLink::open() {
-    auto socket = std::make_unique<QUdpSocket>();
-    if (!socket->bind(QHostAddress::AnyIPv4, 0)) {
-        debugLog(QStringLiteral("PianoScreen: failed to open UDP socket: ") +
-                 socket->errorString());
+    close();
+    open_ = true;
+    if (!hasEndpoint_)
+        return;
+    // A numeric address is used as it is: handed to the lookup, it would be looked up in reverse.
+    QHostAddress numeric;
+    if (numeric.setAddress(host_)) {
+        connectTo(numeric);
         return;
     }
+    const int lookup = ++lookups_;
+    lookupId_ = QHostInfo::lookupHost(host_, this, [this, lookup](const QHostInfo& info) {
+        if (lookup != lookups_ || lookupId_ == -1)
+            return; // the link was closed or opened again since
+        lookupId_ = -1;
+        onLookedUp(info);
+    });
+}
+
+void ToneLink::onLookedUp(const QHostInfo& info) {
+    const QString shown = QLatin1Char('"') + addressForDisplay(host_) + QLatin1Char('"');
+    const QList<QHostAddress> addresses = info.addresses();
+    if (info.error() != QHostInfo::NoError || addresses.isEmpty()) {
+        fail(info.error() == QHostInfo::UnknownError
+                 ? shown + QStringLiteral(" could not be looked up (") + info.errorString() +
+                       QLatin1Char(')')
+                 : shown + QStringLiteral(" was not found"));
+        return;
+    }
+    // The device speaks IPv4; an IPv6 answer (often link-local, without the interface it needs)
+    // is only taken when there is nothing else.
+    const auto v4 = std::find_if(addresses.begin(), addresses.end(), [](const QHostAddress& a) {
+        return a.protocol() == QAbstractSocket::IPv4Protocol;
+    });
+    connectTo(v4 != addresses.end() ? *v4 : addresses.first());
+}
+
+void ToneLink::connectTo(const QHostAddress& address) {
+    auto socket = std::make_unique<QUdpSocket>();
+    const bool v6 = address.protocol() == QAbstractSocket::IPv6Protocol;
+    if (!socket->bind(v6 ? QHostAddress::AnyIPv6 : QHostAddress::AnyIPv4, 0)) {
+        fail(QStringLiteral("no network socket (") + socket->errorString() + QLatin1Char(')'));
+        return;
+    }
+    destination_ = address;
     socket_ = std::move(socket);
+    if (pending_)
+        send(*std::exchange(pending_, std::nullopt));
+}
+
+void ToneLink::fail(const QString& reason) {
+    debugLog(QStringLiteral("PianoScreen: cannot send notes: ") + reason);
+    pending_.reset();
+    emit unavailable(reason);
 }
 
 void ToneLink::close() {
+    if (lookupId_ != -1)
+        QHostInfo::abortHostLookup(lookupId_);
+    lookupId_ = -1;
     if (socket_)
         socket_->close();
     socket_.reset();
+    pending_.reset();
+    open_ = false;
 }
 
 QByteArray ToneLink::payload(double frequency) {
@@ -39,14 +97,12 @@ QByteArray ToneLink::payload(double frequency) {
 }
 
 void ToneLink::send(double frequency) {
-    if (!socket_)
-        return;
-    if (!destination_) {
-        debugLog(QStringLiteral("PianoScreen: send failed: \"%1\" is not a numeric IP address")
-                     .arg(deviceAddress_));
+    if (!socket_) {
+        if (lookupId_ != -1)
+            pending_ = frequency;
         return;
     }
-    if (socket_->writeDatagram(payload(frequency), *destination_, port_) < 0) {
+    if (socket_->writeDatagram(payload(frequency), destination_, port_) < 0) {
         debugLog(QStringLiteral("PianoScreen: send failed: ") + socket_->errorString());
         return;
     }

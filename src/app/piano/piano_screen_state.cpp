@@ -29,16 +29,27 @@ int waitMs(double ms) {
 } // namespace
 
 PianoScreenState::PianoScreenState(const ScreenContext& context, PianoRoute inputs, QObject* parent)
-    : QObject(parent), context_(context), inputs_(std::move(inputs)),
-      link_(inputs_.device->makeToneLink(ToneLink::devicePort)) {}
+    : QObject(parent), context_(context), inputs_(std::move(inputs)) {
+    makeLink(ToneLink::devicePort);
+}
 
 PianoScreenState::~PianoScreenState() {
     dispose();
 }
 
+void PianoScreenState::makeLink(quint16 port) {
+    link_ = inputs_.device->makeToneLink(port);
+    // Keys that light up while nothing sounds would look like a working piano: say why once.
+    connect(link_.get(), &ToneLink::unavailable, this, [this](const QString& reason) {
+        if (open_)
+            context_.presenter.showNotice(QStringLiteral("Cannot send notes: ") + reason +
+                                          QLatin1Char('.'));
+    });
+}
+
 void PianoScreenState::setTonePort(quint16 port) {
     const bool wasOpen = link_->isOpen();
-    link_ = inputs_.device->makeToneLink(port);
+    makeLink(port);
     if (wasOpen)
         link_->open();
 }
@@ -226,8 +237,9 @@ QCoro::Task<> PianoScreenState::confirmDeleteSong(Song song) {
     QPointer<PianoScreenState> self(this);
     auto asking = context_.presenter.confirm(
         QStringLiteral("Delete song?"),
-        QStringLiteral("\"%1\" will be removed from your device. You can re-import the file again "
-                       "later if you kept it.")
+        // "The device" is the instrument here: the song file lives on this computer.
+        QStringLiteral("\"%1\" will be removed from this computer. You can import the file "
+                       "again later if you kept it.")
             .arg(song.title),
         QStringLiteral("Delete"), QStringLiteral("Cancel"));
     const bool confirmed = co_await std::move(asking);

@@ -35,7 +35,7 @@ public:
     PianoScreenState(const ScreenContext& context, PianoRoute inputs, QObject* parent = nullptr);
     ~PianoScreenState() override;
 
-    // Opens the tone link and reads the song library.
+    // Opens the tone link (a host name is looked up now, once) and reads the song library.
     void start();
     // The screen closes: a running song ends, a sounding note falls silent, the preview stops.
     void dispose();
@@ -89,6 +89,7 @@ signals:
     void previewChanged();
 
 private:
+    void makeLink(quint16 port);
     void sendFreq(double frequency);
     void sendRest() { sendFreq(ToneLink::restFrequency); }
 

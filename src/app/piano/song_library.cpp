@@ -32,8 +32,8 @@ std::vector<Song> readFolder(const QString& documents) {
     const QString folder = songsDirUnder(documents);
     if (folder.isEmpty())
         return songs;
-    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot,
-                                                             QDir::NoSort);
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
     for (const QFileInfo& entry : entries) {
         if (!entry.absoluteFilePath().toLower().endsWith(QLatin1String(SongLibrary::extension)))
             continue;
@@ -49,6 +49,32 @@ std::vector<Song> readFolder(const QString& documents) {
     return songs;
 }
 
+// Whether the file holds the same song as the one being imported (then replacing it loses nothing).
+bool holdsSong(const QString& path, const Song& song) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const std::optional<Song> stored =
+        Song::fromFileBytes(file.read(SongLibrary::maxFileBytes + 1));
+    return stored && *stored == song;
+}
+
+// "name.vesksong", then "name_2.vesksong", "name_3.vesksong", ...: the first that is free or
+// already holds this song. Another song under the name stays as it is.
+std::optional<QString> storagePath(const QString& folder, const QString& fileName,
+                                   const Song& song) {
+    const QString stem = fileName.chopped(static_cast<qsizetype>(qstrlen(SongLibrary::extension)));
+    constexpr int maxCopies = 1000;
+    for (int copy = 1; copy <= maxCopies; ++copy) {
+        const QString path = folder + QLatin1Char('/') + stem +
+                             (copy == 1 ? QString() : QStringLiteral("_%1").arg(copy)) +
+                             QLatin1String(SongLibrary::extension);
+        if (!QFileInfo::exists(path) || holdsSong(path, song))
+            return path;
+    }
+    return std::nullopt;
+}
+
 SongImport writeImport(const QString& documents, const QByteArray& bytes, const QString& fileName) {
     SongImport result;
     if (bytes.size() > SongLibrary::maxFileBytes)
@@ -62,7 +88,14 @@ SongImport writeImport(const QString& documents, const QByteArray& bytes, const 
         result.error = QStringLiteral("the songs folder cannot be created");
         return result;
     }
-    QSaveFile file(folder + QLatin1Char('/') + SongLibrary::storedFileName(fileName));
+    const std::optional<QString> path =
+        storagePath(folder, SongLibrary::storedFileName(fileName), *song);
+    if (!path) {
+        result.outcome = SongImport::Outcome::notSaved;
+        result.error = QStringLiteral("too many songs of that file name");
+        return result;
+    }
+    QSaveFile file(*path);
     const QByteArray json = song->toJson();
     if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit()) {
         result.outcome = SongImport::Outcome::notSaved;
@@ -82,13 +115,18 @@ QString SongLibrary::songsDir() {
 
 QString SongLibrary::storedFileName(const QString& chosenName) {
     QString kept;
+    bool named = false;
     for (const QChar c : chosenName) {
         const char16_t u = c.unicode();
-        const bool ascii = u < 128 && (std::isalnum(u) || u == '_' || u == '-');
-        if (ascii || c.isSpace())
+        const bool alnum = u < 128 && std::isalnum(u);
+        named = named || alnum;
+        if (alnum || u == '_' || u == '-')
             kept += c;
+        else if (c.isSpace()) // a tab or a line break in a file name only gets in the way
+            kept += QLatin1Char('_');
     }
-    kept.replace(QLatin1Char(' '), QLatin1Char('_'));
+    if (!named)
+        kept = QStringLiteral("song");
     return kept + QLatin1String(extension);
 }
 
@@ -100,8 +138,8 @@ QCoro::Task<std::vector<Song>> SongLibrary::loadAll() {
 
 QCoro::Task<SongImport> SongLibrary::importFromBytes(QByteArray bytes, QString fileName) {
     const QString documents = platform::Registry::instance().directories().documentsDir();
-    auto writing = QtConcurrent::run(
-        [documents, bytes = std::move(bytes), fileName = std::move(fileName)] {
+    auto writing =
+        QtConcurrent::run([documents, bytes = std::move(bytes), fileName = std::move(fileName)] {
             return writeImport(documents, bytes, fileName);
         });
     co_return co_await std::move(writing);

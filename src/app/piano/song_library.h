@@ -26,13 +26,17 @@ struct SongLibrary {
     // The built-in songs, then every readable song file of the folder in listing order.
     static QCoro::Task<std::vector<Song>> loadAll();
     // Reads the bytes as a song with at least one note and stores it, re-encoded, under a name
-    // made from the chosen file's name (replacing an earlier import of the same name).
+    // made from the chosen file's name. A file of that name holding another song is kept (the
+    // library copy may be the only one): the song goes under the first free "name_2", "name_3",
+    // ... instead; a file holding the same song is replaced.
     static QCoro::Task<SongImport> importFromBytes(QByteArray bytes, QString fileName);
     // Removes an imported song's file; true when it is gone afterwards. Built-in songs stay.
     static QCoro::Task<bool> remove(Song song);
 
-    // "My Song.vesksong" -> "My_Songvesksong.vesksong": only ASCII letters, digits, "_", "-" and
-    // white space are kept (so no path can be named), spaces become "_".
+    // "My Song.vesksong" -> "My_Songvesksong.vesksong": only ASCII letters, digits, "_" and "-"
+    // are kept (so no path can be named), white space becomes "_". A name left without any
+    // letter or digit becomes "song": ".vesksong" alone would be a hidden file that no listing
+    // shows, and "_.vesksong" says nothing.
     static QString storedFileName(const QString& chosenName);
 };
 

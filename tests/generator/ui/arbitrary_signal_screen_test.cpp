@@ -13,6 +13,9 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace vesk {
 namespace {
 
@@ -28,6 +31,37 @@ QPushButton* button(const QWidget& screen, const QString& text) {
         if (b->text() == text)
             return b;
     return nullptr;
+}
+
+// The text on a widget as the window shows it: its strongest colour against the ground, and how
+// much of it there is (the sum of each pixel's share of that colour), inside the border.
+struct Ink {
+    QColor color;
+    double amount = 0;
+};
+
+Ink inkOf(QWidget* widget) {
+    QWidget* window = widget->window();
+    const QImage image =
+        window->grab(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size())).toImage();
+    const QRect inside = image.rect().adjusted(3, 3, -3, -3);
+    const QColor ground = image.pixelColor(inside.topLeft());
+    const auto distance = [&](const QColor& c) {
+        return std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green()) +
+               std::abs(c.blue() - ground.blue());
+    };
+    Ink ink;
+    int strongest = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (const QColor c = image.pixelColor(x, y); distance(c) > strongest) {
+                strongest = distance(c);
+                ink.color = c;
+            }
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ink.amount += static_cast<double>(distance(image.pixelColor(x, y))) / strongest;
+    return ink;
 }
 
 // From the scope's long press to a saved slot: the editor opens with the cached copy, draws
@@ -76,6 +110,43 @@ TEST(ArbitraryEditorScreen, DrawsUnderThePointerAndHandsTheSavedSlotBackToTheSco
     generator.openArbitraryEditor(2);
     route = std::get<ArbitraryEditorRoute>(ui.navigator.moves.back().route);
     EXPECT_EQ(route.initialSamples, std::vector<int>(256, 255));
+}
+
+// The harmonics share the panel's width equally, and the Cos/Sin toggle says which component the
+// sliders edit: the chosen one in bold white, the other in grey.
+TEST(ArbitraryEditorScreen, FourierColumnsShareTheWidthAndTheChosenComponentStandsOut) {
+    test::FakeContext ui;
+    ArbitrarySignalScreen screen(
+        ui.context, {0, std::make_shared<SimulatedDevice>(), std::vector<int>(256, 128), {}});
+    screen.resize(1280, 800);
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+    button(screen, "Fourier")->click();
+    QApplication::processEvents();
+
+    std::vector<int> widths;
+    for (const HarmonicSlider* slider : screen.findChildren<HarmonicSlider*>())
+        widths.push_back(slider->parentWidget()->width());
+    ASSERT_EQ(widths.size(), std::size_t{ArbitraryEditorState::harmonicCount});
+    const auto [narrowest, widest] = std::minmax_element(widths.begin(), widths.end());
+    EXPECT_LE(*widest - *narrowest, 1);
+    EXPECT_GE(*narrowest, ArbitrarySignalScreen::harmonicColumnWidth);
+
+    QPushButton* cos = button(screen, "Cos");
+    QPushButton* sin = button(screen, "Sin");
+    const auto grey = [](const QColor& c) {
+        return std::abs(c.red() - 0x9E) <= 6 && c.red() == c.green() && c.green() == c.blue();
+    };
+    const Ink cosChosen = inkOf(cos);
+    EXPECT_EQ(cosChosen.color, QColor(Qt::white));
+    EXPECT_TRUE(grey(inkOf(sin).color)) << inkOf(sin).color.name().toStdString();
+    sin->click();
+    EXPECT_EQ(screen.state().fourierComponent(), FourierComponent::sine);
+    const Ink cosOther = inkOf(cos);
+    EXPECT_TRUE(grey(cosOther.color)) << cosOther.color.name().toStdString();
+    EXPECT_EQ(inkOf(sin).color, QColor(Qt::white));
+    // Bold strokes carry clearly more ink than the same word in the regular weight.
+    EXPECT_GT(cosChosen.amount, 1.2 * cosOther.amount);
 }
 
 } // namespace

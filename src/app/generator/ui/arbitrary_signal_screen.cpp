@@ -149,7 +149,8 @@ HarmonicSlider::HarmonicSlider(QWidget* parent) : QWidget(parent) {
 }
 
 void HarmonicSlider::setValue(double value) {
-    value = std::clamp(value, -ArbitraryEditorState::sliderLimit, ArbitraryEditorState::sliderLimit);
+    value =
+        std::clamp(value, -ArbitraryEditorState::sliderLimit, ArbitraryEditorState::sliderLimit);
     if (value == value_)
         return;
     value_ = value;
@@ -285,10 +286,11 @@ QWidget* ArbitrarySignalScreen::buildTitleBar() {
     pointEditButton_ = style::titleAction(QStringLiteral("polyline"), QStringLiteral("Point edit"));
     connect(pointEditButton_, &QToolButton::clicked, this,
             [this] { state_->setEditMode(ArbEditMode::pointEdit); });
-    auto* load = style::titleAction(QStringLiteral("upload_file"), QStringLiteral("Load from CSV/TXT"));
+    auto* load =
+        style::titleAction(QStringLiteral("upload_file"), QStringLiteral("Load from CSV/TXT"));
     connect(load, &QToolButton::clicked, this, [this] { state_->importFile(); });
-    auto* backup =
-        style::titleAction(QStringLiteral("save"), QStringLiteral("Backup current waveform to CSV"));
+    auto* backup = style::titleAction(QStringLiteral("save"),
+                                      QStringLiteral("Backup current waveform to CSV"));
     connect(backup, &QToolButton::clicked, this, [this] { state_->backupToFile(); });
     for (QToolButton* b : {undoButton_, freeDrawButton_, pointEditButton_, load, backup})
         row->addWidget(b);
@@ -319,6 +321,11 @@ QWidget* ArbitrarySignalScreen::buildFooter() {
     style::toggleBox(cosButton_, AppColors::ch1Color(), style::Corners::left);
     style::toggleBox(sinButton_, AppColors::ch2Color(), style::Corners::right);
     for (QPushButton* b : {cosButton_, sinButton_}) {
+        // Which component the sliders edit must read at a glance, not only by the fill.
+        b->setStyleSheet(b->styleSheet() +
+                         QStringLiteral("QPushButton { color: %1; }"
+                                        "QPushButton:checked { color: white; font-weight: bold; }")
+                             .arg(dimGrey.name()));
         b->setCheckable(true);
         b->setFixedSize(52, 32);
         toggleRow->addWidget(b);
@@ -364,7 +371,7 @@ QWidget* ArbitrarySignalScreen::buildFourierPanel() {
     columnsRow_->setContentsMargins(0, 0, 0, 0);
     columnsRow_->setSpacing(0);
     for (int k = 0; k < ArbitraryEditorState::harmonicCount; ++k)
-        columnsRow_->addWidget(buildHarmonicColumn(k, harmonicColumnWidth));
+        columnsRow_->addWidget(buildHarmonicColumn(k, harmonicColumnWidth), 1);
     // Narrower than a column each, the row scrolls; wider, the columns share the width.
     columnsHost_->setMinimumWidth(ArbitraryEditorState::harmonicCount * harmonicColumnWidth);
     fourierScroll_->setWidget(columnsHost_);
@@ -376,10 +383,12 @@ QWidget* ArbitrarySignalScreen::buildFourierPanel() {
 QWidget* ArbitrarySignalScreen::buildHarmonicColumn(int k, int columnWidth) {
     auto* column = new QWidget();
     column->setMinimumWidth(columnWidth);
+    // Equal shares whatever the labels ask for: "Fund" would otherwise widen its column.
+    column->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 4, 0, 4);
     layout->setSpacing(2);
-    const QString name = k == 0 ? QStringLiteral("DC")
+    const QString name = k == 0   ? QStringLiteral("DC")
                          : k == 1 ? QStringLiteral("Fund")
                                   : QString::number(k);
     auto* label = new QToolButton();
@@ -391,7 +400,8 @@ QWidget* ArbitrarySignalScreen::buildHarmonicColumn(int k, int columnWidth) {
     layout->addWidget(label, 0, Qt::AlignHCenter);
 
     auto* slider = new HarmonicSlider();
-    connect(slider, &HarmonicSlider::dragStarted, this, [this, k] { state_->beginHarmonicDrag(k); });
+    connect(slider, &HarmonicSlider::dragStarted, this,
+            [this, k] { state_->beginHarmonicDrag(k); });
     connect(slider, &HarmonicSlider::moved, this,
             [this, k](double value) { state_->setHarmonicComponent(k, value); });
     layout->addWidget(slider, 0, Qt::AlignHCenter);
@@ -407,16 +417,19 @@ void ArbitrarySignalScreen::refreshControls() {
     loadingBar_->setVisible(s.isLoading());
 
     undoButton_->setEnabled(s.canUndo());
-    undoButton_->setToolTip(s.canUndo() ? QStringLiteral("Undo") : QStringLiteral("Nothing to undo"));
+    undoButton_->setToolTip(s.canUndo() ? QStringLiteral("Undo")
+                                        : QStringLiteral("Nothing to undo"));
     style::paintTitleAction(undoButton_, s.canUndo() ? Qt::white : QColor(255, 255, 255, 0x61));
-    style::paintTitleAction(freeDrawButton_, s.editMode() == ArbEditMode::freeDraw ? accent : dimGrey);
-    style::paintTitleAction(pointEditButton_, s.editMode() == ArbEditMode::pointEdit ? accent : dimGrey);
+    style::paintTitleAction(freeDrawButton_,
+                            s.editMode() == ArbEditMode::freeDraw ? accent : dimGrey);
+    style::paintTitleAction(pointEditButton_,
+                            s.editMode() == ArbEditMode::pointEdit ? accent : dimGrey);
 
     fourierButton_->setText(s.showsFourier() ? QStringLiteral("Hide Fourier")
                                              : QStringLiteral("Fourier"));
-    fourierButton_->setIcon(QIcon(IconFont::pixmap(
-        s.showsFourier() ? QStringLiteral("expand_more") : QStringLiteral("equalizer"), 20,
-        Qt::white)));
+    fourierButton_->setIcon(QIcon(IconFont::pixmap(s.showsFourier() ? QStringLiteral("expand_more")
+                                                                    : QStringLiteral("equalizer"),
+                                                   20, Qt::white)));
     componentToggle_->setVisible(s.showsFourier());
     cosButton_->setChecked(s.fourierComponent() == FourierComponent::cosine);
     sinButton_->setChecked(s.fourierComponent() == FourierComponent::sine);
@@ -425,9 +438,8 @@ void ArbitrarySignalScreen::refreshControls() {
     saveButton_->setEnabled(!s.isSaving());
     saveButton_->setText(s.isSaving() ? QStringLiteral("Saving…")
                                       : QStringLiteral("Save to ") + slotName(s.slot()));
-    saveButton_->setIcon(s.isSaving() ? QIcon()
-                                      : QIcon(IconFont::pixmap(QStringLiteral("upload"), 20,
-                                                               Qt::white)));
+    saveButton_->setIcon(
+        s.isSaving() ? QIcon() : QIcon(IconFont::pixmap(QStringLiteral("upload"), 20, Qt::white)));
     saveSpinner_->setVisible(s.isSaving());
     refreshSliders();
 }
@@ -436,8 +448,8 @@ void ArbitrarySignalScreen::refreshSliders() {
     if (!state_->showsFourier())
         return;
     const ArbitraryEditorState& s = *state_;
-    const QColor color =
-        s.fourierComponent() == FourierComponent::cosine ? AppColors::ch1Color() : AppColors::ch2Color();
+    const QColor color = s.fourierComponent() == FourierComponent::cosine ? AppColors::ch1Color()
+                                                                          : AppColors::ch2Color();
     for (int k = 0; k < static_cast<int>(sliders_.size()); ++k) {
         const bool enabled = s.isHarmonicEnabled(k) && s.spectrum().has_value();
         sliders_[k]->setEnabled(enabled);

@@ -16,25 +16,57 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QTouchEvent>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace vesk {
 
 namespace {
 
 constexpr int mousePointer = -1;
+constexpr int cardMinWidth = 170;
+constexpr int cardMaxWidth = 300;
+constexpr int cardHeight = 64;
+constexpr int cardIconSize = 26;
 const QColor faintGrey(0x9E, 0x9E, 0x9E);
 
 QWidget* divider(Qt::Orientation orientation) {
     return style::rule(orientation, QColor(255, 255, 255, 0x1F));
 }
+
+// The keyboard is wider than most windows and scrolls only sideways: a turn of the wheel moves
+// it by three white keys, a touchpad by the pixels it reports.
+class KeyboardScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override {
+        const QPoint pixels = event->pixelDelta();
+        const QPoint angle = event->angleDelta();
+        // A sideways swipe already moves the bar the right way.
+        if (std::abs(angle.x()) > std::abs(angle.y())) {
+            QScrollArea::wheelEvent(event);
+            return;
+        }
+        const int step = !pixels.isNull() ? pixels.y()
+                                          : angle.y() * 3 * KeyboardGeometry::whiteWidth /
+                                                QWheelEvent::DefaultDeltasPerStep;
+        QScrollBar* bar = horizontalScrollBar();
+        bar->setValue(bar->value() - step);
+        event->accept();
+    }
+};
 
 } // namespace
 
@@ -265,8 +297,15 @@ PianoScreen::PianoScreen(const ScreenContext& context, PianoRoute inputs, QWidge
     column->addWidget(buildSpeedRow());
     column->addWidget(divider(Qt::Horizontal));
 
-    auto* keys = new QScrollArea();
+    auto* keys = new KeyboardScrollArea();
     style::transparentScrollArea(keys, Qt::Horizontal);
+    // A bar that a finger or a pointer can take hold of: the keys take every press above it.
+    keys->horizontalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:horizontal { height: 12px; background: #14FFFFFF; border-radius: 6px; }"
+        "QScrollBar::handle:horizontal { background: #66FFFFFF; border-radius: 6px;"
+        " min-width: 48px; }"
+        "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; }"
+        "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: none; }"));
     keys->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     keys->setAlignment(Qt::AlignCenter);
     keyboard_ = new PianoKeyboard(*state_);
@@ -342,23 +381,43 @@ void PianoScreen::rebuildSongCards() {
     cardSongs_ = state_->songs();
     for (const Song& song : cardSongs_) {
         auto* card = new QPushButton();
+        card->setObjectName(QStringLiteral("songCard"));
         card->setCursor(Qt::PointingHandCursor);
-        card->setMinimumSize(170, 64);
         auto* row = new QHBoxLayout(card);
         row->setContentsMargins(10, 6, 14, 6);
         row->setSpacing(8);
         auto* icon = new QLabel();
         icon->setObjectName(QStringLiteral("cardIcon"));
+        icon->setFixedSize(cardIconSize, cardIconSize);
         row->addWidget(icon);
+        // A card is as wide as its texts, up to a limit; a longer text is cut short with "…"
+        // and the card's tooltip holds it whole.
+        const int textRoom = cardMaxWidth - 10 - 14 - cardIconSize - 8;
+        const auto fitted = [textRoom](QLabel* label, const QString& text) {
+            const QString shown =
+                QFontMetrics(label->font()).elidedText(text, Qt::ElideRight, textRoom);
+            label->setText(shown);
+            return shown == text;
+        };
         auto* texts = new QVBoxLayout();
         texts->setSpacing(2);
-        texts->addWidget(style::label(song.title, {14, true, Qt::white}));
+        auto* title = style::label(QString(), {14, true, Qt::white});
+        bool whole = fitted(title, song.title);
+        texts->addWidget(title);
         const QString second = song.composer    ? *song.composer
                                : song.isBuiltIn ? QString()
                                                 : QStringLiteral("Imported");
-        if (!second.isEmpty())
-            texts->addWidget(style::label(second, {11, false, QColor(255, 255, 255, 0x99)}));
+        if (!second.isEmpty()) {
+            auto* secondLine = style::label(QString(), {11, false, QColor(255, 255, 255, 0x99)});
+            whole = fitted(secondLine, second) && whole;
+            texts->addWidget(secondLine);
+        }
+        if (!whole)
+            card->setToolTip(second.isEmpty() ? song.title
+                                              : song.title + QLatin1Char('\n') + second);
         row->addLayout(texts, 1);
+        card->setFixedSize(std::clamp(row->sizeHint().width(), cardMinWidth, cardMaxWidth),
+                           cardHeight);
         for (QLabel* label : card->findChildren<QLabel*>())
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
         connect(card, &QPushButton::clicked, this, [this, song] { state_->toggleSong(song); });
@@ -392,8 +451,9 @@ void PianoScreen::refresh() {
             QStringLiteral("QPushButton { background: %1; border: none; border-radius: 10px; }")
                 .arg(playing ? accent.name() : QStringLiteral("#333333")));
         if (auto* icon = cards_[i]->findChild<QLabel*>(QStringLiteral("cardIcon")))
-            icon->setPixmap(IconFont::pixmap(
-                playing ? QStringLiteral("stop") : QStringLiteral("play_arrow"), 26, Qt::white));
+            icon->setPixmap(
+                IconFont::pixmap(playing ? QStringLiteral("stop") : QStringLiteral("play_arrow"),
+                                 cardIconSize, Qt::white));
     }
 
     if (shownPreview_ != s.showsPreview()) {
