@@ -335,6 +335,7 @@ TEST(SongLibraryFiles, DeletingThePlayingSongRestsFirstAndBuiltInsStay) {
     EXPECT_TRUE(piano.state->isPlaying(mine));
     test::await(piano.state->confirmDeleteSong(mine));
     EXPECT_EQ(piano.ui.presenter.confirmations.back().title, "Delete song?");
+    EXPECT_EQ(piano.ui.presenter.confirmations.back().style, ConfirmStyle::destructive);
     EXPECT_EQ(piano.ui.presenter.confirmations.back().text,
               "\"Mine\" will be removed from this computer. You can import the file again later "
               "if you kept it.");

@@ -241,7 +241,7 @@ QCoro::Task<> PianoScreenState::confirmDeleteSong(Song song) {
         QStringLiteral("\"%1\" will be removed from this computer. You can import the file "
                        "again later if you kept it.")
             .arg(song.title),
-        QStringLiteral("Delete"), QStringLiteral("Cancel"));
+        QStringLiteral("Delete"), QStringLiteral("Cancel"), ConfirmStyle::destructive);
     const bool confirmed = co_await std::move(asking);
     if (!self || !open_ || !confirmed)
         co_return;
