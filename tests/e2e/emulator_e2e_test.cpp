@@ -10,6 +10,7 @@
 #include "device/tone_link.h"
 #include "firmware/firmware_gates.h"
 #include "generator/generator_controller.h"
+#include "multimeter/dc_feed.h"
 #include "root/screen_stack.h"
 #include "root/velk_scope_app.h"
 #include "scope/scope_screen_state.h"
@@ -121,13 +122,22 @@ TEST_F(EmulatorE2E, TheProgramConnectsAndEveryFeatureWorksAgainstTheEmulator) {
 
     // A piano key: the tone reaches the emulator and shows in its status.
     ASSERT_TRUE(test::await(device->supports(Feature::piano)).supported);
-    ToneLink tones(QStringLiteral("127.0.0.1"), emulator_->udpPort());
-    tones.open();
-    tones.send(440.0);
+    const std::unique_ptr<ToneLink> tones = device->makeToneLink(emulator_->udpPort());
+    tones->open();
+    tones->send(440.0);
     ASSERT_TRUE(test::spinUntil([&] { return generator().frequencyHz == 440.0; }));
     const DeviceResult<DeviceParams> params = test::await(device->fetchParams());
     ASSERT_TRUE(params);
     EXPECT_EQ(params->frequency, 440.0);
+
+    // The multimeter: the emulator's DC record reaches the readings view.
+    scope->state().onMultimeterPressed();
+    auto* feed = scope->findChild<DcFeed*>();
+    ASSERT_NE(feed, nullptr);
+    ASSERT_TRUE(runUntil([&] { return feed->state().reading.has_value(); }));
+    EXPECT_GT(feed->state().reading->resistance, 0);
+    scope->state().onMultimeterPressed(); // trend
+    scope->state().onMultimeterPressed(); // chart
 
     // Calibration: the device is busy for a while, then done.
     test::FakePresenter presenter;
