@@ -2,12 +2,15 @@
 // channel and the math trace, antialiased. The real chart is measured with its caches warm (a
 // frame between two accepted traces, or during a gesture), right after a trace was accepted (two
 // new persistence curves, all eight re-laid with their new opacities), in the spectrum display,
-// and against a naive painter that draws everything directly each frame.
+// with reference traces under the live ones, and against a naive painter that draws everything
+// directly each frame.
 
 #include "device/mock_data_generator.h"
 #include "device/scope_client.h"
 #include "scope/curve_raster.h"
 #include "scope/fft_spectrum.h"
+#include "scope/measurements.h"
+#include "scope/reference_traces.h"
 #include "scope/trace_processing.h"
 #include "scope/ui/scope_chart.h"
 
@@ -53,13 +56,38 @@ ChartStyle style() {
     return s;
 }
 
+// R1 and R2: the demo's shown traces a little above themselves, as kept from a held frame; with
+// `points` > 0, R2 is a loaded file of that many points across the window instead.
+ReferenceSlots demoReferences(const ScopeState& state, int points = 0) {
+    ReferenceSlots references;
+    const double perPosition = timePerDivision(state.capture.timebaseIndex) / 10;
+    for (std::size_t slot = 0; slot < 2; ++slot) {
+        ReferenceTrace trace;
+        for (std::size_t channel = 0; channel < 2; ++channel)
+            for (const QPointF& v : channel == 0 ? state.ch1Trace : state.ch2Trace)
+                trace.channels[channel].emplace_back(v.x() * perPosition, v.y() + 0.4 * (slot + 1));
+        references.entries[slot].trace = std::move(trace);
+    }
+    if (points > 0) {
+        ReferenceTrace file;
+        for (int i = 0; i < points; ++i)
+            file.channels[0].emplace_back(i * 255 * perPosition / points,
+                                          std::sin(i * 0.001) + 0.01 * (i % 7));
+        references.entries[1].trace = std::move(file);
+    }
+    return references;
+}
+
 // Paints chart frames of a state at 1920x1080; `change` alters the state before each frame (it is
 // given the frame's number).
-template <class Change> void paintFrames(benchmark::State& st, ScopeState& state, Change change) {
+template <class Change>
+void paintFrames(benchmark::State& st, ScopeState& state, Change change,
+                 const ReferenceSlots* references = nullptr) {
     ScopeChart chart;
     chart.resize(frameSize);
     chart.setStyle(style());
     chart.setState(&state);
+    chart.setReferences(references);
     QImage target(frameSize, targetFormat);
     int frame = 0;
     for (auto _ : st) {
@@ -90,6 +118,25 @@ void BM_ChartFrameNewPersistence(benchmark::State& st) {
     });
 }
 BENCHMARK(BM_ChartFrameNewPersistence)->Unit(benchmark::kMillisecond);
+
+// A frame between two accepted traces with R1 and R2 shown (each with both channels).
+void BM_ChartFrameCachedWithReferences(benchmark::State& st) {
+    ScopeState state = demoState();
+    const ReferenceSlots references = demoReferences(state);
+    paintFrames(
+        st, state, [](int) {}, &references);
+}
+BENCHMARK(BM_ChartFrameCachedWithReferences)->Unit(benchmark::kMillisecond);
+
+// Every frame the references are drawn afresh (as while a scale or offset changes): R1 and R2
+// kept from held frames, or R2 a file of 400,000 points (about what 4 MiB of CSV holds).
+void BM_ChartFrameNewReferences(benchmark::State& st) {
+    ScopeState state = demoState();
+    ReferenceSlots references = demoReferences(state, static_cast<int>(st.range(0)));
+    paintFrames(
+        st, state, [&](int) { ++references.serial; }, &references);
+}
+BENCHMARK(BM_ChartFrameNewReferences)->Arg(0)->Arg(400000)->Unit(benchmark::kMillisecond);
 
 // The spectrum display of both channels (filled areas and their lines).
 void BM_ChartFrameSpectrum(benchmark::State& st) {
@@ -214,6 +261,14 @@ void saveFrames(const QString& dir) {
         chart.paint(p);
     }
     target.save(dir + QStringLiteral("/persistence.png"));
+    const ReferenceSlots references = demoReferences(state, 400000);
+    chart.setReferences(&references);
+    {
+        QPainter p(&target);
+        chart.paint(p);
+    }
+    target.save(dir + QStringLiteral("/references.png"));
+    chart.setReferences(nullptr);
     state.advancedMode = AdvancedMode::fft;
     calculateFFT(state);
     {

@@ -73,6 +73,16 @@ FakeFileDialogs::saveFileLocation(const QString&, const QString& suggestedName,
     co_return answer;
 }
 
+QCoro::Task<std::optional<QString>>
+FakeFileDialogs::openFileLocation(const QString&, const QStringList& extensions) {
+    requestedExtensions.push_back(extensions);
+    if (openLocationAnswers.empty())
+        co_return std::nullopt;
+    auto answer = openLocationAnswers.front();
+    openLocationAnswers.pop_front();
+    co_return answer;
+}
+
 platform::ServiceBrowser::StartResult FakeServiceBrowser::start(const QString& serviceType,
                                                                 Listener listener) {
     startedTypes.append(serviceType);
@@ -103,6 +113,7 @@ FakeServices::FakeServices()
       directories(install<FakeDirectories>(&platform::Registry::setDirectories)) {
     QDir().mkpath(directories.documentsDir());
     QDir().mkpath(directories.privateTempDir());
+    QDir().mkpath(directories.appDataDir());
 }
 
 FakeServices::~FakeServices() {

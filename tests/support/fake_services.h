@@ -78,9 +78,12 @@ public:
     QCoro::Task<std::optional<QString>> saveFileLocation(const QString& title,
                                                          const QString& suggestedName,
                                                          const QStringList& extensions) override;
+    QCoro::Task<std::optional<QString>> openFileLocation(const QString& title,
+                                                         const QStringList& extensions) override;
 
     std::deque<std::optional<platform::OpenedFile>> openAnswers;
     std::deque<std::optional<QString>> saveAnswers;
+    std::deque<std::optional<QString>> openLocationAnswers;
     QStringList suggestedNames;
     std::vector<QStringList> requestedExtensions;
 };
@@ -116,6 +119,7 @@ class FakeDirectories final : public platform::Directories {
 public:
     QString documentsDir() const override { return root.path() + QStringLiteral("/Documents"); }
     QString privateTempDir() const override { return root.path() + QStringLiteral("/tmp"); }
+    QString appDataDir() const override { return root.path() + QStringLiteral("/data"); }
     QTemporaryDir root;
 };
 

@@ -73,11 +73,14 @@ public:
     // extensions without the dot, e.g. {"csv", "txt"}; empty means any file. At most
     // maxBytes + 1 bytes are read, so a caller sees that a file is over its limit without the
     // whole of a huge file in memory.
-    virtual QCoro::Task<std::optional<OpenedFile>> openFile(const QString& title,
-                                                            const QStringList& extensions,
-                                                            qint64 maxBytes) = 0;
+    virtual QCoro::Task<std::optional<OpenedFile>>
+    openFile(const QString& title, const QStringList& extensions, qint64 maxBytes) = 0;
     virtual QCoro::Task<std::optional<QString>> saveFileLocation(const QString& title,
                                                                  const QString& suggestedName,
+                                                                 const QStringList& extensions) = 0;
+    // The path of an existing file the user picks, unread: for callers that tell the user why a
+    // file cannot be read.
+    virtual QCoro::Task<std::optional<QString>> openFileLocation(const QString& title,
                                                                  const QStringList& extensions) = 0;
 };
 
@@ -124,6 +127,9 @@ public:
     virtual QString documentsDir() const = 0;
     // A directory only this user can read (mode 0700), created on demand; empty when that fails.
     virtual QString privateTempDir() const = 0;
+    // Where the program keeps its own files between runs, created on demand; empty when that
+    // fails.
+    virtual QString appDataDir() const = 0;
 };
 
 // The process-wide set of platform services. The host fills it once before the entry point runs.

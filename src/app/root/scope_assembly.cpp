@@ -8,6 +8,7 @@
 #include "multimeter/dc_recorder.h"
 #include "multimeter/ui/dc_views.h"
 #include "piano/piano_handover.h"
+#include "scope/reference_traces.h"
 #include "scope/scope_screen_state.h"
 #include "scope/ui/scope_screen.h"
 #include "settings/theme_manager.h"
@@ -77,6 +78,7 @@ Screen* buildScopeScreen(const ScreenContext& context, std::shared_ptr<Device> d
     ScopeScreenParts parts{
         [generator](QWidget* parent) { return new SignalGeneratorPanel(*generator, parent); },
         [feed, recorder](QWidget* parent) { return new DcViews(*feed, *recorder, parent); },
+        new ReferenceTraces(context.presenter, scope->state(), scope),
     };
     return new ScopeScreen(context, scope, std::move(parts));
 }

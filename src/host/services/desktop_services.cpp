@@ -29,6 +29,15 @@ QString DesktopDirectories::documentsDir() const {
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
+QString DesktopDirectories::appDataDir() const {
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (dir.isEmpty() || !QDir().mkpath(dir)) {
+        debugLog(QStringLiteral("Directories: cannot create the data folder %1").arg(dir));
+        return {};
+    }
+    return dir;
+}
+
 QString DesktopDirectories::privateTempDir() const {
     // The per-user runtime directory is private already; our folder inside it is made 0700 too, and
     // anything there that is not a directory of ours (a planted link, say) is refused.
@@ -142,8 +151,22 @@ QString nameFilter(const QStringList& extensions) {
 QtFileDialogs::QtFileDialogs(std::function<QWidget*()> parent) : parent_(std::move(parent)) {}
 
 QCoro::Task<std::optional<platform::OpenedFile>>
-QtFileDialogs::openFile(const QString& title, const QStringList& extensions,
-                        qint64 maxBytes) {
+QtFileDialogs::openFile(const QString& title, const QStringList& extensions, qint64 maxBytes) {
+    auto choosing = openFileLocation(title, extensions);
+    const std::optional<QString> path = co_await std::move(choosing);
+    if (!path)
+        co_return std::nullopt;
+    QFile file(*path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        debugLog(QStringLiteral("FileDialogs: cannot read %1: %2")
+                     .arg(file.fileName(), file.errorString()));
+        co_return std::nullopt;
+    }
+    co_return platform::OpenedFile{file.fileName(), file.read(maxBytes + 1)};
+}
+
+QCoro::Task<std::optional<QString>> QtFileDialogs::openFileLocation(const QString& title,
+                                                                    const QStringList& extensions) {
     QPointer<QFileDialog> dialog = new QFileDialog(parent_ ? parent_() : nullptr, title);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
@@ -158,13 +181,7 @@ QtFileDialogs::openFile(const QString& title, const QStringList& extensions,
     dialog->deleteLater();
     if (result != QDialog::Accepted || files.isEmpty())
         co_return std::nullopt;
-    QFile file(files.first());
-    if (!file.open(QIODevice::ReadOnly)) {
-        debugLog(QStringLiteral("FileDialogs: cannot read %1: %2")
-                     .arg(file.fileName(), file.errorString()));
-        co_return std::nullopt;
-    }
-    co_return platform::OpenedFile{file.fileName(), file.read(maxBytes + 1)};
+    co_return files.first();
 }
 
 QCoro::Task<std::optional<QString>> QtFileDialogs::saveFileLocation(const QString& title,

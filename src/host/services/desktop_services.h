@@ -26,6 +26,7 @@ class DesktopDirectories final : public platform::Directories {
 public:
     QString documentsDir() const override;
     QString privateTempDir() const override;
+    QString appDataDir() const override;
 };
 
 // Desktops have no vibration motor.
@@ -61,6 +62,8 @@ public:
     openFile(const QString& title, const QStringList& extensions, qint64 maxBytes) override;
     QCoro::Task<std::optional<QString>> saveFileLocation(const QString& title,
                                                          const QString& suggestedName,
+                                                         const QStringList& extensions) override;
+    QCoro::Task<std::optional<QString>> openFileLocation(const QString& title,
                                                          const QStringList& extensions) override;
 
 private:

@@ -1,7 +1,11 @@
+#include "scope/fft_spectrum.h"
+#include "scope/reference_traces.h"
 #include "scope/trace_processing.h"
 #include "scope/ui/scale_readout.h"
 #include "scope/ui/scope_chart.h"
 
+#include "fake_presenter.h"
+#include "fake_services.h"
 #include "qt_printers.h"
 
 #include <QCoreApplication>
@@ -40,11 +44,13 @@ PointList flatTrace(double volts) {
     return out;
 }
 
-QImage render(const ScopeState& state, QSize size = {510, 350}) {
+QImage render(const ScopeState& state, QSize size = {510, 350},
+              const ReferenceSlots* references = nullptr) {
     ScopeChart chart;
     chart.resize(size);
     chart.setStyle(testStyle());
     chart.setState(&state);
+    chart.setReferences(references);
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     QPainter p(&image);
     chart.paint(p);
@@ -308,6 +314,123 @@ TEST(ScopeChart, AFrameRepaintsTheBandOfItsTraces) {
     EXPECT_GE(withHistory.bottom(), rowOf(-1.0) + 3);
     EXPECT_GT(withHistory.top(), rowOf(3.0));
     EXPECT_LT(withHistory.bottom(), rowOf(-3.0));
+}
+
+// R1 kept from a held CH1 step at 400 us/div: 2 V up to 1 ms (its 25th sample), -1 V after.
+class ChartReferences : public ::testing::Test {
+protected:
+    test::FakeServices services;
+    test::FakePresenter presenter;
+    ScopeState held;
+    ReferenceTraces references{presenter, held};
+    ScopeState shown; // what the chart shows: no live trace, 400 us/div, 1 V/div
+
+    void SetUp() override {
+        held.fetchMode = FetchMode::pause;
+        held.channelSelection = 1;
+        held.capture.timebaseIndex = 4;
+        for (int i = 0; i < 256; ++i)
+            held.ch1Trace.emplace_back(i, i < 25 ? 2.0 : -1.0);
+        references.keep(0);
+        ASSERT_TRUE(references.slot(0).trace);
+        shown.triggerLineVisible = false;
+        shown.channelSelection = 2; // no CH1 offset line across the reference
+    }
+    QImage image() const { return render(shown, {510, 350}, &references.all()); }
+};
+
+// The reference's colour: CH1's red, muted towards the black ground (and thinner: never full).
+bool isReference(QColor c) {
+    return c.red() > 50 && c.red() < 200 && c.green() < 20 && c.blue() < 20;
+}
+
+// A millisecond on a 510-pixel chart at a time base: 10 sample positions a division.
+int columnOf(double seconds, double secondsPerDivision) {
+    return static_cast<int>(std::lround(seconds / (secondsPerDivision / 10) * 2));
+}
+
+TEST_F(ChartReferences, StaysAtItsTimesAndVoltsWhenTheScalesChange) {
+    ScopeChart kept; // one chart through all the changes: its caches must follow them
+    kept.resize(510, 350);
+    kept.setStyle(testStyle());
+    kept.setState(&shown);
+    kept.setReferences(&references.all());
+    const auto check = [&](double secondsPerDivision, double voltsPerDivision, double offset) {
+        QImage image(510, 350, QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&image);
+        kept.paint(p);
+        p.end();
+        EXPECT_EQ(image, this->image()) << "the kept chart paints like a fresh one";
+        const auto row = [&](double volts) { return rowOf(volts / voltsPerDivision + offset); };
+        const int before = columnOf(0.5e-3, secondsPerDivision);
+        const int after = columnOf(2e-3, secondsPerDivision);
+        EXPECT_TRUE(isReference(image.pixelColor(before, row(2.0)))) << "2 V at 0.5 ms";
+        EXPECT_TRUE(isReference(image.pixelColor(after, row(-1.0)))) << "-1 V at 2 ms";
+        EXPECT_FALSE(isReference(image.pixelColor(before, row(-1.0))));
+        EXPECT_FALSE(isReference(image.pixelColor(after, row(2.0))));
+    };
+    {
+        SCOPED_TRACE("as kept");
+        check(400e-6, 1.0, 0.0);
+    }
+    {
+        SCOPED_TRACE("1 ms/div");
+        shown.timebaseIndex = 5;
+        check(1e-3, 1.0, 0.0);
+    }
+    {
+        // The persistence curves are laid over the references.
+        SCOPED_TRACE("with persistence");
+        shown.ch2PersistenceHistory = {flatTrace(-3.0)};
+        ++shown.persistenceSerial;
+        check(1e-3, 1.0, 0.0);
+    }
+    {
+        SCOPED_TRACE("2.5 V/div, offset 1 division");
+        shown.ch1ScaleIndex = 1;
+        shown.ch1Offset = 1.0;
+        check(1e-3, 2.5, 1.0);
+    }
+    {
+        // A held frame taken at 200 us/div: the reference follows the shown trace's time base.
+        SCOPED_TRACE("a held frame of 200 us/div");
+        shown.ch2Raw = {2048};
+        shown.capture.timebaseIndex = 3;
+        check(200e-6, 2.5, 1.0);
+    }
+}
+
+TEST_F(ChartReferences, LieUnderTheLiveTracesAndOnlyInTheTimeDisplay) {
+    const QImage alone = image();
+    // Its label sits at its right end, above the line, inside the chart.
+    int label = 0;
+    for (int y = rowOf(-1.0) - 20; y < rowOf(-1.0) - 3; ++y)
+        for (int x = 480; x < 510; ++x)
+            label += isReference(alone.pixelColor(x, y));
+    EXPECT_GT(label, 10) << "R1 at the right end";
+
+    shown.channelSelection = 0;
+    shown.ch1Trace = flatTrace(2.0); // the live trace over the reference
+    EXPECT_EQ(image().pixelColor(20, rowOf(2.0)), QColor(255, 0, 0));
+
+    references.setShown(0, false);
+    EXPECT_EQ(image(), render(shown));
+    references.setShown(0, true);
+    EXPECT_NE(image(), render(shown));
+
+    // XY and the spectrum ignore references.
+    shown.ch2Trace = flatTrace(-1.0);
+    shown.advancedMode = AdvancedMode::xy;
+    EXPECT_EQ(image(), render(shown));
+    shown.advancedMode = AdvancedMode::fft;
+    shown.ch1Raw.assign(512, 2048.0);
+    shown.ch2Raw.assign(512, 3000.0);
+    calculateFFT(shown);
+    EXPECT_EQ(image(), render(shown));
+
+    references.clear(0);
+    shown.advancedMode = AdvancedMode::off;
+    EXPECT_EQ(image(), render(shown));
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "scope/ui/scope_chart.h"
 
 #include "scope/curve_raster.h"
+#include "scope/measurements.h"
 #include "scope/scope_display.h"
 #include "scope/trace_processing.h"
 #include "settings/theme_manager.h"
 
 #include <QBackingStore>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QPaintEngine>
 #include <QPaintEvent>
@@ -82,6 +84,16 @@ QPen segmentPen(const QColor& color, double width) {
     return QPen(color, width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
 }
 
+// A reference's colour: its channel's, a third of the way to the ground, so that it reads
+// as the same channel but never as a live trace.
+QColor mutedColor(const QColor& color, const QColor& ground) {
+    const auto mix = [](int line, int under) {
+        return static_cast<int>(std::lround(0.65 * line + 0.35 * under));
+    };
+    return QColor(mix(color.red(), ground.red()), mix(color.green(), ground.green()),
+                  mix(color.blue(), ground.blue()));
+}
+
 } // namespace
 
 ScopeChart::ScopeChart(QWidget* parent) : QWidget(parent) {
@@ -91,6 +103,11 @@ ScopeChart::ScopeChart(QWidget* parent) : QWidget(parent) {
 
 void ScopeChart::setState(const ScopeState* state) {
     state_ = state;
+    update();
+}
+
+void ScopeChart::setReferences(const ReferenceSlots* references) {
+    references_ = references;
     update();
 }
 
@@ -291,9 +308,10 @@ void ScopeChart::drawPersistence(const DisplayGeometry& m, const std::deque<Poin
 }
 
 const QImage& ScopeChart::persistenceBase(const DisplayGeometry& m, qreal dpr) {
-    const QImage& ground = background(dpr);
+    std::uint64_t groundKey = 0;
+    const QImage& ground = timeGround(m, dpr, groundKey);
     const std::uint64_t key = KeyBuilder()
-                                  .add(backgroundKey_)
+                                  .add(groundKey)
                                   .add(state_->persistenceSerial)
                                   .add(state_->ch1ScaleIndex)
                                   .add(state_->ch2ScaleIndex)
@@ -306,7 +324,7 @@ const QImage& ScopeChart::persistenceBase(const DisplayGeometry& m, qreal dpr) {
     if (key == persistenceKey_ && !persistence_.image.isNull())
         return persistence_.image;
     persistenceKey_ = key;
-    persistence_.restore(ground, backgroundKey_);
+    persistence_.restore(ground, groundKey);
     for (CachedCurve& curve : curveCache_)
         curve.used = false;
     drawPersistence(m, state_->ch1PersistenceHistory, style_.ch1, 1, dpr);
@@ -314,6 +332,107 @@ const QImage& ScopeChart::persistenceBase(const DisplayGeometry& m, qreal dpr) {
     // Curves that left the history (or were drawn at another scale) are forgotten.
     std::erase_if(curveCache_, [](const CachedCurve& curve) { return !curve.used; });
     return persistence_.image;
+}
+
+bool ScopeChart::showsReferences() const {
+    if (!references_)
+        return false;
+    return std::any_of(references_->entries.begin(), references_->entries.end(),
+                       [](const ReferenceSlot& slot) { return slot.trace && slot.shown; });
+}
+
+const QImage& ScopeChart::timeGround(const DisplayGeometry& m, qreal dpr, std::uint64_t& key) {
+    const QImage& ground = background(dpr);
+    if (!showsReferences()) {
+        key = backgroundKey_;
+        return ground;
+    }
+    // A reference is placed by its own times and volts: it moves with the time base the shown
+    // trace was taken with, and with the scales and offsets of its channel.
+    const ScopeState& s = *state_;
+    key = KeyBuilder()
+              .add(backgroundKey_)
+              .add(references_->serial)
+              .add(s.shownTimebaseIndex())
+              .add(s.ch1ScaleIndex)
+              .add(s.ch2ScaleIndex)
+              .add(s.ch1Offset)
+              .add(s.ch2Offset)
+              .add(style_.ch1)
+              .add(style_.ch2)
+              .add(style_.traceThickness)
+              .h;
+    if (key == referenceKey_ && !referenceLayer_.image.isNull())
+        return referenceLayer_.image;
+    referenceKey_ = key;
+    referenceLayer_.restore(ground, backgroundKey_);
+    drawReferences(m, dpr);
+    referenceRows_ = PixelTarget::repeatedRows(referenceLayer_.image);
+    return referenceLayer_.image;
+}
+
+void ScopeChart::drawReferences(const DisplayGeometry& m, qreal dpr) {
+    const ScopeState& s = *state_;
+    QImage& image = referenceLayer_.image;
+    const QRect clip = QRectF(m.rect.topLeft() * dpr, m.rect.bottomRight() * dpr).toAlignedRect();
+    QFont f = font();
+    f.setPixelSize(11);
+    f.setBold(true);
+    const QFontMetricsF metrics(f);
+    const double perPosition = timePerDivision(s.shownTimebaseIndex()) / 10;
+    const double width = std::max(1.0, style_.traceThickness / 2) * dpr;
+    // The labels are laid after all the curves, so that no curve crosses one out.
+    struct Label {
+        QRectF box;
+        QColor color;
+        QString text;
+    };
+    std::vector<Label> labels;
+    std::vector<QPointF> pts;
+    for (int slot = 0; slot < referenceSlotCount; ++slot) {
+        const ReferenceSlot& reference = references_->entries[static_cast<std::size_t>(slot)];
+        if (!reference.trace || !reference.shown)
+            continue;
+        const double start = reference.trace->startTime();
+        for (int channel : {1, 2}) {
+            // At most two points per pixel column: a long file costs no more than a short one.
+            const PointList placed = placeReference(
+                reference.trace->channels[static_cast<std::size_t>(channel - 1)], start,
+                perPosition, s.scaleIndex(channel), s.offset(channel), std::max(1, clip.width()));
+            if (placed.empty())
+                continue;
+            const QColor color =
+                mutedColor(channel == 1 ? style_.ch1 : style_.ch2, style_.background);
+            pts.clear();
+            for (const QPointF& v : placed)
+                pts.push_back(m.toPx(v.x(), v.y()) * dpr);
+            referenceLayer_.touched |= strokeRisingPolyline(image, pts, color, 1.0, width, clip);
+            // The label where the reference leaves the display, or where it ends before that.
+            const QPointF end = pts.back() / dpr;
+            const double right = m.rect.right();
+            const QString text = ReferenceTraces::slotName(slot);
+            const QSizeF box(metrics.horizontalAdvance(text) + 2, metrics.height());
+            QPointF corner(end.x() + 4, end.y() - box.height() / 2);
+            if (corner.x() + box.width() > right - 2)
+                corner = QPointF(end.x() - box.width() - 4, end.y() - box.height() - 2);
+            corner.setY(
+                std::clamp(corner.y(), m.rect.top() + 2, m.rect.bottom() - box.height() - 2));
+            labels.push_back({QRectF(corner, box), color, text});
+        }
+    }
+    if (labels.empty())
+        return;
+    QPainter p(&image);
+    p.setFont(f);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setClipRect(m.rect);
+    for (const Label& label : labels) {
+        p.setPen(label.color);
+        p.drawText(label.box, Qt::AlignCenter, label.text);
+        referenceLayer_.touched |= QRectF(label.box.topLeft() * dpr, label.box.bottomRight() * dpr)
+                                       .toAlignedRect()
+                                       .adjusted(-1, -1, 1, 1);
+    }
 }
 
 void ScopeChart::GroundCopy::restore(const QImage& ground, std::uint64_t groundKey,
@@ -533,8 +652,10 @@ void ScopeChart::drawSpectrumLabels(QPainter& p, const QRectF& plot) {
 void ScopeChart::drawBase(QPainter& p, const QImage& base,
                           const std::optional<PixelTarget>& direct) {
     // The background's repeated rows are copied from one row each.
-    const std::span<const int> rows =
-        &base == &background_ ? std::span<const int>(backgroundRows_) : std::span<const int>();
+    const std::span<const int> rows = &base == &background_ ? std::span<const int>(backgroundRows_)
+                                      : &base == &referenceLayer_.image
+                                          ? std::span<const int>(referenceRows_)
+                                          : std::span<const int>();
     if (direct && direct->copyRows(base, rows))
         return;
     p.drawImage(0, 0, base);
@@ -553,9 +674,11 @@ void ScopeChart::paint(QPainter& p, std::span<const QRectF> markFree) {
         (!state_->ch1PersistenceHistory.empty() || !state_->ch2PersistenceHistory.empty());
     const bool spectrum = state_->advancedMode == AdvancedMode::fft;
     const auto direct = PixelTarget::of(p, rect());
+    std::uint64_t groundKey = 0;
     drawBase(p,
              spectrum      ? spectrumBase(m, dpr)
              : persistence ? persistenceBase(m, dpr)
+             : timeDisplay ? timeGround(m, dpr, groundKey)
                            : background(dpr),
              direct);
     p.save();

@@ -2,6 +2,7 @@
 
 #include "scope/curve_raster.h"
 #include "scope/pixel_target.h"
+#include "scope/reference_traces.h"
 #include "scope/scope_types.h"
 #include "signal/display_geometry.h"
 
@@ -34,8 +35,9 @@ struct ChartStyle {
 };
 
 // The oscilloscope's waveform chart: grid, border, reference lines and series of the time, XY and
-// spectrum displays, painted by hand. The grid, and the grid with the persistence history laid
-// over it, are cached images repainted only when what they show changes, so a frame costs one
+// spectrum displays, painted by hand, with the reference traces R1 and R2 under the time display's
+// own. The grid, the grid with the reference traces and the one with the persistence history laid
+// over them are cached images repainted only when what they show changes, so a frame costs one
 // copy and the live traces.
 class ScopeChart : public QWidget {
     Q_OBJECT
@@ -49,6 +51,9 @@ public:
     void setState(const ScopeState* state);
     void setStyle(const ChartStyle& style);
     const ChartStyle& style() const { return style_; }
+    // The reference slots to draw in the time display (none: no references), alive as long as
+    // the chart; repaint when they change.
+    void setReferences(const ReferenceSlots* references);
 
     // A new frame: repaints the band of the chart that the old and the new traces cover when
     // nothing else can have changed, else the whole chart.
@@ -76,7 +81,13 @@ private:
     // The rows the live content covers (traces, dots, clip marks, math), or none.
     std::optional<std::pair<int, int>> liveRows() const;
     const QImage& background(qreal dpr);
-    // The background with the persistence curves on it.
+    // What the time display's curves lie on: the background with the shown reference traces on
+    // it, or the background alone; `key` tells which image of it this is.
+    const QImage& timeGround(const DisplayGeometry& m, qreal dpr, std::uint64_t& key);
+    bool showsReferences() const;
+    // Lays the shown references on the reference layer, noting the rows it drew on.
+    void drawReferences(const DisplayGeometry& m, qreal dpr);
+    // The time display's ground with the persistence curves on it.
     const QImage& persistenceBase(const DisplayGeometry& m, qreal dpr);
     // The background with the spectrum's filled areas on it (remade for every frame).
     const QImage& spectrumBase(const DisplayGeometry& m, qreal dpr);
@@ -94,6 +105,7 @@ private:
     void drawNoDataBanner(QPainter& p, const QRectF& plot);
 
     const ScopeState* state_ = nullptr;
+    const ReferenceSlots* references_ = nullptr;
     ChartStyle style_;
     std::vector<QPointer<QWidget>> coveredBy_;
 
@@ -111,6 +123,9 @@ private:
         // may remake some rows from the ground itself, which are then not copied.
         void restore(const QImage& ground, std::uint64_t groundKey, const RemadeRows& remade = {});
     };
+    GroundCopy referenceLayer_; // the background with the shown reference traces
+    std::uint64_t referenceKey_ = 0;
+    std::vector<int> referenceRows_; // see PixelTarget::repeatedRows
     GroundCopy persistence_;
     std::uint64_t persistenceKey_ = 0;
     GroundCopy spectrum_;

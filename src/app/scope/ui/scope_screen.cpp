@@ -2,6 +2,7 @@
 
 #include "common/ui/style_kit.h"
 #include "scope/measurements.h"
+#include "scope/reference_traces.h"
 #include "scope/scope_screen_state.h"
 #include "scope/scope_shortcuts.h"
 #include "scope/ui/gesture_area.h"
@@ -12,9 +13,12 @@
 #include "settings/app_colors.h"
 #include "settings/theme_manager.h"
 
+#include <QMenu>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollArea>
+
+#include <map>
 
 namespace vesk {
 
@@ -48,6 +52,19 @@ ScopeScreen::ScopeScreen(const ScreenContext& context, ScopeScreenState* state,
     p.setColor(QPalette::Window, AppColors::backgroundColor());
     setPalette(p);
     chart_->setState(&state_->state());
+    if (parts_.references) {
+        chart_->setReferences(&parts_.references->all());
+        connect(parts_.references, &ReferenceTraces::changed, chart_,
+                qOverload<>(&ScopeChart::update));
+    }
+    // The right button has no gesture on the chart: it opens the reference menu, there only (the
+    // control bar's buttons keep theirs).
+    for (QWidget* over :
+         {static_cast<QWidget*>(gestureArea_), static_cast<QWidget*>(measurement_)}) {
+        over->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(over, &QWidget::customContextMenuRequested, this,
+                [this, over](QPoint at) { showReferenceMenu(over, at); });
+    }
 
     connectControls();
     connect(state_, &ScopeScreenState::controlsChanged, this, &ScopeScreen::rebuild);
@@ -133,6 +150,35 @@ QImage ScopeScreen::chartImage() const {
         readout_->render(&painter, readout_->pos() - gestureArea_->pos(), QRegion(),
                          QWidget::DrawChildren);
     return image;
+}
+
+void ScopeScreen::showReferenceMenu(QWidget* source, QPoint position) {
+    const ScopeState& s = state_->state();
+    ReferenceTraces* references = parts_.references;
+    if (!references || !s.showsChart() || !s.isTimeDisplay())
+        return;
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    style::darkMenu(menu, Qt::white);
+    menu->setStyleSheet(menu->styleSheet() +
+                        QStringLiteral("QMenu::item:disabled { color: #777; }"));
+    std::map<QString, QMenu*> submenus;
+    for (const ReferenceMenuEntry& entry : references->menu()) {
+        QMenu* into = menu;
+        if (!entry.submenu.isEmpty()) {
+            QMenu*& submenu = submenus[entry.submenu];
+            if (!submenu)
+                submenu = menu->addMenu(entry.submenu);
+            into = submenu;
+        }
+        if (entry.separatorBefore)
+            into->addSeparator();
+        QAction* action = into->addAction(entry.text);
+        action->setEnabled(entry.enabled);
+        connect(action, &QAction::triggered, references,
+                [references, command = entry.command] { references->run(command); });
+    }
+    menu->popup(source->mapToGlobal(position));
 }
 
 ScopeScreen::~ScopeScreen() {

@@ -11,6 +11,7 @@ namespace vesk {
 
 class GestureArea;
 class MeasurementOverlay;
+class ReferenceTraces;
 class ScaleReadout;
 class ScopeChart;
 class ScopeControlBar;
@@ -19,10 +20,12 @@ class ZoomOverlay;
 
 // What the oscilloscope screen shows of other features, built by whoever assembles the screen and
 // asked for when first shown: the generator's panel for the strip below the chart, and the DC
-// views in place of the chart.
+// views in place of the chart. The reference slots (none: the chart has no reference menu) live
+// as long as the screen's state.
 struct ScopeScreenParts {
     std::function<QWidget*(QWidget* parent)> generatorPanel;
     std::function<QWidget*(QWidget* parent)> dcViews;
+    ReferenceTraces* references = nullptr;
 };
 
 // The oscilloscope screen: the chart (or the DC views) in the gesture area with the overlays, the
@@ -60,6 +63,8 @@ private:
     // The DC views in place of the chart (built when first shown).
     void refreshDcViews();
     void bindShortcuts();
+    // The right button's menu of the reference slots, over the time display only.
+    void showReferenceMenu(QWidget* source, QPoint position);
 
     ScopeScreenState* state_;
     GestureArea* gestureArea_;

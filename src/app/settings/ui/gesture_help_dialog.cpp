@@ -197,6 +197,14 @@ QWidget* GestureHelpDialog::buildGesturesTab() {
                                QStringLiteral("Tap Left/Right Half of the Graph"),
                                QStringLiteral("Zoom Time (s/div).")));
     rule();
+    column->addWidget(sectionHeader(QStringLiteral("Reference Traces (R1, R2)"), nullptr));
+    column->addWidget(helpItem(
+        icon(QStringLiteral("mouse")), QStringLiteral("Right-Click the Graph"),
+        QStringLiteral("Keep the held trace (stopped, or after a single shot) as R1 or R2, load "
+                       "a reference from a CSV file (time in seconds, then volts), show, hide or "
+                       "clear it. References are drawn dimmed under the live traces and kept "
+                       "for the next start. XY and spectrum ignore references.")));
+    rule();
     column->addWidget(sectionHeader(QStringLiteral("Keyboard"), nullptr));
     auto* keys = new QGridLayout();
     keys->setHorizontalSpacing(16);

@@ -1,0 +1,148 @@
+#include "scope/reference_csv.h"
+
+#include "scope/csv_export.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+namespace vesk {
+
+namespace {
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+QByteArrayView trimmed(QByteArrayView v) {
+    while (!v.isEmpty() && isBlank(v.front()))
+        v = v.sliced(1);
+    while (!v.isEmpty() && isBlank(v.back()))
+        v.chop(1);
+    return v;
+}
+
+// The number a field holds, or none. Quotes around it are dropped, and a comma is a decimal point
+// when there is no point (spreadsheets set to a decimal comma write "0,5" in quotes or between
+// semicolons).
+std::optional<double> numberIn(QByteArrayView field) {
+    field = trimmed(field);
+    if (field.size() >= 2 && field.front() == '"' && field.back() == '"')
+        field = trimmed(field.sliced(1, field.size() - 2));
+    if (!field.isEmpty() && field.front() == '+')
+        field = field.sliced(1);
+    // Longer than any double's shortest text with room to spare: not a number.
+    constexpr qsizetype longest = 64;
+    if (field.isEmpty() || field.size() > longest)
+        return std::nullopt;
+    char text[longest];
+    std::copy(field.begin(), field.end(), text);
+    const auto end = text + field.size();
+    if (std::find(text, end, '.') == end)
+        std::replace(text, end, ',', '.');
+    double value = 0;
+    const auto [stop, error] = std::from_chars(text, end, value);
+    if (error != std::errc() || stop != end || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// The first three fields of a line; a separator inside double quotes belongs to its field.
+std::array<QByteArrayView, 3> fieldsOf(QByteArrayView line, char separator, int& count) {
+    std::array<QByteArrayView, 3> fields;
+    count = 0;
+    bool quoted = false;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= line.size() && count < 3; ++i) {
+        if (i < line.size() && line[i] == '"')
+            quoted = !quoted;
+        if (i == line.size() || (line[i] == separator && !quoted)) {
+            fields[static_cast<std::size_t>(count++)] = line.sliced(start, i - start);
+            start = i + 1;
+        }
+    }
+    return fields;
+}
+
+char separatorOf(QByteArrayView line) {
+    for (char candidate : {';', ',', '\t'})
+        if (line.contains(candidate))
+            return candidate;
+    return ',';
+}
+
+} // namespace
+
+double ReferenceTrace::startTime() const {
+    const bool has1 = !channels[0].empty();
+    const bool has2 = !channels[1].empty();
+    if (has1 && has2)
+        return std::min(channels[0].front().x(), channels[1].front().x());
+    return has1 ? channels[0].front().x() : has2 ? channels[1].front().x() : 0.0;
+}
+
+ReferenceCsv readReferenceCsv(QByteArrayView bytes) {
+    ReferenceCsv out;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
+    std::optional<char> separator;
+    std::optional<double> lastTime;
+    int lineNumber = 0;
+    while (!bytes.isEmpty()) {
+        ++lineNumber;
+        const qsizetype end = bytes.indexOf('\n');
+        const QByteArrayView line = trimmed(end < 0 ? bytes : bytes.first(end));
+        bytes = end < 0 ? QByteArrayView() : bytes.sliced(end + 1);
+        if (line.isEmpty())
+            continue;
+        const bool first = !separator;
+        if (first)
+            separator = separatorOf(line);
+        int count = 0;
+        const auto fields = fieldsOf(line, *separator, count);
+        const std::optional<double> time = numberIn(fields[0]);
+        if (!time) {
+            // Only the first line may be a header.
+            if (!first)
+                ++out.skippedRows;
+            continue;
+        }
+        if (lastTime && *time <= *lastTime) {
+            out.problem = ReferenceCsv::Problem::timesNotIncreasing;
+            out.line = lineNumber;
+            out.trace = {};
+            return out;
+        }
+        lastTime = time;
+        for (int channel = 0; channel < 2 && channel + 1 < count; ++channel)
+            if (const auto volts = numberIn(fields[static_cast<std::size_t>(channel + 1)]))
+                out.trace.channels[static_cast<std::size_t>(channel)].emplace_back(*time, *volts);
+    }
+    if (out.trace.isEmpty())
+        out.problem = ReferenceCsv::Problem::noNumbers;
+    return out;
+}
+
+QByteArray referenceCsvText(const ReferenceTrace& trace) {
+    CsvDocument doc;
+    doc.header = {QStringLiteral("Time (s)"), QStringLiteral("CH1 (V)"), QStringLiteral("CH2 (V)")};
+    const PointList& a = trace.channels[0];
+    const PointList& b = trace.channels[1];
+    std::size_t i = 0;
+    std::size_t j = 0;
+    // Both channels on one time column: a time that only one of them has leaves the other null.
+    while (i < a.size() || j < b.size()) {
+        const bool fromA = i < a.size() && (j == b.size() || a[i].x() <= b[j].x());
+        const bool fromB = j < b.size() && (i == a.size() || b[j].x() <= a[i].x());
+        CsvRow row{fromA ? a[i].x() : b[j].x(), std::nullopt, std::nullopt};
+        if (fromA)
+            row[1] = a[i++].y();
+        if (fromB)
+            row[2] = b[j++].y();
+        doc.rows.push_back(row);
+    }
+    return toCsvText(doc).toUtf8();
+}
+
+} // namespace vesk

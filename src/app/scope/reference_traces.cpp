@@ -1,0 +1,323 @@
+#include "scope/reference_traces.h"
+
+#include "common/debug_log.h"
+#include "platform/services.h"
+#include "scope/measurements.h"
+#include "shell/presenter.h"
+#include "signal/display_geometry.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vesk {
+
+namespace {
+
+QString shownKey(int slot) {
+    return QStringLiteral("referenceR%1Shown").arg(slot + 1);
+}
+
+} // namespace
+
+ReferenceTraces::ReferenceTraces(Presenter& presenter, const ScopeState& scope, QObject* parent)
+    : QObject(parent), presenter_(presenter), scope_(scope) {
+    restore();
+}
+
+QString ReferenceTraces::slotName(int slot) {
+    return QStringLiteral("R%1").arg(slot + 1);
+}
+
+QString ReferenceTraces::storedPath(int slot) {
+    const QString dir = platform::Registry::instance().directories().appDataDir();
+    if (dir.isEmpty())
+        return {};
+    return dir + QStringLiteral("/reference_r%1.csv").arg(slot + 1);
+}
+
+void ReferenceTraces::restore() {
+    auto& preferences = platform::Registry::instance().preferences();
+    for (int slot = 0; slot < referenceSlotCount; ++slot) {
+        ReferenceSlot& s = slots_.entries[static_cast<std::size_t>(slot)];
+        s.shown = preferences.getBool(shownKey(slot)).value_or(true);
+        const QString path = storedPath(slot);
+        if (path.isEmpty() || !QFile::exists(path))
+            continue;
+        // No size limit here: the stored text of a file within the limit may be longer than the
+        // file was (every number written in full, null for a missing value).
+        QFile file(path);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        ReferenceCsv csv = readReferenceCsv(bytes);
+        if (csv.problem != ReferenceCsv::Problem::none) {
+            // Only this program writes there; whatever broke the file, the slot starts empty.
+            debugLog(QStringLiteral("References: %1 is not a usable reference; %2 starts empty")
+                         .arg(path, slotName(slot)));
+            continue;
+        }
+        s.trace = std::move(csv.trace);
+    }
+}
+
+bool ReferenceTraces::canKeep() const {
+    if (scope_.fetchMode != FetchMode::pause)
+        return false;
+    return (scope_.showsChannel(1) && !scope_.ch1Trace.empty()) ||
+           (scope_.showsChannel(2) && !scope_.ch2Trace.empty());
+}
+
+std::vector<ReferenceMenuEntry> ReferenceTraces::menu() const {
+    std::vector<ReferenceMenuEntry> entries;
+    using Kind = ReferenceCommand::Kind;
+    const auto add = [&](QString text, Kind kind, int slot) -> ReferenceMenuEntry& {
+        ReferenceMenuEntry& entry = entries.emplace_back();
+        entry.text = std::move(text);
+        entry.command = {kind, slot};
+        return entry;
+    };
+    const bool held = canKeep();
+    for (int slot = 0; slot < referenceSlotCount; ++slot)
+        add(QStringLiteral("Keep as reference ") + slotName(slot), Kind::keep, slot).enabled = held;
+    for (int slot = 0; slot < referenceSlotCount; ++slot)
+        add(slotName(slot), Kind::load, slot).submenu =
+            QStringLiteral("Load reference from file\u2026");
+    bool first = true;
+    for (int slot = 0; slot < referenceSlotCount; ++slot) {
+        const ReferenceSlot& s = slots_.entries[static_cast<std::size_t>(slot)];
+        if (!s.trace)
+            continue;
+        add((s.shown ? QStringLiteral("Hide ") : QStringLiteral("Show ")) + slotName(slot),
+            s.shown ? Kind::hide : Kind::show, slot)
+            .separatorBefore = first;
+        add(QStringLiteral("Clear ") + slotName(slot), Kind::clear, slot);
+        first = false;
+    }
+    return entries;
+}
+
+void ReferenceTraces::run(const ReferenceCommand& command) {
+    if (command.slot < 0 || command.slot >= referenceSlotCount)
+        return;
+    switch (command.kind) {
+    case ReferenceCommand::Kind::keep:
+        keep(command.slot);
+        break;
+    case ReferenceCommand::Kind::load:
+        loadFromFile(command.slot);
+        break;
+    case ReferenceCommand::Kind::show:
+        setShown(command.slot, true);
+        break;
+    case ReferenceCommand::Kind::hide:
+        setShown(command.slot, false);
+        break;
+    case ReferenceCommand::Kind::clear:
+        clear(command.slot);
+        break;
+    }
+}
+
+void ReferenceTraces::keep(int slot) {
+    if (!canKeep())
+        return;
+    // The held window's samples are one tenth of its time base apart, as the cursors and the CSV
+    // export count them; its first sample is the reference's start.
+    const double perPosition = timePerDivision(scope_.capture.timebaseIndex) / 10;
+    ReferenceTrace trace;
+    for (int channel : {1, 2}) {
+        if (!scope_.showsChannel(channel))
+            continue;
+        PointList& out = trace.channels[static_cast<std::size_t>(channel - 1)];
+        for (const QPointF& v : channel == 1 ? scope_.ch1Trace : scope_.ch2Trace)
+            out.emplace_back(v.x() * perPosition, v.y());
+    }
+    if (put(slot, std::move(trace)))
+        notice(QStringLiteral("Kept as reference ") + slotName(slot));
+}
+
+QCoro::Task<> ReferenceTraces::loadFromFile(int slot) {
+    QPointer<ReferenceTraces> self(this);
+    const QString title = QStringLiteral("Load reference ") + slotName(slot);
+    const QStringList extensions{QStringLiteral("csv"), QStringLiteral("txt")};
+    auto choosing =
+        platform::Registry::instance().fileDialogs().openFileLocation(title, extensions);
+    const std::optional<QString> path = co_await std::move(choosing);
+    if (!self || !path)
+        co_return;
+    const QString name = QFileInfo(*path).fileName();
+    const QString refused = QStringLiteral("Reference %1 not loaded: ").arg(slotName(slot));
+    QFile file(*path);
+    const QString tooLarge = refused + QStringLiteral("%1 is larger than 4 MiB").arg(name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        notice(refused + QStringLiteral("%1 cannot be read (%2)").arg(name, file.errorString()));
+        co_return;
+    }
+    if (file.size() > maxFileBytes) {
+        notice(tooLarge);
+        co_return;
+    }
+    // At most one byte past the limit: a pipe or a growing file has no size to go by.
+    const QByteArray bytes = file.read(maxFileBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        notice(refused + QStringLiteral("%1 cannot be read (%2)").arg(name, file.errorString()));
+        co_return;
+    }
+    if (bytes.size() > maxFileBytes) {
+        notice(tooLarge);
+        co_return;
+    }
+    ReferenceCsv csv = readReferenceCsv(bytes);
+    switch (csv.problem) {
+    case ReferenceCsv::Problem::noNumbers:
+        notice(refused + QStringLiteral("%1 holds no numbers").arg(name));
+        co_return;
+    case ReferenceCsv::Problem::timesNotIncreasing:
+        notice(refused +
+               QStringLiteral("the times in %1 do not increase (line %2)").arg(name).arg(csv.line));
+        co_return;
+    case ReferenceCsv::Problem::none:
+        break;
+    }
+    if (!put(slot, std::move(csv.trace)))
+        co_return;
+    QString loaded = QStringLiteral("Loaded %1 as reference %2").arg(name, slotName(slot));
+    if (csv.skippedRows > 0)
+        loaded += QStringLiteral(" (%1 %2 without a time skipped)")
+                      .arg(csv.skippedRows)
+                      .arg(csv.skippedRows == 1 ? QStringLiteral("row") : QStringLiteral("rows"));
+    notice(loaded);
+}
+
+bool ReferenceTraces::put(int slot, ReferenceTrace trace) {
+    if (trace.isEmpty())
+        return false;
+    ReferenceSlot& s = slots_.entries[static_cast<std::size_t>(slot)];
+    s.trace = std::move(trace);
+    s.shown = true;
+    ++slots_.serial;
+    emit changed();
+    storeShown(slot);
+    // Shown in any case; only the next start would miss it.
+    const QString path = storedPath(slot);
+    QSaveFile file(path);
+    const QByteArray text = referenceCsvText(*s.trace);
+    if (!path.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(text) == text.size() &&
+        file.commit())
+        return true;
+    const QString reason = path.isEmpty() ? QStringLiteral("no data folder") : file.errorString();
+    debugLog(
+        QStringLiteral("References: cannot store %1 in %2: %3").arg(slotName(slot), path, reason));
+    notice(QStringLiteral("Reference %1 is shown but not kept for the next start: %2")
+               .arg(slotName(slot), reason));
+    return false;
+}
+
+void ReferenceTraces::setShown(int slot, bool shown) {
+    ReferenceSlot& s = slots_.entries[static_cast<std::size_t>(slot)];
+    if (!s.trace || s.shown == shown)
+        return;
+    s.shown = shown;
+    ++slots_.serial;
+    emit changed();
+    storeShown(slot);
+}
+
+void ReferenceTraces::clear(int slot) {
+    ReferenceSlot& s = slots_.entries[static_cast<std::size_t>(slot)];
+    if (!s.trace)
+        return;
+    s.trace.reset();
+    s.shown = true;
+    ++slots_.serial;
+    emit changed();
+    storeShown(slot);
+    const QString path = storedPath(slot);
+    QFile file(path);
+    if (!path.isEmpty() && file.exists() && !file.remove()) {
+        debugLog(QStringLiteral("References: cannot remove %1: %2").arg(path, file.errorString()));
+        notice(QStringLiteral("Reference %1 is cleared but comes back at the next start: %2")
+                   .arg(slotName(slot), file.errorString()));
+    }
+}
+
+void ReferenceTraces::storeShown(int slot) {
+    auto& preferences = platform::Registry::instance().preferences();
+    const bool shown = slots_.entries[static_cast<std::size_t>(slot)].shown;
+    // Shown is how a slot starts; only a hidden one needs a word.
+    const bool stored =
+        shown ? (!preferences.contains(shownKey(slot)) || preferences.remove(shownKey(slot)))
+              : preferences.setBool(shownKey(slot), false);
+    if (!stored)
+        debugLog(
+            QStringLiteral("References: could not store whether %1 is shown").arg(slotName(slot)));
+}
+
+void ReferenceTraces::notice(const QString& text) {
+    presenter_.showNotice(text);
+}
+
+PointList placeReference(const PointList& points, double start, double secondsPerPosition,
+                         int scaleIndex, double offset, int columns) {
+    PointList out;
+    if (points.empty() || !(secondsPerPosition > 0) || columns < 1)
+        return out;
+    constexpr double last = DisplayGeometry::lastSample;
+    // Far beyond the display, yet small enough that a wild value still draws as a steep line.
+    constexpr double farthest = 1000;
+    const double end = start + last * secondsPerPosition;
+    const auto place = [&](double time, double volts) {
+        out.emplace_back(
+            (time - start) / secondsPerPosition,
+            std::clamp(voltsToDivisions(volts, scaleIndex, offset), -farthest, farthest));
+    };
+    // Where the line between two points crosses a time.
+    const auto placeBetween = [&](const QPointF& a, const QPointF& b, double time) {
+        place(time, a.y() + (b.y() - a.y()) * ((time - a.x()) / (b.x() - a.x())));
+    };
+    const auto first = std::lower_bound(points.begin(), points.end(), start,
+                                        [](const QPointF& p, double t) { return p.x() < t; });
+    const auto stop = std::upper_bound(points.begin(), points.end(), end,
+                                       [](double t, const QPointF& p) { return t < p.x(); });
+    if (first != points.begin() && first != points.end() && first->x() > start)
+        placeBetween(*(first - 1), *first, start);
+    const auto inside = static_cast<std::size_t>(stop - first);
+    if (inside <= 2 * static_cast<std::size_t>(columns)) {
+        out.reserve(inside + 2);
+        for (auto it = first; it != stop; ++it)
+            place(it->x(), it->y());
+    } else {
+        out.reserve(2 * static_cast<std::size_t>(columns) + 2);
+        // Per column the lowest and the highest point, in the order they come: the line's
+        // vertical extent in each column is kept, and the points' x still rises.
+        const double perColumn = columns / (end - start);
+        const auto columnOf = [&](const QPointF& p) {
+            return std::min(static_cast<int>((p.x() - start) * perColumn), columns - 1);
+        };
+        auto it = first;
+        while (it != stop) {
+            const int column = columnOf(*it);
+            auto low = it;
+            auto high = it;
+            for (++it; it != stop && columnOf(*it) == column; ++it) {
+                if (it->y() < low->y())
+                    low = it;
+                if (it->y() > high->y())
+                    high = it;
+            }
+            const auto earlier = std::min(low, high);
+            const auto later = std::max(low, high);
+            place(earlier->x(), earlier->y());
+            if (later != earlier)
+                place(later->x(), later->y());
+        }
+    }
+    if (stop != points.end() && stop != points.begin() && (stop - 1)->x() < end)
+        placeBetween(*(stop - 1), *stop, end);
+    return out;
+}
+
+} // namespace vesk

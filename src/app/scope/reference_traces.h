@@ -1,0 +1,110 @@
+#pragma once
+
+// The reference slots R1 and R2 of the oscilloscope's time display: a held trace kept for
+// comparison with later ones, or a trace loaded from a CSV file. Each slot is shown, hidden or
+// cleared, and kept between runs as a CSV file in the program's data folder.
+
+#include "scope/reference_csv.h"
+#include "scope/scope_types.h"
+
+#include <QObject>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace vesk {
+
+class Presenter;
+
+inline constexpr int referenceSlotCount = 2;
+
+struct ReferenceSlot {
+    std::optional<ReferenceTrace> trace;
+    bool shown = true;
+};
+
+// What a view draws of the references: both slots, and a count of their changes so that the view
+// can cache what it drew of them.
+struct ReferenceSlots {
+    std::array<ReferenceSlot, referenceSlotCount> entries;
+    std::uint64_t serial = 0;
+};
+
+// A choice of the chart's reference menu: what to do with which slot (0: R1, 1: R2).
+struct ReferenceCommand {
+    enum class Kind { keep, load, show, hide, clear };
+    Kind kind = Kind::keep;
+    int slot = 0;
+    bool operator==(const ReferenceCommand&) const = default;
+};
+
+struct ReferenceMenuEntry {
+    QString text;
+    ReferenceCommand command;
+    bool enabled = true;
+    QString submenu; // the entry sits in the submenu of this title (empty: in the menu itself)
+    bool separatorBefore = false;
+    bool operator==(const ReferenceMenuEntry&) const = default;
+};
+
+class ReferenceTraces : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qint64 maxFileBytes = 4 * 1024 * 1024;
+
+    // Keeps from the oscilloscope's state record (which outlives this); takes the slots stored by
+    // an earlier run from the program's data folder.
+    ReferenceTraces(Presenter& presenter, const ScopeState& scope, QObject* parent = nullptr);
+
+    static QString slotName(int slot); // "R1", "R2"
+    const ReferenceSlots& all() const { return slots_; }
+    const ReferenceSlot& slot(int slot) const {
+        return slots_.entries.at(static_cast<std::size_t>(slot));
+    }
+
+    // A trace is held (paused, as a single shot ends too) and can be kept.
+    bool canKeep() const;
+    std::vector<ReferenceMenuEntry> menu() const;
+    void run(const ReferenceCommand& command);
+
+    // The shown channels of the held trace, their first sample at time 0.
+    void keep(int slot);
+    // A CSV file the user picks; a file that cannot be used leaves the slot as it was and says why.
+    QCoro::Task<> loadFromFile(int slot);
+    void setShown(int slot, bool shown);
+    void clear(int slot);
+
+    // Where the slot is kept between runs (empty without a data folder).
+    static QString storedPath(int slot);
+
+signals:
+    void changed();
+
+private:
+    void restore();
+    // Fills the slot, shows it and stores it; false when there was nothing to keep or it could
+    // not be stored (the user was told).
+    bool put(int slot, ReferenceTrace trace);
+    void storeShown(int slot);
+    void notice(const QString& text);
+
+    Presenter& presenter_;
+    const ScopeState& scope_;
+    ReferenceSlots slots_;
+};
+
+// Where the time display draws a reference channel: x in the window's sample positions (the
+// reference's start at 0, one position every secondsPerPosition), y in divisions with the
+// channel's scale and offset (within 1000 divisions either way). Only what lies in the window is
+// kept: a line that runs on past an edge ends there, where it crosses it; where more than two
+// points fall into one of `columns` equal columns across the window, only the lowest and the
+// highest of that column are kept.
+PointList placeReference(const PointList& points, double start, double secondsPerPosition,
+                         int scaleIndex, double offset, int columns);
+
+} // namespace vesk
