@@ -87,13 +87,20 @@ void SignalGeneratorPanelState::selectWaveform(int code) {
     controller_.setWaveform(code);
 }
 
-void SignalGeneratorPanelState::throttle(Throttle& t, double value, Send send,
+void SignalGeneratorPanelState::send(Sent which, double value) {
+    if (which == Sent::frequency)
+        controller_.setFrequency(value);
+    else
+        controller_.setDcLevel(value);
+}
+
+void SignalGeneratorPanelState::throttle(Throttle& t, double value, Sent which,
                                          const double& current) {
     const std::int64_t now = Scheduler::current().nowMs();
     t.trailing.reset();
     if (!t.lastSendMs || now - *t.lastSendMs > throttleMs) {
         t.lastSendMs = now;
-        (controller_.*send)(value);
+        send(which, value);
         return;
     }
     // Too soon after the last send: the value current when the timer fires goes out then.
@@ -103,11 +110,11 @@ void SignalGeneratorPanelState::throttle(Throttle& t, double value, Send send,
     // The member the value is read from when the timer fires, by address: a lambda that captures
     // a reference parameter by reference may keep the parameter's own address, gone by then.
     const double* latest = &current;
-    connect(t.trailing.get(), &Timer::timeout, this, [this, pending, send, latest] {
+    connect(t.trailing.get(), &Timer::timeout, this, [this, pending, which, latest] {
         if (!open_)
             return;
         pending->lastSendMs = Scheduler::current().nowMs();
-        (controller_.*send)(*latest);
+        send(which, *latest);
     });
     t.trailing->start(throttleMs);
 }
@@ -117,7 +124,7 @@ void SignalGeneratorPanelState::onFreqChangedThrottled(double frequency) {
     frequencyText_ = formatFixed(frequency, 1);
     editingFrequency_ = false;
     emit changed();
-    throttle(frequencyThrottle_, frequency, &GeneratorController::setFrequency, localFrequency_);
+    throttle(frequencyThrottle_, frequency, Sent::frequency, localFrequency_);
 }
 
 void SignalGeneratorPanelState::onVoltChangedThrottled(double volts) {
@@ -125,7 +132,7 @@ void SignalGeneratorPanelState::onVoltChangedThrottled(double volts) {
     voltageText_ = formatFixed(volts, 2);
     editingVoltage_ = false;
     emit changed();
-    throttle(voltageThrottle_, volts, &GeneratorController::setDcLevel, localVoltage_);
+    throttle(voltageThrottle_, volts, Sent::dcLevel, localVoltage_);
 }
 
 void SignalGeneratorPanelState::submitFreq(const QString& text) {

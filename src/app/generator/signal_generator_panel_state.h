@@ -101,8 +101,10 @@ private:
         std::optional<std::int64_t> lastSendMs;
         std::unique_ptr<Timer> trailing;
     };
-    using Send = void (GeneratorController::*)(double);
-    void throttle(Throttle& t, double value, Send send, const double& current);
+    // Which of the controller's values a throttle sends.
+    enum class Sent { frequency, dcLevel };
+    void send(Sent which, double value);
+    void throttle(Throttle& t, double value, Sent which, const double& current);
     // The controller's settings changed: an echo of what the user set is not shown over it.
     void follow();
 
