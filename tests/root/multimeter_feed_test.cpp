@@ -1,6 +1,7 @@
 #include "device/scope_client.h"
 #include "multimeter/beep_service.h"
 #include "multimeter/dc_feed.h"
+#include "multimeter/dc_recorder.h"
 #include "multimeter/ui/dc_views.h"
 #include "multimeter/ui/multimeter_screen.h"
 #include "root/scope_assembly.h"
@@ -18,6 +19,7 @@
 
 #include <QLabel>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -178,6 +180,26 @@ TEST(DemoTrend, TheTrendIsExportedAsACsvOfTheReadings) {
     EXPECT_EQ(python.readAllStandardOutput().trimmed(), "ok")
         << python.readAllStandardError().toStdString();
     scope.close();
+}
+
+// Disconnecting ends a recording with a word on how many rows it kept.
+TEST(DemoRecording, ClosingTheScreenEndsTheRecordingWithItsNotice) {
+    test::ManualScheduler clock;
+    test::FakeServices services;
+    test::FakeContext ctx;
+    QTemporaryDir dir;
+    std::unique_ptr<ScopeScreen> screen(static_cast<ScopeScreen*>(
+        buildScopeScreen(ctx.context, std::make_shared<SimulatedDevice>())));
+    screen->state().onMultimeterPressed();
+    auto* recorder = screen->findChild<DcRecorder*>();
+    ASSERT_NE(recorder, nullptr);
+    services.fileDialogs.saveAnswers.push_back(dir.path() + "/log.csv");
+    test::await(recorder->start());
+    clock.advance(200);
+    ASSERT_EQ(recorder->state().rows, 1);
+    screen->state().close();
+    EXPECT_EQ(ctx.presenter.notices.back(),
+              "Recording stopped (the device was disconnected): 1 row kept in log.csv.");
 }
 
 // The scope screen on a scripted device whose DC answers the test releases by hand.

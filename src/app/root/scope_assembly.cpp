@@ -65,7 +65,8 @@ Screen* buildScopeScreen(const ScreenContext& context, std::shared_ptr<Device> d
     QObject::connect(scope, &ScopeScreenState::dcPollDue, feed, [feed] { feed->tick(); });
     QObject::connect(scope, &ScopeScreenState::controlsChanged, feed, &DcFeed::rangesChanged);
     QObject::connect(scope, &ScopeScreenState::closed, feed,
-                     [feed, generator, piano, recalibration] {
+                     [recorder, feed, generator, piano, recalibration] {
+                         recorder->close(); // says how many rows the recording kept
                          feed->close();
                          generator->close();
                          piano->close();
