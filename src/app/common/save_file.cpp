@@ -6,18 +6,22 @@
 
 namespace vesk {
 
-QCoro::Task<SaveOutcome> saveThroughDialog(QString title, QString suggestedName,
-                                           QString extension, QByteArray bytes) {
+std::optional<QString> writeFileAtomically(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return std::nullopt;
+    return file.errorString();
+}
+
+QCoro::Task<SaveOutcome> saveThroughDialog(QString title, QString suggestedName, QString extension,
+                                           QByteArray bytes) {
     auto dialog = platform::Registry::instance().fileDialogs().saveFileLocation(
         title, suggestedName, QStringList{extension});
     const std::optional<QString> path = co_await std::move(dialog);
     if (!path)
         co_return SaveOutcome{};
-    QSaveFile file(*path);
-    const bool written =
-        file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-    if (!written)
-        co_return SaveOutcome{SaveOutcome::Kind::failed, *path, file.errorString()};
+    if (const std::optional<QString> error = writeFileAtomically(*path, bytes))
+        co_return SaveOutcome{SaveOutcome::Kind::failed, *path, *error};
     co_return SaveOutcome{SaveOutcome::Kind::saved, *path, {}};
 }
 

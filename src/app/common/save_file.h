@@ -8,6 +8,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <optional>
+
 namespace vesk {
 
 struct SaveOutcome {
@@ -17,7 +19,10 @@ struct SaveOutcome {
     QString error; // what went wrong (failed)
 };
 
-QCoro::Task<SaveOutcome> saveThroughDialog(QString title, QString suggestedName,
-                                           QString extension, QByteArray bytes);
+// Writes the bytes to the path aside and renames them into place; what went wrong, or none.
+std::optional<QString> writeFileAtomically(const QString& path, const QByteArray& bytes);
+
+QCoro::Task<SaveOutcome> saveThroughDialog(QString title, QString suggestedName, QString extension,
+                                           QByteArray bytes);
 
 } // namespace vesk

@@ -125,16 +125,6 @@ private:
 
 } // namespace
 
-void checkArbitrarySlot(int slot) {
-    if (slot < 0 || slot > 3)
-        throw std::invalid_argument("slot must be 0-3");
-}
-
-void checkArbitrarySamples(const QByteArray& samples) {
-    if (samples.size() != Device::arbitrarySamples)
-        throw std::invalid_argument("samples must be exactly 256 bytes");
-}
-
 QCoro::Task<DeviceResult<Done>> ScopeClient::writeArbitrarySlot(int slot, QByteArray samples) {
     checkArbitrarySlot(slot);
     checkArbitrarySamples(samples);

@@ -1,10 +1,13 @@
 #include "device/device.h"
 
 #include "common/debug_log.h"
+#include "device/firmware_version.h"
 #include "device/scope_client.h"
 #include "device/simulated_device.h"
 
 #include <QJsonValue>
+
+#include <stdexcept>
 
 namespace vesk {
 
@@ -60,6 +63,24 @@ QCoro::Task<std::optional<QString>> Device::firmwareVersion() {
     if (!version.isString())
         co_return std::nullopt;
     co_return version.toString();
+}
+
+void checkArbitrarySlot(int slot) {
+    if (slot < 0 || slot > 3)
+        throw std::invalid_argument("slot must be 0-3");
+}
+
+void checkArbitrarySamples(const QByteArray& samples) {
+    if (samples.size() != Device::arbitrarySamples)
+        throw std::invalid_argument("samples must be exactly 256 bytes");
+}
+
+QCoro::Task<FeatureSupport> Device::supports(Feature feature) {
+    auto reading = firmwareVersion();
+    FeatureSupport answer;
+    answer.firmwareVersion = co_await std::move(reading);
+    answer.supported = firmwareSupports(answer.firmwareVersion, feature);
+    co_return answer;
 }
 
 QString demoDeviceAddress() {

@@ -133,8 +133,9 @@ public:
     virtual QCoro::Task<DeviceResult<QByteArray>> readArbitrarySlot(int slot) = 0;
     virtual QCoro::Task<DeviceResult<Done>> writeArbitrarySlot(int slot, QByteArray samples) = 0;
 
-    // Whether the device has what a feature needs.
-    virtual QCoro::Task<FeatureSupport> supports(Feature feature) = 0;
+    // Whether the device has what a feature needs: by default what its firmware version (3 s)
+    // says of it.
+    virtual QCoro::Task<FeatureSupport> supports(Feature feature);
     // Whether the device has a converter that a calibration would change.
     virtual bool hasCalibration() const = 0;
     virtual QCoro::Task<DeviceResult<Done>> startCalibration() = 0;

@@ -140,7 +140,6 @@ QCoro::Task<HttpResult> httpRequest(HttpRequest request) {
 
     HttpResult result;
     if (timedOut) {
-        result.timedOut = true;
         result.failure = HttpFailure::timedOut;
         result.error =
             QString::fromLatin1("Request timed out after %1 ms").arg(request.timeLimitMs);

@@ -32,7 +32,6 @@ enum class HttpFailure { none, timedOut, tooLarge, refused, closed, hostNotFound
 struct HttpResult {
     std::optional<HttpResponse> response; // none when no HTTP answer arrived
     QString error;                        // why, when there is no response
-    bool timedOut = false;
     HttpFailure failure = HttpFailure::none;
 };
 

@@ -2,7 +2,6 @@
 
 #include "common/debug_log.h"
 #include "common/number_format.h"
-#include "device/firmware_version.h"
 #include "device/tone_link.h"
 
 #include <QJsonDocument>
@@ -202,14 +201,6 @@ QCoro::Task<DeviceResult<Done>> ScopeClient::setVerticalGain(int channel, int po
     return sendControl(channel == 1 ? QStringLiteral("/api/v1/digital_pot/ch1")
                                     : QStringLiteral("/api/v1/digital_pot/ch2"),
                        oneParam(QStringLiteral("value"), QString::number(potValue)), ipAddress_);
-}
-
-QCoro::Task<FeatureSupport> ScopeClient::supports(Feature feature) {
-    auto reading = firmwareVersion();
-    FeatureSupport answer;
-    answer.firmwareVersion = co_await std::move(reading);
-    answer.supported = firmwareSupports(answer.firmwareVersion, feature);
-    co_return answer;
 }
 
 QCoro::Task<DeviceResult<Done>> ScopeClient::startCalibration() {

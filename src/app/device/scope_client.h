@@ -57,7 +57,6 @@ public:
     QCoro::Task<DeviceResult<Done>> writeArbitrarySlot(int slot, QByteArray samples) override;
     QCoro::Task<DeviceResult<QByteArray>> readArbitrarySlot(int slot) override;
 
-    QCoro::Task<FeatureSupport> supports(Feature feature) override;
     bool hasCalibration() const override { return true; }
     QCoro::Task<DeviceResult<Done>> startCalibration() override;
     QCoro::Task<DeviceResult<QJsonObject>> pollCalibration() override;

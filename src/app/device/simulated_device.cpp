@@ -2,7 +2,6 @@
 
 #include "common/debug_log.h"
 #include "common/number_format.h"
-#include "device/firmware_version.h"
 #include "device/scope_client.h"
 #include "device/tone_link.h"
 
@@ -88,11 +87,8 @@ QCoro::Task<DeviceResult<Done>> SimulatedDevice::writeArbitrarySlot(int slot, QB
 QCoro::Task<FeatureSupport> SimulatedDevice::supports(Feature feature) {
     if (feature != Feature::piano)
         co_return FeatureSupport{true, std::nullopt};
-    auto reading = firmwareVersion();
-    FeatureSupport answer;
-    answer.firmwareVersion = co_await std::move(reading);
-    answer.supported = firmwareSupports(answer.firmwareVersion, feature);
-    co_return answer;
+    auto asking = Device::supports(feature);
+    co_return co_await std::move(asking);
 }
 
 QCoro::Task<DeviceResult<Done>> SimulatedDevice::startCalibration() {

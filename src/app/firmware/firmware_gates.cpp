@@ -25,16 +25,48 @@ QString versionForText(const std::optional<QString>& version) {
     return version ? *version : QStringLiteral("an unknown version");
 }
 
+// What a refused gate says: its title, and the text around the version the device runs.
+struct Refusal {
+    const char* title;
+    const char* before;
+    const char* after;
+};
+
+Refusal refusalOf(Feature feature) {
+    switch (feature) {
+    case Feature::arbitraryWaveforms:
+        return {"Arbitrary waveform unavailable",
+                "The arbitrary waveform generator needs firmware v2.1.0 or later. This device is "
+                "running ",
+                ". Update the firmware to use ARB."};
+    case Feature::calibration:
+        return {
+            "Recalibration unavailable",
+            "On-demand voltmeter recalibration needs firmware v2.2.0 or later (earlier firmware "
+            "need to unplug/replug USB cable to calibrate on-boot.This device is running ",
+            ". Update the firmware to use this."};
+    case Feature::piano:
+        break;
+    }
+    return {"Piano Mode unavailable",
+            "Piano Mode needs firmware v2.0.0 or later (adds the UDP endpoint it depends on). This "
+            "device is running ",
+            ". Update the firmware to use Piano Mode."};
+}
+
 // A gate: a device that has the feature passes; anything else is explained in a dialog and
 // refused.
-QCoro::Task<bool> checkFeature(GateContext context, Feature feature, QString title, QString before,
-                               QString after) {
+QCoro::Task<bool> checkFeature(GateContext context, Feature feature) {
     auto asking = context.device->supports(feature);
     const FeatureSupport support = co_await std::move(asking);
     if (support.supported)
         co_return true;
     if (context.stillShown()) {
-        const QString text = before + versionForText(support.firmwareVersion) + after;
+        const Refusal refusal = refusalOf(feature);
+        const QString title = QString::fromUtf8(refusal.title);
+        const QString text = QString::fromUtf8(refusal.before) +
+                             versionForText(support.firmwareVersion) +
+                             QString::fromUtf8(refusal.after);
         auto dialog = context.presenter.showMessage(title, text);
         co_await std::move(dialog);
     }
@@ -44,34 +76,15 @@ QCoro::Task<bool> checkFeature(GateContext context, Feature feature, QString tit
 } // namespace
 
 QCoro::Task<bool> checkArbSupported(GateContext context) {
-    QString title = QStringLiteral("Arbitrary waveform unavailable");
-    QString before = QStringLiteral("The arbitrary waveform generator needs firmware v2.1.0 or "
-                                    "later. This device is running ");
-    QString after = QStringLiteral(". Update the firmware to use ARB.");
-    auto check = checkFeature(std::move(context), Feature::arbitraryWaveforms, std::move(title),
-                              std::move(before), std::move(after));
-    co_return co_await std::move(check);
+    return checkFeature(std::move(context), Feature::arbitraryWaveforms);
 }
 
 QCoro::Task<bool> checkCalibrationSupported(GateContext context) {
-    QString title = QStringLiteral("Recalibration unavailable");
-    QString before = QStringLiteral(
-        "On-demand voltmeter recalibration needs firmware v2.2.0 or later (earlier firmware need "
-        "to unplug/replug USB cable to calibrate on-boot.This device is running ");
-    QString after = QStringLiteral(". Update the firmware to use this.");
-    auto check = checkFeature(std::move(context), Feature::calibration, std::move(title),
-                              std::move(before), std::move(after));
-    co_return co_await std::move(check);
+    return checkFeature(std::move(context), Feature::calibration);
 }
 
 QCoro::Task<bool> checkPianoSupported(GateContext context) {
-    QString title = QStringLiteral("Piano Mode unavailable");
-    QString before = QStringLiteral("Piano Mode needs firmware v2.0.0 or later (adds the UDP "
-                                    "endpoint it depends on). This device is running ");
-    QString after = QStringLiteral(". Update the firmware to use Piano Mode.");
-    auto check = checkFeature(std::move(context), Feature::piano, std::move(title),
-                              std::move(before), std::move(after));
-    co_return co_await std::move(check);
+    return checkFeature(std::move(context), Feature::piano);
 }
 
 QCoro::Task<> runCalibration(GateContext context) {

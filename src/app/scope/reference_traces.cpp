@@ -1,6 +1,7 @@
 #include "scope/reference_traces.h"
 
 #include "common/debug_log.h"
+#include "common/save_file.h"
 #include "platform/services.h"
 #include "scope/measurements.h"
 #include "shell/presenter.h"
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -203,12 +203,12 @@ bool ReferenceTraces::put(int slot, ReferenceTrace trace) {
     storeShown(slot);
     // Shown in any case; only the next start would miss it.
     const QString path = storedPath(slot);
-    QSaveFile file(path);
-    const QByteArray text = referenceCsvText(*s.trace);
-    if (!path.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(text) == text.size() &&
-        file.commit())
+    const std::optional<QString> error =
+        path.isEmpty() ? std::optional<QString>(QStringLiteral("no data folder"))
+                       : writeFileAtomically(path, referenceCsvText(*s.trace));
+    if (!error)
         return true;
-    const QString reason = path.isEmpty() ? QStringLiteral("no data folder") : file.errorString();
+    const QString reason = *error;
     debugLog(
         QStringLiteral("References: cannot store %1 in %2: %3").arg(slotName(slot), path, reason));
     notice(QStringLiteral("Reference %1 is shown but not kept for the next start: %2")

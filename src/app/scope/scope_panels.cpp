@@ -88,7 +88,7 @@ QCoro::Task<> ScopeScreenState::showDeviceInfoDialog() {
     bool gathered = true;
     try {
         route.appVersion = platform::Registry::instance().versionInfo().versionText();
-        auto read = device_->fetchStatus(deviceInfoTimeLimitMs);
+        auto read = device_->fetchStatus(Device::statusReadTimeLimitMs);
         const DeviceResult<QJsonObject> status = co_await std::move(read);
         if (!self || !open_)
             co_return;

@@ -34,7 +34,6 @@ public:
     static constexpr int pollIntervalMs = 100;
     static constexpr int statusIntervalMs = 10000;
     static constexpr int triggerFadeMs = 1000;
-    static constexpr int deviceInfoTimeLimitMs = 3000;
     // Without a frame for this long while acquisition runs, the chart says so.
     static constexpr int noDataNoticeMs = 2000;
 
