@@ -2,6 +2,7 @@
 #include "root/app_entry.h"
 #include "services/register_services.h"
 #include "stall_monitor.h"
+#include "ui_language.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -73,6 +74,7 @@ int main(int argc, char* argv[]) {
     QApplication::setDesktopFileName(QStringLiteral("com.quorvel.VeskScope"));
     QApplication::setQuitOnLastWindowClosed(true);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icon/app_icon.png")));
+    vesk::host::installUiLanguage(); // before any text is shown
 
     vesk::host::MainWindow window;
     QPointer<QWidget> windowPtr(&window);

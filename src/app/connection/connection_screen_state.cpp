@@ -65,10 +65,10 @@ QCoro::Task<> ConnectionScreenState::startDiscovery() {
     if (!failure.isEmpty()) {
         debugLog(QString::fromLatin1("Discovery failed: ") + failure);
         // The list says so instead of "Scanning" for ever; typing an address and the demo work.
-        discoveryProblem_ = QStringLiteral("Discovery unavailable: ") +
-                            (failure == QLatin1String("Daemon not running")
-                                 ? QStringLiteral("Avahi daemon not running")
-                                 : failure.left(120));
+        discoveryProblem_ =
+            tr("Discovery unavailable: %1")
+                .arg(failure == QLatin1String("Daemon not running") ? tr("Avahi daemon not running")
+                                                                    : failure.left(120));
         emit changed();
     }
 }
@@ -138,7 +138,7 @@ QCoro::Task<> ConnectionScreenState::connectTo(std::optional<QString> deviceId,
     const QString target = address ? *address : addressText_.trimmed();
     if (target.isEmpty()) {
         isConnecting_ = false;
-        errorMessage_ = QString::fromLatin1("Please enter an IP address.");
+        errorMessage_ = tr("Please enter an IP address.");
         emit changed();
         co_return;
     }
@@ -146,8 +146,7 @@ QCoro::Task<> ConnectionScreenState::connectTo(std::optional<QString> deviceId,
     if (!isValidDeviceAddress(target)) {
         // Only a host and a port ever reach the request URL.
         isConnecting_ = false;
-        errorMessage_ =
-            QString::fromLatin1("Cannot connect to device (") + shown + QString::fromLatin1(").");
+        errorMessage_ = tr("Cannot connect to device (%1).").arg(shown);
         emit changed();
         co_return;
     }
@@ -167,12 +166,11 @@ QCoro::Task<> ConnectionScreenState::connectTo(std::optional<QString> deviceId,
         co_return;
     }
     if (result.failure().kind == FailureKind::httpStatus)
-        errorMessage_ = QString::fromLatin1("Device found at ") + shown +
-                        QString::fromLatin1(" but returned status ") +
-                        QString::number(result.failure().httpStatus);
+        errorMessage_ = tr("Device found at %1 but returned status %2")
+                            .arg(shown)
+                            .arg(result.failure().httpStatus);
     else
-        errorMessage_ =
-            QString::fromLatin1("Cannot connect to device (") + shown + QString::fromLatin1(").");
+        errorMessage_ = tr("Cannot connect to device (%1).").arg(shown);
     isConnecting_ = false;
     emit changed();
 }

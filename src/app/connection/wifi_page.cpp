@@ -1,5 +1,6 @@
 #include "connection/wifi_page.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 namespace vesk {
@@ -64,7 +65,8 @@ void parseWifiPage(const QString& html, const QString& dialogAddress, WifiPageIn
     QString name = firstGroup(label + QStringLiteral(R"(([^<>\n\r\t]+))"), html).trimmed();
     if (name.isEmpty())
         name = firstGroup(label + QStringLiteral(R"(<[^>]+>([^<>\n\r\t]+)<)"), html).trimmed();
-    info.networkName = name.isEmpty() ? QStringLiteral("Unknown Network") : name;
+    info.networkName =
+        name.isEmpty() ? QCoreApplication::translate("WifiPage", "Unknown Network") : name;
 
     static const QRegularExpression ipPattern(
         QStringLiteral(R"(\b\d{1,3}\.\d{1,3}\.\d{1,3}\.\d{1,3}\b)"));

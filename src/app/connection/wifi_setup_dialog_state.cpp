@@ -37,8 +37,7 @@ QCoro::Task<> WifiSetupDialogState::fetchDeviceWifiStatus() {
     if (result.response && result.response->statusCode == 200) {
         parseWifiPage(QString::fromUtf8(result.response->body), address_, page_);
     } else {
-        errorMessage_ =
-            QString::fromLatin1("Cannot connect to device page at ") + address_ + QLatin1Char('.');
+        errorMessage_ = tr("Cannot connect to device page at %1.").arg(address_);
     }
     isLoading_ = false;
     emit changed();
@@ -55,29 +54,29 @@ QCoro::Task<> WifiSetupDialogState::submitWifiSetup() {
     const QString network = ssidText.trimmed();
     const QString password = passwordText.trimmed();
     if (network.isEmpty()) {
-        presenter_.showNotice(QString::fromLatin1("SSID cannot be empty."));
+        presenter_.showNotice(tr("SSID cannot be empty."));
         co_return;
     }
     // The network name goes first in the query, then the password.
     QueryParams params;
     params.append({page_.ssidFieldName, network});
     params.append({page_.passwordFieldName, password});
-    QString success = QString::fromLatin1("Credentials saved. Device is rebooting...");
-    QString failure = QString::fromLatin1("Failed to submit Wi-Fi settings: ");
+    QString success = tr("Credentials saved. Device is rebooting...");
+    QString failure = tr("Failed to submit Wi-Fi settings: %1");
     auto running =
         submit(page_.formAction, std::move(params), std::move(success), std::move(failure));
     co_await std::move(running);
 }
 
 QCoro::Task<> WifiSetupDialogState::submitReset() {
-    QString success = QString::fromLatin1("Wi-Fi network forgotten. Device is resetting...");
-    QString failure = QString::fromLatin1("Failed to reset Wi-Fi: ");
+    QString success = tr("Wi-Fi network forgotten. Device is resetting...");
+    QString failure = tr("Failed to reset Wi-Fi: %1");
     auto running = submit(page_.resetPath, {}, std::move(success), std::move(failure));
     co_await std::move(running);
 }
 
 QCoro::Task<> WifiSetupDialogState::submit(QString path, QueryParams params, QString successNotice,
-                                           QString failurePrefix) {
+                                           QString failureText) {
     QPointer<WifiSetupDialogState> self(this);
     isSubmitting_ = true;
     emit changed();
@@ -97,10 +96,11 @@ QCoro::Task<> WifiSetupDialogState::submit(QString path, QueryParams params, QSt
         presenter_.showNotice(successNotice);
         co_return;
     }
-    const QString description = result.response ? QString::fromLatin1("Server returned code: ") +
-                                                      QString::number(result.response->statusCode)
-                                                : result.error;
-    presenter_.showNotice(failurePrefix + description);
+    // failureText holds %1 for the reason, so that a translation may place it anywhere.
+    const QString description =
+        result.response ? tr("Server returned code: %1").arg(result.response->statusCode)
+                        : result.error;
+    presenter_.showNotice(failureText.arg(description));
     isSubmitting_ = false;
     emit changed();
 }

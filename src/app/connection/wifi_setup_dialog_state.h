@@ -50,7 +50,7 @@ signals:
 
 private:
     QCoro::Task<> submit(QString path, QueryParams params, QString successNotice,
-                         QString failurePrefix);
+                         QString failureText);
 
     QString address_;
     Presenter& presenter_;

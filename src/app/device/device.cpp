@@ -5,6 +5,7 @@
 #include "device/scope_client.h"
 #include "device/simulated_device.h"
 
+#include <QCoreApplication>
 #include <QJsonValue>
 
 #include <stdexcept>
@@ -18,19 +19,19 @@ const QString demoAddress = QStringLiteral("demo");
 QString DeviceFailure::plainReason() const {
     switch (kind) {
     case FailureKind::httpStatus:
-        return QStringLiteral("HTTP status ") + QString::number(httpStatus);
+        return QCoreApplication::translate("DeviceFailure", "HTTP status %1").arg(httpStatus);
     case FailureKind::timedOut:
-        return QStringLiteral("no answer within the time limit");
+        return QCoreApplication::translate("DeviceFailure", "no answer within the time limit");
     case FailureKind::refused:
-        return QStringLiteral("connection refused");
+        return QCoreApplication::translate("DeviceFailure", "connection refused");
     case FailureKind::hostNotFound:
-        return QStringLiteral("device not found");
+        return QCoreApplication::translate("DeviceFailure", "device not found");
     case FailureKind::closed:
-        return QStringLiteral("connection closed by the device");
+        return QCoreApplication::translate("DeviceFailure", "connection closed by the device");
     case FailureKind::tooLarge:
-        return QStringLiteral("reply too large");
+        return QCoreApplication::translate("DeviceFailure", "reply too large");
     case FailureKind::notFrame:
-        return QStringLiteral("frame too short");
+        return QCoreApplication::translate("DeviceFailure", "frame too short");
     case FailureKind::malformed:
     case FailureKind::unreachable:
         break;

@@ -45,13 +45,16 @@ void ToneLink::open() {
 }
 
 void ToneLink::onLookedUp(const QHostInfo& info) {
-    const QString shown = QLatin1Char('"') + addressForDisplay(host_) + QLatin1Char('"');
+    const QString shown = addressForDisplay(host_);
     const QList<QHostAddress> addresses = info.addresses();
     if (info.error() != QHostInfo::NoError || addresses.isEmpty()) {
-        fail(info.error() == QHostInfo::UnknownError
-                 ? shown + QStringLiteral(" could not be looked up (") + info.errorString() +
-                       QLatin1Char(')')
-                 : shown + QStringLiteral(" was not found"));
+        if (info.error() == QHostInfo::UnknownError)
+            fail(
+                QStringLiteral("\"%1\" could not be looked up (%2)").arg(shown, info.errorString()),
+                tr("\"%1\" could not be looked up (%2)").arg(shown, info.errorString()));
+        else
+            fail(QStringLiteral("\"%1\" was not found").arg(shown),
+                 tr("\"%1\" was not found").arg(shown));
         return;
     }
     // The device speaks IPv4; an IPv6 answer (often link-local, without the interface it needs)
@@ -66,7 +69,8 @@ void ToneLink::connectTo(const QHostAddress& address) {
     auto socket = std::make_unique<QUdpSocket>();
     const bool v6 = address.protocol() == QAbstractSocket::IPv6Protocol;
     if (!socket->bind(v6 ? QHostAddress::AnyIPv6 : QHostAddress::AnyIPv4, 0)) {
-        fail(QStringLiteral("no network socket (") + socket->errorString() + QLatin1Char(')'));
+        fail(QStringLiteral("no network socket (%1)").arg(socket->errorString()),
+             tr("no network socket (%1)").arg(socket->errorString()));
         return;
     }
     destination_ = address;
@@ -75,10 +79,10 @@ void ToneLink::connectTo(const QHostAddress& address) {
         send(*std::exchange(pending_, std::nullopt));
 }
 
-void ToneLink::fail(const QString& reason) {
+void ToneLink::fail(const QString& reason, const QString& shownReason) {
     debugLog(QStringLiteral("PianoScreen: cannot send notes: ") + reason);
     pending_.reset();
-    emit unavailable(reason);
+    emit unavailable(shownReason);
 }
 
 void ToneLink::close() {

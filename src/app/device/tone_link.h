@@ -53,7 +53,8 @@ private:
     ToneLink();
     void onLookedUp(const QHostInfo& info);
     void connectTo(const QHostAddress& address);
-    void fail(const QString& reason);
+    // reason in English for the log; shownReason in the user's language for the signal.
+    void fail(const QString& reason, const QString& shownReason);
 
     QString host_;
     quint16 port_ = devicePort;

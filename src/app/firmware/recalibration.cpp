@@ -3,6 +3,7 @@
 #include "firmware/firmware_gates.h"
 #include "shell/presenter.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 namespace vesk {
@@ -16,7 +17,8 @@ QCoro::Task<> Recalibration::run() {
         // A second run would send the device a second calibration request in the middle of the
         // first.
         if (open_)
-            context_.presenter.showNotice(QStringLiteral("Calibration is already running."));
+            context_.presenter.showNotice(
+                QCoreApplication::translate("FirmwareGates", "Calibration is already running."));
         co_return;
     }
     QPointer<Recalibration> self(this);

@@ -72,8 +72,8 @@ QCoro::Task<> ArbitraryEditorState::loadFromDevice() {
     loading_ = false;
     if (!bytes || bytes->size() != sampleCount) {
         context_.presenter.showNotice(
-            QStringLiteral("Couldn't read the slot's current contents from the device -- showing "
-                           "local/cached data instead."));
+            tr("Couldn't read the slot's current contents from the device -- showing "
+               "local/cached data instead."));
         emit controlsChanged();
         co_return;
     }
@@ -273,8 +273,7 @@ QCoro::Task<> ArbitraryEditorState::save() {
         co_return;
     saving_ = false;
     if (!uploaded) {
-        context_.presenter.showNotice(
-            QStringLiteral("Upload failed. Check the connection and try again."));
+        context_.presenter.showNotice(tr("Upload failed. Check the connection and try again."));
         emit controlsChanged();
         co_return;
     }
@@ -292,9 +291,8 @@ QCoro::Task<> ArbitraryEditorState::requestBack() {
     }
     QPointer<ArbitraryEditorState> self(this);
     auto asking = context_.presenter.confirm(
-        QStringLiteral("Discard changes?"),
-        QStringLiteral("This waveform hasn't been saved to the device yet."),
-        QStringLiteral("Discard"), QStringLiteral("Keep editing"));
+        tr("Discard changes?"), tr("This waveform hasn't been saved to the device yet."),
+        tr("Discard"), tr("Keep editing"));
     const bool discard = co_await std::move(asking);
     if (!self || !open_ || !discard)
         co_return;
@@ -388,20 +386,18 @@ void ArbitraryEditorState::reconstructFromSpectrum() {
 QCoro::Task<> ArbitraryEditorState::importFile() {
     QPointer<ArbitraryEditorState> self(this);
     auto picking = platform::Registry::instance().fileDialogs().openFile(
-        QStringLiteral("Load waveform"), QStringList{QStringLiteral("csv"), QStringLiteral("txt")},
+        tr("Load waveform"), QStringList{QStringLiteral("csv"), QStringLiteral("txt")},
         waveformFileMaxBytes);
     const std::optional<platform::OpenedFile> file = co_await std::move(picking);
     if (!self || !open_ || !file)
         co_return;
     if (file->bytes.size() > waveformFileMaxBytes) {
-        context_.presenter.showNotice(
-            QStringLiteral("That file is too large for a waveform (over 4 MiB)."));
+        context_.presenter.showNotice(tr("That file is too large for a waveform (over 4 MiB)."));
         co_return;
     }
     WaveformImport imported = parseWaveformFile(file->bytes);
     if (imported.samples.empty()) {
-        context_.presenter.showNotice(
-            QStringLiteral("Could not find any numeric samples in that file."));
+        context_.presenter.showNotice(tr("Could not find any numeric samples in that file."));
         co_return;
     }
     pushUndo();
@@ -413,7 +409,7 @@ QCoro::Task<> ArbitraryEditorState::importFile() {
 QCoro::Task<> ArbitraryEditorState::backupToFile() {
     QPointer<ArbitraryEditorState> self(this);
     const QString name = waveformBackupName(inputs_.slot, QDateTime::currentMSecsSinceEpoch());
-    auto saving = saveThroughDialog(QStringLiteral("Backup waveform"), name, QStringLiteral("csv"),
+    auto saving = saveThroughDialog(tr("Backup waveform"), name, QStringLiteral("csv"),
                                     waveformBackupText(samples_));
     const SaveOutcome outcome = co_await std::move(saving);
     if (outcome.kind == SaveOutcome::Kind::failed)
@@ -421,9 +417,9 @@ QCoro::Task<> ArbitraryEditorState::backupToFile() {
     if (!self || !open_ || outcome.kind == SaveOutcome::Kind::cancelled)
         co_return;
     if (outcome.kind == SaveOutcome::Kind::failed)
-        context_.presenter.showNotice(QStringLiteral("Error saving CSV: ") + outcome.error);
+        context_.presenter.showNotice(tr("Error saving CSV: %1").arg(outcome.error));
     else
-        context_.presenter.showNotice(QStringLiteral("Saved to ") + outcome.path);
+        context_.presenter.showNotice(tr("Saved to %1").arg(outcome.path));
 }
 
 } // namespace vesk

@@ -1,5 +1,6 @@
 #include "generator/waveform_file.h"
 
+#include <QCoreApplication>
 #include <QStringDecoder>
 #include <QStringList>
 
@@ -27,7 +28,8 @@ bool isSeparator(QChar c) {
 std::optional<double> readInteger(QStringView piece) {
     QStringView digits = piece;
     bool negative = false;
-    if (!digits.isEmpty() && (digits.front() == QLatin1Char('+') || digits.front() == QLatin1Char('-'))) {
+    if (!digits.isEmpty() &&
+        (digits.front() == QLatin1Char('+') || digits.front() == QLatin1Char('-'))) {
         negative = digits.front() == QLatin1Char('-');
         digits = digits.mid(1);
     }
@@ -38,7 +40,8 @@ std::optional<double> readInteger(QStringView piece) {
     if (hex)
         digits = digits.mid(2);
     const auto isDigit = [hex](QChar c) {
-        return hex ? std::isxdigit(c.unicode()) && c.unicode() < 128 : c.isDigit() && c.unicode() < 128;
+        return hex ? std::isxdigit(c.unicode()) && c.unicode() < 128
+                   : c.isDigit() && c.unicode() < 128;
     };
     if (!std::all_of(digits.begin(), digits.end(), isDigit))
         return std::nullopt;
@@ -100,11 +103,13 @@ WaveformImport parseWaveformFile(const QByteArray& bytes) {
 
 QString waveformImportNotice(qsizetype count) {
     if (count == waveformSampleCount)
-        return QStringLiteral("Loaded 256 samples.");
+        return QCoreApplication::translate("WaveformFile", "Loaded 256 samples.");
     if (count < waveformSampleCount)
-        return QStringLiteral("File had %1 values; padded to 256 by holding the last value.")
+        return QCoreApplication::translate(
+                   "WaveformFile", "File had %1 values; padded to 256 by holding the last value.")
             .arg(count);
-    return QStringLiteral("File had %1 values; used the first 256.").arg(count);
+    return QCoreApplication::translate("WaveformFile", "File had %1 values; used the first 256.")
+        .arg(count);
 }
 
 QByteArray waveformBackupText(const std::vector<int>& samples) {

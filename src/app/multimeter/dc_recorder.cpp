@@ -11,14 +11,6 @@
 
 namespace vesk {
 
-namespace {
-
-QString rowsText(int rows) {
-    return rows == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(rows);
-}
-
-} // namespace
-
 DcRecorder::DcRecorder(const ScreenContext& context, DcFeed& feed, WallClock wallClock,
                        QObject* parent)
     : QObject(parent), context_(context), feed_(feed),
@@ -59,7 +51,7 @@ QCoro::Task<> DcRecorder::start() {
                               QStringLiteral(".csv");
     QStringList extensions{QStringLiteral("csv")};
     auto asking = platform::Registry::instance().fileDialogs().saveFileLocation(
-        QStringLiteral("Record DC readings"), suggested, extensions);
+        tr("Record DC readings"), suggested, extensions);
     const std::optional<QString> path = co_await std::move(asking);
     if (!self)
         co_return;
@@ -69,17 +61,16 @@ QCoro::Task<> DcRecorder::start() {
         co_return;
     file_.setFileName(*path);
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        context_.presenter.showNotice(QStringLiteral("Cannot record to ") +
-                                      QFileInfo(*path).fileName() + QStringLiteral(": ") +
-                                      file_.errorString());
+        context_.presenter.showNotice(
+            tr("Cannot record to %1: %2").arg(QFileInfo(*path).fileName(), file_.errorString()));
         co_return;
     }
     view_ = feed_.state().view;
     state_ = RecordingState{true, *path, 0, 0};
     startedMs_ = Scheduler::current().nowMs();
     if (!writeLine(header(view_))) {
-        finish(QStringLiteral("cannot write to the file (") + file_.errorString() +
-               QLatin1Char(')'));
+        finish(QStringLiteral("cannot write to the file (%1)").arg(file_.errorString()),
+               tr("cannot write to the file (%1)").arg(file_.errorString()));
         co_return;
     }
     secondTimer_ = Scheduler::current().createTimer();
@@ -98,8 +89,8 @@ void DcRecorder::onReading(const DcReading& reading) {
     if (!state_.active)
         return;
     if (!writeLine(row(view_, wallClock_(), reading))) {
-        finish(QStringLiteral("cannot write to the file (") + file_.errorString() +
-               QLatin1Char(')'));
+        finish(QStringLiteral("cannot write to the file (%1)").arg(file_.errorString()),
+               tr("cannot write to the file (%1)").arg(file_.errorString()));
         return;
     }
     ++state_.rows;
@@ -108,7 +99,7 @@ void DcRecorder::onReading(const DcReading& reading) {
 
 void DcRecorder::onViewChanged(DcView view) {
     if (state_.active && view != view_)
-        finish(QStringLiteral("the view was left"));
+        finish(QStringLiteral("the view was left"), tr("the view was left"));
 }
 
 void DcRecorder::tick() {
@@ -119,30 +110,41 @@ void DcRecorder::tick() {
 void DcRecorder::stop() {
     if (!state_.active)
         return;
-    finish({});
+    finish({}, {});
 }
 
 void DcRecorder::close() {
     if (state_.active)
-        finish(QStringLiteral("the device was disconnected"));
+        finish(QStringLiteral("the device was disconnected"), tr("the device was disconnected"));
     open_ = false;
 }
 
-void DcRecorder::finish(const QString& why) {
+void DcRecorder::finish(const QString& why, const QString& shownWhy) {
     const QString name = QFileInfo(state_.path).fileName();
     const int rows = state_.rows;
     file_.close();
     secondTimer_.reset();
     state_ = RecordingState{};
     emit changed();
-    const QString kept = rowsText(rows) + QStringLiteral(" kept in ") + name + QLatin1Char('.');
+    const QString kept =
+        (rows == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(rows)) +
+        QStringLiteral(" kept in ") + name + QLatin1Char('.');
     debugLog(QStringLiteral("DC recording ended: ") +
              (why.isEmpty() ? QStringLiteral("stop") : why) + QStringLiteral(", ") + kept);
     if (!open_)
         return;
-    context_.presenter.showNotice(why.isEmpty() ? QStringLiteral("Recording stopped: ") + kept
-                                                : QStringLiteral("Recording stopped (") + why +
-                                                      QStringLiteral("): ") + kept);
+    // Whole sentences for each case, so that a translation can order the name and the count.
+    QString shown;
+    if (shownWhy.isEmpty())
+        shown = rows == 1 ? tr("Recording stopped: 1 row kept in %1.").arg(name)
+                          : tr("Recording stopped: %1 rows kept in %2.").arg(rows).arg(name);
+    else
+        shown = rows == 1 ? tr("Recording stopped (%1): 1 row kept in %2.").arg(shownWhy, name)
+                          : tr("Recording stopped (%1): %2 rows kept in %3.")
+                                .arg(shownWhy)
+                                .arg(rows)
+                                .arg(name);
+    context_.presenter.showNotice(shown);
 }
 
 } // namespace vesk

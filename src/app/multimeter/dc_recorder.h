@@ -61,7 +61,8 @@ private:
     void onReading(const DcReading& reading);
     void onViewChanged(DcView view);
     // Ends the recording; the notice says why and how many rows were kept.
-    void finish(const QString& why);
+    // why: the reason in English for the log, shownWhy: the same in the user's language.
+    void finish(const QString& why, const QString& shownWhy);
     bool writeLine(const QString& line);
     void tick();
 

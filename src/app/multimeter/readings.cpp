@@ -3,6 +3,8 @@
 #include "common/number_format.h"
 #include "device/scope_tables.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cmath>
 
@@ -21,7 +23,7 @@ QString padded(double value, int decimals, int integerDigits) {
 }
 
 Reading overload() {
-    return {QStringLiteral("Overload"), QString(), true};
+    return {QCoreApplication::translate("Readings", "Overload"), QString(), true};
 }
 
 } // namespace

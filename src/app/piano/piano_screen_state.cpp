@@ -7,6 +7,7 @@
 #include "platform/services.h"
 #include "shell/presenter.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -42,8 +43,7 @@ void PianoScreenState::makeLink(quint16 port) {
     // Keys that light up while nothing sounds would look like a working piano: say why once.
     connect(link_.get(), &ToneLink::unavailable, this, [this](const QString& reason) {
         if (open_)
-            context_.presenter.showNotice(QStringLiteral("Cannot send notes: ") + reason +
-                                          QLatin1Char('.'));
+            context_.presenter.showNotice(tr("Cannot send notes: %1.").arg(reason));
     });
 }
 
@@ -123,8 +123,7 @@ QCoro::Task<> PianoScreenState::playSong(Song song) {
     if (!song.hasPlayableTempo()) {
         // A tempo of zero or less gives no note a length: refuse instead of dividing by it.
         context_.presenter.showNotice(
-            QStringLiteral("\"%1\" cannot be played: its tempo must be above 0 bpm.")
-                .arg(song.title));
+            tr("\"%1\" cannot be played: its tempo must be above 0 bpm.").arg(song.title));
         co_return;
     }
     QPointer<PianoScreenState> self(this);
@@ -202,8 +201,7 @@ QCoro::Task<> PianoScreenState::loadLibrary() {
 QCoro::Task<> PianoScreenState::importSong() {
     QPointer<PianoScreenState> self(this);
     auto picking = platform::Registry::instance().fileDialogs().openFile(
-        QStringLiteral("Import song"), QStringList{QStringLiteral("vesksong")},
-        SongLibrary::maxFileBytes);
+        tr("Import song"), QStringList{QStringLiteral("vesksong")}, SongLibrary::maxFileBytes);
     const std::optional<platform::OpenedFile> file = co_await std::move(picking);
     if (!self || !open_ || !file)
         co_return;
@@ -213,12 +211,13 @@ QCoro::Task<> PianoScreenState::importSong() {
         co_return;
     switch (imported.outcome) {
     case SongImport::Outcome::unreadable:
-        context_.presenter.showNotice(QStringLiteral("Could not read that song file."));
+        context_.presenter.showNotice(tr("Could not read that song file."));
         co_return;
     case SongImport::Outcome::notSaved:
         debugLog(QStringLiteral("PianoScreen: song import not saved: ") + imported.error);
-        context_.presenter.showNotice(QStringLiteral("Could not save that song: ") +
-                                      imported.error);
+        context_.presenter.showNotice(
+            tr("Could not save that song: %1")
+                .arg(QCoreApplication::translate("SongLibrary", imported.error.toUtf8())));
         co_return;
     case SongImport::Outcome::imported:
         break;
@@ -227,8 +226,7 @@ QCoro::Task<> PianoScreenState::importSong() {
     co_await std::move(reloading);
     if (!self || !open_)
         co_return;
-    context_.presenter.showNotice(
-        QStringLiteral("Added \"%1\" to your songs.").arg(imported.song->title));
+    context_.presenter.showNotice(tr("Added \"%1\" to your songs.").arg(imported.song->title));
 }
 
 QCoro::Task<> PianoScreenState::confirmDeleteSong(Song song) {
@@ -236,12 +234,12 @@ QCoro::Task<> PianoScreenState::confirmDeleteSong(Song song) {
         co_return;
     QPointer<PianoScreenState> self(this);
     auto asking = context_.presenter.confirm(
-        QStringLiteral("Delete song?"),
+        tr("Delete song?"),
         // "The device" is the instrument here: the song file lives on this computer.
-        QStringLiteral("\"%1\" will be removed from this computer. You can import the file "
-                       "again later if you kept it.")
+        tr("\"%1\" will be removed from this computer. You can import the file "
+           "again later if you kept it.")
             .arg(song.title),
-        QStringLiteral("Delete"), QStringLiteral("Cancel"), ConfirmStyle::destructive);
+        tr("Delete"), tr("Cancel"), ConfirmStyle::destructive);
     const bool confirmed = co_await std::move(asking);
     if (!self || !open_ || !confirmed)
         co_return;
@@ -252,14 +250,14 @@ QCoro::Task<> PianoScreenState::confirmDeleteSong(Song song) {
     if (!self || !open_)
         co_return;
     if (!removed) {
-        context_.presenter.showNotice(QStringLiteral("Could not delete that song."));
+        context_.presenter.showNotice(tr("Could not delete that song."));
         co_return;
     }
     auto reloading = loadLibrary();
     co_await std::move(reloading);
     if (!self || !open_)
         co_return;
-    context_.presenter.showNotice(QStringLiteral("Deleted \"%1\".").arg(song.title));
+    context_.presenter.showNotice(tr("Deleted \"%1\".").arg(song.title));
 }
 
 // --- Scope preview ---------------------------------------------------------------------------

@@ -85,14 +85,17 @@ SongImport writeImport(const QString& documents, const QByteArray& bytes, const 
     const QString folder = songsDirUnder(documents);
     if (folder.isEmpty()) {
         result.outcome = SongImport::Outcome::notSaved;
-        result.error = QStringLiteral("the songs folder cannot be created");
+        // English for the log; the notice translates it.
+        result.error = QString::fromUtf8(
+            QT_TRANSLATE_NOOP("SongLibrary", "the songs folder cannot be created"));
         return result;
     }
     const std::optional<QString> path =
         storagePath(folder, SongLibrary::storedFileName(fileName), *song);
     if (!path) {
         result.outcome = SongImport::Outcome::notSaved;
-        result.error = QStringLiteral("too many songs of that file name");
+        result.error =
+            QString::fromUtf8(QT_TRANSLATE_NOOP("SongLibrary", "too many songs of that file name"));
         return result;
     }
     QSaveFile file(*path);

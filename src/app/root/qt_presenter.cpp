@@ -4,6 +4,7 @@
 #include "root/notice_bar.h"
 #include "root/velk_scope_app.h"
 
+#include <QCoreApplication>
 #include <QPushButton>
 
 #include <QCoro/QCoroSignal>
@@ -26,7 +27,8 @@ QCoro::Task<> QtPresenter::showMessage(const QString& title, const QString& text
     if (!root_)
         co_return;
     QPointer<CardDialog> box = new CardDialog(title, text, root_->window());
-    box->addButton(QStringLiteral("OK"), CardDialog::Button::accent, QDialog::Accepted)
+    box->addButton(QCoreApplication::translate("QtPresenter", "OK"), CardDialog::Button::accent,
+                   QDialog::Accepted)
         ->setDefault(true);
     box->open();
     auto finished = qCoro(box.data(), &QDialog::finished);

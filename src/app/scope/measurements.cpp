@@ -2,6 +2,8 @@
 
 #include "common/number_format.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cmath>
 
@@ -86,21 +88,21 @@ double timePerDivision(int timebaseIndex) {
 QString statName(MeasureType type) {
     switch (type) {
     case MeasureType::pp:
-        return QStringLiteral("Vpp");
+        return QCoreApplication::translate("Measurements", "Vpp");
     case MeasureType::avg:
-        return QStringLiteral("Vavg");
+        return QCoreApplication::translate("Measurements", "Vavg");
     case MeasureType::rms:
-        return QStringLiteral("Vrms");
+        return QCoreApplication::translate("Measurements", "Vrms");
     case MeasureType::freq:
-        return QStringLiteral("Freq");
+        return QCoreApplication::translate("Measurements", "Freq");
     case MeasureType::period:
-        return QStringLiteral("Period");
+        return QCoreApplication::translate("Measurements", "Period");
     case MeasureType::duty:
-        return QStringLiteral("Duty");
+        return QCoreApplication::translate("Measurements", "Duty");
     case MeasureType::max:
-        return QStringLiteral("Vmax");
+        return QCoreApplication::translate("Measurements", "Vmax");
     case MeasureType::min:
-        return QStringLiteral("Vmin");
+        return QCoreApplication::translate("Measurements", "Vmin");
     }
     return {};
 }
@@ -108,21 +110,21 @@ QString statName(MeasureType type) {
 QString statMenuText(MeasureType type) {
     switch (type) {
     case MeasureType::pp:
-        return QStringLiteral("Peak--to-peak");
+        return QCoreApplication::translate("Measurements", "Peak--to-peak");
     case MeasureType::avg:
-        return QStringLiteral("Average");
+        return QCoreApplication::translate("Measurements", "Average");
     case MeasureType::rms:
-        return QStringLiteral("Root-mean-square");
+        return QCoreApplication::translate("Measurements", "Root-mean-square");
     case MeasureType::freq:
-        return QStringLiteral("Frequency");
+        return QCoreApplication::translate("Measurements", "Frequency");
     case MeasureType::period:
-        return QStringLiteral("Period");
+        return QCoreApplication::translate("Measurements", "Period");
     case MeasureType::duty:
-        return QStringLiteral("Duty cycle");
+        return QCoreApplication::translate("Measurements", "Duty cycle");
     case MeasureType::max:
-        return QStringLiteral("Maximum");
+        return QCoreApplication::translate("Measurements", "Maximum");
     case MeasureType::min:
-        return QStringLiteral("Minimum");
+        return QCoreApplication::translate("Measurements", "Minimum");
     }
     return {};
 }

@@ -81,19 +81,18 @@ std::vector<ReferenceMenuEntry> ReferenceTraces::menu() const {
     };
     const bool held = canKeep();
     for (int slot = 0; slot < referenceSlotCount; ++slot)
-        add(QStringLiteral("Keep as reference ") + slotName(slot), Kind::keep, slot).enabled = held;
+        add(tr("Keep as reference %1").arg(slotName(slot)), Kind::keep, slot).enabled = held;
     for (int slot = 0; slot < referenceSlotCount; ++slot)
-        add(slotName(slot), Kind::load, slot).submenu =
-            QStringLiteral("Load reference from file\u2026");
+        add(slotName(slot), Kind::load, slot).submenu = tr("Load reference from file\u2026");
     bool first = true;
     for (int slot = 0; slot < referenceSlotCount; ++slot) {
         const ReferenceSlot& s = slots_.entries[static_cast<std::size_t>(slot)];
         if (!s.trace)
             continue;
-        add((s.shown ? QStringLiteral("Hide ") : QStringLiteral("Show ")) + slotName(slot),
+        add((s.shown ? tr("Hide %1") : tr("Show %1")).arg(slotName(slot)),
             s.shown ? Kind::hide : Kind::show, slot)
             .separatorBefore = first;
-        add(QStringLiteral("Clear ") + slotName(slot), Kind::clear, slot);
+        add(tr("Clear %1").arg(slotName(slot)), Kind::clear, slot);
         first = false;
     }
     return entries;
@@ -136,12 +135,12 @@ void ReferenceTraces::keep(int slot) {
             out.emplace_back(v.x() * perPosition, v.y());
     }
     if (put(slot, std::move(trace)))
-        notice(QStringLiteral("Kept as reference ") + slotName(slot));
+        notice(tr("Kept as reference %1").arg(slotName(slot)));
 }
 
 QCoro::Task<> ReferenceTraces::loadFromFile(int slot) {
     QPointer<ReferenceTraces> self(this);
-    const QString title = QStringLiteral("Load reference ") + slotName(slot);
+    const QString title = tr("Load reference %1").arg(slotName(slot));
     const QStringList extensions{QStringLiteral("csv"), QStringLiteral("txt")};
     auto choosing =
         platform::Registry::instance().fileDialogs().openFileLocation(title, extensions);
@@ -149,11 +148,16 @@ QCoro::Task<> ReferenceTraces::loadFromFile(int slot) {
     if (!self || !path)
         co_return;
     const QString name = QFileInfo(*path).fileName();
-    const QString refused = QStringLiteral("Reference %1 not loaded: ").arg(slotName(slot));
+    const QString slotShown = slotName(slot);
     QFile file(*path);
-    const QString tooLarge = refused + QStringLiteral("%1 is larger than 4 MiB").arg(name);
+    const QString tooLarge =
+        tr("Reference %1 not loaded: %2 is larger than 4 MiB").arg(slotShown, name);
+    const auto unreadable = [&] {
+        return tr("Reference %1 not loaded: %2 cannot be read (%3)")
+            .arg(slotShown, name, file.errorString());
+    };
     if (!file.open(QIODevice::ReadOnly)) {
-        notice(refused + QStringLiteral("%1 cannot be read (%2)").arg(name, file.errorString()));
+        notice(unreadable());
         co_return;
     }
     if (file.size() > maxFileBytes) {
@@ -163,7 +167,7 @@ QCoro::Task<> ReferenceTraces::loadFromFile(int slot) {
     // At most one byte past the limit: a pipe or a growing file has no size to go by.
     const QByteArray bytes = file.read(maxFileBytes + 1);
     if (file.error() != QFileDevice::NoError) {
-        notice(refused + QStringLiteral("%1 cannot be read (%2)").arg(name, file.errorString()));
+        notice(unreadable());
         co_return;
     }
     if (bytes.size() > maxFileBytes) {
@@ -173,23 +177,26 @@ QCoro::Task<> ReferenceTraces::loadFromFile(int slot) {
     ReferenceCsv csv = readReferenceCsv(bytes);
     switch (csv.problem) {
     case ReferenceCsv::Problem::noNumbers:
-        notice(refused + QStringLiteral("%1 holds no numbers").arg(name));
+        notice(tr("Reference %1 not loaded: %2 holds no numbers").arg(slotShown, name));
         co_return;
     case ReferenceCsv::Problem::timesNotIncreasing:
-        notice(refused +
-               QStringLiteral("the times in %1 do not increase (line %2)").arg(name).arg(csv.line));
+        notice(tr("Reference %1 not loaded: the times in %2 do not increase (line %3)")
+                   .arg(slotShown, name)
+                   .arg(csv.line));
         co_return;
     case ReferenceCsv::Problem::none:
         break;
     }
     if (!put(slot, std::move(csv.trace)))
         co_return;
-    QString loaded = QStringLiteral("Loaded %1 as reference %2").arg(name, slotName(slot));
-    if (csv.skippedRows > 0)
-        loaded += QStringLiteral(" (%1 %2 without a time skipped)")
-                      .arg(csv.skippedRows)
-                      .arg(csv.skippedRows == 1 ? QStringLiteral("row") : QStringLiteral("rows"));
-    notice(loaded);
+    if (csv.skippedRows == 0)
+        notice(tr("Loaded %1 as reference %2").arg(name, slotShown));
+    else if (csv.skippedRows == 1)
+        notice(tr("Loaded %1 as reference %2 (1 row without a time skipped)").arg(name, slotShown));
+    else
+        notice(tr("Loaded %1 as reference %2 (%3 rows without a time skipped)")
+                   .arg(name, slotShown)
+                   .arg(csv.skippedRows));
 }
 
 bool ReferenceTraces::put(int slot, ReferenceTrace trace) {
@@ -204,14 +211,14 @@ bool ReferenceTraces::put(int slot, ReferenceTrace trace) {
     // Shown in any case; only the next start would miss it.
     const QString path = storedPath(slot);
     const std::optional<QString> error =
-        path.isEmpty() ? std::optional<QString>(QStringLiteral("no data folder"))
+        path.isEmpty() ? std::optional<QString>(tr("no data folder"))
                        : writeFileAtomically(path, referenceCsvText(*s.trace));
     if (!error)
         return true;
     const QString reason = *error;
     debugLog(
         QStringLiteral("References: cannot store %1 in %2: %3").arg(slotName(slot), path, reason));
-    notice(QStringLiteral("Reference %1 is shown but not kept for the next start: %2")
+    notice(tr("Reference %1 is shown but not kept for the next start: %2")
                .arg(slotName(slot), reason));
     return false;
 }
@@ -239,7 +246,7 @@ void ReferenceTraces::clear(int slot) {
     QFile file(path);
     if (!path.isEmpty() && file.exists() && !file.remove()) {
         debugLog(QStringLiteral("References: cannot remove %1: %2").arg(path, file.errorString()));
-        notice(QStringLiteral("Reference %1 is cleared but comes back at the next start: %2")
+        notice(tr("Reference %1 is cleared but comes back at the next start: %2")
                    .arg(slotName(slot), file.errorString()));
     }
 }

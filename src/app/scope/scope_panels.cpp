@@ -13,6 +13,7 @@
 #include "shell/navigator.h"
 #include "shell/presenter.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 namespace vesk {
@@ -103,7 +104,8 @@ QCoro::Task<> ScopeScreenState::showDeviceInfoDialog() {
     if (!self || !open_)
         co_return;
     for (const ScopeShortcut& shortcut : scopeShortcuts())
-        route.shortcuts.push_back({shortcut.keys, shortcut.what});
+        route.shortcuts.push_back(
+            {shortcut.keys, QCoreApplication::translate("ScopeShortcuts", shortcut.what.toUtf8())});
     // The dialog closes itself before it runs any of these but the privacy page.
     route.onPrivacyPolicy = [self, gathered] {
         if (self)
@@ -126,12 +128,12 @@ QCoro::Task<> ScopeScreenState::showDeviceInfoDialog() {
 
 void ScopeScreenState::openPrivacyPolicy(bool noticeOnFailure) {
     if (!openWebPage(MakerLinks::privacyPolicy()) && noticeOnFailure && open_)
-        context_.presenter.showNotice(QStringLiteral("Could not launch privacy policy"));
+        context_.presenter.showNotice(tr("Could not launch privacy policy"));
 }
 
 void ScopeScreenState::launchUserManual() {
     if (!openWebPage(MakerLinks::userManual()) && open_)
-        context_.presenter.showNotice(QStringLiteral("Could not launch user manual"));
+        context_.presenter.showNotice(tr("Could not launch user manual"));
 }
 
 } // namespace vesk

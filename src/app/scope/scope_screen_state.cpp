@@ -272,11 +272,10 @@ QCoro::Task<> ScopeScreenState::saveThroughDialog(SaveRequest request) {
         co_return;
     if (outcome.kind == SaveOutcome::Kind::failed) {
         debugLog(request.kind + QStringLiteral(" Save Error: ") + outcome.error);
-        context_.presenter.showNotice(QStringLiteral("Error saving ") + request.kind +
-                                      QStringLiteral(": ") + outcome.error);
+        context_.presenter.showNotice(tr("Error saving %1: %2").arg(request.kind, outcome.error));
         co_return;
     }
-    context_.presenter.showNotice(QStringLiteral("Saved to ") + outcome.path);
+    context_.presenter.showNotice(tr("Saved to %1").arg(outcome.path));
 }
 
 QCoro::Task<> ScopeScreenState::saveChartImage(QImage image) {
@@ -286,7 +285,7 @@ QCoro::Task<> ScopeScreenState::saveChartImage(QImage image) {
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
-    SaveRequest request{QStringLiteral("Save chart as PNG"), QStringLiteral("scope_chart"),
+    SaveRequest request{tr("Save chart as PNG"), QStringLiteral("scope_chart"),
                         QStringLiteral("png"), QStringLiteral("PNG"), png};
     auto saving = saveThroughDialog(std::move(request));
     co_await std::move(saving);
@@ -295,14 +294,14 @@ QCoro::Task<> ScopeScreenState::saveChartImage(QImage image) {
 QCoro::Task<> ScopeScreenState::saveTraceToCsv() {
     if (!state_.showsTrend() && !state_.hasFrame()) {
         if (open_)
-            context_.presenter.showNotice(QString::fromLatin1("No data to save!"));
+            context_.presenter.showNotice(tr("No data to save!"));
         co_return;
     }
     const TrendHistory trend =
         state_.showsTrend() && trendSource_ ? trendSource_() : TrendHistory{};
     const CsvDocument document = buildCsvDocument(state_, trend);
-    SaveRequest request{QStringLiteral("Save trace as CSV"), document.fileStem,
-                        QStringLiteral("csv"), QStringLiteral("CSV"), toCsvText(document).toUtf8()};
+    SaveRequest request{tr("Save trace as CSV"), document.fileStem, QStringLiteral("csv"),
+                        QStringLiteral("CSV"), toCsvText(document).toUtf8()};
     auto saving = saveThroughDialog(std::move(request));
     co_await std::move(saving);
 }

@@ -30,7 +30,7 @@ enum class ScopeAction {
 struct ScopeShortcut {
     ScopeAction action;
     QString keys; // in QKeySequence's portable text form
-    QString what;
+    QString what; // English; shown through QCoreApplication::translate("ScopeShortcuts", ...)
 };
 
 const std::vector<ScopeShortcut>& scopeShortcuts();

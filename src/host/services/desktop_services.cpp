@@ -2,6 +2,7 @@
 
 #include "common/debug_log.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -139,11 +140,11 @@ bool QtAudioPlayer::isPlaying() const {
 namespace {
 QString nameFilter(const QStringList& extensions) {
     if (extensions.isEmpty())
-        return QStringLiteral("All files (*)");
+        return QCoreApplication::translate("FileDialogs", "All files (*)");
     QStringList patterns;
     for (const auto& ext : extensions)
         patterns << QStringLiteral("*.") + ext;
-    return QStringLiteral("%1 files (%2)")
+    return QCoreApplication::translate("FileDialogs", "%1 files (%2)")
         .arg(extensions.join(QLatin1Char('/')).toUpper(), patterns.join(QLatin1Char(' ')));
 }
 } // namespace

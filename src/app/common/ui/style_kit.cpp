@@ -3,6 +3,7 @@
 #include "common/ui/icon_font.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -150,7 +151,8 @@ TitleBar titleBar(std::function<void()> onBack) {
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 4, 8, 4);
     row->setSpacing(4);
-    auto* back = titleAction(QStringLiteral("arrow_back"), QStringLiteral("Back"));
+    auto* back =
+        titleAction(QStringLiteral("arrow_back"), QCoreApplication::translate("StyleKit", "Back"));
     QObject::connect(back, &QToolButton::clicked, bar, [onBack = std::move(onBack)] { onBack(); });
     row->addWidget(back);
     row->addSpacing(8);

@@ -93,12 +93,12 @@ QWidget* ConnectionScreen::buildPanel() {
     icon->setFixedSize(60, 60);
     header->addWidget(icon);
     header->addSpacing(12);
-    header->addWidget(textLabel(QStringLiteral("Select Vesk Scope device"), 26, true, white), 1);
+    header->addWidget(textLabel(tr("Select Vesk Scope device"), 26, true, white), 1);
     auto* rescan = new QToolButton();
     rescan->setText(QStringLiteral("refresh"));
     rescan->setFont(IconFont::font(28));
-    rescan->setToolTip(QStringLiteral("Rescan"));
-    rescan->setAccessibleName(QStringLiteral("Rescan"));
+    rescan->setToolTip(tr("Rescan"));
+    rescan->setAccessibleName(tr("Rescan"));
     rescan->setAutoRaise(true);
     style::iconButton(rescan, accent);
     connect(rescan, &QToolButton::clicked, this, [this] { state_->startDiscovery(); });
@@ -113,10 +113,10 @@ QWidget* ConnectionScreen::buildPanel() {
     left->setSpacing(10);
     auto* listTitle = new QHBoxLayout();
     listTitle->addWidget(style::iconLabel(QStringLiteral("radar"), 22, accent));
-    listTitle->addWidget(
-        textLabel(QStringLiteral("Devices (Tap and hold for wifi settings)"), 15, true, white), 1);
+    listTitle->addWidget(textLabel(tr("Devices (Tap and hold for wifi settings)"), 15, true, white),
+                         1);
     left->addLayout(listTitle);
-    scanning_ = textLabel(QStringLiteral("Scanning for devices..."), 14, false, muted);
+    scanning_ = textLabel(tr("Scanning for devices..."), 14, false, muted);
     scanning_->setMinimumHeight(60);
     scanning_->setAlignment(Qt::AlignCenter);
     left->addWidget(scanning_);
@@ -138,9 +138,9 @@ QWidget* ConnectionScreen::buildPanel() {
     // Right: manual connection and the demo device.
     auto* right = new QVBoxLayout();
     right->setSpacing(12);
-    right->addWidget(textLabel(QStringLiteral("Manual Connection"), 15, true, white));
+    right->addWidget(textLabel(tr("Manual Connection"), 15, true, white));
     address_ = new QLineEdit(state_->addressText());
-    address_->setPlaceholderText(QStringLiteral("Enter IP Address"));
+    address_->setPlaceholderText(tr("Enter IP Address"));
     // An address is at most a host name and a port; a huge paste would only slow the field down.
     address_->setMaxLength(300);
     address_->setMinimumHeight(40);
@@ -163,7 +163,7 @@ QWidget* ConnectionScreen::buildPanel() {
     fieldAndError->addWidget(error_);
     right->addLayout(fieldAndError);
 
-    connect_ = new QPushButton(QStringLiteral("Connect"));
+    connect_ = new QPushButton(tr("Connect"));
     connect_->setMinimumHeight(44);
     style::filledButton(connect_, accent, accent.darker(160));
     auto* spinnerLayout = new QHBoxLayout(connect_);
@@ -176,11 +176,11 @@ QWidget* ConnectionScreen::buildPanel() {
     auto* orRow = new QHBoxLayout();
     auto line = [] { return style::rule(Qt::Horizontal, QColor(255, 255, 255, 0x33)); };
     orRow->addWidget(line(), 1);
-    orRow->addWidget(textLabel(QStringLiteral("OR"), 12, true, muted));
+    orRow->addWidget(textLabel(tr("OR"), 12, true, muted));
     orRow->addWidget(line(), 1);
     right->addLayout(orRow);
 
-    demo_ = new QPushButton(QStringLiteral("Demo Mode"));
+    demo_ = new QPushButton(tr("Demo Mode"));
     demo_->setMinimumHeight(44);
     style::outlinedButton(demo_, accent);
     connect(demo_, &QPushButton::clicked, this, [this] { state_->enterDemoMode(); });
@@ -194,7 +194,7 @@ QWidget* ConnectionScreen::buildPanel() {
 void ConnectionScreen::rebuild() {
     const bool busy = state_->isConnecting();
     connect_->setEnabled(!busy);
-    connect_->setText(busy ? QString() : QStringLiteral("Connect"));
+    connect_->setText(busy ? QString() : tr("Connect"));
     connectSpinner_->setVisible(busy);
     error_->setText(state_->errorMessage().value_or(QString()));
     rebuildList();
@@ -205,8 +205,7 @@ void ConnectionScreen::rebuild() {
 void ConnectionScreen::rebuildList() {
     const auto devices = state_->sortedDiscoveredServices();
     scanning_->setVisible(devices.empty());
-    scanning_->setText(
-        state_->discoveryProblem().value_or(QStringLiteral("Scanning for devices...")));
+    scanning_->setText(state_->discoveryProblem().value_or(tr("Scanning for devices...")));
     listArea_->setVisible(!devices.empty());
     // Rebuild the entries only when what they show changed, so that a press in progress survives
     // unrelated redraws.

@@ -48,11 +48,11 @@ void DeviceEntry::paintEvent(QPaintEvent*) {
     QFont badgeFont = font();
     badgeFont.setPixelSize(10);
     badgeFont.setBold(true);
-    const QString badge = QStringLiteral("LAST USED");
+    const QString badge = tr("LAST USED");
     const int badgeWidth = lastUsed_ ? QFontMetrics(badgeFont).horizontalAdvance(badge) + 12 : 0;
     const int nameSpace = right - left - (lastUsed_ ? badgeWidth + 8 : 0);
     const QString name =
-        device_.instanceName.isEmpty() ? QStringLiteral("Unknown Device") : device_.instanceName;
+        device_.instanceName.isEmpty() ? tr("Unknown Device") : device_.instanceName;
     const QFontMetrics nameMetrics(nameFont);
     const QString shown = nameMetrics.elidedText(name, Qt::ElideRight, std::max(0, nameSpace));
     p.setFont(nameFont);

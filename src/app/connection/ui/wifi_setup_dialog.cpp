@@ -79,7 +79,7 @@ void setBusy(QPushButton* button, BusyIndicator* spinner, const QString& text, b
 
 WifiSetupDialog::WifiSetupDialog(const QString& address, Presenter& presenter, QWidget* parent)
     : QDialog(parent), state_(new WifiSetupDialogState(address, presenter, this)) {
-    setWindowTitle(QStringLiteral("Wi-Fi Setup"));
+    setWindowTitle(tr("Wi-Fi Setup"));
     setModal(true);
     setWindowFlag(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -148,17 +148,17 @@ QWidget* WifiSetupDialog::buildError() {
     errorText_->setAlignment(Qt::AlignCenter);
     layout->addWidget(errorText_);
     layout->addWidget(style::rule(Qt::Horizontal, QColor(0xE0, 0xE0, 0xE0)));
-    layout->addWidget(
-        label(QStringLiteral("Debug Fallbacks for Review/Testing:"), 12, true, mutedText));
-    const char* cases[] = {"Load Wi-Fi Setup UI (Case 1)", "Load Status UI (Case 2)",
-                           "Load Not Connected UI (Case 3)"};
+    layout->addWidget(label(tr("Debug Fallbacks for Review/Testing:"), 12, true, mutedText));
+    const char* cases[] = {QT_TR_NOOP("Load Wi-Fi Setup UI (Case 1)"),
+                           QT_TR_NOOP("Load Status UI (Case 2)"),
+                           QT_TR_NOOP("Load Not Connected UI (Case 3)")};
     for (int i = 0; i < 3; ++i) {
-        auto* b = new QPushButton(QString::fromLatin1(cases[i]));
+        auto* b = new QPushButton(tr(cases[i]));
         style::greyButton(b);
         connect(b, &QPushButton::clicked, this, [this, i] { state_->loadMockCase(i + 1); });
         layout->addWidget(b);
     }
-    auto* cancel = textButton(QStringLiteral("Cancel"));
+    auto* cancel = textButton(tr("Cancel"));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(cancel, 0, Qt::AlignRight);
     return w;
@@ -167,32 +167,32 @@ QWidget* WifiSetupDialog::buildError() {
 QWidget* WifiSetupDialog::buildSetup() {
     auto* w = new QWidget();
     auto* layout = page(w);
-    layout->addWidget(label(QStringLiteral("vesk_scope Wi-Fi Setup"), 18, true));
-    layout->addWidget(label(QStringLiteral("Wi-Fi Network (SSID)"), 12, false, mutedText));
-    ssid_ = field(QStringLiteral("Wi-Fi Network (SSID)"));
+    layout->addWidget(label(tr("vesk_scope Wi-Fi Setup"), 18, true));
+    layout->addWidget(label(tr("Wi-Fi Network (SSID)"), 12, false, mutedText));
+    ssid_ = field(tr("Wi-Fi Network (SSID)"));
     connect(ssid_, &QLineEdit::textChanged, this,
             [this](const QString& t) { state_->ssidText = t; });
     layout->addWidget(ssid_);
-    layout->addWidget(label(QStringLiteral("Password"), 12, false, mutedText));
-    password_ = field(QStringLiteral("Password"));
+    layout->addWidget(label(tr("Password"), 12, false, mutedText));
+    password_ = field(tr("Password"));
     password_->setEchoMode(QLineEdit::Password);
     password_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText |
                                    Qt::ImhNoAutoUppercase | Qt::ImhSensitiveData);
     connect(password_, &QLineEdit::textChanged, this,
             [this](const QString& t) { state_->passwordText = t; });
     layout->addWidget(password_);
-    save_ = filledButton(QStringLiteral("Save and Reboot"), AppColors::ch1Color(), &saveSpinner_);
+    save_ = filledButton(tr("Save and Reboot"), AppColors::ch1Color(), &saveSpinner_);
     connect(save_, &QPushButton::clicked, this, [this] { state_->submitWifiSetup(); });
     layout->addSpacing(4);
     layout->addWidget(save_);
-    auto* close = textButton(QStringLiteral("Close"));
+    auto* close = textButton(tr("Close"));
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(close, 0, Qt::AlignRight);
     return w;
 }
 
 QPushButton* WifiSetupDialog::resetButton(BusyIndicator** spinner) {
-    auto* b = filledButton(QStringLiteral("Forget Wi-Fi & Reset"), red, spinner);
+    auto* b = filledButton(tr("Forget Wi-Fi & Reset"), red, spinner);
     connect(b, &QPushButton::clicked, this, [this] { state_->submitReset(); });
     return b;
 }
@@ -201,7 +201,7 @@ QWidget* WifiSetupDialog::buildStatus(bool connected) {
     auto* w = new QWidget();
     auto* layout = page(w);
     if (connected) {
-        layout->addWidget(label(QStringLiteral("Wifi Client Mode Status: Connected"), 17, true));
+        layout->addWidget(label(tr("Wifi Client Mode Status: Connected"), 17, true));
         connectedNetwork_ = label({}, 14);
         connectedIp_ = label({}, 14);
         layout->addWidget(connectedNetwork_);
@@ -210,17 +210,17 @@ QWidget* WifiSetupDialog::buildStatus(bool connected) {
         layout->addSpacing(4);
         layout->addWidget(resetConnected_);
     } else {
-        layout->addWidget(label(QStringLiteral("Status: Not Connected"), 17, true, red));
+        layout->addWidget(label(tr("Status: Not Connected"), 17, true, red));
         waitingNetwork_ = label({}, 14);
         layout->addWidget(waitingNetwork_);
-        layout->addWidget(label(QStringLiteral("The board is still attempting to connect. Check "
-                                               "your router and try refreshing this page."),
+        layout->addWidget(label(tr("The board is still attempting to connect. Check "
+                                   "your router and try refreshing this page."),
                                 13, false, mutedText));
         resetWaiting_ = resetButton(&resetWaitingSpinner_);
         layout->addSpacing(4);
         layout->addWidget(resetWaiting_);
     }
-    auto* close = textButton(QStringLiteral("Close"));
+    auto* close = textButton(tr("Close"));
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(close, 0, Qt::AlignRight);
     return w;
@@ -233,14 +233,14 @@ void WifiSetupDialog::rebuild() {
     // The stacked widget takes the size of its largest page; size to the shown one instead.
     views_->setFixedHeight(views_->currentWidget()->sizeHint().height());
     const auto& page = state_->page();
-    errorText_->setText(state_->errorMessage().value_or(QStringLiteral("An error occurred.")));
-    connectedNetwork_->setText(QStringLiteral("Network: ") + page.networkName);
-    connectedIp_->setText(QStringLiteral("Device Wi-Fi IP Address: ") + page.deviceIp);
-    waitingNetwork_->setText(QStringLiteral("Trying to reach: ") + page.networkName);
+    errorText_->setText(state_->errorMessage().value_or(tr("An error occurred.")));
+    connectedNetwork_->setText(tr("Network: %1").arg(page.networkName));
+    connectedIp_->setText(tr("Device Wi-Fi IP Address: %1").arg(page.deviceIp));
+    waitingNetwork_->setText(tr("Trying to reach: %1").arg(page.networkName));
     const bool busy = state_->isSubmitting();
-    setBusy(save_, saveSpinner_, QStringLiteral("Save and Reboot"), busy);
-    setBusy(resetConnected_, resetConnectedSpinner_, QStringLiteral("Forget Wi-Fi & Reset"), busy);
-    setBusy(resetWaiting_, resetWaitingSpinner_, QStringLiteral("Forget Wi-Fi & Reset"), busy);
+    setBusy(save_, saveSpinner_, tr("Save and Reboot"), busy);
+    setBusy(resetConnected_, resetConnectedSpinner_, tr("Forget Wi-Fi & Reset"), busy);
+    setBusy(resetWaiting_, resetWaitingSpinner_, tr("Forget Wi-Fi & Reset"), busy);
     // Grow or shrink with the view, keeping the centre where it was.
     const QPoint centre = geometry().center();
     card_->layout()->activate(); // the card first: it holds the view whose height changed

@@ -274,23 +274,21 @@ void ArbitrarySignalScreen::dispose() {
 
 QWidget* ArbitrarySignalScreen::buildTitleBar() {
     const auto [bar, row] = style::titleBar([this] { state_->requestBack(); });
-    row->addWidget(style::label(QStringLiteral("Arbitrary Waveform — ") + slotName(state_->slot()),
+    row->addWidget(style::label(tr("Arbitrary Waveform — %1").arg(slotName(state_->slot())),
                                 {20, false, Qt::white}));
     row->addStretch(1);
 
-    undoButton_ = style::titleAction(QStringLiteral("undo"), QStringLiteral("Undo"));
+    undoButton_ = style::titleAction(QStringLiteral("undo"), tr("Undo"));
     connect(undoButton_, &QToolButton::clicked, this, [this] { state_->undo(); });
-    freeDrawButton_ = style::titleAction(QStringLiteral("gesture"), QStringLiteral("Free draw"));
+    freeDrawButton_ = style::titleAction(QStringLiteral("gesture"), tr("Free draw"));
     connect(freeDrawButton_, &QToolButton::clicked, this,
             [this] { state_->setEditMode(ArbEditMode::freeDraw); });
-    pointEditButton_ = style::titleAction(QStringLiteral("polyline"), QStringLiteral("Point edit"));
+    pointEditButton_ = style::titleAction(QStringLiteral("polyline"), tr("Point edit"));
     connect(pointEditButton_, &QToolButton::clicked, this,
             [this] { state_->setEditMode(ArbEditMode::pointEdit); });
-    auto* load =
-        style::titleAction(QStringLiteral("upload_file"), QStringLiteral("Load from CSV/TXT"));
+    auto* load = style::titleAction(QStringLiteral("upload_file"), tr("Load from CSV/TXT"));
     connect(load, &QToolButton::clicked, this, [this] { state_->importFile(); });
-    auto* backup = style::titleAction(QStringLiteral("save"),
-                                      QStringLiteral("Backup current waveform to CSV"));
+    auto* backup = style::titleAction(QStringLiteral("save"), tr("Backup current waveform to CSV"));
     connect(backup, &QToolButton::clicked, this, [this] { state_->backupToFile(); });
     for (QToolButton* b : {undoButton_, freeDrawButton_, pointEditButton_, load, backup})
         row->addWidget(b);
@@ -302,8 +300,8 @@ QWidget* ArbitrarySignalScreen::buildFooter() {
     auto* row = new QHBoxLayout(footer);
     row->setContentsMargins(canvasMargin, 0, canvasMargin, 12);
     row->setSpacing(12);
-    row->addWidget(style::label(QStringLiteral("256 samples · 8-bit (0–255)"),
-                                {13, false, QColor(255, 255, 255, 0x99)}));
+    row->addWidget(
+        style::label(tr("256 samples · 8-bit (0–255)"), {13, false, QColor(255, 255, 255, 0x99)}));
     row->addStretch(1);
 
     fourierButton_ = new QPushButton();
@@ -316,8 +314,8 @@ QWidget* ArbitrarySignalScreen::buildFooter() {
     auto* toggleRow = new QHBoxLayout(componentToggle_);
     toggleRow->setContentsMargins(0, 0, 0, 0);
     toggleRow->setSpacing(0);
-    cosButton_ = new QPushButton(QStringLiteral("Cos"));
-    sinButton_ = new QPushButton(QStringLiteral("Sin"));
+    cosButton_ = new QPushButton(tr("Cos"));
+    sinButton_ = new QPushButton(tr("Sin"));
     style::toggleBox(cosButton_, AppColors::ch1Color(), style::Corners::left);
     style::toggleBox(sinButton_, AppColors::ch2Color(), style::Corners::right);
     for (QPushButton* b : {cosButton_, sinButton_}) {
@@ -388,13 +386,11 @@ QWidget* ArbitrarySignalScreen::buildHarmonicColumn(int k, int columnWidth) {
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 4, 0, 4);
     layout->setSpacing(2);
-    const QString name = k == 0   ? QStringLiteral("DC")
-                         : k == 1 ? QStringLiteral("Fund")
-                                  : QString::number(k);
+    const QString name = k == 0 ? QStringLiteral("DC") : k == 1 ? tr("Fund") : QString::number(k);
     auto* label = new QToolButton();
     label->setText(name);
     label->setAutoRaise(true);
-    label->setToolTip(QStringLiteral("Double-click or hold to zero"));
+    label->setToolTip(tr("Double-click or hold to zero"));
     style::applyText(label, {12, false, dimGrey}); // 9 pt
     new ZeroGesture(label, [this, k] { state_->zeroHarmonic(k); });
     layout->addWidget(label, 0, Qt::AlignHCenter);
@@ -417,16 +413,14 @@ void ArbitrarySignalScreen::refreshControls() {
     loadingBar_->setVisible(s.isLoading());
 
     undoButton_->setEnabled(s.canUndo());
-    undoButton_->setToolTip(s.canUndo() ? QStringLiteral("Undo")
-                                        : QStringLiteral("Nothing to undo"));
+    undoButton_->setToolTip(s.canUndo() ? tr("Undo") : tr("Nothing to undo"));
     style::paintTitleAction(undoButton_, s.canUndo() ? Qt::white : QColor(255, 255, 255, 0x61));
     style::paintTitleAction(freeDrawButton_,
                             s.editMode() == ArbEditMode::freeDraw ? accent : dimGrey);
     style::paintTitleAction(pointEditButton_,
                             s.editMode() == ArbEditMode::pointEdit ? accent : dimGrey);
 
-    fourierButton_->setText(s.showsFourier() ? QStringLiteral("Hide Fourier")
-                                             : QStringLiteral("Fourier"));
+    fourierButton_->setText(s.showsFourier() ? tr("Hide Fourier") : tr("Fourier"));
     fourierButton_->setIcon(QIcon(IconFont::pixmap(s.showsFourier() ? QStringLiteral("expand_more")
                                                                     : QStringLiteral("equalizer"),
                                                    20, Qt::white)));
@@ -436,8 +430,7 @@ void ArbitrarySignalScreen::refreshControls() {
     fourierPanel_->setVisible(s.showsFourier());
 
     saveButton_->setEnabled(!s.isSaving());
-    saveButton_->setText(s.isSaving() ? QStringLiteral("Saving…")
-                                      : QStringLiteral("Save to ") + slotName(s.slot()));
+    saveButton_->setText(s.isSaving() ? tr("Saving…") : tr("Save to %1").arg(slotName(s.slot())));
     saveButton_->setIcon(
         s.isSaving() ? QIcon() : QIcon(IconFont::pixmap(QStringLiteral("upload"), 20, Qt::white)));
     saveSpinner_->setVisible(s.isSaving());

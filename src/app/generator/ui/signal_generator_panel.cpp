@@ -26,7 +26,10 @@ namespace vesk {
 
 namespace {
 
-const char* const waveformNames[] = {"Sine", "Triangle", "Square", "DC"};
+const char* const waveformNames[] = {QT_TRANSLATE_NOOP("vesk::SignalGeneratorPanel", "Sine"),
+                                     QT_TRANSLATE_NOOP("vesk::SignalGeneratorPanel", "Triangle"),
+                                     QT_TRANSLATE_NOOP("vesk::SignalGeneratorPanel", "Square"),
+                                     QT_TRANSLATE_NOOP("vesk::SignalGeneratorPanel", "DC")};
 
 QLabel* caption(const QString& text) {
     return style::label(text, {13, true, QColor(255, 255, 255, 0xB3)});
@@ -64,13 +67,13 @@ SignalGeneratorPanel::SignalGeneratorPanel(GeneratorController& controller, QWid
     // Left: the waveform.
     auto* left = new QVBoxLayout();
     left->setSpacing(6);
-    left->addWidget(caption(QStringLiteral("Waveform")));
+    left->addWidget(caption(tr("Waveform")));
     auto* choices = new QHBoxLayout();
     choices->setSpacing(0);
     segments_ = new QButtonGroup(this);
     segments_->setExclusive(false); // an arbitrary slot selects none of them
     for (int code = 0; code < 4; ++code) {
-        auto* segment = new QPushButton(QString::fromLatin1(waveformNames[code]));
+        auto* segment = new QPushButton(tr(waveformNames[code]));
         style::toggleBox(segment, accent,
                          code == 0   ? style::Corners::left
                          : code == 3 ? style::Corners::right
@@ -89,7 +92,7 @@ SignalGeneratorPanel::SignalGeneratorPanel(GeneratorController& controller, QWid
     style::toggleBox(arb_, accent, style::Corners::all);
     arb_->setMinimumHeight(40);
     arb_->setMinimumWidth(64);
-    arb_->setToolTip(QStringLiteral("Arbitrary waveforms: click to play a slot; hold to edit it"));
+    arb_->setToolTip(tr("Arbitrary waveforms: click to play a slot; hold to edit it"));
     connect(arb_, &QPushButton::clicked, this, [this] {
         refresh();
         state_->handleArbTap();
@@ -173,7 +176,7 @@ QWidget* SignalGeneratorPanel::buildValueRow(const ValueRow& row) {
 QWidget* SignalGeneratorPanel::buildFrequencyControls() {
     const auto& freq = SignalGeneratorPanelState::frequencySteps;
     return buildValueRow({
-        QStringLiteral("Frequency:"),
+        tr("Frequency:"),
         90,
         std::vector<double>(freq.begin(), freq.end()),
         &SignalGeneratorPanelState::formatFreqStep,
@@ -195,7 +198,7 @@ QWidget* SignalGeneratorPanel::buildFrequencyControls() {
 QWidget* SignalGeneratorPanel::buildVoltageControls() {
     const auto& volt = SignalGeneratorPanelState::voltageSteps;
     return buildValueRow({
-        QStringLiteral("DC Voltage:"),
+        tr("DC Voltage:"),
         70,
         std::vector<double>(volt.begin(), volt.end()),
         &SignalGeneratorPanelState::formatVoltStep,

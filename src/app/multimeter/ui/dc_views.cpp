@@ -53,15 +53,13 @@ void DcViews::refreshRecording() {
         elapsed_->setText(QStringLiteral("%1:%2")
                               .arg(r.elapsedSeconds / 60)
                               .arg(r.elapsedSeconds % 60, 2, 10, QLatin1Char('0')));
-        rows_->setText(r.rows == 1 ? QStringLiteral("1 row")
-                                   : QStringLiteral("%1 rows").arg(r.rows));
+        rows_->setText(r.rows == 1 ? tr("1 row") : tr("%1 rows").arg(r.rows));
     }
-    record_->setText(r.active ? QStringLiteral("Stop") : QStringLiteral("Record"));
+    record_->setText(r.active ? tr("Stop") : tr("Record"));
     style::filledButton(record_, r.active ? QColor(0x42, 0x42, 0x48) : recordRed,
                         QColor(0x42, 0x42, 0x48), 14);
-    record_->setToolTip(r.active
-                            ? QStringLiteral("Stop recording; the rows written stay in the file")
-                            : QStringLiteral("Record every reading of this view to a CSV file"));
+    record_->setToolTip(r.active ? tr("Stop recording; the rows written stay in the file")
+                                 : tr("Record every reading of this view to a CSV file"));
     placeBar();
 }
 

@@ -78,7 +78,7 @@ MultimeterGraphScreen::MultimeterGraphScreen(QWidget* parent)
     column->setContentsMargins(16, 12, 16, 12);
     auto* heading = new QHBoxLayout();
     heading->addStretch(1);
-    heading->addWidget(style::label(QStringLiteral("DC Voltage Trend"), {16, true, Qt::white}));
+    heading->addWidget(style::label(tr("DC Voltage Trend"), {16, true, Qt::white}));
     heading->addStretch(1);
     heading->addWidget(legendItem(QStringLiteral("CH1"), &legend_[0].square, &legend_[0].name));
     heading->addSpacing(8);
@@ -110,7 +110,7 @@ MultimeterGraphScreen::MultimeterGraphScreen(QWidget* parent)
     connect(animation_.get(), &Timer::timeout, this, &MultimeterGraphScreen::animationFrame);
     styleAxis(xAxis_);
     styleAxis(yAxis_);
-    xAxis_->setTitleText(QStringLiteral("Time (s)"));
+    xAxis_->setTitleText(tr("Time (s)"));
     xAxis_->setTitleBrush(QColor(255, 255, 255, 0xB3));
     xAxis_->setLabelFormat(QStringLiteral("%.0f"));
     xAxis_->setTickType(QValueAxis::TicksDynamic);
@@ -128,8 +128,7 @@ MultimeterGraphScreen::MultimeterGraphScreen(QWidget* parent)
     view_->setStyleSheet(QStringLiteral("background: transparent;"));
     view_->setFrameShape(QFrame::NoFrame);
     column->addWidget(view_, 1);
-    waiting_ =
-        style::label(QStringLiteral("Waiting for data..."), {13, false, QColor(0x9E, 0x9E, 0x9E)});
+    waiting_ = style::label(tr("Waiting for data..."), {13, false, QColor(0x9E, 0x9E, 0x9E)});
     waiting_->setAlignment(Qt::AlignCenter);
     column->addWidget(waiting_);
     setInputs({}, {});
@@ -164,9 +163,9 @@ void MultimeterGraphScreen::setInputs(const PointList& ch1History, const PointLi
     xAxis_->setRange(range.minX, range.maxX);
     yAxis_->setRange(range.minY, range.maxY);
     const bool empty = ch1History.empty() && ch2History.empty();
-    waiting_->setText(!paused ? QStringLiteral("Waiting for data...")
-                      : empty ? QStringLiteral("Paused: press run to read")
-                              : QStringLiteral("Paused"));
+    waiting_->setText(!paused ? tr("Waiting for data...")
+                      : empty ? tr("Paused: press run to read")
+                              : tr("Paused"));
     waiting_->setVisible(empty || paused);
     if (growing) {
         animationStartMs_ = Scheduler::current().nowMs();

@@ -77,7 +77,7 @@ QWidget* MultimeterScreen::buildPanel() {
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(24, 20, 24, 20);
     column->setSpacing(12);
-    auto* title = style::label(QStringLiteral("Multimeter"), {24, true, Qt::white});
+    auto* title = style::label(tr("Multimeter"), {24, true, Qt::white});
     column->addWidget(title);
     column->addWidget(style::rule(Qt::Horizontal, QColor(255, 255, 255, 0x33)));
 
@@ -107,16 +107,16 @@ QWidget* MultimeterScreen::buildPanel() {
         arrows->addWidget(arrowButton(QStringLiteral("arrow_downward"), down, this));
         return w;
     };
-    readingRow(0, QStringLiteral("CH1 Voltage"), controls(1));
-    readingRow(1, QStringLiteral("CH2 Voltage"), controls(2));
-    readingRow(2, QStringLiteral("\u0394V (CH2-CH1)"), nullptr);
-    readingRow(3, QStringLiteral("Resistance"), nullptr);
+    readingRow(0, tr("CH1 Voltage"), controls(1));
+    readingRow(1, tr("CH2 Voltage"), controls(2));
+    readingRow(2, tr("\u0394V (CH2-CH1)"), nullptr);
+    readingRow(3, tr("Resistance"), nullptr);
 
     silence_ = style::label({}, {13, false, QColor(0xFF, 0xB7, 0x4D)});
     silence_->setAlignment(Qt::AlignCenter);
     column->addWidget(silence_);
 
-    auto* calibrate = new QPushButton(QStringLiteral("Calibrate"));
+    auto* calibrate = new QPushButton(tr("Calibrate"));
     calibrate->setIcon(QIcon(IconFont::pixmap(QStringLiteral("tune"), 18, Qt::white)));
     calibrate->setMinimumHeight(40);
     style::filledButton(calibrate, QColor(0x42, 0x42, 0x48), QColor(0x42, 0x42, 0x48), 15);
@@ -144,11 +144,9 @@ void MultimeterScreen::setInputs(MultimeterInputs inputs) {
     }
     silence_->setVisible(in_.silenceSeconds.has_value() || in_.paused);
     if (in_.paused)
-        silence_->setText(in_.hasReading ? QStringLiteral("Paused")
-                                         : QStringLiteral("Paused: press run to read"));
+        silence_->setText(in_.hasReading ? tr("Paused") : tr("Paused: press run to read"));
     else if (in_.silenceSeconds)
-        silence_->setText(
-            QStringLiteral("No reading from the device for %1 s").arg(*in_.silenceSeconds));
+        silence_->setText(tr("No reading from the device for %1 s").arg(*in_.silenceSeconds));
     fitPanel();
 }
 

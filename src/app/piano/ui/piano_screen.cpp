@@ -231,10 +231,10 @@ void MiniScope::paintEvent(QPaintEvent*) {
         painter.drawPolyline(line);
         painter.restore();
     }
-    const QString trig = QStringLiteral(" (trig CH%1)").arg(in.triggerChannel);
-    const QString label = in.showCh1 && in.showCh2
-                              ? QStringLiteral("CH1+CH2") + trig
-                              : QStringLiteral("CH%1").arg(in.showCh1 ? 1 : 2) + trig;
+    const QString channels = in.showCh1 && in.showCh2
+                                 ? QStringLiteral("CH1+CH2")
+                                 : QStringLiteral("CH%1").arg(in.showCh1 ? 1 : 2);
+    const QString label = tr("%1 (trig CH%2)").arg(channels).arg(in.triggerChannel);
     QFont small = font();
     small.setPointSize(9);
     painter.setFont(small);
@@ -269,7 +269,7 @@ PianoScreen::PianoScreen(const ScreenContext& context, PianoRoute inputs, QWidge
     spinnerRow->addWidget(new BusyIndicator(24), 0, Qt::AlignCenter);
     auto* emptyPage = new QWidget();
     auto* emptyRow = new QHBoxLayout(emptyPage);
-    auto* importEmpty = new QPushButton(QStringLiteral("Import a song file"));
+    auto* importEmpty = new QPushButton(tr("Import a song file"));
     style::textButton(importEmpty, AppColors::ch1Color());
     importEmpty->setIcon(
         QIcon(IconFont::pixmap(QStringLiteral("library_add"), 20, AppColors::ch1Color())));
@@ -330,15 +330,15 @@ QWidget* PianoScreen::buildTitleBar() {
     const auto [bar, row] = style::titleBar([this] { context().navigator.back(); });
     auto* titles = new QVBoxLayout();
     titles->setSpacing(0);
-    titles->addWidget(style::label(QStringLiteral("Piano Mode"), {20, false, Qt::white}));
+    titles->addWidget(style::label(tr("Piano Mode"), {20, false, Qt::white}));
     titles->addWidget(style::label(state_->inputs().device->address(), {12, false, faintGrey}));
     row->addLayout(titles);
     row->addStretch(1);
-    previewButton_ = style::titleAction(QStringLiteral("insert_chart_outlined"),
-                                        QStringLiteral("Show scope preview"));
+    previewButton_ =
+        style::titleAction(QStringLiteral("insert_chart_outlined"), tr("Show scope preview"));
     connect(previewButton_, &QToolButton::clicked, this, [this] { state_->toggleScopePreview(); });
-    auto* import = style::titleAction(QStringLiteral("library_add"),
-                                      QStringLiteral("Import song file (.vesksong)"));
+    auto* import =
+        style::titleAction(QStringLiteral("library_add"), tr("Import song file (.vesksong)"));
     connect(import, &QToolButton::clicked, this, [this] { state_->importSong(); });
     row->addWidget(previewButton_);
     row->addWidget(import);
@@ -406,7 +406,7 @@ void PianoScreen::rebuildSongCards() {
         texts->addWidget(title);
         const QString second = song.composer    ? *song.composer
                                : song.isBuiltIn ? QString()
-                                                : QStringLiteral("Imported");
+                                                : tr("Imported");
         if (!second.isEmpty()) {
             auto* secondLine = style::label(QString(), {11, false, QColor(255, 255, 255, 0x99)});
             whole = fitted(secondLine, second) && whole;
@@ -460,8 +460,8 @@ void PianoScreen::refresh() {
         shownPreview_ = s.showsPreview();
         previewDivider_->setVisible(s.showsPreview());
         preview_->setVisible(s.showsPreview());
-        previewButton_->setToolTip(s.showsPreview() ? QStringLiteral("Hide scope preview")
-                                                    : QStringLiteral("Show scope preview"));
+        previewButton_->setToolTip(s.showsPreview() ? tr("Hide scope preview")
+                                                    : tr("Show scope preview"));
         previewButton_->setIcon(
             QIcon(IconFont::pixmap(s.showsPreview() ? QStringLiteral("insert_chart")
                                                     : QStringLiteral("insert_chart_outlined"),

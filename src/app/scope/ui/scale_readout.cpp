@@ -29,17 +29,18 @@ void ScaleReadout::setInputs(const ScopeState& s, const ChartStyle& style) {
     auto label = [](std::string_view v) {
         return QString::fromLatin1(v.data(), static_cast<qsizetype>(v.size()));
     };
-    lines.push_back({timebaseLabel(s.timebaseIndex) + QStringLiteral("/div"), Qt::white, false});
-    lines.push_back({QStringLiteral("CH1: ") +
-                         label(voltsPerDivLabels[static_cast<std::size_t>(s.ch1ScaleIndex)]),
-                     style.ch1, true});
-    lines.push_back({QStringLiteral("CH2: ") +
-                         label(voltsPerDivLabels[static_cast<std::size_t>(s.ch2ScaleIndex)]),
-                     style.ch2, true});
+    lines.push_back({tr("%1/div").arg(timebaseLabel(s.timebaseIndex)), Qt::white, false});
+    lines.push_back(
+        {tr("CH1: %1").arg(label(voltsPerDivLabels[static_cast<std::size_t>(s.ch1ScaleIndex)])),
+         style.ch1, true});
+    lines.push_back(
+        {tr("CH2: %1").arg(label(voltsPerDivLabels[static_cast<std::size_t>(s.ch2ScaleIndex)])),
+         style.ch2, true});
     if (s.hasMath())
-        lines.push_back({QStringLiteral("Math: ") +
-                             label(voltsPerDivLabels[static_cast<std::size_t>(s.mathScaleIndex)]),
-                         style.math, true});
+        lines.push_back(
+            {tr("Math: %1")
+                 .arg(label(voltsPerDivLabels[static_cast<std::size_t>(s.mathScaleIndex)])),
+             style.math, true});
     const bool changed =
         lines.size() != lines_.size() || clipping_ != s.clipping ||
         !std::equal(lines.begin(), lines.end(), lines_.begin(), [](const Line& a, const Line& b) {
@@ -61,8 +62,8 @@ QSize ScaleReadout::sizeHint() const {
             std::max(width, QFontMetrics(readoutFont(font(), l.bold)).horizontalAdvance(l.text));
     int height = static_cast<int>(lines_.size()) * lineHeight + 2 * padding;
     if (clipping_) {
-        width =
-            std::max(width, QFontMetrics(readoutFont(font(), true)).horizontalAdvance("CLIPPING"));
+        width = std::max(width,
+                         QFontMetrics(readoutFont(font(), true)).horizontalAdvance(tr("CLIPPING")));
         height += clippingGap + lineHeight + 2 * padding;
     }
     return {width + 2 * padding, height};
@@ -86,14 +87,14 @@ void ScaleReadout::paintEvent(QPaintEvent*) {
     }
     if (clipping_) {
         const QFont f = readoutFont(font(), true);
-        const int w = QFontMetrics(f).horizontalAdvance(QStringLiteral("CLIPPING")) + 2 * padding;
+        const int w = QFontMetrics(f).horizontalAdvance(tr("CLIPPING")) + 2 * padding;
         const QRectF warn(width() - w, boxHeight + clippingGap, w, lineHeight + 2 * padding);
         p.setPen(Qt::NoPen);
         p.setBrush(box);
         p.drawRoundedRect(warn, 4, 4);
         p.setFont(f);
         p.setPen(Qt::red);
-        p.drawText(warn, Qt::AlignCenter, QStringLiteral("CLIPPING"));
+        p.drawText(warn, Qt::AlignCenter, tr("CLIPPING"));
     }
 }
 
@@ -121,10 +122,22 @@ void ZoomOverlay::paintEvent(QPaintEvent*) {
         const char* spectrum;
     };
     const Label labels[] = {
-        {{c.x(), c.y() - 0.75 * hh}, "arrow_upward", "ZOOM OUT", "ZOOM OUT (dB)"},
-        {{c.x(), c.y() + 0.75 * hh}, "arrow_downward", "ZOOM IN", "ZOOM IN (dB)"},
-        {{c.x() - 0.85 * hw, c.y()}, "arrow_back", "ZOOM IN", "ZOOM OUT (Hz)"},
-        {{c.x() + 0.85 * hw, c.y()}, "arrow_forward", "ZOOM OUT", "ZOOM IN (Hz)"},
+        {{c.x(), c.y() - 0.75 * hh},
+         "arrow_upward",
+         QT_TR_NOOP("ZOOM OUT"),
+         QT_TR_NOOP("ZOOM OUT (dB)")},
+        {{c.x(), c.y() + 0.75 * hh},
+         "arrow_downward",
+         QT_TR_NOOP("ZOOM IN"),
+         QT_TR_NOOP("ZOOM IN (dB)")},
+        {{c.x() - 0.85 * hw, c.y()},
+         "arrow_back",
+         QT_TR_NOOP("ZOOM IN"),
+         QT_TR_NOOP("ZOOM OUT (Hz)")},
+        {{c.x() + 0.85 * hw, c.y()},
+         "arrow_forward",
+         QT_TR_NOOP("ZOOM OUT"),
+         QT_TR_NOOP("ZOOM IN (Hz)")},
     };
     QFont textFont = font();
     textFont.setPixelSize(10);
@@ -132,7 +145,7 @@ void ZoomOverlay::paintEvent(QPaintEvent*) {
     textFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     const QFontMetrics metrics(textFont);
     for (const Label& l : labels) {
-        const QString text = QString::fromLatin1(spectrum_ ? l.spectrum : l.time);
+        const QString text = tr(spectrum_ ? l.spectrum : l.time);
         const int w = std::max(metrics.horizontalAdvance(text), 26) + 16;
         const int h = 26 + metrics.height() + 12;
         const QRectF box(l.at.x() - w / 2.0, l.at.y() - h / 2.0, w, h);

@@ -700,10 +700,11 @@ void ScopeChart::paint(QPainter& p, std::span<const QRectF> markFree) {
 QString ScopeChart::noDataText() const {
     if (!state_ || !state_->noDataSeconds)
         return {};
-    QString text = QStringLiteral("No data from the device for %1 s").arg(*state_->noDataSeconds);
-    if (!state_->noDataReason.isEmpty())
-        text += QStringLiteral(" \u2014 ") + state_->noDataReason;
-    return text;
+    if (state_->noDataReason.isEmpty())
+        return tr("No data from the device for %1 s").arg(*state_->noDataSeconds);
+    return tr("No data from the device for %1 s \u2014 %2")
+        .arg(*state_->noDataSeconds)
+        .arg(state_->noDataReason);
 }
 
 void ScopeChart::drawNoDataBanner(QPainter& p, const QRectF& plot) {

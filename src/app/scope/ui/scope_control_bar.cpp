@@ -49,34 +49,28 @@ ScopeControlBar::ScopeControlBar(QWidget* parent)
 
     // What each button does, with its key.
     auto tip = [this](ControlButton b, const QString& text) { button(b)->setToolTip(text); };
-    auto key = [](ScopeAction a) {
-        return QStringLiteral(" (") + scopeShortcutText(a) + QLatin1Char(')');
-    };
-    tip(ControlButton::expand, QStringLiteral("Show / hide the controls"));
-    tip(ControlButton::triggerSource, QStringLiteral("Trigger source: CH1 / CH2"));
-    tip(ControlButton::triggerEdge, QStringLiteral("Trigger edge: rising / falling"));
-    tip(ControlButton::triggerMode, QStringLiteral("Trigger mode") + key(ScopeAction::triggerMode));
-    tip(ControlButton::offsetMode, QStringLiteral("Offset mode") + key(ScopeAction::offsetMode));
-    tip(ControlButton::scaleMode, QStringLiteral("Scale mode") + key(ScopeAction::scaleMode));
-    tip(ControlButton::channels, QStringLiteral("Channels shown") + QStringLiteral(" (") +
-                                     scopeShortcutText(ScopeAction::channel1) +
-                                     QStringLiteral(", ") +
-                                     scopeShortcutText(ScopeAction::channel2) + QLatin1Char(')'));
-    tip(ControlButton::run, QStringLiteral("Run / single / stop") + key(ScopeAction::runStop) +
-                                QStringLiteral("; single shot") + key(ScopeAction::single) +
-                                QStringLiteral("; when stopped, hold or right-click to save CSV") +
-                                key(ScopeAction::saveCsv));
-    tip(ControlButton::multimeter,
-        QStringLiteral("Multimeter / trend") + key(ScopeAction::multimeter));
-    tip(ControlButton::measure, QStringLiteral("Measurement cursors") + key(ScopeAction::cursors));
-    tip(ControlButton::math, QStringLiteral("Math trace"));
-    tip(ControlButton::advanced, QStringLiteral("XY") + key(ScopeAction::xy) +
-                                     QStringLiteral(" / spectrum") + key(ScopeAction::spectrum) +
-                                     QStringLiteral("; hold for the piano"));
-    tip(ControlButton::generator, QStringLiteral("Signal generator") + key(ScopeAction::generator));
-    tip(ControlButton::info, QStringLiteral("Help and device information") +
-                                 key(ScopeAction::help) +
-                                 QStringLiteral("; hold for the user manual"));
+    // Each text is one sentence with the keys as arguments, so that a translation may move them.
+    auto key = [](ScopeAction a) { return scopeShortcutText(a); };
+    tip(ControlButton::expand, tr("Show / hide the controls"));
+    tip(ControlButton::triggerSource, tr("Trigger source: CH1 / CH2"));
+    tip(ControlButton::triggerEdge, tr("Trigger edge: rising / falling"));
+    tip(ControlButton::triggerMode, tr("Trigger mode (%1)").arg(key(ScopeAction::triggerMode)));
+    tip(ControlButton::offsetMode, tr("Offset mode (%1)").arg(key(ScopeAction::offsetMode)));
+    tip(ControlButton::scaleMode, tr("Scale mode (%1)").arg(key(ScopeAction::scaleMode)));
+    tip(ControlButton::channels,
+        tr("Channels shown (%1, %2)").arg(key(ScopeAction::channel1), key(ScopeAction::channel2)));
+    tip(ControlButton::run,
+        tr("Run / single / stop (%1); single shot (%2); when stopped, hold or right-click to save "
+           "CSV (%3)")
+            .arg(key(ScopeAction::runStop), key(ScopeAction::single), key(ScopeAction::saveCsv)));
+    tip(ControlButton::multimeter, tr("Multimeter / trend (%1)").arg(key(ScopeAction::multimeter)));
+    tip(ControlButton::measure, tr("Measurement cursors (%1)").arg(key(ScopeAction::cursors)));
+    tip(ControlButton::math, tr("Math trace"));
+    tip(ControlButton::advanced, tr("XY (%1) / spectrum (%2); hold for the piano")
+                                     .arg(key(ScopeAction::xy), key(ScopeAction::spectrum)));
+    tip(ControlButton::generator, tr("Signal generator (%1)").arg(key(ScopeAction::generator)));
+    tip(ControlButton::info, tr("Help and device information (%1); hold for the user manual")
+                                 .arg(key(ScopeAction::help)));
 
     // Each button says what it asks for; the ones that toggle a value read the current inputs.
     const auto clicked = [this](ControlButton b, void (ScopeControlBar::*signal)()) {

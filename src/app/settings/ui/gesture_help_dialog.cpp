@@ -8,6 +8,7 @@
 #include "settings/app_colors.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QJsonValue>
@@ -94,7 +95,7 @@ QVBoxLayout* tabColumn(QWidget* content) {
 QString fieldText(const QJsonObject& record, const char* key) {
     const QJsonValue value = record.value(QLatin1String(key));
     if (value.isUndefined() || value.isNull())
-        return QStringLiteral("Unknown");
+        return QCoreApplication::translate("vesk::GestureHelpDialog", "Unknown");
     if (value.isString())
         return value.toString();
     // A number as the device wrote it: a serial number of eight digits is no 1.23457e+07.
@@ -105,7 +106,7 @@ QString fieldText(const QJsonObject& record, const char* key) {
 
 GestureHelpDialog::GestureHelpDialog(DeviceInfoRoute inputs, QWidget* parent)
     : QDialog(parent), in_(std::move(inputs)), tabs_(new QTabWidget()) {
-    setWindowTitle(QStringLiteral("Help"));
+    setWindowTitle(tr("Help"));
     setModal(true);
     setWindowFlag(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -123,9 +124,9 @@ GestureHelpDialog::GestureHelpDialog(DeviceInfoRoute inputs, QWidget* parent)
                                         " border-bottom: 2px solid %1; }"
                                         "QTabWidget::pane { border: none; }")
                              .arg(AppColors::ch1Color().name()));
-    tabs_->addTab(scrolling(buildGesturesTab()), QStringLiteral("Controls"));
-    tabs_->addTab(scrolling(buildIconGuideTab()), QStringLiteral("Legend"));
-    tabs_->addTab(scrolling(buildDeviceInfoTab()), QStringLiteral("Info"));
+    tabs_->addTab(scrolling(buildGesturesTab()), tr("Controls"));
+    tabs_->addTab(scrolling(buildIconGuideTab()), tr("Legend"));
+    tabs_->addTab(scrolling(buildDeviceInfoTab()), tr("Info"));
     layout->addWidget(tabs_);
     qApp->installEventFilter(this);
 }
@@ -169,43 +170,40 @@ QWidget* GestureHelpDialog::buildGesturesTab() {
     auto rule = [&] {
         column->addWidget(style::rule(Qt::Horizontal, QColor(255, 255, 255, 0x26)));
     };
-    column->addWidget(sectionHeader(
-        QStringLiteral("Trigger Mode (T)"),
-        mockButton(AppColors::triggerLineColor(), QStringLiteral("gps_fixed"), {}, 24)));
-    column->addWidget(helpItem(icon(QStringLiteral("touch_app")),
-                               QStringLiteral("Select trigger point"),
-                               QStringLiteral("Tap the desired trigger point on the waveform.")));
-    column->addWidget(helpItem(icon(QStringLiteral("touch_app")),
-                               QStringLiteral("Move trigger point"),
-                               QStringLiteral("Drag the trigger point to move horizontally.")));
+    column->addWidget(
+        sectionHeader(tr("Trigger Mode (T)"), mockButton(AppColors::triggerLineColor(),
+                                                         QStringLiteral("gps_fixed"), {}, 24)));
+    column->addWidget(helpItem(icon(QStringLiteral("touch_app")), tr("Select trigger point"),
+                               tr("Tap the desired trigger point on the waveform.")));
+    column->addWidget(helpItem(icon(QStringLiteral("touch_app")), tr("Move trigger point"),
+                               tr("Drag the trigger point to move horizontally.")));
     rule();
     column->addWidget(
-        sectionHeader(QStringLiteral("Offset Mode (Pos)"),
+        sectionHeader(tr("Offset Mode (Pos)"),
                       mockButton(AppColors::ch1Color(), QStringLiteral("open_with"), {}, 24)));
-    column->addWidget(helpItem(icon(QStringLiteral("height")), QStringLiteral("Drag Graph"),
-                               QStringLiteral("Move trace up/down (Offset).")));
-    column->addWidget(helpItem(icon(QStringLiteral("mouse")), QStringLiteral("Double Tap"),
-                               QStringLiteral("Reset offset to zero.")));
+    column->addWidget(helpItem(icon(QStringLiteral("height")), tr("Drag Graph"),
+                               tr("Move trace up/down (Offset).")));
+    column->addWidget(
+        helpItem(icon(QStringLiteral("mouse")), tr("Double Tap"), tr("Reset offset to zero.")));
     rule();
     column->addWidget(
-        sectionHeader(QStringLiteral("Scale Mode (Scale)"),
+        sectionHeader(tr("Scale Mode (Scale)"),
                       mockButton(AppColors::ch1Color(), QStringLiteral("straighten"), {}, 24)));
     column->addWidget(helpItem(icon(QStringLiteral("pinch")),
-                               QStringLiteral("Tap Upper/Lower Half of the Graph"),
-                               QStringLiteral("Zoom Voltage (V/div).")));
+                               tr("Tap Upper/Lower Half of the Graph"),
+                               tr("Zoom Voltage (V/div).")));
     column->addWidget(helpItem(icon(QStringLiteral("pinch")),
-                               QStringLiteral("Tap Left/Right Half of the Graph"),
-                               QStringLiteral("Zoom Time (s/div).")));
+                               tr("Tap Left/Right Half of the Graph"), tr("Zoom Time (s/div).")));
     rule();
-    column->addWidget(sectionHeader(QStringLiteral("Reference Traces (R1, R2)"), nullptr));
-    column->addWidget(helpItem(
-        icon(QStringLiteral("mouse")), QStringLiteral("Right-Click the Graph"),
-        QStringLiteral("Keep the held trace (stopped, or after a single shot) as R1 or R2, load "
-                       "a reference from a CSV file (time in seconds, then volts), show, hide or "
-                       "clear it. References are drawn dimmed under the live traces and kept "
-                       "for the next start. XY and spectrum ignore references.")));
+    column->addWidget(sectionHeader(tr("Reference Traces (R1, R2)"), nullptr));
+    column->addWidget(
+        helpItem(icon(QStringLiteral("mouse")), tr("Right-Click the Graph"),
+                 tr("Keep the held trace (stopped, or after a single shot) as R1 or R2, load "
+                    "a reference from a CSV file (time in seconds, then volts), show, hide or "
+                    "clear it. References are drawn dimmed under the live traces and kept "
+                    "for the next start. XY and spectrum ignore references.")));
     rule();
-    column->addWidget(sectionHeader(QStringLiteral("Keyboard"), nullptr));
+    column->addWidget(sectionHeader(tr("Keyboard"), nullptr));
     auto* keys = new QGridLayout();
     keys->setHorizontalSpacing(16);
     keys->setVerticalSpacing(4);
@@ -226,18 +224,18 @@ QWidget* GestureHelpDialog::buildGesturesTab() {
 QWidget* GestureHelpDialog::buildIconGuideTab() {
     auto* content = new QWidget();
     auto* column = tabColumn(content);
-    column->addWidget(sectionHeader(QStringLiteral("Toolbar Icons"), nullptr));
+    column->addWidget(sectionHeader(tr("Toolbar Icons"), nullptr));
     const QColor ch1 = AppColors::ch1Color();
     const QColor math = AppColors::mathColor();
     auto entry = [&](QWidget* lead, const char* title, const char* explanation) {
-        column->addWidget(helpItem(lead, QString::fromUtf8(title), QString::fromUtf8(explanation)));
+        column->addWidget(helpItem(lead, tr(title), tr(explanation)));
     };
-    entry(mockButton(grey, QStringLiteral("visibility_off"), {}), "Hide Controls",
-          "Toggles the visibility of the control bar.");
-    entry(mockButton(ch1, {}, QStringLiteral("T")), "Trigger Source",
-          "Switch trigger source (CH1 / CH2). Click to toggle.");
-    entry(mockButton(grey, QStringLiteral("arrow_upward"), {}), "Trigger Slope",
-          "Toggle trigger edge (Rising / Falling).");
+    entry(mockButton(grey, QStringLiteral("visibility_off"), {}), QT_TR_NOOP("Hide Controls"),
+          QT_TR_NOOP("Toggles the visibility of the control bar."));
+    entry(mockButton(ch1, {}, QStringLiteral("T")), QT_TR_NOOP("Trigger Source"),
+          QT_TR_NOOP("Switch trigger source (CH1 / CH2). Click to toggle."));
+    entry(mockButton(grey, QStringLiteral("arrow_upward"), {}), QT_TR_NOOP("Trigger Slope"),
+          QT_TR_NOOP("Toggle trigger edge (Rising / Falling)."));
     auto* modes = new QWidget();
     auto* modeRow = new QHBoxLayout(modes);
     modeRow->setContentsMargins(0, 0, 0, 0);
@@ -245,23 +243,27 @@ QWidget* GestureHelpDialog::buildIconGuideTab() {
     modeRow->addWidget(mockButton(AppColors::triggerLineColor(), QStringLiteral("gps_fixed"), {}));
     modeRow->addWidget(mockButton(grey, QStringLiteral("open_with"), {}));
     modeRow->addWidget(mockButton(grey, QStringLiteral("straighten"), {}));
-    entry(modes, "Touch Mode", "Select active gesture mode: Trigger (T), Offset (Pos), or Scale.");
-    entry(mockButton(green, QStringLiteral("play_arrow"), {}), "Run / Stop",
-          "Pause or resume data acquisition. In stop mode, press and hold this button to export "
-          "data as CSV.");
-    entry(mockButton(grey, {}, QStringLiteral("1/2")), "Sampling Mode",
-          "Toggle Channel View: Ch1 & Ch2, Ch1 Only, Ch2 Only.");
-    entry(mockButton(deepPurple, {}, QStringLiteral("V")), "Multimeter",
-          "Toggle multimeter mode/trend line acquisition mode.");
-    entry(mockButton(ch1, {}, QStringLiteral("M1")), "Measurements",
-          "Toggle cursor measurements for CH1/CH2.");
-    entry(mockButton(math, {}, QString(QChar(0x2206))), "Math",
-          "Toggle Math trace (Diff, Multiply).");
-    entry(mockButton(math, {}, QStringLiteral("XY")), "Advanced Mode (XY / FFT)",
-          "Cycle through Advanced modes: Off, XY mode (plots CH1 vs CH2), and FFT mode (frequency "
-          "spectrum analysis).");
-    entry(mockButton(green, {}, QStringLiteral("GEN")), "Signal Generator",
-          "Show/Hide Signal Generator controls.");
+    entry(modes, QT_TR_NOOP("Touch Mode"),
+          QT_TR_NOOP("Select active gesture mode: Trigger (T), Offset (Pos), or Scale."));
+    entry(
+        mockButton(green, QStringLiteral("play_arrow"), {}), QT_TR_NOOP("Run / Stop"),
+        QT_TR_NOOP(
+            "Pause or resume data acquisition. In stop mode, press and hold this button to export "
+            "data as CSV."));
+    entry(mockButton(grey, {}, QStringLiteral("1/2")), QT_TR_NOOP("Sampling Mode"),
+          QT_TR_NOOP("Toggle Channel View: Ch1 & Ch2, Ch1 Only, Ch2 Only."));
+    entry(mockButton(deepPurple, {}, QStringLiteral("V")), QT_TR_NOOP("Multimeter"),
+          QT_TR_NOOP("Toggle multimeter mode/trend line acquisition mode."));
+    entry(mockButton(ch1, {}, QStringLiteral("M1")), QT_TR_NOOP("Measurements"),
+          QT_TR_NOOP("Toggle cursor measurements for CH1/CH2."));
+    entry(mockButton(math, {}, QString(QChar(0x2206))), QT_TR_NOOP("Math"),
+          QT_TR_NOOP("Toggle Math trace (Diff, Multiply)."));
+    entry(mockButton(math, {}, QStringLiteral("XY")), QT_TR_NOOP("Advanced Mode (XY / FFT)"),
+          QT_TR_NOOP("Cycle through Advanced modes: Off, XY mode (plots CH1 vs CH2), and FFT mode "
+                     "(frequency "
+                     "spectrum analysis)."));
+    entry(mockButton(green, {}, QStringLiteral("GEN")), QT_TR_NOOP("Signal Generator"),
+          QT_TR_NOOP("Show/Hide Signal Generator controls."));
     column->addStretch(1);
     return content;
 }
@@ -271,8 +273,7 @@ QWidget* GestureHelpDialog::buildDeviceInfoTab() {
     auto* column = tabColumn(content);
     if (!in_.deviceStatus) {
         column->addStretch(1);
-        auto* none =
-            style::label(QStringLiteral("No Device Information Available"), {14, false, muted});
+        auto* none = style::label(tr("No Device Information Available"), {14, false, muted});
         none->setAlignment(Qt::AlignCenter);
         column->addWidget(none);
         column->addStretch(1);
@@ -302,8 +303,7 @@ QWidget* GestureHelpDialog::buildDeviceInfoTab() {
     name->setAlignment(Qt::AlignCenter);
     column->addWidget(name);
     if (in_.appVersion) {
-        auto* version =
-            style::label(QStringLiteral("Version: ") + *in_.appVersion, {12, false, muted});
+        auto* version = style::label(tr("Version: %1").arg(*in_.appVersion), {12, false, muted});
         version->setAlignment(Qt::AlignCenter);
         column->addWidget(version);
     }
@@ -316,9 +316,8 @@ QWidget* GestureHelpDialog::buildDeviceInfoTab() {
         row->addWidget(shown);
         column->addLayout(row);
     };
-    infoRow(QStringLiteral("Device Serial Number"), fieldText(*in_.deviceStatus, "serial_number"));
-    infoRow(QStringLiteral("Device Firmware Version"),
-            fieldText(*in_.deviceStatus, "firmware_version"));
+    infoRow(tr("Device Serial Number"), fieldText(*in_.deviceStatus, "serial_number"));
+    infoRow(tr("Device Firmware Version"), fieldText(*in_.deviceStatus, "firmware_version"));
     column->addWidget(style::rule(Qt::Horizontal, QColor(255, 255, 255, 0x26)));
 
     auto* buttons = new QHBoxLayout();
@@ -334,15 +333,15 @@ QWidget* GestureHelpDialog::buildDeviceInfoTab() {
         buttons->addWidget(b);
     };
     const QColor accent = AppColors::ch1Color();
-    button(QStringLiteral("Settings"), QStringLiteral("settings"), accent,
+    button(tr("Settings"), QStringLiteral("settings"), accent,
            [this] { closeThen(in_.onOpenSettings); });
-    button(QStringLiteral("Recalibrate"), QStringLiteral("tune"), accent,
+    button(tr("Recalibrate"), QStringLiteral("tune"), accent,
            [this] { closeThen(in_.onRecalibrate); });
-    button(QStringLiteral("Privacy"), QStringLiteral("privacy_tip"), accent, [this] {
+    button(tr("Privacy"), QStringLiteral("privacy_tip"), accent, [this] {
         if (in_.onPrivacyPolicy)
             in_.onPrivacyPolicy();
     });
-    button(QStringLiteral("Disconnect"), QStringLiteral("link_off"), red,
+    button(tr("Disconnect"), QStringLiteral("link_off"), red,
            [this] { closeThen(in_.onDisconnect); });
     auto* centred = new QHBoxLayout();
     centred->addStretch(1);

@@ -77,10 +77,10 @@ QLabel* rowText(const QString& text) {
 } // namespace
 
 SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Settings"));
+    setWindowTitle(tr("Settings"));
     setModal(true);
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(style::label(QStringLiteral("Settings"), {18, true, textColor}));
+    outer->addWidget(style::label(tr("Settings"), {18, true, textColor}));
     auto* scroll = new QScrollArea();
     style::transparentScrollArea(scroll, Qt::Vertical);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -91,7 +91,7 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
     // Restore Defaults sits beside Close, below the scrolling rows, so that it is always in view.
     auto& t = ThemeManager::instance();
     auto* buttons = new QHBoxLayout();
-    auto* restore = new QPushButton(QStringLiteral("Restore Defaults"));
+    auto* restore = new QPushButton(tr("Restore Defaults"));
     restore->setIcon(
         QIcon(IconFont::pixmap(QStringLiteral("settings_backup_restore"), 18, t.ch1Color())));
     style::outlinedButton(restore, t.ch1Color(), 14);
@@ -99,7 +99,7 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
     connect(restore, &QPushButton::clicked, this, [&t] { t.resetToDefaults(); });
     buttons->addWidget(restore);
     buttons->addStretch(1);
-    auto* close = new QPushButton(QStringLiteral("Close"));
+    auto* close = new QPushButton(tr("Close"));
     style::textButton(close, t.ch1Color());
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(close);
@@ -134,32 +134,31 @@ QWidget* SettingsDialog::buildContent() {
     };
 
     pair(swatch(
-             QStringLiteral("CH1 Color"), QStringLiteral("CH1 Color"),
-             [&t] { return t.ch1Color(); }, [&t](const QColor& c) { t.setCh1Color(c); }),
+             tr("CH1 Color"), tr("CH1 Color"), [&t] { return t.ch1Color(); },
+             [&t](const QColor& c) { t.setCh1Color(c); }),
          swatch(
-             QStringLiteral("CH2 Color"), QStringLiteral("CH2 Color"),
-             [&t] { return t.ch2Color(); }, [&t](const QColor& c) { t.setCh2Color(c); }));
+             tr("CH2 Color"), tr("CH2 Color"), [&t] { return t.ch2Color(); },
+             [&t](const QColor& c) { t.setCh2Color(c); }));
     rule();
     pair(swatch(
-             QStringLiteral("Math Trace Color"), QStringLiteral("Math Trace Color"),
-             [&t] { return t.mathColor(); }, [&t](const QColor& c) { t.setMathColor(c); }),
+             tr("Math Trace Color"), tr("Math Trace Color"), [&t] { return t.mathColor(); },
+             [&t](const QColor& c) { t.setMathColor(c); }),
          nullptr);
     rule();
     pair(swatch(
-             QStringLiteral("Trigger"), QStringLiteral("Trigger Color"),
-             [&t] { return t.triggerColor(); }, [&t](const QColor& c) { t.setTriggerColor(c); }),
+             tr("Trigger"), tr("Trigger Color"), [&t] { return t.triggerColor(); },
+             [&t](const QColor& c) { t.setTriggerColor(c); }),
          swatch(
-             QStringLiteral("Border"), QStringLiteral("Border Color"),
-             [&t] { return t.borderColor(); }, [&t](const QColor& c) { t.setBorderColor(c); }));
+             tr("Border"), tr("Border Color"), [&t] { return t.borderColor(); },
+             [&t](const QColor& c) { t.setBorderColor(c); }));
     pair(swatch(
-             QStringLiteral("Grid"), QStringLiteral("Grid Color"), [&t] { return t.gridColor(); },
+             tr("Grid"), tr("Grid Color"), [&t] { return t.gridColor(); },
              [&t](const QColor& c) { t.setGridColor(c); }),
          swatch(
-             QStringLiteral("Background"), QStringLiteral("Background Color"),
-             [&t] { return t.backgroundColor(); },
+             tr("Background"), tr("Background Color"), [&t] { return t.backgroundColor(); },
              [&t](const QColor& c) { t.setBackgroundColor(c); }));
     rule();
-    column->addWidget(switchRow(rowText(QStringLiteral("Digital Phosphor")), persistence_,
+    column->addWidget(switchRow(rowText(tr("Digital Phosphor")), persistence_,
                                 [&t](bool on) { t.setPersistenceEnabled(on); }));
     rule();
     beepLabel_ = rowText({});
@@ -167,29 +166,27 @@ QWidget* SettingsDialog::buildContent() {
         switchRow(beepLabel_, beep_, [&t](bool on) { t.setContinuityBeepEnabled(on); }));
     const QString ohm = QStringLiteral(" \u03A9");
     column->addWidget(sliderRow(
-        QStringLiteral("Beep Threshold"), threshold_, 0.5, 50, 0.5,
+        tr("Beep Threshold"), threshold_, 0.5, 50, 0.5,
         [&t] { return t.continuityBeepThreshold(); },
         [&t](double v) { t.setContinuityBeepThreshold(v); },
         [ohm](double v) { return formatFixed(v, 1) + ohm; }));
     column->addWidget(sliderRow(
-        QStringLiteral("Beep Pitch"), pitch_, 500, 4500, 100,
-        [&t] { return t.continuityBeepPitch(); }, [&t](double v) { t.setContinuityBeepPitch(v); },
+        tr("Beep Pitch"), pitch_, 500, 4500, 100, [&t] { return t.continuityBeepPitch(); },
+        [&t](double v) { t.setContinuityBeepPitch(v); },
         [](double v) { return formatFixed(v, 0) + QStringLiteral(" Hz"); }));
     column->addWidget(sliderRow(
-        QStringLiteral("Beep Volume"), volume_, 0, 1, 0.05,
-        [&t] { return t.continuityBeepVolume(); }, [&t](double v) { t.setContinuityBeepVolume(v); },
+        tr("Beep Volume"), volume_, 0, 1, 0.05, [&t] { return t.continuityBeepVolume(); },
+        [&t](double v) { t.setContinuityBeepVolume(v); },
         [](double v) { return formatFixed(v * 100, 0) + QStringLiteral("%"); }));
-    column->addWidget(switchRow(rowText(QStringLiteral("Haptic Feedback")), haptic_,
+    column->addWidget(switchRow(rowText(tr("Haptic Feedback")), haptic_,
                                 [&t](bool on) { t.setContinuityHapticEnabled(on); }));
     rule();
     column->addWidget(sliderRow(
-        QStringLiteral("Trace Thickness"), traceThickness_, 1, 5, 0.5,
-        [&t] { return t.traceThickness(); }, [&t](double v) { t.setTraceThickness(v); },
-        [](double v) { return formatFixed(v, 1); }));
+        tr("Trace Thickness"), traceThickness_, 1, 5, 0.5, [&t] { return t.traceThickness(); },
+        [&t](double v) { t.setTraceThickness(v); }, [](double v) { return formatFixed(v, 1); }));
     column->addWidget(sliderRow(
-        QStringLiteral("Cursor Thickness"), cursorThickness_, 0.5, 5, 0.5,
-        [&t] { return t.cursorThickness(); }, [&t](double v) { t.setCursorThickness(v); },
-        [](double v) { return formatFixed(v, 1); }));
+        tr("Cursor Thickness"), cursorThickness_, 0.5, 5, 0.5, [&t] { return t.cursorThickness(); },
+        [&t](double v) { t.setCursorThickness(v); }, [](double v) { return formatFixed(v, 1); }));
     column->addStretch(1);
     return content;
 }
@@ -267,8 +264,8 @@ void SettingsDialog::refresh() {
     setChecked(persistence_, t.isPersistenceEnabled());
     setChecked(beep_, t.isContinuityBeepEnabled());
     setChecked(haptic_, t.isContinuityHapticEnabled());
-    beepLabel_->setText(QStringLiteral("Continuity Beep (< ") +
-                        formatFixed(t.continuityBeepThreshold(), 1) + QStringLiteral(" \u03A9)"));
+    beepLabel_->setText(
+        tr("Continuity Beep (< %1 \u03A9)").arg(formatFixed(t.continuityBeepThreshold(), 1)));
     // A stored value outside a slider's range is shown as it is in the text; the slider stops at
     // its nearer end.
     for (SliderRow* row : {&threshold_, &pitch_, &volume_, &traceThickness_, &cursorThickness_}) {
@@ -298,7 +295,7 @@ void SettingsDialog::showColorPicker(const QString& title, const QColor& current
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(picker);
     layout->addWidget(scroll, 1);
-    auto* done = new QPushButton(QStringLiteral("Done"));
+    auto* done = new QPushButton(tr("Done"));
     style::textButton(done, ThemeManager::instance().ch1Color());
     connect(done, &QPushButton::clicked, dialog, &QDialog::accept);
     layout->addWidget(done, 0, Qt::AlignRight);

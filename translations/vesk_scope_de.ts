@@ -1,0 +1,1769 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>DeviceFailure</name>
+    <message>
+        <location filename="../src/app/device/device.cpp" line="+22"/>
+        <source>HTTP status %1</source>
+        <translation>HTTP-Status %1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>no answer within the time limit</source>
+        <translation>keine Antwort innerhalb der Zeitgrenze</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>connection refused</source>
+        <translation>Verbindung abgelehnt</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>device not found</source>
+        <translation>Gerät nicht gefunden</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>connection closed by the device</source>
+        <translation>Verbindung vom Gerät geschlossen</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>reply too large</source>
+        <translation>Antwort zu groß</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>frame too short</source>
+        <translation>Datenrahmen zu kurz</translation>
+    </message>
+</context>
+<context>
+    <name>FileDialogs</name>
+    <message>
+        <location filename="../src/host/services/desktop_services.cpp" line="+143"/>
+        <source>All files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>%1 files (%2)</source>
+        <translation>%1-Dateien (%2)</translation>
+    </message>
+</context>
+<context>
+    <name>FirmwareGates</name>
+    <message>
+        <location filename="../src/app/firmware/firmware_gates.cpp" line="+21"/>
+        <source>device returned no calibration_in_progress</source>
+        <translation>Gerät meldete kein calibration_in_progress</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>device returned calibration_in_progress %1</source>
+        <translation>Gerät meldete calibration_in_progress %1</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>an unknown version</source>
+        <translation>eine unbekannte Version</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Arbitrary waveform unavailable</source>
+        <translation>Arbiträre Signalform nicht verfügbar</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The arbitrary waveform generator needs firmware v2.1.0 or later. This device is running %1. Update the firmware to use ARB.</source>
+        <translation>Der Generator für arbiträre Signalformen benötigt Firmware v2.1.0 oder neuer. Auf diesem Gerät läuft %1. Aktualisieren Sie die Firmware, um ARB zu nutzen.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Recalibration unavailable</source>
+        <translation>Nachkalibrierung nicht verfügbar</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>On-demand voltmeter recalibration needs firmware v2.2.0 or later (earlier firmware need to unplug/replug USB cable to calibrate on-boot.This device is running %1. Update the firmware to use this.</source>
+        <translation>Die Nachkalibrierung des Voltmeters auf Anforderung benötigt Firmware v2.2.0 oder neuer (ältere Firmware kalibriert nur beim Start; dazu das USB-Kabel aus- und wieder einstecken). Auf diesem Gerät läuft %1. Aktualisieren Sie die Firmware, um diese Funktion zu nutzen.</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Piano Mode unavailable</source>
+        <translation>Klaviermodus nicht verfügbar</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Piano Mode needs firmware v2.0.0 or later (adds the UDP endpoint it depends on). This device is running %1. Update the firmware to use Piano Mode.</source>
+        <translation>Der Klaviermodus benötigt Firmware v2.0.0 oder neuer (sie bringt den UDP-Endpunkt mit, den er braucht). Auf diesem Gerät läuft %1. Aktualisieren Sie die Firmware, um den Klaviermodus zu nutzen.</translation>
+    </message>
+    <message>
+        <location line="+43"/>
+        <source>Recalibrate ADC?</source>
+        <translation>ADC nachkalibrieren?</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>This takes a few seconds and will briefly freeze the live trace while the device recalibrates. Continue?</source>
+        <translation>Das dauert einige Sekunden; während das Gerät nachkalibriert, steht die laufende Kurve kurz still. Fortfahren?</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Recalibrate</source>
+        <translation>Nachkalibrieren</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Demo mode: nothing to calibrate.</source>
+        <translation>Demomodus: Es gibt nichts zu kalibrieren.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Calibrating...</source>
+        <translation>Kalibrierung läuft …</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Calibration failed: %1</source>
+        <translation>Kalibrierung fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>Calibration still running after 15 s; check the device.</source>
+        <translation>Kalibrierung läuft nach 15 s noch; bitte das Gerät prüfen.</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Calibration status unknown: device returned %1</source>
+        <translation>Kalibrierstatus unbekannt: Gerät antwortete mit %1</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>Calibration complete.</source>
+        <translation>Kalibrierung abgeschlossen.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Calibration status unknown: %1</source>
+        <translation>Kalibrierstatus unbekannt: %1</translation>
+    </message>
+    <message>
+        <location filename="../src/app/firmware/recalibration.cpp" line="+20"/>
+        <source>Calibration is already running.</source>
+        <translation>Die Kalibrierung läuft bereits.</translation>
+    </message>
+</context>
+<context>
+    <name>Measurements</name>
+    <message>
+        <location filename="../src/app/scope/measurements.cpp" line="+91"/>
+        <source>Vpp</source>
+        <translation>Vss</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Vavg</source>
+        <translation>Vavg</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Vrms</source>
+        <translation>Veff</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Freq</source>
+        <translation>Freq.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+22"/>
+        <source>Period</source>
+        <translation>Periode</translation>
+    </message>
+    <message>
+        <location line="-20"/>
+        <source>Duty</source>
+        <translation>Tastv.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Vmax</source>
+        <translation>Vmax</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Vmin</source>
+        <translation>Vmin</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Peak--to-peak</source>
+        <translation>Spitze-Spitze</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Average</source>
+        <translation>Mittelwert</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Root-mean-square</source>
+        <translation>Effektivwert</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Frequency</source>
+        <translation>Frequenz</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Duty cycle</source>
+        <translation>Tastverhältnis</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Maximum</source>
+        <translation>Maximum</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Minimum</source>
+        <translation>Minimum</translation>
+    </message>
+</context>
+<context>
+    <name>QtPresenter</name>
+    <message>
+        <location filename="../src/app/root/qt_presenter.cpp" line="+30"/>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>Readings</name>
+    <message>
+        <location filename="../src/app/multimeter/readings.cpp" line="+26"/>
+        <source>Overload</source>
+        <translation>Überlast</translation>
+    </message>
+</context>
+<context>
+    <name>ScopeShortcuts</name>
+    <message>
+        <location filename="../src/app/scope/scope_shortcuts.cpp" line="+7"/>
+        <source>Run / stop</source>
+        <translation>Start / Stopp</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Single shot</source>
+        <translation>Einzelaufnahme</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Trigger mode</source>
+        <translation>Triggermodus</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Offset mode</source>
+        <translation>Offset-Modus</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Scale (zoom) mode</source>
+        <translation>Skalierungsmodus (Zoom)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>CH1 only / both channels</source>
+        <translation>Nur CH1 / beide Kanäle</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>CH2 only / both channels</source>
+        <translation>Nur CH2 / beide Kanäle</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Measurement cursors</source>
+        <translation>Messcursor</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Spectrum (FFT)</source>
+        <translation>Spektrum (FFT)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>XY display</source>
+        <translation>XY-Darstellung</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Signal generator</source>
+        <translation>Signalgenerator</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Multimeter / trend</source>
+        <translation>Multimeter / Verlauf</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Save the held trace as CSV</source>
+        <translation>Gehaltene Kurve als CSV speichern</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Save the chart as PNG</source>
+        <translation>Diagramm als PNG speichern</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Help and device information</source>
+        <translation>Hilfe und Geräteinformationen</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Back / close</source>
+        <translation>Zurück / schließen</translation>
+    </message>
+</context>
+<context>
+    <name>SongLibrary</name>
+    <message>
+        <location filename="../src/app/piano/song_library.cpp" line="+90"/>
+        <source>the songs folder cannot be created</source>
+        <translation>der Liederordner kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>too many songs of that file name</source>
+        <translation>zu viele Lieder mit diesem Dateinamen</translation>
+    </message>
+</context>
+<context>
+    <name>StyleKit</name>
+    <message>
+        <location filename="../src/app/common/ui/style_kit.cpp" line="+154"/>
+        <source>Back</source>
+        <translation>Zurück</translation>
+    </message>
+</context>
+<context>
+    <name>WaveformFile</name>
+    <message>
+        <location filename="../src/app/generator/waveform_file.cpp" line="+104"/>
+        <source>Loaded 256 samples.</source>
+        <translation>256 Abtastwerte geladen.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>File had %1 values; padded to 256 by holding the last value.</source>
+        <translation>Die Datei enthielt %1 Werte; durch Halten des letzten Werts auf 256 aufgefüllt.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>File had %1 values; used the first 256.</source>
+        <translation>Die Datei enthielt %1 Werte; die ersten 256 wurden verwendet.</translation>
+    </message>
+</context>
+<context>
+    <name>WifiPage</name>
+    <message>
+        <location filename="../src/app/connection/wifi_page.cpp" line="+69"/>
+        <source>Unknown Network</source>
+        <translation>Unbekanntes Netzwerk</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::ArbitraryEditorState</name>
+    <message>
+        <location filename="../src/app/generator/arbitrary_editor_state.cpp" line="+75"/>
+        <source>Couldn&apos;t read the slot&apos;s current contents from the device -- showing local/cached data instead.</source>
+        <translation>Der aktuelle Inhalt des Speicherplatzes konnte nicht vom Gerät gelesen werden – stattdessen werden lokale/zwischengespeicherte Daten angezeigt.</translation>
+    </message>
+    <message>
+        <location line="+202"/>
+        <source>Upload failed. Check the connection and try again.</source>
+        <translation>Hochladen fehlgeschlagen. Prüfen Sie die Verbindung und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>Discard changes?</source>
+        <translation>Änderungen verwerfen?</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>This waveform hasn&apos;t been saved to the device yet.</source>
+        <translation>Diese Signalform wurde noch nicht auf dem Gerät gespeichert.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Discard</source>
+        <translation>Verwerfen</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Keep editing</source>
+        <translation>Weiter bearbeiten</translation>
+    </message>
+    <message>
+        <location line="+94"/>
+        <source>Load waveform</source>
+        <translation>Signalform laden</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>That file is too large for a waveform (over 4 MiB).</source>
+        <translation>Die Datei ist für eine Signalform zu groß (über 4 MiB).</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Could not find any numeric samples in that file.</source>
+        <translation>In der Datei wurden keine numerischen Abtastwerte gefunden.</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Backup waveform</source>
+        <translation>Signalform sichern</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Error saving CSV: %1</source>
+        <translation>Fehler beim Speichern der CSV-Datei: %1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Saved to %1</source>
+        <translation>Gespeichert in %1</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::ArbitrarySignalScreen</name>
+    <message>
+        <location filename="../src/app/generator/ui/arbitrary_signal_screen.cpp" line="+277"/>
+        <source>Arbitrary Waveform — %1</source>
+        <translation>Arbiträre Signalform — %1</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <location line="+139"/>
+        <source>Undo</source>
+        <translation>Rückgängig</translation>
+    </message>
+    <message>
+        <location line="-137"/>
+        <source>Free draw</source>
+        <translation>Freihand zeichnen</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Point edit</source>
+        <translation>Punkte bearbeiten</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Load from CSV/TXT</source>
+        <translation>Aus CSV/TXT laden</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Backup current waveform to CSV</source>
+        <translation>Aktuelle Signalform als CSV sichern</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>256 samples · 8-bit (0–255)</source>
+        <translation>256 Abtastwerte · 8 Bit (0–255)</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>Cos</source>
+        <translation>Cos</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Sin</source>
+        <translation>Sin</translation>
+    </message>
+    <message>
+        <location line="+72"/>
+        <source>Fund</source>
+        <translation>Grund</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Double-click or hold to zero</source>
+        <translation>Doppelklicken oder halten setzt auf null</translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>Nothing to undo</source>
+        <translation>Nichts rückgängig zu machen</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Hide Fourier</source>
+        <translation>Fourier ausblenden</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Fourier</source>
+        <translation>Fourier</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Saving…</source>
+        <translation>Speichern …</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Save to %1</source>
+        <translation>In %1 speichern</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::ConnectionScreen</name>
+    <message>
+        <location filename="../src/app/connection/ui/connection_screen.cpp" line="+96"/>
+        <source>Select Vesk Scope device</source>
+        <translation>Vesk-Scope-Gerät auswählen</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <location line="+1"/>
+        <source>Rescan</source>
+        <translation>Erneut suchen</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Devices (Tap and hold for wifi settings)</source>
+        <translation>Geräte (gedrückt halten für WLAN-Einstellungen)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+90"/>
+        <source>Scanning for devices...</source>
+        <translation>Suche nach Geräten …</translation>
+    </message>
+    <message>
+        <location line="-68"/>
+        <source>Manual Connection</source>
+        <translation>Manuelle Verbindung</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Enter IP Address</source>
+        <translation>IP-Adresse eingeben</translation>
+    </message>
+    <message>
+        <location line="+23"/>
+        <location line="+31"/>
+        <source>Connect</source>
+        <translation>Verbinden</translation>
+    </message>
+    <message>
+        <location line="-18"/>
+        <source>OR</source>
+        <translation>ODER</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Demo Mode</source>
+        <translation>Demomodus</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::ConnectionScreenState</name>
+    <message>
+        <location filename="../src/app/connection/connection_screen_state.cpp" line="+68"/>
+        <source>Discovery unavailable: %1</source>
+        <translation>Gerätesuche nicht verfügbar: %1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Avahi daemon not running</source>
+        <translation>Avahi-Dienst läuft nicht</translation>
+    </message>
+    <message>
+        <location line="+71"/>
+        <source>Please enter an IP address.</source>
+        <translation>Bitte geben Sie eine IP-Adresse ein.</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <location line="+24"/>
+        <source>Cannot connect to device (%1).</source>
+        <translation>Keine Verbindung zum Gerät möglich (%1).</translation>
+    </message>
+    <message>
+        <location line="-4"/>
+        <source>Device found at %1 but returned status %2</source>
+        <translation>Gerät unter %1 gefunden, es antwortete aber mit Status %2</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::DcRecorder</name>
+    <message>
+        <location filename="../src/app/multimeter/dc_recorder.cpp" line="+54"/>
+        <source>Record DC readings</source>
+        <translation>Gleichspannungs-Messwerte aufzeichnen</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Cannot record to %1: %2</source>
+        <translation>Aufzeichnung in %1 nicht möglich: %2</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <location line="+20"/>
+        <source>cannot write to the file (%1)</source>
+        <translation>Datei nicht beschreibbar (%1)</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>the view was left</source>
+        <translation>die Ansicht wurde verlassen</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>the device was disconnected</source>
+        <translation>das Gerät wurde getrennt</translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <source>Recording stopped: 1 row kept in %1.</source>
+        <translation>Aufzeichnung beendet: 1 Zeile in %1 gespeichert.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Recording stopped: %1 rows kept in %2.</source>
+        <translation>Aufzeichnung beendet: %1 Zeilen in %2 gespeichert.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Recording stopped (%1): 1 row kept in %2.</source>
+        <translation>Aufzeichnung beendet (%1): 1 Zeile in %2 gespeichert.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Recording stopped (%1): %2 rows kept in %3.</source>
+        <translation>Aufzeichnung beendet (%1): %2 Zeilen in %3 gespeichert.</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::DcViews</name>
+    <message>
+        <location filename="../src/app/multimeter/ui/dc_views.cpp" line="+56"/>
+        <source>1 row</source>
+        <translation>1 Zeile</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>%1 rows</source>
+        <translation>%1 Zeilen</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Stop</source>
+        <translation>Stopp</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Record</source>
+        <translation>Aufzeichnen</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Stop recording; the rows written stay in the file</source>
+        <translation>Aufzeichnung beenden; die geschriebenen Zeilen bleiben in der Datei</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Record every reading of this view to a CSV file</source>
+        <translation>Jeden Messwert dieser Ansicht in eine CSV-Datei schreiben</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::DeviceEntry</name>
+    <message>
+        <location filename="../src/app/connection/ui/device_entry.cpp" line="+51"/>
+        <source>LAST USED</source>
+        <translation>ZULETZT VERWENDET</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Unknown Device</source>
+        <translation>Unbekanntes Gerät</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::GestureHelpDialog</name>
+    <message>
+        <location filename="../src/app/settings/ui/gesture_help_dialog.cpp" line="+98"/>
+        <source>Unknown</source>
+        <translation>Unbekannt</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Help</source>
+        <translation>Hilfe</translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>Controls</source>
+        <translation>Bedienung</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Legend</source>
+        <translation>Legende</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Info</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <location line="+45"/>
+        <source>Trigger Mode (T)</source>
+        <translation>Triggermodus (T)</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Select trigger point</source>
+        <translation>Triggerpunkt wählen</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tap the desired trigger point on the waveform.</source>
+        <translation>Den gewünschten Triggerpunkt auf der Kurve antippen.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Move trigger point</source>
+        <translation>Triggerpunkt verschieben</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Drag the trigger point to move horizontally.</source>
+        <translation>Triggerpunkt ziehen, um ihn horizontal zu verschieben.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Offset Mode (Pos)</source>
+        <translation>Offset-Modus (Pos)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Drag Graph</source>
+        <translation>Kurve ziehen</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Move trace up/down (Offset).</source>
+        <translation>Kurve nach oben/unten verschieben (Offset).</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Double Tap</source>
+        <translation>Doppeltippen</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Reset offset to zero.</source>
+        <translation>Offset auf null zurücksetzen.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Scale Mode (Scale)</source>
+        <translation>Skalierungsmodus (Skala)</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Tap Upper/Lower Half of the Graph</source>
+        <translation>Obere/untere Hälfte der Kurve antippen</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Zoom Voltage (V/div).</source>
+        <translation>Spannung zoomen (V/Div).</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Tap Left/Right Half of the Graph</source>
+        <translation>Linke/rechte Hälfte der Kurve antippen</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Zoom Time (s/div).</source>
+        <translation>Zeitbasis zoomen (s/Div).</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Reference Traces (R1, R2)</source>
+        <translation>Referenzkurven (R1, R2)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Right-Click the Graph</source>
+        <translation>Rechtsklick auf die Kurve</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Keep the held trace (stopped, or after a single shot) as R1 or R2, load a reference from a CSV file (time in seconds, then volts), show, hide or clear it. References are drawn dimmed under the live traces and kept for the next start. XY and spectrum ignore references.</source>
+        <translation>Die gehaltene Kurve (angehalten oder nach einer Einzelaufnahme) als R1 oder R2 behalten, eine Referenz aus einer CSV-Datei laden (Zeit in Sekunden, dann Volt), sie einblenden, ausblenden oder löschen. Referenzen werden abgedunkelt unter den laufenden Kurven gezeichnet und für den nächsten Start behalten. XY und Spektrum zeigen keine Referenzen.</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Keyboard</source>
+        <translation>Tastatur</translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <source>Toolbar Icons</source>
+        <translation>Symbole der Bedienleiste</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Hide Controls</source>
+        <translation>Bedienelemente ausblenden</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Toggles the visibility of the control bar.</source>
+        <translation>Blendet die Bedienleiste ein oder aus.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Trigger Source</source>
+        <translation>Triggerquelle</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Switch trigger source (CH1 / CH2). Click to toggle.</source>
+        <translation>Triggerquelle umschalten (CH1 / CH2). Klicken zum Wechseln.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Trigger Slope</source>
+        <translation>Triggerflanke</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Toggle trigger edge (Rising / Falling).</source>
+        <translation>Triggerflanke umschalten (steigend / fallend).</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Touch Mode</source>
+        <translation>Gestenmodus</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Select active gesture mode: Trigger (T), Offset (Pos), or Scale.</source>
+        <translation>Aktiven Gestenmodus wählen: Trigger (T), Offset (Pos) oder Skalierung.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Run / Stop</source>
+        <translation>Start / Stopp</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Pause or resume data acquisition. In stop mode, press and hold this button to export data as CSV.</source>
+        <translation>Datenerfassung anhalten oder fortsetzen. Im angehaltenen Zustand diese Taste gedrückt halten, um die Daten als CSV zu exportieren.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Sampling Mode</source>
+        <translation>Kanalauswahl</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Toggle Channel View: Ch1 &amp; Ch2, Ch1 Only, Ch2 Only.</source>
+        <translation>Kanalansicht wechseln: CH1 und CH2, nur CH1, nur CH2.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Multimeter</source>
+        <translation>Multimeter</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Toggle multimeter mode/trend line acquisition mode.</source>
+        <translation>Zwischen Multimeter und Verlaufsaufzeichnung umschalten.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Measurements</source>
+        <translation>Messungen</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Toggle cursor measurements for CH1/CH2.</source>
+        <translation>Cursormessung für CH1/CH2 ein-/ausschalten.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Math</source>
+        <translation>Mathematik</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Toggle Math trace (Diff, Multiply).</source>
+        <translation>Mathematik-Kurve umschalten (Differenz, Produkt).</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Advanced Mode (XY / FFT)</source>
+        <translation>Erweiterter Modus (XY / FFT)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cycle through Advanced modes: Off, XY mode (plots CH1 vs CH2), and FFT mode (frequency spectrum analysis).</source>
+        <translation>Wechselt zwischen den erweiterten Modi: Aus, XY-Modus (CH1 gegen CH2) und FFT-Modus (Frequenzspektrum-Analyse).</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Signal Generator</source>
+        <translation>Signalgenerator</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Show/Hide Signal Generator controls.</source>
+        <translation>Bedienelemente des Signalgenerators ein-/ausblenden.</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>No Device Information Available</source>
+        <translation>Keine Geräteinformationen verfügbar</translation>
+    </message>
+    <message>
+        <location line="+31"/>
+        <source>Version: %1</source>
+        <translation>Version: %1</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Device Serial Number</source>
+        <translation>Seriennummer des Geräts</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Device Firmware Version</source>
+        <translation>Firmware-Version des Geräts</translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Recalibrate</source>
+        <translation>Nachkalibrieren</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Privacy</source>
+        <translation>Datenschutz</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Disconnect</source>
+        <translation>Trennen</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::MiniScope</name>
+    <message>
+        <location filename="../src/app/piano/ui/piano_screen.cpp" line="+236"/>
+        <source>%1 (trig CH%2)</source>
+        <translation>%1 (Trigger CH%2)</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::MultimeterGraphScreen</name>
+    <message>
+        <location filename="../src/app/multimeter/ui/multimeter_graph_screen.cpp" line="+81"/>
+        <source>DC Voltage Trend</source>
+        <translation>Verlauf der Gleichspannung</translation>
+    </message>
+    <message>
+        <location line="+32"/>
+        <source>Time (s)</source>
+        <translation>Zeit (s)</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <location line="+35"/>
+        <source>Waiting for data...</source>
+        <translation>Warte auf Daten …</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Paused: press run to read</source>
+        <translation>Angehalten: zum Messen Start drücken</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Paused</source>
+        <translation>Angehalten</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::MultimeterScreen</name>
+    <message>
+        <location filename="../src/app/multimeter/ui/multimeter_screen.cpp" line="+80"/>
+        <source>Multimeter</source>
+        <translation>Multimeter</translation>
+    </message>
+    <message>
+        <location line="+30"/>
+        <source>CH1 Voltage</source>
+        <translation>Spannung CH1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>CH2 Voltage</source>
+        <translation>Spannung CH2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>ΔV (CH2-CH1)</source>
+        <translation>ΔV (CH2-CH1)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Resistance</source>
+        <translation>Widerstand</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Calibrate</source>
+        <translation>Kalibrieren</translation>
+    </message>
+    <message>
+        <location line="+28"/>
+        <source>Paused</source>
+        <translation>Angehalten</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Paused: press run to read</source>
+        <translation>Angehalten: zum Messen Start drücken</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No reading from the device for %1 s</source>
+        <translation>Seit %1 s kein Messwert vom Gerät</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::PianoScreen</name>
+    <message>
+        <location filename="../src/app/piano/ui/piano_screen.cpp" line="+35"/>
+        <source>Import a song file</source>
+        <translation>Lieddatei importieren</translation>
+    </message>
+    <message>
+        <location line="+61"/>
+        <source>Piano Mode</source>
+        <translation>Klaviermodus</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <location line="+126"/>
+        <source>Show scope preview</source>
+        <translation>Oszilloskop-Vorschau einblenden</translation>
+    </message>
+    <message>
+        <location line="-123"/>
+        <source>Import song file (.vesksong)</source>
+        <translation>Lieddatei importieren (.vesksong)</translation>
+    </message>
+    <message>
+        <location line="+68"/>
+        <source>Imported</source>
+        <translation>Importiert</translation>
+    </message>
+    <message>
+        <location line="+54"/>
+        <source>Hide scope preview</source>
+        <translation>Oszilloskop-Vorschau ausblenden</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::PianoScreenState</name>
+    <message>
+        <location filename="../src/app/piano/piano_screen_state.cpp" line="+46"/>
+        <source>Cannot send notes: %1.</source>
+        <translation>Noten können nicht gesendet werden: %1.</translation>
+    </message>
+    <message>
+        <location line="+80"/>
+        <source>&quot;%1&quot; cannot be played: its tempo must be above 0 bpm.</source>
+        <translation>„%1“ kann nicht gespielt werden: Das Tempo muss über 0 bpm liegen.</translation>
+    </message>
+    <message>
+        <location line="+79"/>
+        <source>Import song</source>
+        <translation>Lied importieren</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Could not read that song file.</source>
+        <translation>Die Lieddatei konnte nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Could not save that song: %1</source>
+        <translation>Das Lied konnte nicht gespeichert werden: %1</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Added &quot;%1&quot; to your songs.</source>
+        <translation>„%1“ wurde zu Ihren Liedern hinzugefügt.</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Delete song?</source>
+        <translation>Lied löschen?</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>&quot;%1&quot; will be removed from this computer. You can import the file again later if you kept it.</source>
+        <translation>„%1“ wird von diesem Computer entfernt. Wenn Sie die Datei aufbewahrt haben, können Sie sie später erneut importieren.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Could not delete that song.</source>
+        <translation>Das Lied konnte nicht gelöscht werden.</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Deleted &quot;%1&quot;.</source>
+        <translation>„%1“ gelöscht.</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::ReferenceTraces</name>
+    <message>
+        <location filename="../src/app/scope/reference_traces.cpp" line="+84"/>
+        <source>Keep as reference %1</source>
+        <translation>Als Referenz %1 behalten</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Load reference from file…</source>
+        <translation>Referenz aus Datei laden …</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Hide %1</source>
+        <translation>%1 ausblenden</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Show %1</source>
+        <translation>%1 einblenden</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Clear %1</source>
+        <translation>%1 löschen</translation>
+    </message>
+    <message>
+        <location line="+43"/>
+        <source>Kept as reference %1</source>
+        <translation>Als Referenz %1 behalten</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Load reference %1</source>
+        <translation>Referenz %1 laden</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Reference %1 not loaded: %2 is larger than 4 MiB</source>
+        <translation>Referenz %1 nicht geladen: %2 ist größer als 4 MiB</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Reference %1 not loaded: %2 cannot be read (%3)</source>
+        <translation>Referenz %1 nicht geladen: %2 kann nicht gelesen werden (%3)</translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>Reference %1 not loaded: %2 holds no numbers</source>
+        <translation>Referenz %1 nicht geladen: %2 enthält keine Zahlen</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Reference %1 not loaded: the times in %2 do not increase (line %3)</source>
+        <translation>Referenz %1 nicht geladen: Die Zeiten in %2 steigen nicht an (Zeile %3)</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Loaded %1 as reference %2</source>
+        <translation>%1 als Referenz %2 geladen</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Loaded %1 as reference %2 (1 row without a time skipped)</source>
+        <translation>%1 als Referenz %2 geladen (1 Zeile ohne Zeitangabe übersprungen)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Loaded %1 as reference %2 (%3 rows without a time skipped)</source>
+        <translation>%1 als Referenz %2 geladen (%3 Zeilen ohne Zeitangabe übersprungen)</translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>no data folder</source>
+        <translation>kein Datenordner</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Reference %1 is shown but not kept for the next start: %2</source>
+        <translation>Referenz %1 wird angezeigt, aber nicht für den nächsten Start behalten: %2</translation>
+    </message>
+    <message>
+        <location line="+28"/>
+        <source>Reference %1 is cleared but comes back at the next start: %2</source>
+        <translation>Referenz %1 ist gelöscht, kommt aber beim nächsten Start wieder: %2</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::ScaleReadout</name>
+    <message>
+        <location filename="../src/app/scope/ui/scale_readout.cpp" line="+32"/>
+        <source>%1/div</source>
+        <translation>%1/Div</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>CH1: %1</source>
+        <translation>CH1: %1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>CH2: %1</source>
+        <translation>CH2: %1</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Math: %1</source>
+        <translation>Math.: %1</translation>
+    </message>
+    <message>
+        <location line="+26"/>
+        <location line="+24"/>
+        <location line="+7"/>
+        <source>CLIPPING</source>
+        <translation>ÜBERSTEUERT</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::ScopeChart</name>
+    <message>
+        <location filename="../src/app/scope/ui/scope_chart.cpp" line="+704"/>
+        <source>No data from the device for %1 s</source>
+        <translation>Seit %1 s keine Daten vom Gerät</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No data from the device for %1 s — %2</source>
+        <translation>Seit %1 s keine Daten vom Gerät — %2</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::ScopeControlBar</name>
+    <message>
+        <location filename="../src/app/scope/ui/scope_control_bar.cpp" line="+54"/>
+        <source>Show / hide the controls</source>
+        <translation>Bedienelemente ein-/ausblenden</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Trigger source: CH1 / CH2</source>
+        <translation>Triggerquelle: CH1 / CH2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Trigger edge: rising / falling</source>
+        <translation>Triggerflanke: steigend / fallend</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Trigger mode (%1)</source>
+        <translation>Triggermodus (%1)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Offset mode (%1)</source>
+        <translation>Offset-Modus (%1)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Scale mode (%1)</source>
+        <translation>Skalierungsmodus (%1)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Channels shown (%1, %2)</source>
+        <translation>Angezeigte Kanäle (%1, %2)</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Run / single / stop (%1); single shot (%2); when stopped, hold or right-click to save CSV (%3)</source>
+        <translation>Start / Einzel / Stopp (%1); Einzelaufnahme (%2); im angehaltenen Zustand halten oder Rechtsklick speichert CSV (%3)</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Multimeter / trend (%1)</source>
+        <translation>Multimeter / Verlauf (%1)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Measurement cursors (%1)</source>
+        <translation>Messcursor (%1)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Math trace</source>
+        <translation>Mathematik-Kurve</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>XY (%1) / spectrum (%2); hold for the piano</source>
+        <translation>XY (%1) / Spektrum (%2); halten für das Klavier</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Signal generator (%1)</source>
+        <translation>Signalgenerator (%1)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Help and device information (%1); hold for the user manual</source>
+        <translation>Hilfe und Geräteinformationen (%1); halten für das Benutzerhandbuch</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::ScopeScreenState</name>
+    <message>
+        <location filename="../src/app/scope/scope_panels.cpp" line="+131"/>
+        <source>Could not launch privacy policy</source>
+        <translation>Die Datenschutzerklärung konnte nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Could not launch user manual</source>
+        <translation>Das Benutzerhandbuch konnte nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <location filename="../src/app/scope/scope_screen_state.cpp" line="+275"/>
+        <source>Error saving %1: %2</source>
+        <translation>Fehler beim Speichern von %1: %2</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Saved to %1</source>
+        <translation>Gespeichert in %1</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Save chart as PNG</source>
+        <translation>Diagramm als PNG speichern</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>No data to save!</source>
+        <translation>Keine Daten zum Speichern!</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Save trace as CSV</source>
+        <translation>Kurve als CSV speichern</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::SettingsDialog</name>
+    <message>
+        <location filename="../src/app/settings/ui/settings_dialog.cpp" line="+80"/>
+        <location line="+3"/>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Restore Defaults</source>
+        <translation>Standardwerte wiederherstellen</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <location line="+35"/>
+        <source>CH1 Color</source>
+        <translation>Farbe CH1</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>CH2 Color</source>
+        <translation>Farbe CH2</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Math Trace Color</source>
+        <translation>Farbe der Mathematik-Kurve</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Trigger</source>
+        <translation>Trigger</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Trigger Color</source>
+        <translation>Triggerfarbe</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Border</source>
+        <translation>Rahmen</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Border Color</source>
+        <translation>Rahmenfarbe</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Grid</source>
+        <translation>Raster</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Grid Color</source>
+        <translation>Rasterfarbe</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Background</source>
+        <translation>Hintergrund</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Background Color</source>
+        <translation>Hintergrundfarbe</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Digital Phosphor</source>
+        <translation>Digitaler Nachleuchteffekt</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Beep Threshold</source>
+        <translation>Piepschwelle</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Beep Pitch</source>
+        <translation>Tonhöhe des Pieptons</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Beep Volume</source>
+        <translation>Lautstärke des Pieptons</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Haptic Feedback</source>
+        <translation>Haptische Rückmeldung</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Trace Thickness</source>
+        <translation>Kurvenstärke</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Cursor Thickness</source>
+        <translation>Cursorstärke</translation>
+    </message>
+    <message>
+        <location line="+81"/>
+        <source>Continuity Beep (&lt; %1 Ω)</source>
+        <translation>Durchgangsprüfung mit Piepton (&lt; %1 Ω)</translation>
+    </message>
+    <message>
+        <location line="+30"/>
+        <source>Done</source>
+        <translation>Fertig</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::SignalGeneratorPanel</name>
+    <message>
+        <location filename="../src/app/generator/ui/signal_generator_panel.cpp" line="+29"/>
+        <source>Sine</source>
+        <translation>Sinus</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Triangle</source>
+        <translation>Dreieck</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Square</source>
+        <translation>Rechteck</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>DC</source>
+        <translation>DC</translation>
+    </message>
+    <message>
+        <location line="+38"/>
+        <source>Waveform</source>
+        <translation>Signalform</translation>
+    </message>
+    <message>
+        <location line="+25"/>
+        <source>Arbitrary waveforms: click to play a slot; hold to edit it</source>
+        <translation>Arbiträre Signalformen: Klicken spielt einen Speicherplatz ab, Halten bearbeitet ihn</translation>
+    </message>
+    <message>
+        <location line="+84"/>
+        <source>Frequency:</source>
+        <translation>Frequenz:</translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <source>DC Voltage:</source>
+        <translation>Gleichspannung:</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::ToneLink</name>
+    <message>
+        <location filename="../src/app/device/tone_link.cpp" line="+53"/>
+        <source>&quot;%1&quot; could not be looked up (%2)</source>
+        <translation>„%1“ konnte nicht aufgelöst werden (%2)</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>&quot;%1&quot; was not found</source>
+        <translation>„%1“ wurde nicht gefunden</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>no network socket (%1)</source>
+        <translation>kein Netzwerk-Socket (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::WifiSetupDialog</name>
+    <message>
+        <location filename="../src/app/connection/ui/wifi_setup_dialog.cpp" line="+82"/>
+        <source>Wi-Fi Setup</source>
+        <translation>WLAN-Einrichtung</translation>
+    </message>
+    <message>
+        <location line="+70"/>
+        <source>Debug Fallbacks for Review/Testing:</source>
+        <translation>Debug-Ausweichseiten zum Prüfen/Testen:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Load Wi-Fi Setup UI (Case 1)</source>
+        <translation>WLAN-Einrichtung laden (Fall 1)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Load Status UI (Case 2)</source>
+        <translation>Statusansicht laden (Fall 2)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Load Not Connected UI (Case 3)</source>
+        <translation>Ansicht „Nicht verbunden“ laden (Fall 3)</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>vesk_scope Wi-Fi Setup</source>
+        <translation>vesk_scope WLAN-Einrichtung</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+1"/>
+        <source>Wi-Fi Network (SSID)</source>
+        <translation>WLAN-Netzwerk (SSID)</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <location line="+1"/>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <location line="+57"/>
+        <source>Save and Reboot</source>
+        <translation>Speichern und neu starten</translation>
+    </message>
+    <message>
+        <location line="-53"/>
+        <location line="+35"/>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <location line="-28"/>
+        <location line="+47"/>
+        <location line="+1"/>
+        <source>Forget Wi-Fi &amp; Reset</source>
+        <translation>WLAN vergessen und zurücksetzen</translation>
+    </message>
+    <message>
+        <location line="-39"/>
+        <source>Wifi Client Mode Status: Connected</source>
+        <translation>Status im WLAN-Client-Modus: Verbunden</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Status: Not Connected</source>
+        <translation>Status: Nicht verbunden</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The board is still attempting to connect. Check your router and try refreshing this page.</source>
+        <translation>Die Platine versucht noch, sich zu verbinden. Prüfen Sie Ihren Router und laden Sie diese Seite neu.</translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <source>An error occurred.</source>
+        <translation>Ein Fehler ist aufgetreten.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Network: %1</source>
+        <translation>Netzwerk: %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Device Wi-Fi IP Address: %1</source>
+        <translation>WLAN-IP-Adresse des Geräts: %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Trying to reach: %1</source>
+        <translation>Verbindungsversuch mit: %1</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::WifiSetupDialogState</name>
+    <message>
+        <location filename="../src/app/connection/wifi_setup_dialog_state.cpp" line="+40"/>
+        <source>Cannot connect to device page at %1.</source>
+        <translation>Keine Verbindung zur Geräteseite unter %1 möglich.</translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>SSID cannot be empty.</source>
+        <translation>Die SSID darf nicht leer sein.</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Credentials saved. Device is rebooting...</source>
+        <translation>Zugangsdaten gespeichert. Das Gerät startet neu …</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Failed to submit Wi-Fi settings: %1</source>
+        <translation>WLAN-Einstellungen konnten nicht gesendet werden: %1</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Wi-Fi network forgotten. Device is resetting...</source>
+        <translation>WLAN-Netzwerk vergessen. Das Gerät wird zurückgesetzt …</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Failed to reset Wi-Fi: %1</source>
+        <translation>WLAN konnte nicht zurückgesetzt werden: %1</translation>
+    </message>
+    <message>
+        <location line="+28"/>
+        <source>Server returned code: %1</source>
+        <translation>Server antwortete mit Code %1</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::ZoomOverlay</name>
+    <message>
+        <location filename="../src/app/scope/ui/scale_readout.cpp" line="+28"/>
+        <location line="+3"/>
+        <source>ZOOM OUT</source>
+        <translation>VERKLEINERN</translation>
+    </message>
+    <message>
+        <location line="-3"/>
+        <source>ZOOM OUT (dB)</source>
+        <translation>VERKLEINERN (dB)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+1"/>
+        <source>ZOOM IN</source>
+        <translation>VERGRÖSSERN</translation>
+    </message>
+    <message>
+        <location line="-1"/>
+        <source>ZOOM IN (dB)</source>
+        <translation>VERGRÖSSERN (dB)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>ZOOM OUT (Hz)</source>
+        <translation>VERKLEINERN (Hz)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>ZOOM IN (Hz)</source>
+        <translation>VERGRÖSSERN (Hz)</translation>
+    </message>
+</context>
+</TS>
