@@ -797,7 +797,7 @@
     <message>
         <location line="+1"/>
         <source>Zoom Voltage (V/div).</source>
-        <translation>Spannung zoomen (V/Div).</translation>
+        <translation>Spannung zoomen (V/div).</translation>
     </message>
     <message>
         <location line="+2"/>
@@ -807,7 +807,7 @@
     <message>
         <location line="+1"/>
         <source>Zoom Time (s/div).</source>
-        <translation>Zeitbasis zoomen (s/Div).</translation>
+        <translation>Zeitbasis zoomen (s/div).</translation>
     </message>
     <message>
         <location line="+2"/>
@@ -1260,7 +1260,7 @@
     <message>
         <location filename="../src/app/scope/ui/scale_readout.cpp" line="+32"/>
         <source>%1/div</source>
-        <translation>%1/Div</translation>
+        <translation>%1/div</translation>
     </message>
     <message>
         <location line="+1"/>

@@ -18,10 +18,13 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vesk {
 
@@ -128,6 +131,16 @@ GestureHelpDialog::GestureHelpDialog(DeviceInfoRoute inputs, QWidget* parent)
     tabs_->addTab(scrolling(buildIconGuideTab()), tr("Legend"));
     tabs_->addTab(scrolling(buildDeviceInfoTab()), tr("Info"));
     layout->addWidget(tabs_);
+    // The tabs scroll only up and down: a row that a translation made wider than the dialog
+    // (the information tab's buttons in German) widens the dialog, as far as the window allows.
+    int needed = 0;
+    for (int i = 0; i < tabs_->count(); ++i)
+        if (auto* area = qobject_cast<QScrollArea*>(tabs_->widget(i)))
+            needed = std::max(needed, area->widget()->minimumSizeHint().width() +
+                                          area->verticalScrollBar()->sizeHint().width());
+    needed += layout->contentsMargins().left() + layout->contentsMargins().right();
+    if (needed > width())
+        resize(QSize(needed, height()).boundedTo(room.expandedTo(size())));
     qApp->installEventFilter(this);
 }
 
