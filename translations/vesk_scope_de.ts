@@ -60,12 +60,12 @@
         <translation>Gerät meldete kein calibration_in_progress</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>device returned calibration_in_progress %1</source>
         <translation>Gerät meldete calibration_in_progress %1</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+6"/>
         <source>an unknown version</source>
         <translation>eine unbekannte Version</translation>
     </message>
@@ -80,7 +80,7 @@
         <translation>Der Generator für arbiträre Signalformen benötigt Firmware v2.1.0 oder neuer. Auf diesem Gerät läuft %1. Aktualisieren Sie die Firmware, um ARB zu nutzen.</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+5"/>
         <source>Recalibration unavailable</source>
         <translation>Nachkalibrierung nicht verfügbar</translation>
     </message>
@@ -90,7 +90,7 @@
         <translation>Die Nachkalibrierung des Voltmeters auf Anforderung benötigt Firmware v2.2.0 oder neuer (ältere Firmware kalibriert nur beim Start; dazu das USB-Kabel aus- und wieder einstecken). Auf diesem Gerät läuft %1. Aktualisieren Sie die Firmware, um diese Funktion zu nutzen.</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+8"/>
         <source>Piano Mode unavailable</source>
         <translation>Klaviermodus nicht verfügbar</translation>
     </message>
@@ -100,7 +100,7 @@
         <translation>Der Klaviermodus benötigt Firmware v2.0.0 oder neuer (sie bringt den UDP-Endpunkt mit, den er braucht). Auf diesem Gerät läuft %1. Aktualisieren Sie die Firmware, um den Klaviermodus zu nutzen.</translation>
     </message>
     <message>
-        <location line="+43"/>
+        <location line="+44"/>
         <source>Recalibrate ADC?</source>
         <translation>ADC nachkalibrieren?</translation>
     </message>
@@ -110,7 +110,7 @@
         <translation>Das dauert einige Sekunden; während das Gerät nachkalibriert, steht die laufende Kurve kurz still. Fortfahren?</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>Recalibrate</source>
         <translation>Nachkalibrieren</translation>
     </message>
@@ -120,7 +120,7 @@
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+8"/>
         <source>Demo mode: nothing to calibrate.</source>
         <translation>Demomodus: Es gibt nichts zu kalibrieren.</translation>
     </message>
@@ -130,22 +130,22 @@
         <translation>Kalibrierung läuft …</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+4"/>
         <source>Calibration failed: %1</source>
         <translation>Kalibrierung fehlgeschlagen: %1</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+15"/>
         <source>Calibration still running after 15 s; check the device.</source>
         <translation>Kalibrierung läuft nach 15 s noch; bitte das Gerät prüfen.</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+12"/>
         <source>Calibration status unknown: device returned %1</source>
         <translation>Kalibrierstatus unbekannt: Gerät antwortete mit %1</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+15"/>
         <source>Calibration complete.</source>
         <translation>Kalibrierung abgeschlossen.</translation>
     </message>
@@ -155,7 +155,7 @@
         <translation>Kalibrierstatus unbekannt: %1</translation>
     </message>
     <message>
-        <location filename="../src/app/firmware/recalibration.cpp" line="+20"/>
+        <location filename="../src/app/firmware/recalibration.cpp" line="+21"/>
         <source>Calibration is already running.</source>
         <translation>Die Kalibrierung läuft bereits.</translation>
     </message>
@@ -258,62 +258,62 @@
 <context>
     <name>ScopeShortcuts</name>
     <message>
-        <location filename="../src/app/scope/scope_shortcuts.cpp" line="+7"/>
+        <location filename="../src/app/scope/scope_shortcuts.cpp" line="+8"/>
         <source>Run / stop</source>
         <translation>Start / Stopp</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Single shot</source>
         <translation>Einzelaufnahme</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Trigger mode</source>
         <translation>Triggermodus</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Offset mode</source>
         <translation>Offset-Modus</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Scale (zoom) mode</source>
         <translation>Skalierungsmodus (Zoom)</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>CH1 only / both channels</source>
         <translation>Nur CH1 / beide Kanäle</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>CH2 only / both channels</source>
         <translation>Nur CH2 / beide Kanäle</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Measurement cursors</source>
         <translation>Messcursor</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Spectrum (FFT)</source>
         <translation>Spektrum (FFT)</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>XY display</source>
         <translation>XY-Darstellung</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Signal generator</source>
         <translation>Signalgenerator</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Multimeter / trend</source>
         <translation>Multimeter / Verlauf</translation>
     </message>
@@ -328,12 +328,12 @@
         <translation>Diagramm als PNG speichern</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Help and device information</source>
         <translation>Hilfe und Geräteinformationen</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Back / close</source>
         <translation>Zurück / schließen</translation>
     </message>
@@ -354,7 +354,7 @@
 <context>
     <name>StyleKit</name>
     <message>
-        <location filename="../src/app/common/ui/style_kit.cpp" line="+154"/>
+        <location filename="../src/app/common/ui/style_kit.cpp" line="+155"/>
         <source>Back</source>
         <translation>Zurück</translation>
     </message>
@@ -362,7 +362,7 @@
 <context>
     <name>WaveformFile</name>
     <message>
-        <location filename="../src/app/generator/waveform_file.cpp" line="+104"/>
+        <location filename="../src/app/generator/waveform_file.cpp" line="+106"/>
         <source>Loaded 256 samples.</source>
         <translation>256 Abtastwerte geladen.</translation>
     </message>
@@ -393,7 +393,7 @@
         <translation>Der aktuelle Inhalt des Speicherplatzes konnte nicht vom Gerät gelesen werden – stattdessen werden lokale/zwischengespeicherte Daten angezeigt.</translation>
     </message>
     <message>
-        <location line="+202"/>
+        <location line="+201"/>
         <source>Upload failed. Check the connection and try again.</source>
         <translation>Hochladen fehlgeschlagen. Prüfen Sie die Verbindung und versuchen Sie es erneut.</translation>
     </message>
@@ -423,12 +423,12 @@
         <translation>Signalform laden</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+6"/>
         <source>That file is too large for a waveform (over 4 MiB).</source>
         <translation>Die Datei ist für eine Signalform zu groß (über 4 MiB).</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+5"/>
         <source>Could not find any numeric samples in that file.</source>
         <translation>In der Datei wurden keine numerischen Abtastwerte gefunden.</translation>
     </message>
@@ -457,12 +457,12 @@
     </message>
     <message>
         <location line="+4"/>
-        <location line="+139"/>
+        <location line="+135"/>
         <source>Undo</source>
         <translation>Rückgängig</translation>
     </message>
     <message>
-        <location line="-137"/>
+        <location line="-133"/>
         <source>Free draw</source>
         <translation>Freihand zeichnen</translation>
     </message>
@@ -472,22 +472,22 @@
         <translation>Punkte bearbeiten</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+3"/>
         <source>Load from CSV/TXT</source>
         <translation>Aus CSV/TXT laden</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+2"/>
         <source>Backup current waveform to CSV</source>
         <translation>Aktuelle Signalform als CSV sichern</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+13"/>
         <source>256 samples · 8-bit (0–255)</source>
         <translation>256 Abtastwerte · 8 Bit (0–255)</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+13"/>
         <source>Cos</source>
         <translation>Cos</translation>
     </message>
@@ -497,17 +497,17 @@
         <translation>Sin</translation>
     </message>
     <message>
-        <location line="+72"/>
+        <location line="+71"/>
         <source>Fund</source>
         <translation>Grund</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+4"/>
         <source>Double-click or hold to zero</source>
         <translation>Doppelklicken oder halten setzt auf null</translation>
     </message>
     <message>
-        <location line="+24"/>
+        <location line="+23"/>
         <source>Nothing to undo</source>
         <translation>Nichts rückgängig zu machen</translation>
     </message>
@@ -517,7 +517,7 @@
         <translation>Fourier ausblenden</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+0"/>
         <source>Fourier</source>
         <translation>Fourier</translation>
     </message>
@@ -527,7 +527,7 @@
         <translation>Speichern …</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+0"/>
         <source>Save to %1</source>
         <translation>In %1 speichern</translation>
     </message>
@@ -546,18 +546,18 @@
         <translation>Erneut suchen</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+15"/>
         <source>Devices (Tap and hold for wifi settings)</source>
         <translation>Geräte (gedrückt halten für WLAN-Einstellungen)</translation>
     </message>
     <message>
-        <location line="+2"/>
-        <location line="+90"/>
+        <location line="+3"/>
+        <location line="+89"/>
         <source>Scanning for devices...</source>
         <translation>Suche nach Geräten …</translation>
     </message>
     <message>
-        <location line="-68"/>
+        <location line="-67"/>
         <source>Manual Connection</source>
         <translation>Manuelle Verbindung</translation>
     </message>
@@ -586,12 +586,12 @@
 <context>
     <name>vesk::ConnectionScreenState</name>
     <message>
-        <location filename="../src/app/connection/connection_screen_state.cpp" line="+68"/>
+        <location filename="../src/app/connection/connection_screen_state.cpp" line="+69"/>
         <source>Discovery unavailable: %1</source>
         <translation>Gerätesuche nicht verfügbar: %1</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+1"/>
         <source>Avahi daemon not running</source>
         <translation>Avahi-Dienst läuft nicht</translation>
     </message>
@@ -602,12 +602,12 @@
     </message>
     <message>
         <location line="+8"/>
-        <location line="+24"/>
+        <location line="+23"/>
         <source>Cannot connect to device (%1).</source>
         <translation>Keine Verbindung zum Gerät möglich (%1).</translation>
     </message>
     <message>
-        <location line="-4"/>
+        <location line="-3"/>
         <source>Device found at %1 but returned status %2</source>
         <translation>Gerät unter %1 gefunden, es antwortete aber mit Status %2</translation>
     </message>
@@ -641,7 +641,7 @@
         <translation>das Gerät wurde getrennt</translation>
     </message>
     <message>
-        <location line="+20"/>
+        <location line="+22"/>
         <source>Recording stopped: 1 row kept in %1.</source>
         <translation>Aufzeichnung beendet: 1 Zeile in %1 gespeichert.</translation>
     </message>
@@ -684,7 +684,7 @@
         <translation>Aufzeichnen</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+3"/>
         <source>Stop recording; the rows written stay in the file</source>
         <translation>Aufzeichnung beenden; die geschriebenen Zeilen bleiben in der Datei</translation>
     </message>
@@ -710,7 +710,7 @@
 <context>
     <name>vesk::GestureHelpDialog</name>
     <message>
-        <location filename="../src/app/settings/ui/gesture_help_dialog.cpp" line="+98"/>
+        <location filename="../src/app/settings/ui/gesture_help_dialog.cpp" line="+101"/>
         <source>Unknown</source>
         <translation>Unbekannt</translation>
     </message>
@@ -735,12 +735,12 @@
         <translation>Info</translation>
     </message>
     <message>
-        <location line="+45"/>
+        <location line="+55"/>
         <source>Trigger Mode (T)</source>
         <translation>Triggermodus (T)</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+2"/>
         <source>Select trigger point</source>
         <translation>Triggerpunkt wählen</translation>
     </message>
@@ -750,7 +750,7 @@
         <translation>Den gewünschten Triggerpunkt auf der Kurve antippen.</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+1"/>
         <source>Move trigger point</source>
         <translation>Triggerpunkt verschieben</translation>
     </message>
@@ -775,12 +775,12 @@
         <translation>Kurve nach oben/unten verschieben (Offset).</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Double Tap</source>
         <translation>Doppeltippen</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+0"/>
         <source>Reset offset to zero.</source>
         <translation>Offset auf null zurücksetzen.</translation>
     </message>
@@ -805,7 +805,7 @@
         <translation>Linke/rechte Hälfte der Kurve antippen</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+0"/>
         <source>Zoom Time (s/div).</source>
         <translation>Zeitbasis zoomen (s/div).</translation>
     </message>
@@ -870,12 +870,12 @@
         <translation>Gestenmodus</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="+1"/>
         <source>Select active gesture mode: Trigger (T), Offset (Pos), or Scale.</source>
         <translation>Aktiven Gestenmodus wählen: Trigger (T), Offset (Pos) oder Skalierung.</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Run / Stop</source>
         <translation>Start / Stopp</translation>
     </message>
@@ -885,7 +885,7 @@
         <translation>Datenerfassung anhalten oder fortsetzen. Im angehaltenen Zustand diese Taste gedrückt halten, um die Daten als CSV zu exportieren.</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>Sampling Mode</source>
         <translation>Kanalauswahl</translation>
     </message>
@@ -935,7 +935,7 @@
         <translation>Wechselt zwischen den erweiterten Modi: Aus, XY-Modus (CH1 gegen CH2) und FFT-Modus (Frequenzspektrum-Analyse).</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>Signal Generator</source>
         <translation>Signalgenerator</translation>
     </message>
@@ -945,12 +945,12 @@
         <translation>Bedienelemente des Signalgenerators ein-/ausblenden.</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+10"/>
         <source>No Device Information Available</source>
         <translation>Keine Geräteinformationen verfügbar</translation>
     </message>
     <message>
-        <location line="+31"/>
+        <location line="+30"/>
         <source>Version: %1</source>
         <translation>Version: %1</translation>
     </message>
@@ -965,7 +965,7 @@
         <translation>Firmware-Version des Geräts</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+16"/>
         <source>Settings</source>
         <translation>Einstellungen</translation>
     </message>
@@ -988,7 +988,7 @@
 <context>
     <name>vesk::MiniScope</name>
     <message>
-        <location filename="../src/app/piano/ui/piano_screen.cpp" line="+236"/>
+        <location filename="../src/app/piano/ui/piano_screen.cpp" line="+237"/>
         <source>%1 (trig CH%2)</source>
         <translation>%1 (Trigger CH%2)</translation>
     </message>
@@ -1006,7 +1006,7 @@
         <translation>Zeit (s)</translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+18"/>
         <location line="+35"/>
         <source>Waiting for data...</source>
         <translation>Warte auf Daten …</translation>
@@ -1060,12 +1060,12 @@
         <translation>Angehalten</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+0"/>
         <source>Paused: press run to read</source>
         <translation>Angehalten: zum Messen Start drücken</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+2"/>
         <source>No reading from the device for %1 s</source>
         <translation>Seit %1 s kein Messwert vom Gerät</translation>
     </message>
@@ -1117,12 +1117,12 @@
         <translation>„%1“ kann nicht gespielt werden: Das Tempo muss über 0 bpm liegen.</translation>
     </message>
     <message>
-        <location line="+79"/>
+        <location line="+78"/>
         <source>Import song</source>
         <translation>Lied importieren</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+10"/>
         <source>Could not read that song file.</source>
         <translation>Die Lieddatei konnte nicht gelesen werden.</translation>
     </message>
@@ -1132,7 +1132,7 @@
         <translation>Das Lied konnte nicht gespeichert werden: %1</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+10"/>
         <source>Added &quot;%1&quot; to your songs.</source>
         <translation>„%1“ wurde zu Ihren Liedern hinzugefügt.</translation>
     </message>
@@ -1175,7 +1175,7 @@
         <translation>Als Referenz %1 behalten</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+2"/>
         <source>Load reference from file…</source>
         <translation>Referenz aus Datei laden …</translation>
     </message>
@@ -1225,7 +1225,7 @@
         <translation>Referenz %1 nicht geladen: Die Zeiten in %2 steigen nicht an (Zeile %3)</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+9"/>
         <source>Loaded %1 as reference %2</source>
         <translation>%1 als Referenz %2 geladen</translation>
     </message>
@@ -1240,7 +1240,7 @@
         <translation>%1 als Referenz %2 geladen (%3 Zeilen ohne Zeitangabe übersprungen)</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+16"/>
         <source>no data folder</source>
         <translation>kein Datenordner</translation>
     </message>
@@ -1263,22 +1263,22 @@
         <translation>%1/div</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>CH1: %1</source>
         <translation>CH1: %1</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>CH2: %1</source>
         <translation>CH2: %1</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+4"/>
         <source>Math: %1</source>
         <translation>Math.: %1</translation>
     </message>
     <message>
-        <location line="+26"/>
+        <location line="+25"/>
         <location line="+24"/>
         <location line="+7"/>
         <source>CLIPPING</source>
@@ -1331,12 +1331,12 @@
         <translation>Skalierungsmodus (%1)</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Channels shown (%1, %2)</source>
         <translation>Angezeigte Kanäle (%1, %2)</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+2"/>
         <source>Run / single / stop (%1); single shot (%2); when stopped, hold or right-click to save CSV (%3)</source>
         <translation>Start / Einzel / Stopp (%1); Einzelaufnahme (%2); im angehaltenen Zustand halten oder Rechtsklick speichert CSV (%3)</translation>
     </message>
@@ -1366,7 +1366,7 @@
         <translation>Signalgenerator (%1)</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+1"/>
         <source>Help and device information (%1); hold for the user manual</source>
         <translation>Hilfe und Geräteinformationen (%1); halten für das Benutzerhandbuch</translation>
     </message>
@@ -1483,7 +1483,7 @@
         <translation>Hintergrundfarbe</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+3"/>
         <source>Digital Phosphor</source>
         <translation>Digitaler Nachleuchteffekt</translation>
     </message>
@@ -1513,12 +1513,12 @@
         <translation>Kurvenstärke</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+3"/>
         <source>Cursor Thickness</source>
         <translation>Cursorstärke</translation>
     </message>
     <message>
-        <location line="+81"/>
+        <location line="+80"/>
         <source>Continuity Beep (&lt; %1 Ω)</source>
         <translation>Durchgangsprüfung mit Piepton (&lt; %1 Ω)</translation>
     </message>
@@ -1574,7 +1574,7 @@
 <context>
     <name>vesk::ToneLink</name>
     <message>
-        <location filename="../src/app/device/tone_link.cpp" line="+53"/>
+        <location filename="../src/app/device/tone_link.cpp" line="+54"/>
         <source>&quot;%1&quot; could not be looked up (%2)</source>
         <translation>„%1“ konnte nicht aufgelöst werden (%2)</translation>
     </message>
@@ -1597,7 +1597,7 @@
         <translation>WLAN-Einrichtung</translation>
     </message>
     <message>
-        <location line="+70"/>
+        <location line="+69"/>
         <source>Debug Fallbacks for Review/Testing:</source>
         <translation>Debug-Ausweichseiten zum Prüfen/Testen:</translation>
     </message>
@@ -1734,34 +1734,34 @@
 <context>
     <name>vesk::ZoomOverlay</name>
     <message>
-        <location filename="../src/app/scope/ui/scale_readout.cpp" line="+28"/>
-        <location line="+3"/>
+        <location filename="../src/app/scope/ui/scale_readout.cpp" line="+30"/>
+        <location line="+12"/>
         <source>ZOOM OUT</source>
         <translation>VERKLEINERN</translation>
     </message>
     <message>
-        <location line="-3"/>
+        <location line="-11"/>
         <source>ZOOM OUT (dB)</source>
         <translation>VERKLEINERN (dB)</translation>
     </message>
     <message>
-        <location line="+1"/>
-        <location line="+1"/>
+        <location line="+3"/>
+        <location line="+4"/>
         <source>ZOOM IN</source>
         <translation>VERGRÖSSERN</translation>
     </message>
     <message>
-        <location line="-1"/>
+        <location line="-3"/>
         <source>ZOOM IN (dB)</source>
         <translation>VERGRÖSSERN (dB)</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+4"/>
         <source>ZOOM OUT (Hz)</source>
         <translation>VERKLEINERN (Hz)</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+4"/>
         <source>ZOOM IN (Hz)</source>
         <translation>VERGRÖSSERN (Hz)</translation>
     </message>

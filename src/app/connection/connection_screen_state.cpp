@@ -167,8 +167,7 @@ QCoro::Task<> ConnectionScreenState::connectTo(std::optional<QString> deviceId,
     }
     if (result.failure().kind == FailureKind::httpStatus)
         errorMessage_ = tr("Device found at %1 but returned status %2")
-                            .arg(shown)
-                            .arg(result.failure().httpStatus);
+                            .arg(shown, QString::number(result.failure().httpStatus));
     else
         errorMessage_ = tr("Cannot connect to device (%1).").arg(shown);
     isConnecting_ = false;

@@ -136,14 +136,13 @@ void DcRecorder::finish(const QString& why, const QString& shownWhy) {
     // Whole sentences for each case, so that a translation can order the name and the count.
     QString shown;
     if (shownWhy.isEmpty())
-        shown = rows == 1 ? tr("Recording stopped: 1 row kept in %1.").arg(name)
-                          : tr("Recording stopped: %1 rows kept in %2.").arg(rows).arg(name);
+        shown = rows == 1
+                    ? tr("Recording stopped: 1 row kept in %1.").arg(name)
+                    : tr("Recording stopped: %1 rows kept in %2.").arg(QString::number(rows), name);
     else
         shown = rows == 1 ? tr("Recording stopped (%1): 1 row kept in %2.").arg(shownWhy, name)
                           : tr("Recording stopped (%1): %2 rows kept in %3.")
-                                .arg(shownWhy)
-                                .arg(rows)
-                                .arg(name);
+                                .arg(shownWhy, QString::number(rows), name);
     context_.presenter.showNotice(shown);
 }
 

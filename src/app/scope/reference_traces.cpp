@@ -181,8 +181,7 @@ QCoro::Task<> ReferenceTraces::loadFromFile(int slot) {
         co_return;
     case ReferenceCsv::Problem::timesNotIncreasing:
         notice(tr("Reference %1 not loaded: the times in %2 do not increase (line %3)")
-                   .arg(slotShown, name)
-                   .arg(csv.line));
+                   .arg(slotShown, name, QString::number(csv.line)));
         co_return;
     case ReferenceCsv::Problem::none:
         break;
@@ -195,8 +194,7 @@ QCoro::Task<> ReferenceTraces::loadFromFile(int slot) {
         notice(tr("Loaded %1 as reference %2 (1 row without a time skipped)").arg(name, slotShown));
     else
         notice(tr("Loaded %1 as reference %2 (%3 rows without a time skipped)")
-                   .arg(name, slotShown)
-                   .arg(csv.skippedRows));
+                   .arg(name, slotShown, QString::number(csv.skippedRows)));
 }
 
 bool ReferenceTraces::put(int slot, ReferenceTrace trace) {

@@ -703,8 +703,7 @@ QString ScopeChart::noDataText() const {
     if (state_->noDataReason.isEmpty())
         return tr("No data from the device for %1 s").arg(*state_->noDataSeconds);
     return tr("No data from the device for %1 s \u2014 %2")
-        .arg(*state_->noDataSeconds)
-        .arg(state_->noDataReason);
+        .arg(QString::number(*state_->noDataSeconds), state_->noDataReason);
 }
 
 void ScopeChart::drawNoDataBanner(QPainter& p, const QRectF& plot) {
