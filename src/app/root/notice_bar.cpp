@@ -1,6 +1,7 @@
 #include "root/notice_bar.h"
 
 #include "common/clock.h"
+#include "common/ui/accessibility.h"
 
 #include <algorithm>
 
@@ -26,6 +27,7 @@ void NoticeBar::showNotice(const QString& text) {
     reposition();
     show();
     raise();
+    a11y::announce(this); // read out at once, wherever the reader's focus is
     hideTimer_->start(displayMs);
 }
 

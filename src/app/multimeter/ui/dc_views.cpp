@@ -62,6 +62,7 @@ void DcViews::refreshRecording() {
     record_->setToolTip(r.active
                             ? QStringLiteral("Stop recording; the rows written stay in the file")
                             : QStringLiteral("Record every reading of this view to a CSV file"));
+    record_->setAccessibleName(r.active ? tr("Stop recording") : tr("Record readings"));
     placeBar();
 }
 

@@ -269,6 +269,7 @@ void SettingsDialog::refresh() {
     setChecked(haptic_, t.isContinuityHapticEnabled());
     beepLabel_->setText(QStringLiteral("Continuity Beep (< ") +
                         formatFixed(t.continuityBeepThreshold(), 1) + QStringLiteral(" \u03A9)"));
+    beep_->setAccessibleName(beepLabel_->text()); // the switch is read with its row's text
     // A stored value outside a slider's range is shown as it is in the text; the slider stops at
     // its nearer end.
     for (SliderRow* row : {&threshold_, &pitch_, &volume_, &traceThickness_, &cursorThickness_}) {
