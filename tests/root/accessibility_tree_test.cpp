@@ -15,6 +15,7 @@
 #include "shell/navigator.h"
 #include "shell/presenter.h"
 
+#include "fake_device.h"
 #include "fake_services.h"
 #include "manual_clock.h"
 
@@ -315,7 +316,41 @@ TEST_F(AccessibilityTree, MultimeterReadingsAreValuesAndNoticesAreRead) {
     // A notice is read from the notice bar while it shows (its announcement goes to the platform's
     // bridge, which the offscreen platform has not: tests/e2e/atspi_e2e.py hears it).
     root.presenter().showNotice(QStringLiteral("Saved trace.csv"));
-    EXPECT_NE(namedNode(&root, QStringLiteral("Saved trace.csv")), nullptr);
+    QAccessibleInterface* notice = namedNode(&root, QStringLiteral("Saved trace.csv"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->role(), QAccessible::AlertMessage) << "an alert is read as it shows";
+}
+
+// The painted read-outs of the chart are read as text: the scale at all times, the banner while the
+// device sends no frames.
+TEST_F(AccessibilityTree, TheScaleAndTheNoDataBannerAreReadAsText) {
+    test::FakeHttpServer device;
+    device.setRoute("/api/v1/system/status", {.body = "{}"});
+    device.setRoute("/api/v1/scope/trace", {.status = 503});
+    test::ReplyCounter replies(device);
+    auto* home = qobject_cast<ConnectionScreen*>(root.screens().top());
+    ASSERT_NE(home, nullptr);
+    home->state().setAddressText(device.address());
+    home->state().connectTo(std::nullopt, std::nullopt);
+    ASSERT_TRUE(replies.waitFor(1));
+    auto* scope = qobject_cast<ScopeScreen*>(root.screens().top());
+    ASSERT_NE(scope, nullptr);
+
+    QAccessibleInterface* scale = namedNode(scope, QStringLiteral("Scale"));
+    ASSERT_NE(scale, nullptr);
+    EXPECT_TRUE(valueOf(scale).contains(QStringLiteral("/div, CH1: ")))
+        << valueOf(scale).toStdString();
+    QAccessibleInterface* chart = namedNode(scope, QStringLiteral("Oscilloscope chart"));
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(valueOf(chart), QString());
+    for (int i = 0; i < 50 && valueOf(chart).isEmpty(); ++i) {
+        ASSERT_TRUE(replies.waitUntilIdle());
+        clock.advance(100);
+    }
+    EXPECT_TRUE(valueOf(chart).startsWith(QStringLiteral("No data from the device for")))
+        << valueOf(chart).toStdString();
+    scope->state().disconnectDevice();
+    ASSERT_TRUE(replies.waitUntilIdle());
 }
 
 } // namespace

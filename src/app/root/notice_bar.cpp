@@ -13,6 +13,7 @@ NoticeBar::NoticeBar(QWidget* parent)
     setWordWrap(true);
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    a11y::markAlert(this);
     setStyleSheet(QStringLiteral("QLabel#noticeBar { background: #323232; color: #FFFFFF;"
                                  " border-radius: 4px; padding: 12px 16px; font-size: 14px; }"));
     hideTimer_->setSingleShot(true);

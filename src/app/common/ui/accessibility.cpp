@@ -16,6 +16,7 @@ const char* const readingText = "veskReading";
 const char* const hostedPanel = "veskHostedPanel";
 const char* const hostView = "veskHostView";
 const char* const picture = "veskPicture";
+const char* const alert = "veskAlert";
 
 QHash<const QWidget*, PaintedParts>& paintedRegistry() {
     static QHash<const QWidget*, PaintedParts> registry;
@@ -64,6 +65,18 @@ public:
 
 private:
     QString reading() const { return widget()->property(readingText).toString(); }
+};
+
+// A notice: an alert whose name is the label's text.
+class AlertAccessible : public QAccessibleWidget {
+public:
+    explicit AlertAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::AlertMessage) {}
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name)
+            if (auto* label = qobject_cast<QLabel*>(widget()))
+                return label->text();
+        return QAccessibleWidget::text(t);
+    }
 };
 
 // A view that shows one panel through a proxy: the panel is its only child.
@@ -212,6 +225,8 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
         return new HostViewAccessible(w);
     if (w->property(hostView).isValid())
         return new HostedPanelAccessible(w);
+    if (w->property(alert).isValid())
+        return new AlertAccessible(w);
     if (w->property(picture).isValid())
         return new QAccessibleWidget(w, QAccessible::Graphic);
     if (paintedRegistry().contains(w))
@@ -241,21 +256,27 @@ void send(QWidget* widget, QAccessible::Event type) {
 
 } // namespace
 
-void markReading(QLabel* label, const QString& name) {
+void markReading(QWidget* widget, const QString& name) {
     installFactory();
-    label->setProperty(readingName, name);
-    label->setProperty(readingText, QString());
-    remake(label);
+    widget->setProperty(readingName, name);
+    widget->setProperty(readingText, QString());
+    remake(widget);
 }
 
-void setReading(QLabel* label, const QString& reading) {
-    if (label->property(readingText).toString() == reading)
+void setReading(QWidget* widget, const QString& reading) {
+    if (widget->property(readingText).toString() == reading)
         return;
-    label->setProperty(readingText, reading);
+    widget->setProperty(readingText, reading);
     if (QAccessible::isActive()) {
-        QAccessibleValueChangeEvent event(label, reading);
+        QAccessibleValueChangeEvent event(widget, reading);
         QAccessible::updateAccessibility(&event);
     }
+}
+
+void markAlert(QLabel* label) {
+    installFactory();
+    label->setProperty(alert, true);
+    remake(label);
 }
 
 void hostPanel(QGraphicsView* view, QWidget* panel, const QString& name) {
@@ -281,13 +302,8 @@ void paintParts(QWidget* widget, PaintedParts parts) {
 }
 
 void announce(QWidget* widget) {
-    send(widget, QAccessible::NameChanged);
+    // A label's new text already went out as a name change; the alert asks for it to be read now.
     send(widget, QAccessible::Alert);
-}
-
-void descriptionChanged(QWidget* widget) {
-    if (QAccessible::isActive())
-        send(widget, QAccessible::DescriptionChanged);
 }
 
 } // namespace vesk::a11y

@@ -17,10 +17,14 @@ class QWidget;
 
 namespace vesk::a11y {
 
-// The label shows a live reading: a screen reader reads it as `name`, with the reading as its
-// text and value (set with setReading, which also tells the reader that it changed).
-void markReading(QLabel* label, const QString& name);
-void setReading(QLabel* label, const QString& reading);
+// The widget shows a live reading (a label, or a painted read-out): a screen reader reads it as
+// `name`, with the reading as its text and value (set with setReading, which also tells the
+// reader that it changed).
+void markReading(QWidget* widget, const QString& name);
+void setReading(QWidget* widget, const QString& reading);
+
+// The label is a notice: read as an alert, which a screen reader speaks when it shows.
+void markAlert(QLabel* label);
 
 // The panel is shown through the view (a QGraphicsProxyWidget): it is read as the view's child,
 // the view by the name given.
@@ -41,9 +45,8 @@ struct PaintedParts {
 };
 void paintParts(QWidget* widget, PaintedParts parts);
 
-// Tells a screen reader that the widget's text changed and should be read out now (a notice).
+// Tells a screen reader that the widget's text changed and should be read out now (a notice, the
+// no-data banner).
 void announce(QWidget* widget);
-// Tells a screen reader that the widget's description (its state) changed.
-void descriptionChanged(QWidget* widget);
 
 } // namespace vesk::a11y

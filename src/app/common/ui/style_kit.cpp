@@ -321,7 +321,7 @@ protected:
                 // A screen may bind Enter to its own action; on a focused button it presses it.
                 event->accept();
                 if (event->type() == QEvent::KeyPress && widget->isEnabled())
-                    static_cast<QAbstractButton*>(widget)->animateClick();
+                    static_cast<QAbstractButton*>(widget)->click();
                 return event->type() == QEvent::KeyPress;
             }
             break;
