@@ -125,6 +125,15 @@ TEST(KeyboardUse, ThePianoPlaysTheChosenKeyWhileSpaceIsHeld) {
     screen.show();
     QApplication::setActiveWindow(&screen);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    // Tab reaches the keys (the screen itself is no stop of its own).
+    QStringList reached;
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &screen,
+                        Qt::Key_Tab);
+        reached << QApplication::focusWidget()->accessibleName();
+    }
+    EXPECT_TRUE(reached.contains(QStringLiteral("Piano keys"))) << reached.join(", ").toStdString();
+    EXPECT_FALSE(reached.contains(QString()));
     PianoKeyboard& keys = *screen.keyboard();
     keys.setFocus(Qt::TabFocusReason);
     QTest::keyClick(&keys, Qt::Key_Right); // from C4

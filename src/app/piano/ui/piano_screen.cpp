@@ -394,7 +394,8 @@ PianoScreen::PianoScreen(const ScreenContext& context, PianoRoute inputs, QWidge
 
     connect(state_, &PianoScreenState::changed, this, &PianoScreen::refresh);
     bindKey(QKeySequence(Qt::Key_Escape), [this] { this->context().navigator.back(); });
-    setFocusPolicy(Qt::StrongFocus);
+    // A click on the screen's ground keeps its keys working; Tab passes it by for its controls.
+    setFocusPolicy(Qt::ClickFocus);
 
     refresh();
     state_->start();
