@@ -183,21 +183,20 @@ def main():
         press(multimeter)
 
         def reading():
-            for node_name in ("CH1 Voltage",):
-                node = app
-                stack = [app]
-                while stack:
-                    node = stack.pop()
-                    if node is None:
-                        continue
-                    if node.name == node_name:
-                        try:
-                            text = node.queryText().getText(0, -1)
-                        except NotImplementedError:
-                            text = ""
-                        if text.strip():
-                            return text
-                    stack.extend(node.getChildAtIndex(i) for i in range(node.childCount))
+            """The text of the node named 'CH1 Voltage' that has one (its caption has none)."""
+            stack = [app]
+            while stack:
+                node = stack.pop()
+                if node is None:
+                    continue
+                if node.name == "CH1 Voltage":
+                    try:
+                        text = node.queryText().getText(0, -1)
+                    except NotImplementedError:
+                        text = ""
+                    if text.strip():
+                        return text
+                stack.extend(node.getChildAtIndex(i) for i in range(node.childCount))
             return None
 
         value = wait_for("a multimeter reading", reading, 30)

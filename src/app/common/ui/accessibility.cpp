@@ -91,6 +91,11 @@ public:
         return child && child->object() == panel() ? 0 : -1;
     }
     QAccessibleInterface* childAt(int, int) const override { return child(0); }
+    // The view holds the window's focus for the panel: the reader is sent to the panel's control.
+    QAccessibleInterface* focusChild() const override {
+        QWidget* focused = panel() ? panel()->focusWidget() : nullptr;
+        return focused ? QAccessible::queryAccessibleInterface(focused) : nullptr;
+    }
 
 private:
     QWidget* panel() const {
@@ -108,8 +113,6 @@ public:
         return QAccessibleWidget::parent();
     }
 };
-
-class PaintedRowAccessible;
 
 // One painted part of a widget: a button without an object of its own.
 class PaintedPartAccessible : public QAccessibleInterface, public QAccessibleActionInterface {

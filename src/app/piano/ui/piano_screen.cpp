@@ -83,12 +83,11 @@ PianoKeyboard::PianoKeyboard(PianoScreenState& state, QWidget* parent)
     setFixedSize(KeyboardGeometry::width + 1, KeyboardGeometry::whiteHeight + 4);
     setAttribute(Qt::WA_AcceptTouchEvents);
     connect(&state_, &PianoScreenState::changed, this, qOverload<>(&QWidget::update));
-    keyboardKey_ = static_cast<int>(std::find_if(pianoKeyboard().begin(), pianoKeyboard().end(),
-                                                 [](const PianoNote& n) {
-                                                     return n.name == QLatin1String("C4");
-                                                 }) -
-                                    pianoKeyboard().begin()) %
-                   static_cast<int>(pianoKeyboard().size());
+    // Left and Right start from middle C.
+    const auto& keys = pianoKeyboard();
+    const auto middleC =
+        std::find_if(keys.begin(), keys.end(), [](const PianoNote& n) { return n.name == "C4"; });
+    keyboardKey_ = middleC == keys.end() ? 0 : static_cast<int>(middleC - keys.begin());
     // Each key is read by its note name and plays its note for a moment when pressed.
     a11y::paintParts(this, {[this] {
                                 std::vector<a11y::PaintedPart> parts;
@@ -114,15 +113,13 @@ void PianoKeyboard::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Left:
     case Qt::Key_Right:
-        if (!event->isAutoRepeat() || pressed_.isEmpty()) {
-            keyboardKey_ =
-                std::clamp(keyboardKey_ + (event->key() == Qt::Key_Left ? -1 : 1), 0, count - 1);
-            if (auto* area = qobject_cast<QScrollArea*>(
-                    parentWidget() ? parentWidget()->parentWidget() : nullptr))
-                area->ensureVisible(keyRect(keyboardKey_).center().x(), 0,
-                                    KeyboardGeometry::whiteWidth * 2, 0);
-            update();
-        }
+        keyboardKey_ =
+            std::clamp(keyboardKey_ + (event->key() == Qt::Key_Left ? -1 : 1), 0, count - 1);
+        if (auto* area = qobject_cast<QScrollArea*>(parentWidget() ? parentWidget()->parentWidget()
+                                                                   : nullptr))
+            area->ensureVisible(keyRect(keyboardKey_).center().x(), 0,
+                                KeyboardGeometry::whiteWidth * 2, 0);
+        update();
         break;
     case Qt::Key_Space:
     case Qt::Key_Return:
@@ -502,8 +499,8 @@ void PianoScreen::rebuildSongCards() {
                            cardHeight);
         for (QLabel* label : card->findChildren<QLabel*>())
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        card->setAccessibleName(song.title);
-        card->setAccessibleDescription(second);
+        card->setAccessibleName(second.isEmpty() ? song.title
+                                                 : song.title + QStringLiteral(", ") + second);
         connect(card, &QPushButton::clicked, this, [this, song] { state_->toggleSong(song); });
         if (!song.isBuiltIn) {
             auto* hold = new LongPress(card);
