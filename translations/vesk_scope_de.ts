@@ -354,7 +354,7 @@
 <context>
     <name>StyleKit</name>
     <message>
-        <location filename="../src/app/common/ui/style_kit.cpp" line="+155"/>
+        <location filename="../src/app/common/ui/style_kit.cpp" line="+160"/>
         <source>Back</source>
         <translation>Zurück</translation>
     </message>
@@ -451,7 +451,7 @@
 <context>
     <name>vesk::ArbitrarySignalScreen</name>
     <message>
-        <location filename="../src/app/generator/ui/arbitrary_signal_screen.cpp" line="+277"/>
+        <location filename="../src/app/generator/ui/arbitrary_signal_screen.cpp" line="+278"/>
         <source>Arbitrary Waveform — %1</source>
         <translation>Arbiträre Signalform — %1</translation>
     </message>
@@ -535,7 +535,12 @@
 <context>
     <name>vesk::ConnectionScreen</name>
     <message>
-        <location filename="../src/app/connection/ui/connection_screen.cpp" line="+96"/>
+        <location filename="../src/app/connection/ui/connection_screen.cpp" line="+57"/>
+        <source>Connect to a device</source>
+        <translation>Mit einem Gerät verbinden</translation>
+    </message>
+    <message>
+        <location line="+43"/>
         <source>Select Vesk Scope device</source>
         <translation>Vesk-Scope-Gerät auswählen</translation>
     </message>
@@ -552,17 +557,22 @@
     </message>
     <message>
         <location line="+3"/>
-        <location line="+89"/>
+        <location line="+90"/>
         <source>Scanning for devices...</source>
         <translation>Suche nach Geräten …</translation>
     </message>
     <message>
-        <location line="-67"/>
+        <location line="-68"/>
         <source>Manual Connection</source>
         <translation>Manuelle Verbindung</translation>
     </message>
     <message>
         <location line="+2"/>
+        <source>Device address</source>
+        <translation>Geräteadresse</translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <source>Enter IP Address</source>
         <translation>IP-Adresse eingeben</translation>
     </message>
@@ -693,6 +703,16 @@
         <source>Record every reading of this view to a CSV file</source>
         <translation>Jeden Messwert dieser Ansicht in eine CSV-Datei schreiben</translation>
     </message>
+    <message>
+        <location line="+1"/>
+        <source>Stop recording</source>
+        <translation>Aufzeichnung beenden</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Record readings</source>
+        <translation>Messwerte aufzeichnen</translation>
+    </message>
 </context>
 <context>
     <name>vesk::DeviceEntry</name>
@@ -710,17 +730,18 @@
 <context>
     <name>vesk::GestureHelpDialog</name>
     <message>
-        <location filename="../src/app/settings/ui/gesture_help_dialog.cpp" line="+101"/>
+        <location filename="../src/app/settings/ui/gesture_help_dialog.cpp" line="+108"/>
         <source>Unknown</source>
         <translation>Unbekannt</translation>
     </message>
     <message>
         <location line="+11"/>
+        <location line="+11"/>
         <source>Help</source>
         <translation>Hilfe</translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+8"/>
         <source>Controls</source>
         <translation>Bedienung</translation>
     </message>
@@ -950,7 +971,12 @@
         <translation>Keine Geräteinformationen verfügbar</translation>
     </message>
     <message>
-        <location line="+30"/>
+        <location line="+24"/>
+        <source>Maker&apos;s web site</source>
+        <translation>Website des Herstellers</translation>
+    </message>
+    <message>
+        <location line="+8"/>
         <source>Version: %1</source>
         <translation>Version: %1</translation>
     </message>
@@ -988,7 +1014,7 @@
 <context>
     <name>vesk::MiniScope</name>
     <message>
-        <location filename="../src/app/piano/ui/piano_screen.cpp" line="+237"/>
+        <location filename="../src/app/piano/ui/piano_screen.cpp" line="+313"/>
         <source>%1 (trig CH%2)</source>
         <translation>%1 (Trigger CH%2)</translation>
     </message>
@@ -996,7 +1022,12 @@
 <context>
     <name>vesk::MultimeterGraphScreen</name>
     <message>
-        <location filename="../src/app/multimeter/ui/multimeter_graph_screen.cpp" line="+81"/>
+        <location filename="../src/app/multimeter/ui/multimeter_graph_screen.cpp" line="+73"/>
+        <source>DC voltage trend graph</source>
+        <translation>Verlaufsdiagramm der Gleichspannung</translation>
+    </message>
+    <message>
+        <location line="+13"/>
         <source>DC Voltage Trend</source>
         <translation>Verlauf der Gleichspannung</translation>
     </message>
@@ -1025,12 +1056,27 @@
 <context>
     <name>vesk::MultimeterScreen</name>
     <message>
-        <location filename="../src/app/multimeter/ui/multimeter_screen.cpp" line="+80"/>
+        <location filename="../src/app/multimeter/ui/multimeter_screen.cpp" line="+67"/>
+        <source>Multimeter readings</source>
+        <translation>Multimeter-Messwerte</translation>
+    </message>
+    <message>
+        <location line="+16"/>
         <source>Multimeter</source>
         <translation>Multimeter</translation>
     </message>
     <message>
-        <location line="+30"/>
+        <location line="+29"/>
+        <source>CH%1 larger range</source>
+        <translation>CH%1 größerer Messbereich</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>CH%1 smaller range</source>
+        <translation>CH%1 kleinerer Messbereich</translation>
+    </message>
+    <message>
+        <location line="+5"/>
         <source>CH1 Voltage</source>
         <translation>Spannung CH1</translation>
     </message>
@@ -1055,7 +1101,7 @@
         <translation>Kalibrieren</translation>
     </message>
     <message>
-        <location line="+28"/>
+        <location line="+31"/>
         <source>Paused</source>
         <translation>Angehalten</translation>
     </message>
@@ -1071,37 +1117,75 @@
     </message>
 </context>
 <context>
+    <name>vesk::PianoKeyboard</name>
+    <message>
+        <location filename="../src/app/piano/ui/piano_screen.cpp" line="-217"/>
+        <source>sounding</source>
+        <translation>klingt</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Piano keys</source>
+        <translation>Klaviertasten</translation>
+    </message>
+</context>
+<context>
     <name>vesk::PianoScreen</name>
     <message>
-        <location filename="../src/app/piano/ui/piano_screen.cpp" line="+35"/>
+        <location line="+240"/>
         <source>Import a song file</source>
         <translation>Lieddatei importieren</translation>
     </message>
     <message>
-        <location line="+61"/>
+        <location line="+63"/>
         <source>Piano Mode</source>
         <translation>Klaviermodus</translation>
     </message>
     <message>
         <location line="+5"/>
-        <location line="+126"/>
+        <location line="+130"/>
         <source>Show scope preview</source>
         <translation>Oszilloskop-Vorschau einblenden</translation>
     </message>
     <message>
-        <location line="-123"/>
+        <location line="-127"/>
         <source>Import song file (.vesksong)</source>
         <translation>Lieddatei importieren (.vesksong)</translation>
     </message>
     <message>
-        <location line="+68"/>
+        <location line="+18"/>
+        <source>Playback speed</source>
+        <translation>Wiedergabetempo</translation>
+    </message>
+    <message>
+        <location line="+51"/>
         <source>Imported</source>
         <translation>Importiert</translation>
     </message>
     <message>
-        <location line="+54"/>
+        <location line="+43"/>
+        <source>playing</source>
+        <translation>spielt</translation>
+    </message>
+    <message>
+        <location line="+14"/>
         <source>Hide scope preview</source>
         <translation>Oszilloskop-Vorschau ausblenden</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Scope preview</source>
+        <translation>Oszilloskop-Vorschau</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>shown</source>
+        <translation>eingeblendet</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>hidden</source>
+        <translation>ausgeblendet</translation>
     </message>
 </context>
 <context>
@@ -1258,7 +1342,12 @@
 <context>
     <name>vesk::ScaleReadout</name>
     <message>
-        <location filename="../src/app/scope/ui/scale_readout.cpp" line="+32"/>
+        <location filename="../src/app/scope/ui/scale_readout.cpp" line="+26"/>
+        <source>Scale</source>
+        <translation>Skala</translation>
+    </message>
+    <message>
+        <location line="+8"/>
         <source>%1/div</source>
         <translation>%1/div</translation>
     </message>
@@ -1278,7 +1367,12 @@
         <translation>Math.: %1</translation>
     </message>
     <message>
-        <location line="+25"/>
+        <location line="+16"/>
+        <source>clipping</source>
+        <translation>übersteuert</translation>
+    </message>
+    <message>
+        <location line="+15"/>
         <location line="+24"/>
         <location line="+7"/>
         <source>CLIPPING</source>
@@ -1288,7 +1382,12 @@
 <context>
     <name>vesk::ScopeChart</name>
     <message>
-        <location filename="../src/app/scope/ui/scope_chart.cpp" line="+704"/>
+        <location filename="../src/app/scope/ui/scope_chart.cpp" line="+106"/>
+        <source>Oscilloscope chart</source>
+        <translation>Oszilloskop-Anzeige</translation>
+    </message>
+    <message>
+        <location line="+607"/>
         <source>No data from the device for %1 s</source>
         <translation>Seit %1 s keine Daten vom Gerät</translation>
     </message>
@@ -1352,11 +1451,12 @@
     </message>
     <message>
         <location line="+1"/>
+        <location line="+15"/>
         <source>Math trace</source>
         <translation>Mathematik-Kurve</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="-14"/>
         <source>XY (%1) / spectrum (%2); hold for the piano</source>
         <translation>XY (%1) / Spektrum (%2); halten für das Klavier</translation>
     </message>
@@ -1369,6 +1469,198 @@
         <location line="+1"/>
         <source>Help and device information (%1); hold for the user manual</source>
         <translation>Hilfe und Geräteinformationen (%1); halten für das Benutzerhandbuch</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Show or hide buttons</source>
+        <translation>Schaltflächen ein- oder ausblenden</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Trigger source</source>
+        <translation>Triggerquelle</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Trigger edge</source>
+        <translation>Triggerflanke</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Trigger gesture mode</source>
+        <translation>Gestenmodus Trigger</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Offset gesture mode</source>
+        <translation>Gestenmodus Offset</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Scale gesture mode</source>
+        <translation>Gestenmodus Skalierung</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Channels shown</source>
+        <translation>Angezeigte Kanäle</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Run / stop</source>
+        <translation>Start / Stopp</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Multimeter</source>
+        <translation>Multimeter</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Measurement cursors</source>
+        <translation>Messcursor</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>XY and spectrum</source>
+        <translation>XY und Spektrum</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Signal generator</source>
+        <translation>Signalgenerator</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <location line="+135"/>
+        <location line="+26"/>
+        <source>shown</source>
+        <translation>eingeblendet</translation>
+    </message>
+    <message>
+        <location line="-26"/>
+        <location line="+26"/>
+        <source>hidden</source>
+        <translation>ausgeblendet</translation>
+    </message>
+    <message>
+        <location line="-25"/>
+        <source>CH1</source>
+        <translation>CH1</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>CH2</source>
+        <translation>CH2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>rising</source>
+        <translation>steigend</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>falling</source>
+        <translation>fallend</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+1"/>
+        <location line="+1"/>
+        <source>selected</source>
+        <translation>ausgewählt</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>CH1 only</source>
+        <translation>nur CH1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>CH2 only</source>
+        <translation>nur CH2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>CH1 and CH2</source>
+        <translation>CH1 und CH2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>running</source>
+        <translation>läuft</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>single shot</source>
+        <translation>Einzelerfassung</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>paused</source>
+        <translation>angehalten</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+3"/>
+        <location line="+4"/>
+        <location line="+6"/>
+        <source>off</source>
+        <translation>aus</translation>
+    </message>
+    <message>
+        <location line="-12"/>
+        <source>trend</source>
+        <translation>Verlauf</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>readings</source>
+        <translation>Messwerte</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>on CH1</source>
+        <translation>an CH1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>on CH2</source>
+        <translation>an CH2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>on the math trace</source>
+        <translation>an der Mathematik-Kurve</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>CH2 - CH1</source>
+        <translation>CH2 - CH1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>CH1 - CH2</source>
+        <translation>CH1 - CH2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>CH1 x CH2</source>
+        <translation>CH1 x CH2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>XY</source>
+        <translation>XY</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>spectrum</source>
+        <translation>Spektrum</translation>
     </message>
 </context>
 <context>
@@ -1523,7 +1815,7 @@
         <translation>Durchgangsprüfung mit Piepton (&lt; %1 Ω)</translation>
     </message>
     <message>
-        <location line="+30"/>
+        <location line="+31"/>
         <source>Done</source>
         <translation>Fertig</translation>
     </message>
@@ -1561,7 +1853,27 @@
         <translation>Arbiträre Signalformen: Klicken spielt einen Speicherplatz ab, Halten bearbeitet ihn</translation>
     </message>
     <message>
-        <location line="+84"/>
+        <location line="+82"/>
+        <source>Lower %1</source>
+        <translation>%1 verringern</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Raise %1</source>
+        <translation>%1 erhöhen</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1 step</source>
+        <translation>Schrittweite %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 slider</source>
+        <translation>Schieberegler %1</translation>
+    </message>
+    <message>
+        <location line="+7"/>
         <source>Frequency:</source>
         <translation>Frequenz:</translation>
     </message>

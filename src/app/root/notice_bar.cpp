@@ -1,6 +1,7 @@
 #include "root/notice_bar.h"
 
 #include "common/clock.h"
+#include "common/ui/accessibility.h"
 
 #include <algorithm>
 
@@ -12,6 +13,7 @@ NoticeBar::NoticeBar(QWidget* parent)
     setWordWrap(true);
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    a11y::markAlert(this);
     setStyleSheet(QStringLiteral("QLabel#noticeBar { background: #323232; color: #FFFFFF;"
                                  " border-radius: 4px; padding: 12px 16px; font-size: 14px; }"));
     hideTimer_->setSingleShot(true);
@@ -26,6 +28,7 @@ void NoticeBar::showNotice(const QString& text) {
     reposition();
     show();
     raise();
+    a11y::announce(this); // read out at once, wherever the reader's focus is
     hideTimer_->start(displayMs);
 }
 

@@ -1,5 +1,6 @@
 #include "root/velk_scope_app.h"
 
+#include "common/ui/style_kit.h"
 #include "connection/connection_screen_state.h"
 #include "connection/device_memory.h"
 #include "connection/ui/connection_screen.h"
@@ -77,6 +78,7 @@ VelkScopeApp::VelkScopeApp(QWidget* parent)
     QPalette p = palette();
     p.setColor(QPalette::Window, AppColors::backgroundColor());
     setPalette(p);
+    style::installKeyboardSupport();
     navigator_->replace(ConnectionRoute{});
 }
 

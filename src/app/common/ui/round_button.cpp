@@ -11,7 +11,9 @@ namespace vesk {
 RoundButton::RoundButton(QWidget* parent) : QAbstractButton(parent) {
     setFixedSize(diameter_, diameter_);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab, not taken by a click: the screens' keys keep working after a click.
+    setFocusPolicy(Qt::TabFocus);
+    setProperty("roundFocusRing", true);
     connect(new LongPress(this), &LongPress::longPressed, this, &RoundButton::longPressed);
 }
 
@@ -22,7 +24,6 @@ void RoundButton::setIconName(const QString& ligature) {
         return; // the bar sets every button on every frame; repaint only what changed
     iconName_ = ligature;
     label_.clear();
-    setAccessibleName(ligature);
     update();
 }
 
@@ -31,7 +32,6 @@ void RoundButton::setLabel(const QString& label) {
         return;
     label_ = label;
     iconName_.clear();
-    setAccessibleName(label);
     update();
 }
 

@@ -17,6 +17,8 @@ public:
     ~RoundButton() override;
 
     // Either an icon (a Material ligature name) or a label is shown; setting one clears the other.
+    // Neither names the button for a screen reader: the owner sets an accessible name that says
+    // what the button does.
     void setIconName(const QString& ligature);
     void setLabel(const QString& label);
     void setFill(const QColor& fill);

@@ -78,6 +78,15 @@ void paintTitleAction(QToolButton* action, const QColor& color);
 QFrame* rule(Qt::Orientation orientation, const QColor& color);
 // A scroll area that shows its content on the window's ground, with a thin scroll bar.
 void transparentScrollArea(QScrollArea* area, Qt::Orientation bar);
+// Keyboard use across the program, installed once on the application: a ring drawn around the
+// control that has the keyboard focus (two tones, so that it shows on any ground and on any fill,
+// left away when the focus came from a click), and Enter/Return pressing the focused button, as
+// Space does. Space is left to the screens' own keys where they bind it (run/stop).
+void installKeyboardSupport();
+// The ring's two tones.
+QColor focusRingOuter();
+QColor focusRingInner();
+
 // A dark pop-up menu whose items are written in a colour (items of a given height when not 0).
 void darkMenu(QMenu* menu, const QColor& text, const QColor& ground = QColor(0x22, 0x22, 0x22),
               int itemHeight = 0);

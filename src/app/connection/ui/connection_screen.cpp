@@ -1,5 +1,7 @@
 #include "connection/ui/connection_screen.h"
 
+#include "common/ui/accessibility.h"
+
 #include "common/ui/busy_indicator.h"
 #include "common/ui/icon_font.h"
 #include "common/ui/style_kit.h"
@@ -51,6 +53,8 @@ ConnectionScreen::ConnectionScreen(const ScreenContext& context, QWidget* parent
     auto* scene = new QGraphicsScene(view_);
     view_->setScene(scene);
     panel_ = buildPanel();
+    // Before the proxy shows it: a screen reader may ask for the panel as soon as it shows.
+    a11y::hostPanel(view_, panel_, tr("Connect to a device"));
     proxy_ = scene->addWidget(panel_);
     view_->viewport()->installEventFilter(this);
 
@@ -140,6 +144,7 @@ QWidget* ConnectionScreen::buildPanel() {
     right->setSpacing(12);
     right->addWidget(textLabel(tr("Manual Connection"), 15, true, white));
     address_ = new QLineEdit(state_->addressText());
+    address_->setAccessibleName(tr("Device address"));
     address_->setPlaceholderText(tr("Enter IP Address"));
     // An address is at most a host name and a port; a huge paste would only slow the field down.
     address_->setMaxLength(300);

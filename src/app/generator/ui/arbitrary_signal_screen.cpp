@@ -260,7 +260,8 @@ ArbitrarySignalScreen::ArbitrarySignalScreen(const ScreenContext& context,
     bindKey(QKeySequence::Undo, [this] { state_->undo(); });
     bindKey(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { state_->save(); });
     bindKey(QKeySequence(Qt::Key_Escape), [this] { state_->requestBack(); });
-    setFocusPolicy(Qt::StrongFocus);
+    // A click on the screen's ground keeps its keys working; Tab passes it by for its controls.
+    setFocusPolicy(Qt::ClickFocus);
 
     refreshControls();
     state_->loadFromDevice();

@@ -170,6 +170,15 @@ QWidget* SignalGeneratorPanel::buildValueRow(const ValueRow& row) {
     *row.fieldOut = field;
     *row.stepsOut = steps;
     *row.sliderOut = slider;
+    // Each part of the row is read with what it sets: the caption without its colon.
+    QString what = row.label;
+    if (what.endsWith(QLatin1Char(':')))
+        what.chop(1);
+    minus->setAccessibleName(tr("Lower %1").arg(what));
+    plus->setAccessibleName(tr("Raise %1").arg(what));
+    field->setAccessibleName(what);
+    steps->setAccessibleName(tr("%1 step").arg(what));
+    slider->setAccessibleName(tr("%1 slider").arg(what));
     return w;
 }
 

@@ -60,6 +60,7 @@ void DcViews::refreshRecording() {
                         QColor(0x42, 0x42, 0x48), 14);
     record_->setToolTip(r.active ? tr("Stop recording; the rows written stay in the file")
                                  : tr("Record every reading of this view to a CSV file"));
+    record_->setAccessibleName(r.active ? tr("Stop recording") : tr("Record readings"));
     placeBar();
 }
 

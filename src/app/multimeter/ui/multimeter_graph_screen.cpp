@@ -68,6 +68,11 @@ MultimeterGraphScreen::MultimeterGraphScreen(QWidget* parent)
       chart_(new QChart()), ch1_(new QLineSeries()), ch2_(new QLineSeries()),
       xAxis_(new QValueAxis()), yAxis_(new QValueAxis()), waiting_(nullptr) {
     panel_->setParent(this);
+    // The graph is looked at, not used: the keyboard passes it by. Its last readings are read
+    // from the multimeter view.
+    view_->setAccessibleName(tr("DC voltage trend graph"));
+    view_->setFocusPolicy(Qt::NoFocus);
+    view_->viewport()->setFocusPolicy(Qt::NoFocus);
     auto* shadow = new QGraphicsDropShadowEffect(panel_);
     shadow->setBlurRadius(24);
     shadow->setOffset(0, 6);

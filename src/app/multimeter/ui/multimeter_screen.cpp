@@ -1,5 +1,6 @@
 #include "multimeter/ui/multimeter_screen.h"
 
+#include "common/ui/accessibility.h"
 #include "common/ui/card_panel.h"
 #include "common/ui/icon_font.h"
 #include "common/ui/round_button.h"
@@ -62,6 +63,8 @@ MultimeterScreen::MultimeterScreen(QWidget* parent)
     auto* scene = new QGraphicsScene(view_);
     view_->setScene(scene);
     panel_ = buildPanel();
+    // Before the proxy shows it: a screen reader may ask for the panel as soon as it shows.
+    a11y::hostPanel(view_, panel_, tr("Multimeter readings"));
     proxy_ = scene->addWidget(panel_);
     auto* shadow = new QGraphicsDropShadowEffect();
     shadow->setBlurRadius(24);
@@ -91,6 +94,7 @@ QWidget* MultimeterScreen::buildPanel() {
         values_[index]->setFont(monospaced(26));
         values_[index]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         row->addWidget(values_[index]);
+        a11y::markReading(values_[index], label);
         units_[index] = style::label({}, {14, false, labelGrey});
         units_[index]->setMinimumWidth(30);
         row->addWidget(units_[index]);
@@ -103,8 +107,12 @@ QWidget* MultimeterScreen::buildPanel() {
         auto* arrows = new QHBoxLayout(w);
         arrows->setContentsMargins(0, 0, 0, 0);
         arrows->setSpacing(4);
-        arrows->addWidget(arrowButton(QStringLiteral("arrow_upward"), up, this));
-        arrows->addWidget(arrowButton(QStringLiteral("arrow_downward"), down, this));
+        auto* larger = arrowButton(QStringLiteral("arrow_upward"), up, this);
+        auto* smaller = arrowButton(QStringLiteral("arrow_downward"), down, this);
+        larger->setAccessibleName(tr("CH%1 larger range").arg(channel));
+        smaller->setAccessibleName(tr("CH%1 smaller range").arg(channel));
+        arrows->addWidget(larger);
+        arrows->addWidget(smaller);
         return w;
     };
     readingRow(0, tr("CH1 Voltage"), controls(1));
@@ -141,6 +149,9 @@ void MultimeterScreen::setInputs(MultimeterInputs inputs) {
         QPalette p = values_[i]->palette();
         p.setColor(QPalette::WindowText, colours[i]);
         values_[i]->setPalette(p);
+        a11y::setReading(values_[i], in_.hasReading
+                                         ? readings[i].text + QLatin1Char(' ') + readings[i].unit
+                                         : QString());
     }
     silence_->setVisible(in_.silenceSeconds.has_value() || in_.paused);
     if (in_.paused)

@@ -1,5 +1,6 @@
 #include "piano/ui/piano_screen.h"
 
+#include "common/ui/accessibility.h"
 #include "common/ui/busy_indicator.h"
 #include "common/ui/icon_font.h"
 #include "common/ui/long_press.h"
@@ -9,6 +10,7 @@
 #include "signal/display_geometry.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMouseEvent>
@@ -20,6 +22,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QTouchEvent>
 #include <QVBoxLayout>
@@ -34,6 +37,9 @@ namespace vesk {
 namespace {
 
 constexpr int mousePointer = -1;
+constexpr int keyboardPointer = -2; // Space or Enter on the focused keyboard
+// How long a key pressed by a screen reader's action sounds.
+constexpr int accessiblePressMs = 400;
 constexpr int cardMinWidth = 170;
 constexpr int cardMaxWidth = 300;
 constexpr int cardHeight = 64;
@@ -77,6 +83,68 @@ PianoKeyboard::PianoKeyboard(PianoScreenState& state, QWidget* parent)
     setFixedSize(KeyboardGeometry::width + 1, KeyboardGeometry::whiteHeight + 4);
     setAttribute(Qt::WA_AcceptTouchEvents);
     connect(&state_, &PianoScreenState::changed, this, qOverload<>(&QWidget::update));
+    // Left and Right start from middle C.
+    const auto& keys = pianoKeyboard();
+    const auto middleC =
+        std::find_if(keys.begin(), keys.end(), [](const PianoNote& n) { return n.name == "C4"; });
+    keyboardKey_ = middleC == keys.end() ? 0 : static_cast<int>(middleC - keys.begin());
+    // Each key is read by its note name and plays its note for a moment when pressed.
+    a11y::paintParts(this, {[this] {
+                                std::vector<a11y::PaintedPart> parts;
+                                for (const PianoNote& key : pianoKeyboard())
+                                    parts.push_back({key.name, state_.isSounding(key.name)
+                                                                   ? tr("sounding")
+                                                                   : QString()});
+                                return parts;
+                            },
+                            [this](int index) { return keyRect(index); },
+                            [this](int index) {
+                                const PianoNote note = pianoKeyboard()[index];
+                                state_.onKeyDown(note);
+                                QTimer::singleShot(accessiblePressMs, this,
+                                                   [this, note] { state_.onKeyUp(note); });
+                            }});
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(tr("Piano keys"));
+}
+
+void PianoKeyboard::keyPressEvent(QKeyEvent* event) {
+    const int count = static_cast<int>(pianoKeyboard().size());
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        keyboardKey_ =
+            std::clamp(keyboardKey_ + (event->key() == Qt::Key_Left ? -1 : 1), 0, count - 1);
+        if (auto* area = qobject_cast<QScrollArea*>(parentWidget() ? parentWidget()->parentWidget()
+                                                                   : nullptr))
+            area->ensureVisible(keyRect(keyboardKey_).center().x(), 0,
+                                KeyboardGeometry::whiteWidth * 2, 0);
+        update();
+        break;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!event->isAutoRepeat() && !pressed_.contains(keyboardPointer)) {
+            pressed_.insert(keyboardPointer, keyboardKey_);
+            state_.onKeyDown(pianoKeyboard()[keyboardKey_]);
+        }
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void PianoKeyboard::keyReleaseEvent(QKeyEvent* event) {
+    const bool holdKey = event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+                         event->key() == Qt::Key_Enter;
+    if (holdKey && !event->isAutoRepeat()) {
+        release(keyboardPointer);
+        event->accept();
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
 }
 
 QRect PianoKeyboard::keyRect(int index) const {
@@ -142,6 +210,14 @@ void PianoKeyboard::paintEvent(QPaintEvent*) {
             painter.setPen(key.isBlack || sounding ? Qt::white : QColor(0x42, 0x42, 0x42));
             painter.drawText(r.adjusted(0, 0, 0, -8), Qt::AlignHCenter | Qt::AlignBottom, key.name);
         }
+    }
+    if (hasFocus()) { // the key that Space plays, in the focus ring's tones
+        const QRectF r = QRectF(keyRect(keyboardKey_)).adjusted(2, 2, -2, -2);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(style::focusRingOuter(), 3));
+        painter.drawRoundedRect(r, 4, 4);
+        painter.setPen(QPen(style::focusRingInner(), 1.5));
+        painter.drawRoundedRect(r.adjusted(2.5, 2.5, -2.5, -2.5), 3, 3);
     }
 }
 
@@ -308,13 +384,15 @@ PianoScreen::PianoScreen(const ScreenContext& context, PianoRoute inputs, QWidge
         "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: none; }"));
     keys->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     keys->setAlignment(Qt::AlignCenter);
+    keys->setFocusPolicy(Qt::NoFocus); // the keys themselves take the focus
     keyboard_ = new PianoKeyboard(*state_);
     keys->setWidget(keyboard_);
     column->addWidget(keys, 1);
 
     connect(state_, &PianoScreenState::changed, this, &PianoScreen::refresh);
     bindKey(QKeySequence(Qt::Key_Escape), [this] { this->context().navigator.back(); });
-    setFocusPolicy(Qt::StrongFocus);
+    // A click on the screen's ground keeps its keys working; Tab passes it by for its controls.
+    setFocusPolicy(Qt::ClickFocus);
 
     refresh();
     state_->start();
@@ -356,6 +434,7 @@ QWidget* PianoScreen::buildSpeedRow() {
     speedText_->setMinimumWidth(48);
     row->addWidget(speedText_);
     speedSlider_ = new QSlider(Qt::Horizontal);
+    speedSlider_->setAccessibleName(tr("Playback speed"));
     // Thousandths of the factor: the slider has no steps worth seeing.
     speedSlider_->setRange(500, 2000);
     speedSlider_->setStyleSheet(
@@ -420,6 +499,8 @@ void PianoScreen::rebuildSongCards() {
                            cardHeight);
         for (QLabel* label : card->findChildren<QLabel*>())
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        card->setAccessibleName(second.isEmpty() ? song.title
+                                                 : song.title + QStringLiteral(", ") + second);
         connect(card, &QPushButton::clicked, this, [this, song] { state_->toggleSong(song); });
         if (!song.isBuiltIn) {
             auto* hold = new LongPress(card);
@@ -447,6 +528,7 @@ void PianoScreen::refresh() {
         if (cards_[i]->property("playing") == QVariant(playing))
             continue;
         cards_[i]->setProperty("playing", playing);
+        cards_[i]->setAccessibleDescription(playing ? tr("playing") : QString());
         cards_[i]->setStyleSheet(
             QStringLiteral("QPushButton { background: %1; border: none; border-radius: 10px; }")
                 .arg(playing ? accent.name() : QStringLiteral("#333333")));
@@ -462,6 +544,8 @@ void PianoScreen::refresh() {
         preview_->setVisible(s.showsPreview());
         previewButton_->setToolTip(s.showsPreview() ? tr("Hide scope preview")
                                                     : tr("Show scope preview"));
+        previewButton_->setAccessibleName(tr("Scope preview"));
+        previewButton_->setAccessibleDescription(s.showsPreview() ? tr("shown") : tr("hidden"));
         previewButton_->setIcon(
             QIcon(IconFont::pixmap(s.showsPreview() ? QStringLiteral("insert_chart")
                                                     : QStringLiteral("insert_chart_outlined"),

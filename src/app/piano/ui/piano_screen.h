@@ -33,6 +33,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;
+    // Left and Right choose a key, Space or Enter holds it while pressed.
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     void press(int pointer, QPointF point);
@@ -41,6 +44,7 @@ private:
 
     PianoScreenState& state_;
     QHash<int, int> pressed_; // pointer id -> key index
+    int keyboardKey_ = 0;     // the key Left and Right moved to
 };
 
 // The small live scope: the preview samples of the shown channels on 7 divisions, no grid.
@@ -79,8 +83,8 @@ private:
     QHBoxLayout* cardsRow_ = nullptr;
     std::vector<QPushButton*> cards_;
     std::vector<Song> cardSongs_;
-    int cardsSerial_ = -1;               // the library reading the cards show
-    std::optional<bool> shownPreview_;   // what the preview's widgets were last set to
+    int cardsSerial_ = -1;             // the library reading the cards show
+    std::optional<bool> shownPreview_; // what the preview's widgets were last set to
     QWidget* previewDivider_ = nullptr;
     MiniScope* preview_ = nullptr;
     QLabel* speedText_ = nullptr;

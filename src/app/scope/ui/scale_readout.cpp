@@ -1,5 +1,6 @@
 #include "scope/ui/scale_readout.h"
 
+#include "common/ui/accessibility.h"
 #include "common/ui/icon_font.h"
 #include "scope/measurements.h"
 
@@ -22,6 +23,7 @@ QFont readoutFont(const QFont& base, bool bold) {
 
 ScaleReadout::ScaleReadout(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    a11y::markReading(this, tr("Scale"));
 }
 
 void ScaleReadout::setInputs(const ScopeState& s, const ChartStyle& style) {
@@ -50,6 +52,12 @@ void ScaleReadout::setInputs(const ScopeState& s, const ChartStyle& style) {
         return;
     lines_ = std::move(lines);
     clipping_ = s.clipping;
+    QStringList spoken;
+    for (const Line& l : lines_)
+        spoken << l.text;
+    if (clipping_)
+        spoken << tr("clipping");
+    a11y::setReading(this, spoken.join(QStringLiteral(", ")));
     resize(sizeHint());
     updateGeometry();
     update();

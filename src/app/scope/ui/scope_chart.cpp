@@ -1,5 +1,7 @@
 #include "scope/ui/scope_chart.h"
 
+#include "common/ui/accessibility.h"
+
 #include "scope/curve_raster.h"
 #include "scope/measurements.h"
 #include "scope/scope_display.h"
@@ -99,6 +101,9 @@ QColor mutedColor(const QColor& color, const QColor& ground) {
 ScopeChart::ScopeChart(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_TransparentForMouseEvents); // gestures belong to the screen
+    // The traces are for the eye; a screen reader reads the chart's banner when the device is
+    // quiet, as its text.
+    a11y::markReading(this, tr("Oscilloscope chart"));
 }
 
 void ScopeChart::setState(const ScopeState* state) {
@@ -180,6 +185,10 @@ void ScopeChart::frameChanged() {
     } else {
         update();
     }
+    if (noData || lastNoData_)
+        a11y::setReading(this, noDataText());
+    if (noData && !lastNoData_)
+        a11y::announce(this);
     lastRows_ = rows;
     lastLineVisible_ = lineVisible;
     lastNoData_ = noData;

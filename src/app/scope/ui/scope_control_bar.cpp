@@ -72,6 +72,21 @@ ScopeControlBar::ScopeControlBar(QWidget* parent)
     tip(ControlButton::info, tr("Help and device information (%1); hold for the user manual")
                                  .arg(key(ScopeAction::help)));
 
+    // What a screen reader calls each button, in the bar's order; the state it shows goes in the
+    // description (setInputs).
+    static const char* const names[controlButtonCount] = {
+        QT_TR_NOOP("Show or hide buttons"), QT_TR_NOOP("Trigger source"),
+        QT_TR_NOOP("Trigger edge"),         QT_TR_NOOP("Trigger gesture mode"),
+        QT_TR_NOOP("Offset gesture mode"),  QT_TR_NOOP("Scale gesture mode"),
+        QT_TR_NOOP("Channels shown"),       QT_TR_NOOP("Run / stop"),
+        QT_TR_NOOP("Multimeter"),           QT_TR_NOOP("Measurement cursors"),
+        QT_TR_NOOP("Math trace"),           QT_TR_NOOP("XY and spectrum"),
+        QT_TR_NOOP("Signal generator"),     QT_TR_NOOP("Information")};
+    for (int i = 0; i < controlButtonCount; ++i)
+        buttons_[static_cast<std::size_t>(i)]->setAccessibleName(tr(names[i]));
+    // The first button sits outside the row that collapses; it is read first as it is shown first.
+    button(ControlButton::expand)->lower();
+
     // Each button says what it asks for; the ones that toggle a value read the current inputs.
     const auto clicked = [this](ControlButton b, void (ScopeControlBar::*signal)()) {
         connect(button(b), &QAbstractButton::clicked, this, signal);
@@ -190,7 +205,44 @@ void ScopeControlBar::setInputs(const ControlBarInputs& in) {
     for (RoundButton* b : buttons_)
         if (b != button(ControlButton::expand))
             b->setEnabled(i.isExpanded);
+    describeState();
     relayout(laidOutExpanded_ != i.isExpanded);
+}
+
+void ScopeControlBar::describeState() {
+    const ControlBarInputs& i = inputs_;
+    const auto describe = [this](ControlButton b, const QString& state) {
+        if (button(b)->accessibleDescription() != state)
+            button(b)->setAccessibleDescription(state); // announced as a description change
+    };
+    const auto active = [](const QColor& fill) { return fill != grey; };
+    describe(ControlButton::expand, i.isExpanded ? tr("shown") : tr("hidden"));
+    describe(ControlButton::triggerSource, i.triggerChannel == 1 ? tr("CH1") : tr("CH2"));
+    describe(ControlButton::triggerEdge, i.isRisingEdge ? tr("rising") : tr("falling"));
+    describe(ControlButton::triggerMode, active(i.triggerModeColor) ? tr("selected") : QString());
+    describe(ControlButton::offsetMode, active(i.offsetModeColor) ? tr("selected") : QString());
+    describe(ControlButton::scaleMode, active(i.scaleModeColor) ? tr("selected") : QString());
+    describe(ControlButton::channels, i.channelSelection == 1   ? tr("CH1 only")
+                                      : i.channelSelection == 2 ? tr("CH2 only")
+                                                                : tr("CH1 and CH2"));
+    describe(ControlButton::run, i.fetchMode == FetchMode::play     ? tr("running")
+                                 : i.fetchMode == FetchMode::single ? tr("single shot")
+                                                                    : tr("paused"));
+    describe(ControlButton::multimeter, i.multimeterMode == chartView   ? tr("off")
+                                        : i.multimeterMode == trendView ? tr("trend")
+                                                                        : tr("readings"));
+    describe(ControlButton::measure, i.measureMode == 0   ? tr("off")
+                                     : i.measureMode == 1 ? tr("on CH1")
+                                     : i.measureMode == 2 ? tr("on CH2")
+                                                          : tr("on the math trace"));
+    describe(ControlButton::math, i.mathMode == 0   ? tr("off")
+                                  : i.mathMode == 1 ? tr("CH2 - CH1")
+                                  : i.mathMode == 2 ? tr("CH1 - CH2")
+                                                    : tr("CH1 x CH2"));
+    describe(ControlButton::advanced, i.advancedMode == AdvancedMode::xy    ? tr("XY")
+                                      : i.advancedMode == AdvancedMode::fft ? tr("spectrum")
+                                                                            : tr("off"));
+    describe(ControlButton::generator, i.isGeneratorVisible ? tr("shown") : tr("hidden"));
 }
 
 void ScopeControlBar::relayout(bool animate) {

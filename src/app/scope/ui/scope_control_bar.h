@@ -88,6 +88,8 @@ signals:
 
 private:
     void relayout(bool animate);
+    // The state each button shows, in words, for a screen reader.
+    void describeState();
 
     ControlBarInputs inputs_;
     bool shown_ = false; // inputs_ are on the buttons

@@ -47,6 +47,7 @@ ScopeScreen::ScopeScreen(const ScreenContext& context, ScopeScreenState* state,
     generatorStrip_->setWidgetResizable(true);
     generatorStrip_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     generatorStrip_->hide();
+    generatorStrip_->setFocusPolicy(Qt::NoFocus); // Tab goes to the generator's controls
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, AppColors::backgroundColor());

@@ -1,5 +1,7 @@
 #include "settings/ui/gesture_help_dialog.h"
 
+#include "common/ui/accessibility.h"
+
 #include "common/json_text.h"
 #include "common/maker_links.h"
 #include "common/ui/icon_font.h"
@@ -48,6 +50,7 @@ RoundButton* mockButton(const QColor& fill, const QString& icon, const QString& 
         b->setLabel(text);
     b->setAttribute(Qt::WA_TransparentForMouseEvents);
     b->setFocusPolicy(Qt::NoFocus);
+    a11y::markPicture(b); // read as a picture, named by the text beside it
     return b;
 }
 
@@ -56,8 +59,10 @@ QWidget* sectionHeader(const QString& title, RoundButton* mock) {
     auto* row = new QHBoxLayout(w);
     row->setContentsMargins(0, 8, 0, 4);
     row->setSpacing(10);
-    if (mock)
+    if (mock) {
+        mock->setAccessibleName(title);
         row->addWidget(mock);
+    }
     row->addWidget(style::label(title, {15, true, AppColors::ch1Color()}), 1);
     return w;
 }
@@ -67,6 +72,8 @@ QWidget* helpItem(QWidget* lead, const QString& title, const QString& explanatio
     auto* row = new QHBoxLayout(w);
     row->setContentsMargins(0, 2, 0, 2);
     row->setSpacing(12);
+    if (lead->accessibleName().isEmpty())
+        lead->setAccessibleName(title); // a picture is read by what it shows
     row->addWidget(lead, 0, Qt::AlignTop);
     auto* text = new QVBoxLayout();
     text->setSpacing(1);
@@ -120,6 +127,7 @@ GestureHelpDialog::GestureHelpDialog(DeviceInfoRoute inputs, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     tabs_->setDocumentMode(true);
+    tabs_->setAccessibleName(tr("Help"));
     tabs_->tabBar()->setExpanding(true);
     tabs_->setStyleSheet(QStringLiteral("QTabBar::tab { color: #9E9E9E; background: transparent;"
                                         " padding: 10px; border: none; font-weight: bold; }"
@@ -310,6 +318,8 @@ QWidget* GestureHelpDialog::buildDeviceInfoTab() {
     icon->setAutoRaise(true);
     icon->setCursor(Qt::PointingHandCursor);
     icon->setToolTip(MakerLinks::webSite().toString());
+    icon->setAccessibleName(tr("Maker's web site"));
+    icon->setAccessibleDescription(MakerLinks::webSite().toString());
     connect(icon, &QToolButton::clicked, this, [] { openWebPage(MakerLinks::webSite()); });
     column->addWidget(icon, 0, Qt::AlignHCenter);
     auto* name = style::label(QStringLiteral("Vesk Scope by Quorvel"), {15, true, Qt::white});

@@ -266,6 +266,7 @@ void SettingsDialog::refresh() {
     setChecked(haptic_, t.isContinuityHapticEnabled());
     beepLabel_->setText(
         tr("Continuity Beep (< %1 \u03A9)").arg(formatFixed(t.continuityBeepThreshold(), 1)));
+    beep_->setAccessibleName(beepLabel_->text()); // the switch is read with its row's text
     // A stored value outside a slider's range is shown as it is in the text; the slider stops at
     // its nearer end.
     for (SliderRow* row : {&threshold_, &pitch_, &volume_, &traceThickness_, &cursorThickness_}) {

@@ -1,0 +1,312 @@
+#include "common/ui/accessibility.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QGraphicsView>
+#include <QHash>
+#include <QLabel>
+#include <QPointer>
+
+namespace vesk::a11y {
+
+namespace {
+
+const char* const readingName = "veskReadingName";
+const char* const readingText = "veskReading";
+const char* const hostedPanel = "veskHostedPanel";
+const char* const hostView = "veskHostView";
+const char* const picture = "veskPicture";
+const char* const alert = "veskAlert";
+
+QHash<const QWidget*, PaintedParts>& paintedRegistry() {
+    static QHash<const QWidget*, PaintedParts> registry;
+    return registry;
+}
+
+// A live reading: its name is what it measures; its text and value are the reading.
+class ReadingAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit ReadingAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::StaticText) {}
+
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+    QString text(QAccessible::Text t) const override {
+        switch (t) {
+        case QAccessible::Name:
+            return widget()->property(readingName).toString();
+        case QAccessible::Value:
+            return reading();
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+
+    // The text interface over the reading, read-only and without a caret.
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int start, int end) const override { return reading().mid(start, end - start); }
+    int characterCount() const override { return static_cast<int>(reading().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* start, int* end) const override {
+        *start = 0;
+        *end = characterCount();
+        return {};
+    }
+
+private:
+    QString reading() const { return widget()->property(readingText).toString(); }
+};
+
+// A notice: an alert whose name is the label's text.
+class AlertAccessible : public QAccessibleWidget {
+public:
+    explicit AlertAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::AlertMessage) {}
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name)
+            if (auto* label = qobject_cast<QLabel*>(widget()))
+                return label->text();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+// A view that shows one panel through a proxy: the panel is its only child.
+class HostViewAccessible : public QAccessibleWidget {
+public:
+    explicit HostViewAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Grouping) {}
+    int childCount() const override { return panel() ? 1 : 0; }
+    QAccessibleInterface* child(int index) const override {
+        return index == 0 && panel() ? QAccessible::queryAccessibleInterface(panel()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child && child->object() == panel() ? 0 : -1;
+    }
+    QAccessibleInterface* childAt(int, int) const override { return child(0); }
+    // The view holds the window's focus for the panel: the reader is sent to the panel's control.
+    QAccessibleInterface* focusChild() const override {
+        QWidget* focused = panel() ? panel()->focusWidget() : nullptr;
+        return focused ? QAccessible::queryAccessibleInterface(focused) : nullptr;
+    }
+
+private:
+    QWidget* panel() const {
+        return qobject_cast<QWidget*>(widget()->property(hostedPanel).value<QObject*>());
+    }
+};
+
+// The panel inside such a view: the view is its parent.
+class HostedPanelAccessible : public QAccessibleWidget {
+public:
+    explicit HostedPanelAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Pane) {}
+    QAccessibleInterface* parent() const override {
+        if (QObject* view = widget()->property(hostView).value<QObject*>())
+            return QAccessible::queryAccessibleInterface(view);
+        return QAccessibleWidget::parent();
+    }
+};
+
+// One painted part of a widget: a button without an object of its own.
+class PaintedPartAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    PaintedPartAccessible(QWidget* owner, int index) : owner_(owner), index_(index) {}
+
+    bool isValid() const override { return owner_ && index_ < static_cast<int>(parts().size()); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return owner_ ? owner_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override {
+        return QAccessible::queryAccessibleInterface(owner_.data());
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override {
+        if (!isValid())
+            return {};
+        if (t == QAccessible::Name)
+            return parts()[index_].name;
+        if (t == QAccessible::Description)
+            return parts()[index_].description;
+        return {};
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!isValid())
+            return {};
+        const QRect r = registered().rect(index_);
+        return QRect(owner_->mapToGlobal(r.topLeft()), r.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::PushButton; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        if (!owner_ || !owner_->isVisible())
+            s.invisible = true;
+        if (owner_ && !owner_->isEnabled())
+            s.disabled = true;
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                 : nullptr;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override {
+        if (action == pressAction() && isValid() && owner_->isEnabled())
+            registered().press(index_);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    const PaintedParts& registered() const { return paintedRegistry()[owner_.data()]; }
+    std::vector<PaintedPart> parts() const {
+        return owner_ && paintedRegistry().contains(owner_.data()) ? registered().parts()
+                                                                   : std::vector<PaintedPart>{};
+    }
+
+    QPointer<QWidget> owner_;
+    int index_;
+};
+
+// The widget that paints the parts: each part is a child.
+class PaintedRowAccessible : public QAccessibleWidget {
+public:
+    explicit PaintedRowAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Grouping) {}
+    ~PaintedRowAccessible() override {
+        for (QAccessible::Id id : ids_)
+            QAccessible::deleteAccessibleInterface(id);
+    }
+    int childCount() const override {
+        return static_cast<int>(paintedRegistry().value(widget()).parts().size());
+    }
+    QAccessibleInterface* child(int index) const override {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        while (static_cast<int>(ids_.size()) <= index) {
+            auto* part = new PaintedPartAccessible(widget(), static_cast<int>(ids_.size()));
+            ids_.push_back(QAccessible::registerAccessibleInterface(part));
+        }
+        return QAccessible::accessibleInterface(ids_[index]);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (std::size_t i = 0; i < ids_.size(); ++i)
+            if (QAccessible::accessibleInterface(ids_[i]) == child)
+                return static_cast<int>(i);
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        const QPoint local = widget()->mapFromGlobal(QPoint(x, y));
+        const PaintedParts& parts = paintedRegistry()[widget()];
+        // Later parts are painted over earlier ones.
+        for (int i = childCount() - 1; i >= 0; --i)
+            if (parts.rect(i).contains(local))
+                return child(i);
+        return nullptr;
+    }
+
+private:
+    mutable std::vector<QAccessible::Id> ids_;
+};
+
+QAccessibleInterface* factory(const QString&, QObject* object) {
+    auto* w = qobject_cast<QWidget*>(object);
+    if (!w)
+        return nullptr;
+    if (w->property(readingName).isValid())
+        return new ReadingAccessible(w);
+    if (w->property(hostedPanel).isValid())
+        return new HostViewAccessible(w);
+    if (w->property(hostView).isValid())
+        return new HostedPanelAccessible(w);
+    if (w->property(alert).isValid())
+        return new AlertAccessible(w);
+    if (w->property(picture).isValid())
+        return new QAccessibleWidget(w, QAccessible::Graphic);
+    if (paintedRegistry().contains(w))
+        return new PaintedRowAccessible(w);
+    return nullptr;
+}
+
+void installFactory() {
+    static const bool installed = [] {
+        QAccessible::installFactory(factory);
+        return true;
+    }();
+    (void)installed;
+}
+
+// Qt may have made the widget's interface already (a name set while it was being built): that one
+// is dropped so that the next query makes ours.
+void remake(QWidget* widget) {
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
+void send(QWidget* widget, QAccessible::Event type) {
+    QAccessibleEvent event(widget, type);
+    QAccessible::updateAccessibility(&event);
+}
+
+} // namespace
+
+void markReading(QWidget* widget, const QString& name) {
+    installFactory();
+    widget->setProperty(readingName, name);
+    widget->setProperty(readingText, QString());
+    remake(widget);
+}
+
+void setReading(QWidget* widget, const QString& reading) {
+    if (widget->property(readingText).toString() == reading)
+        return;
+    widget->setProperty(readingText, reading);
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(widget, reading);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void markAlert(QLabel* label) {
+    installFactory();
+    label->setProperty(alert, true);
+    remake(label);
+}
+
+void hostPanel(QGraphicsView* view, QWidget* panel, const QString& name) {
+    installFactory();
+    view->setAccessibleName(name);
+    view->setProperty(hostedPanel, QVariant::fromValue<QObject*>(panel));
+    panel->setProperty(hostView, QVariant::fromValue<QObject*>(view));
+    remake(view);
+    remake(panel);
+}
+
+void markPicture(QWidget* widget) {
+    installFactory();
+    widget->setProperty(picture, true);
+    remake(widget);
+}
+
+void paintParts(QWidget* widget, PaintedParts parts) {
+    installFactory();
+    paintedRegistry().insert(widget, std::move(parts));
+    remake(widget);
+    QObject::connect(widget, &QObject::destroyed, [widget] { paintedRegistry().remove(widget); });
+}
+
+void announce(QWidget* widget) {
+    // A label's new text already went out as a name change; the alert asks for it to be read now.
+    send(widget, QAccessible::Alert);
+}
+
+} // namespace vesk::a11y

@@ -1,0 +1,357 @@
+// What a screen reader finds on every screen and dialog, read through Qt's accessibility
+// interfaces as the platform bridge reads them.
+
+#include "common/ui/round_button.h"
+#include "connection/connection_screen_state.h"
+#include "connection/ui/connection_screen.h"
+#include "connection/ui/wifi_setup_dialog.h"
+#include "device/simulated_device.h"
+#include "multimeter/ui/multimeter_screen.h"
+#include "root/screen_stack.h"
+#include "root/velk_scope_app.h"
+#include "scope/scope_screen_state.h"
+#include "scope/ui/scope_control_bar.h"
+#include "scope/ui/scope_screen.h"
+#include "shell/navigator.h"
+#include "shell/presenter.h"
+
+#include "fake_device.h"
+#include "fake_services.h"
+#include "manual_clock.h"
+
+#include <QAccessible>
+#include <QDialog>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+namespace vesk {
+namespace {
+
+bool isInteractive(QAccessibleInterface* node) {
+    switch (node->role()) {
+    case QAccessible::PushButton:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::ComboBox:
+    case QAccessible::EditableText:
+    case QAccessible::Slider:
+    case QAccessible::SpinBox:
+    case QAccessible::ButtonMenu:
+    case QAccessible::ButtonDropDown:
+    case QAccessible::PageTab:
+    case QAccessible::Link:
+        return true;
+    case QAccessible::ScrollBar: // named by Qt after its orientation
+        return false;
+    default:
+        return node->state().focusable;
+    }
+}
+
+bool isShown(QAccessibleInterface* node) {
+    return !node->state().invisible;
+}
+
+// A name a listener cannot use: the ligature of the icon the button draws ("visibility_off",
+// "pause": lower-case words joined by underscores), or a lone letter or sign ("T", "V", "∆").
+QString flawOf(const QString& name) {
+    static const QRegularExpression ligature(QStringLiteral("^[a-z][a-z0-9]*(_[a-z0-9]+)*$"));
+    if (name.trimmed().isEmpty())
+        return QStringLiteral("has no name");
+    if (ligature.match(name).hasMatch())
+        return QStringLiteral("is named after its icon glyph");
+    if (name.trimmed().size() == 1)
+        return QStringLiteral("is named by a single letter");
+    return {};
+}
+
+QString describe(QAccessibleInterface* node) {
+    QString out = QStringLiteral("role %1").arg(static_cast<int>(node->role()));
+    if (QObject* o = node->object())
+        out += QStringLiteral(" %1 %2").arg(QString::fromLatin1(o->metaObject()->className()),
+                                            o->objectName());
+    return out + QStringLiteral(" \"%1\"").arg(node->text(QAccessible::Name));
+}
+
+// Every fault of the tree under the widget: interactive elements without a usable name, and
+// siblings a listener could not tell apart.
+QStringList faultsUnder(QObject* top) {
+    QStringList faults;
+    std::function<void(QAccessibleInterface*, const QString&)> walk =
+        [&](QAccessibleInterface* node, const QString& path) {
+            std::map<QString, int> names;
+            for (int i = 0; i < node->childCount(); ++i) {
+                QAccessibleInterface* child = node->child(i);
+                if (!child || !isShown(child))
+                    continue;
+                const QString name = child->text(QAccessible::Name);
+                const QString where = path + QStringLiteral(" > ") + describe(child);
+                if (isInteractive(child)) {
+                    if (const QString flaw = flawOf(name); !flaw.isEmpty())
+                        faults << where + QStringLiteral(" ") + flaw;
+                    else if (++names[name] == 2)
+                        faults << where + QStringLiteral(" shares its name with a sibling");
+                }
+                walk(child, path + QStringLiteral(" > ") + name);
+            }
+        };
+    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(top);
+    if (!root)
+        return {QStringLiteral("no accessible interface")};
+    walk(root, describe(root));
+    return faults;
+}
+
+// Every shown node of the tree, to look names, values and texts up in.
+std::vector<QAccessibleInterface*> nodesUnder(QObject* top) {
+    std::vector<QAccessibleInterface*> out;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+        out.push_back(node);
+        for (int i = 0; i < node->childCount(); ++i)
+            if (QAccessibleInterface* child = node->child(i); child && isShown(child))
+                walk(child);
+    };
+    if (QAccessibleInterface* root = QAccessible::queryAccessibleInterface(top))
+        walk(root);
+    return out;
+}
+
+// The first node of that name.
+QAccessibleInterface* namedNode(QObject* top, const QString& name) {
+    for (QAccessibleInterface* node : nodesUnder(top))
+        if (node->text(QAccessible::Name) == name)
+            return node;
+    return nullptr;
+}
+
+// What a screen reader reads out as the node's current value: its value interface, or else the
+// value text.
+QString valueOf(QAccessibleInterface* node) {
+    if (QAccessibleValueInterface* value = node->valueInterface())
+        return value->currentValue().toString();
+    return node->text(QAccessible::Value);
+}
+
+class AccessibilityTree : public ::testing::Test {
+protected:
+    test::ManualScheduler clock;
+    test::FakeServices services;
+    VelkScopeApp root;
+
+    void SetUp() override {
+        root.resize(1280, 800);
+        root.show();
+        QCoreApplication::processEvents();
+    }
+    void settle() {
+        clock.advance(200);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QDialog* openDialog() const {
+        for (auto* dialog : root.findChildren<QDialog*>())
+            if (dialog->isVisible())
+                return dialog;
+        return nullptr;
+    }
+    ScopeScreen* openDemo() {
+        auto* home = qobject_cast<ConnectionScreen*>(root.screens().top());
+        if (!home)
+            return nullptr;
+        home->state().enterDemoMode();
+        settle();
+        return qobject_cast<ScopeScreen*>(root.screens().top());
+    }
+};
+
+TEST_F(AccessibilityTree, EveryScreenNamesItsControlsDistinctly) {
+    clock.advance(ConnectionScreenState::discoveryDelayMs);
+    ASSERT_EQ(services.browser.listeners.size(), 1u);
+    services.browser.listeners[0].found({"Vesk-Scope 1A2B3C4D", "a.local", {"10.0.0.1"}, 80});
+    services.browser.listeners[0].found({"Vesk-Scope 5E6F7A8B", "b.local", {"10.0.0.2"}, 80});
+    settle();
+    EXPECT_EQ(faultsUnder(&root), QStringList()) << "connection screen";
+    EXPECT_NE(namedNode(&root, QStringLiteral("Demo Mode")), nullptr);
+    EXPECT_NE(namedNode(&root, QStringLiteral("Vesk-Scope 1A2B3C4D")), nullptr)
+        << "the discovered devices are read from the panel in its scaling view";
+
+    {
+        WifiSetupDialog wifi(QStringLiteral("10.0.0.1"), root.presenter(), &root);
+        wifi.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(faultsUnder(&wifi), QStringList()) << "Wi-Fi setup";
+    }
+
+    ScopeScreen* scope = openDemo();
+    ASSERT_NE(scope, nullptr);
+    EXPECT_EQ(faultsUnder(&root), QStringList()) << "scope screen";
+    // Every mode the control bar and the overlays show.
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"generator panel", [&] { scope->state().toggleGenerator(); }},
+        {"cursors", [&] { scope->state().onMeasureModePressed(); }},
+        {"math and XY",
+         [&] {
+             scope->state().onMathModePressed();
+             scope->state().toggleAdvancedMode();
+         }},
+        {"collapsed bar", [&] { scope->state().toggleExpanded(); }},
+        {"multimeter",
+         [&] {
+             scope->state().toggleExpanded();
+             scope->state().onMultimeterPressed();
+         }},
+        {"trend", [&] { scope->state().onMultimeterPressed(); }},
+    };
+    for (const auto& [what, step] : steps) {
+        step();
+        settle();
+        EXPECT_EQ(faultsUnder(&root), QStringList()) << what;
+    }
+
+    auto device = std::make_shared<SimulatedDevice>();
+    root.navigator().open(ArbitraryEditorRoute{
+        .slot = 0, .device = device, .initialSamples = std::nullopt, .onSaved = {}});
+    settle();
+    EXPECT_EQ(faultsUnder(root.screens().top()), QStringList()) << "arbitrary editor";
+    root.navigator().back();
+    root.navigator().open(PianoRoute{.device = device});
+    settle();
+    EXPECT_EQ(faultsUnder(root.screens().top()), QStringList()) << "piano";
+    for (const char* note : {"C3", "C#3", "A4", "C8"})
+        EXPECT_NE(namedNode(root.screens().top(), QString::fromLatin1(note)), nullptr) << note;
+    root.navigator().back();
+    settle();
+
+    const std::pair<const char*, Route> dialogs[] = {
+        {"settings", SettingsRoute{}},
+        {"help and device information",
+         DeviceInfoRoute{.deviceStatus = QJsonObject{{"firmware_version", "2.2.0"}},
+                         .appVersion = QStringLiteral("1.0"),
+                         .shortcuts = {{"Space", "Run / stop"}},
+                         .onPrivacyPolicy = [] {},
+                         .onOpenSettings = [] {},
+                         .onDisconnect = [] {},
+                         .onRecalibrate = [] {}}},
+    };
+    for (const auto& [what, route] : dialogs) {
+        root.navigator().open(route);
+        QCoreApplication::processEvents();
+        QDialog* dialog = openDialog();
+        ASSERT_NE(dialog, nullptr) << what;
+        EXPECT_EQ(faultsUnder(dialog), QStringList()) << what;
+        for (auto* tabs : dialog->findChildren<QTabWidget*>())
+            for (int i = 0; i < tabs->count(); ++i) {
+                tabs->setCurrentIndex(i);
+                EXPECT_EQ(faultsUnder(dialog), QStringList()) << what << ": " << i;
+            }
+        dialog->close();
+        settle();
+    }
+
+    auto confirmation = root.presenter().confirm(
+        QStringLiteral("Delete song?"), QStringLiteral("It cannot be restored."),
+        QStringLiteral("Delete"), QStringLiteral("Cancel"));
+    QCoreApplication::processEvents();
+    ASSERT_NE(openDialog(), nullptr);
+    EXPECT_EQ(faultsUnder(openDialog()), QStringList()) << "confirmation";
+    openDialog()->reject();
+    settle();
+}
+
+TEST_F(AccessibilityTree, TheControlBarReadsInItsOrderWithItsState) {
+    ScopeScreen* scope = openDemo();
+    ASSERT_NE(scope, nullptr);
+    auto* bar = scope->findChild<ScopeControlBar*>();
+    ASSERT_NE(bar, nullptr);
+    const QStringList expected = {
+        "Show or hide buttons", "Trigger source",      "Trigger edge",   "Trigger gesture mode",
+        "Offset gesture mode",  "Scale gesture mode",  "Channels shown", "Run / stop",
+        "Multimeter",           "Measurement cursors", "Math trace",     "XY and spectrum",
+        "Signal generator",     "Information"};
+    QStringList names;
+    for (QAccessibleInterface* node : nodesUnder(bar))
+        if (node->role() == QAccessible::PushButton)
+            names << node->text(QAccessible::Name);
+    EXPECT_EQ(names, expected);
+
+    // The state is read with the name: the edge, and whether the scope runs.
+    auto stateOf = [&](ControlButton which) {
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(bar->button(which));
+        return node->text(QAccessible::Description) + QLatin1Char('|') + valueOf(node);
+    };
+    EXPECT_TRUE(stateOf(ControlButton::triggerEdge).contains(QStringLiteral("rising")));
+    EXPECT_TRUE(stateOf(ControlButton::run).contains(QStringLiteral("running")));
+    scope->state().setTriggerEdge(false);
+    scope->state().toggleFetching();
+    settle();
+    EXPECT_TRUE(stateOf(ControlButton::triggerEdge).contains(QStringLiteral("falling")));
+    EXPECT_TRUE(stateOf(ControlButton::run).contains(QStringLiteral("paused")));
+}
+
+TEST_F(AccessibilityTree, MultimeterReadingsAreValuesAndNoticesAreRead) {
+    ScopeScreen* scope = openDemo();
+    ASSERT_NE(scope, nullptr);
+    scope->state().onMultimeterPressed();
+    for (int i = 0; i < 20; ++i)
+        settle(); // the simulated readings arrive
+    auto* view = scope->findChild<MultimeterScreen*>();
+    ASSERT_NE(view, nullptr);
+    const QStringList readings = view->readingTexts();
+    ASSERT_EQ(readings.size(), 4);
+    ASSERT_NE(readings[0].trimmed(), QString()) << "no reading arrived";
+    for (const char* name : {"CH1 Voltage", "CH2 Voltage", "Resistance"}) {
+        // The caption and the reading share the name; the reading is the one with a value.
+        QString value;
+        for (QAccessibleInterface* node : nodesUnder(&root))
+            if (node->text(QAccessible::Name) == QLatin1String(name) && !valueOf(node).isEmpty())
+                value = valueOf(node);
+        EXPECT_TRUE(readings.contains(value)) << name << ": " << value.toStdString();
+    }
+
+    // A notice is read from the notice bar while it shows (its announcement goes to the platform's
+    // bridge, which the offscreen platform has not: tests/e2e/atspi_e2e.py hears it).
+    root.presenter().showNotice(QStringLiteral("Saved trace.csv"));
+    QAccessibleInterface* notice = namedNode(&root, QStringLiteral("Saved trace.csv"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->role(), QAccessible::AlertMessage) << "an alert is read as it shows";
+}
+
+// The painted read-outs of the chart are read as text: the scale at all times, the banner while the
+// device sends no frames.
+TEST_F(AccessibilityTree, TheScaleAndTheNoDataBannerAreReadAsText) {
+    test::FakeHttpServer device;
+    device.setRoute("/api/v1/system/status", {.body = "{}"});
+    device.setRoute("/api/v1/scope/trace", {.status = 503});
+    test::ReplyCounter replies(device);
+    auto* home = qobject_cast<ConnectionScreen*>(root.screens().top());
+    ASSERT_NE(home, nullptr);
+    home->state().setAddressText(device.address());
+    home->state().connectTo(std::nullopt, std::nullopt);
+    ASSERT_TRUE(replies.waitFor(1));
+    auto* scope = qobject_cast<ScopeScreen*>(root.screens().top());
+    ASSERT_NE(scope, nullptr);
+
+    QAccessibleInterface* scale = namedNode(scope, QStringLiteral("Scale"));
+    ASSERT_NE(scale, nullptr);
+    EXPECT_TRUE(valueOf(scale).contains(QStringLiteral("/div, CH1: ")))
+        << valueOf(scale).toStdString();
+    QAccessibleInterface* chart = namedNode(scope, QStringLiteral("Oscilloscope chart"));
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(valueOf(chart), QString());
+    for (int i = 0; i < 50 && valueOf(chart).isEmpty(); ++i) {
+        ASSERT_TRUE(replies.waitUntilIdle());
+        clock.advance(100);
+    }
+    EXPECT_TRUE(valueOf(chart).startsWith(QStringLiteral("No data from the device for")))
+        << valueOf(chart).toStdString();
+    scope->state().disconnectDevice();
+    ASSERT_TRUE(replies.waitUntilIdle());
+}
+
+} // namespace
+} // namespace vesk
