@@ -2,6 +2,7 @@
 #include "root/app_entry.h"
 #include "services/register_services.h"
 #include "stall_monitor.h"
+#include "startup_trace.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -12,6 +13,7 @@
 #include <memory>
 
 int main(int argc, char* argv[]) {
+    vesk::host::traceStartupIfAsked();
     QApplication::setOrganizationName(QStringLiteral("vesk"));
     QApplication::setApplicationName(QStringLiteral("vesk_scope"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vesk Scope"));

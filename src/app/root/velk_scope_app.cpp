@@ -64,7 +64,9 @@ void applyAppTheme() {
     QApplication::setPalette(p);
 }
 
-VelkScopeApp::VelkScopeApp(QWidget* parent)
+VelkScopeApp::VelkScopeApp(QWidget* parent) : VelkScopeApp(StartOptions{}, parent) {}
+
+VelkScopeApp::VelkScopeApp(const StartOptions& options, QWidget* parent)
     : QWidget(parent), screens_(new ScreenStack(this)), notices_(new NoticeBar(this)),
       presenter_(std::make_unique<QtPresenter>(this)),
       navigator_(std::make_unique<StackNavigator>(
@@ -77,7 +79,10 @@ VelkScopeApp::VelkScopeApp(QWidget* parent)
     QPalette p = palette();
     p.setColor(QPalette::Window, AppColors::backgroundColor());
     setPalette(p);
-    navigator_->replace(ConnectionRoute{});
+    if (options.demo)
+        navigator_->replace(ScopeRoute{demoDeviceAddress()});
+    else
+        navigator_->replace(ConnectionRoute{});
 }
 
 VelkScopeApp::~VelkScopeApp() {
