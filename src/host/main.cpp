@@ -3,6 +3,7 @@
 #include "services/register_services.h"
 #include "stall_monitor.h"
 #include "startup_trace.h"
+#include "window_icon.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -74,7 +75,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setDesktopFileName(QStringLiteral("com.quorvel.VeskScope"));
     QApplication::setQuitOnLastWindowClosed(true);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icon/app_icon.png")));
+    vesk::host::setWindowIconAfterFirstFrame();
 
     vesk::host::MainWindow window;
     QPointer<QWidget> windowPtr(&window);
