@@ -3,7 +3,6 @@
 #include "services/register_services.h"
 #include "stall_monitor.h"
 #include "startup_trace.h"
-#include "window_icon.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -75,7 +74,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setDesktopFileName(QStringLiteral("com.quorvel.VeskScope"));
     QApplication::setQuitOnLastWindowClosed(true);
-    vesk::host::setWindowIconAfterFirstFrame();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icon/app_icon.png")));
 
     vesk::host::MainWindow window;
     QPointer<QWidget> windowPtr(&window);
