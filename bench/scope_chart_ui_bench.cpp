@@ -1,9 +1,11 @@
 // Painting cost of one chart frame at 1920x1080: grid, two traces, eight persistence curves per
-// channel and the math trace, antialiased. The real chart is measured with its caches warm (a
-// frame between two accepted traces, or during a gesture), right after a trace was accepted (two
-// new persistence curves, all eight re-laid with their new opacities), in the spectrum display,
-// with reference traces under the live ones, and against a naive painter that draws everything
-// directly each frame.
+// channel and the math trace, antialiased. The frames that matter most are also painted on a 4K
+// screen at a device pixel ratio of 2 (the same 1920x1080 of the chart's own units, 3840x2160
+// pixels, every curve laid at the screen's pixels): the argument "dpr" says which. The real chart
+// is measured with its caches warm (a frame between two accepted traces, or during a gesture),
+// right after a trace was accepted (two new persistence curves, all eight re-laid with their new
+// opacities), in the spectrum display, with reference traces under the live ones, and against a
+// naive painter that draws everything directly each frame.
 
 #include "device/mock_data_generator.h"
 #include "device/scope_client.h"
@@ -78,17 +80,25 @@ ReferenceSlots demoReferences(const ScopeState& state, int points = 0) {
     return references;
 }
 
-// Paints chart frames of a state at 1920x1080; `change` alters the state before each frame (it is
-// given the frame's number).
+// A window's backing store at a device pixel ratio: `frameSize` in the chart's units, that many
+// times as many pixels each way.
+QImage backingStore(qreal dpr) {
+    QImage target(frameSize * dpr, targetFormat);
+    target.setDevicePixelRatio(dpr);
+    return target;
+}
+
+// Paints chart frames of a state at 1920x1080 (at the device pixel ratio `dpr`); `change` alters
+// the state before each frame (it is given the frame's number).
 template <class Change>
 void paintFrames(benchmark::State& st, ScopeState& state, Change change,
-                 const ReferenceSlots* references = nullptr) {
+                 const ReferenceSlots* references = nullptr, qreal dpr = 1) {
     ScopeChart chart;
     chart.resize(frameSize);
     chart.setStyle(style());
     chart.setState(&state);
     chart.setReferences(references);
-    QImage target(frameSize, targetFormat);
+    QImage target = backingStore(dpr);
     int frame = 0;
     for (auto _ : st) {
         change(++frame);
@@ -99,25 +109,33 @@ void paintFrames(benchmark::State& st, ScopeState& state, Change change,
 
 void BM_ChartFrameCached(benchmark::State& st) {
     ScopeState state = demoState();
-    paintFrames(st, state, [](int) {});
+    paintFrames(
+        st, state, [](int) {}, nullptr, static_cast<qreal>(st.range(0)));
 }
-BENCHMARK(BM_ChartFrameCached)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartFrameCached)->ArgName("dpr")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_ChartFrameNewPersistence(benchmark::State& st) {
     ScopeState state = demoState();
-    paintFrames(st, state, [&](int frame) {
-        // An accepted trace: the oldest curve of each channel leaves, a new one comes.
-        for (auto* history : {&state.ch1PersistenceHistory, &state.ch2PersistenceHistory}) {
-            PointList next = history->front();
-            for (QPointF& point : next)
-                point.setY(point.y() + 0.001 * (frame % 97));
-            history->pop_front();
-            history->push_back(std::move(next));
-        }
-        ++state.persistenceSerial;
-    });
+    paintFrames(
+        st, state,
+        [&](int frame) {
+            // An accepted trace: the oldest curve of each channel leaves, a new one comes.
+            for (auto* history : {&state.ch1PersistenceHistory, &state.ch2PersistenceHistory}) {
+                PointList next = history->front();
+                for (QPointF& point : next)
+                    point.setY(point.y() + 0.001 * (frame % 97));
+                history->pop_front();
+                history->push_back(std::move(next));
+            }
+            ++state.persistenceSerial;
+        },
+        nullptr, static_cast<qreal>(st.range(0)));
 }
-BENCHMARK(BM_ChartFrameNewPersistence)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartFrameNewPersistence)
+    ->ArgName("dpr")
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond);
 
 // A frame between two accepted traces with R1 and R2 shown (each with both channels).
 void BM_ChartFrameCachedWithReferences(benchmark::State& st) {
@@ -143,14 +161,17 @@ void BM_ChartFrameSpectrum(benchmark::State& st) {
     ScopeState state = demoState();
     state.advancedMode = AdvancedMode::fft;
     calculateFFT(state);
-    paintFrames(st, state, [&](int frame) {
-        // A new spectrum every frame, as every accepted trace brings.
-        for (PointList* list : {&state.ch1Spectrum, &state.ch2Spectrum})
-            for (QPointF& point : *list)
-                point.setY(point.y() + (frame % 2 ? 0.01 : -0.01));
-    });
+    paintFrames(
+        st, state,
+        [&](int frame) {
+            // A new spectrum every frame, as every accepted trace brings.
+            for (PointList* list : {&state.ch1Spectrum, &state.ch2Spectrum})
+                for (QPointF& point : *list)
+                    point.setY(point.y() + (frame % 2 ? 0.01 : -0.01));
+        },
+        nullptr, static_cast<qreal>(st.range(0)));
 }
-BENCHMARK(BM_ChartFrameSpectrum)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartFrameSpectrum)->ArgName("dpr")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The straightforward way: everything stroked directly every frame, translucent curves included.
 void naivePaint(QPainter& p, const ScopeState& s, const ChartStyle& c) {
@@ -261,6 +282,14 @@ void saveFrames(const QString& dir) {
         chart.paint(p);
     }
     target.save(dir + QStringLiteral("/persistence.png"));
+    {
+        // The same at a device pixel ratio of 2, to compare the sharpness of the curves.
+        QImage sharp = backingStore(2);
+        QPainter p(&sharp);
+        chart.paint(p);
+        p.end();
+        sharp.save(dir + QStringLiteral("/persistence-dpr2.png"));
+    }
     const ReferenceSlots references = demoReferences(state, 400000);
     chart.setReferences(&references);
     {

@@ -2,6 +2,7 @@
 #include "root/app_entry.h"
 #include "services/register_services.h"
 #include "stall_monitor.h"
+#include "startup_trace.h"
 #include "ui_language.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <memory>
 
 int main(int argc, char* argv[]) {
+    vesk::host::traceStartupIfAsked();
     QApplication::setOrganizationName(QStringLiteral("vesk"));
     QApplication::setApplicationName(QStringLiteral("vesk_scope"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vesk Scope"));

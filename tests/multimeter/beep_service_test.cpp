@@ -101,6 +101,25 @@ TEST_F(BeepServiceTest, StartsOnceRestartsEvery400msAndChangesOnlyTheVolume) {
     EXPECT_EQ(services.audio.plays.size(), 5u);
 }
 
+// Warming up writes the clip of the asked pitch and has the player load it without a sound; the
+// first start then plays that same file without releasing what the player loaded.
+TEST_F(BeepServiceTest, WarmUpLoadsTheClipOfItsPitchAheadOfTheFirstStart) {
+    beep.warmUp(3000);
+    ASSERT_EQ(services.audio.prepared, std::vector<QString>{loopFile()});
+    EXPECT_TRUE(services.audio.plays.empty());
+    QFile file(loopFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), BeepService::pcm16ToWav(BeepService::loopableTone(3000)));
+    const int releases = services.audio.releases; // the file changed from the default pitch
+
+    test::await(beep.startContinuousBeep(false, 3000, 0.5));
+    ASSERT_EQ(services.audio.plays.size(), 1u);
+    EXPECT_EQ(services.audio.plays[0].path, loopFile());
+    EXPECT_EQ(services.audio.releases, releases);
+    beep.warmUp(2000); // while it sounds, the tone is left alone
+    EXPECT_EQ(services.audio.prepared.size(), 1u);
+}
+
 TEST_F(BeepServiceTest, AnUnwritableDirectoryLeavesItSilentAndALaterStartTriesAgain) {
     QFile::remove(loopFile());
     QDir(services.directories.privateTempDir()).removeRecursively();

@@ -31,6 +31,26 @@ struct Feed {
     DcFeed feed;
 };
 
+// The sound system is started when a DC view opens, so that the first continuity beeps at once;
+// the program's start and the oscilloscope alone never start it, nor does a view with the beep
+// switched off.
+TEST(DcFeed, ADcViewWarmsTheBeepUpWhenTheBeepIsOn) {
+    test::ManualScheduler clock;
+    test::FakeServices services;
+    test::FakeHttpServer device;
+    Feed f(std::make_shared<ScopeClient>(device.address()));
+    f.feed.setView(DcView::none);
+    EXPECT_TRUE(services.audio.prepared.empty());
+    ThemeManager::instance().setContinuityBeepEnabled(false);
+    f.feed.setView(DcView::readings);
+    EXPECT_TRUE(services.audio.prepared.empty());
+    ThemeManager::instance().setContinuityBeepEnabled(true);
+    f.feed.setView(DcView::trend);
+    ASSERT_EQ(services.audio.prepared.size(), 1u);
+    EXPECT_TRUE(services.audio.prepared[0].endsWith(BeepService::loopFileName));
+    EXPECT_TRUE(services.audio.plays.empty());
+}
+
 TEST(DcFeed, RecordsNeedAllThreeNumbersAndRequestsStart200msApart) {
     test::ManualScheduler clock;
     test::FakeServices services;

@@ -33,6 +33,9 @@ TEST(DesktopProgram, CommandLineStartsTheDemoOrConnectsToAnAddress) {
         auto* scope = qobject_cast<ScopeScreen*>(root->screens().top());
         ASSERT_NE(scope, nullptr);
         EXPECT_EQ(scope->state().device()->address(), "demo");
+        // The demo opens on the oscilloscope without first building the device list it would
+        // leave at once (a replaced screen waits for its deferred deletion, so it would be here).
+        EXPECT_TRUE(root->findChildren<ConnectionScreen*>().isEmpty());
     }
     test::FakeHttpServer device;
     device.setRoute("/api/v1/system/status", {.body = "{}"});

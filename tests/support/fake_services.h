@@ -38,6 +38,7 @@ public:
         plays.push_back({filePath, volume});
         playing = true;
     }
+    void prepare(const QString& filePath) override { prepared.push_back(filePath); }
     void setVolume(double volume) override { volumes.push_back(volume); }
     void stop() override {
         ++stops;
@@ -57,6 +58,7 @@ public:
         double volume;
     };
     std::vector<Play> plays;
+    std::vector<QString> prepared;
     std::vector<double> volumes;
     int stops = 0;
     int releases = 0;

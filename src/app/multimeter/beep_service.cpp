@@ -180,6 +180,25 @@ QCoro::Task<> BeepService::startContinuousBeep(bool haptic, double pitch, double
     }
 }
 
+void BeepService::warmUp(double pitch) {
+    if (isPlaying_)
+        return;
+    try {
+        auto& player = platform::Registry::instance().audioPlayer();
+        if (std::fabs(pitch - lastPitch_) > pitchTolerance) {
+            lastPitch_ = pitch;
+            cachedWav_.reset();
+            loopFilePath_.reset();
+            player.release(); // the file is rewritten under the same name
+        }
+        const QString path = getLoopFilePath();
+        listenToPlayer();
+        player.prepare(path);
+    } catch (const std::exception& e) {
+        debugLog(QStringLiteral("[BeepService] warmUp FAILED: ") + errorText(e));
+    }
+}
+
 QCoro::Task<> BeepService::stopContinuousBeep() {
     if (!isPlaying_)
         co_return;

@@ -36,6 +36,10 @@ public:
 
     QCoro::Task<> startContinuousBeep(bool haptic, double pitch, double volume);
     QCoro::Task<> stopContinuousBeep();
+    // Gets the tone of this pitch ready before it is first needed: the loop file is written and
+    // the player loads it, so that the first beep sounds at once instead of after the sound
+    // system has started. Failures are logged; the beep then starts as it would without.
+    void warmUp(double pitch);
     // Stops the tone and lets go of the player; a later start plays again.
     void dispose();
     bool isPlaying() const { return isPlaying_; }

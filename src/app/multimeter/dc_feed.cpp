@@ -46,6 +46,10 @@ void DcFeed::setView(DcView view) {
         state_.graphStartTimeMs = Scheduler::current().nowMs();
     if (view == DcView::none)
         stopBeep();
+    else if (settings_.isContinuityBeepEnabled())
+        // The sound system starts here rather than with the program (most sessions never beep)
+        // or at the first continuity (its start would delay that beep).
+        beep_.warmUp(settings_.continuityBeepPitch());
     emit changed();
     emit viewChanged(view);
 }

@@ -43,6 +43,9 @@ public:
     // Plays the file from its start, or keeps it sounding when it already plays; a player may
     // repeat the sound until stop() so that a clip restarted in time sounds without a gap.
     virtual void play(const QString& filePath, double volume) = 0;
+    // Loads the file and opens the sound output ahead of a play() that has to sound at once; the
+    // player keeps them until release(). A player with nothing to get ready ignores it.
+    virtual void prepare(const QString& filePath) { (void)filePath; }
     // Changes the volume of what is playing (0 to 1) without restarting it.
     virtual void setVolume(double volume) = 0;
     virtual void stop() = 0;

@@ -13,7 +13,7 @@ VelkScopeApp* runApp(QMainWindow& window, const StartOptions& options) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     ThemeManager::instance().init();
     applyAppTheme();
-    auto* root = new VelkScopeApp();
+    auto* root = new VelkScopeApp(options);
     window.setCentralWidget(root);
     root->start(options);
     return root;

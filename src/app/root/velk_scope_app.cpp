@@ -65,7 +65,9 @@ void applyAppTheme() {
     QApplication::setPalette(p);
 }
 
-VelkScopeApp::VelkScopeApp(QWidget* parent)
+VelkScopeApp::VelkScopeApp(QWidget* parent) : VelkScopeApp(StartOptions{}, parent) {}
+
+VelkScopeApp::VelkScopeApp(const StartOptions& options, QWidget* parent)
     : QWidget(parent), screens_(new ScreenStack(this)), notices_(new NoticeBar(this)),
       presenter_(std::make_unique<QtPresenter>(this)),
       navigator_(std::make_unique<StackNavigator>(
@@ -79,7 +81,10 @@ VelkScopeApp::VelkScopeApp(QWidget* parent)
     p.setColor(QPalette::Window, AppColors::backgroundColor());
     setPalette(p);
     style::installKeyboardSupport();
-    navigator_->replace(ConnectionRoute{});
+    if (options.demo)
+        navigator_->replace(ScopeRoute{demoDeviceAddress()});
+    else
+        navigator_->replace(ConnectionRoute{});
 }
 
 VelkScopeApp::~VelkScopeApp() {

@@ -26,6 +26,9 @@ public:
     static constexpr const char* title = "Vesk Scope";
 
     explicit VelkScopeApp(QWidget* parent = nullptr);
+    // Opens on the screen the command line goes to first: the demo device's oscilloscope is
+    // built straight away, without the connection screen it would replace at once.
+    explicit VelkScopeApp(const StartOptions& options, QWidget* parent = nullptr);
     ~VelkScopeApp() override;
 
     ScreenStack& screens() const { return *screens_; }

@@ -116,6 +116,16 @@ void QtAudioPlayer::play(const QString& filePath, double volume) {
     effect_->play();
 }
 
+void QtAudioPlayer::prepare(const QString& filePath) {
+    // Making the effect starts the sound system (the media backend and the default output), the
+    // slow part of a first play(); setting the source loads and decodes the clip.
+    if (!effect_)
+        makeEffect();
+    const QUrl source = QUrl::fromLocalFile(filePath);
+    if (effect_->source() != source)
+        effect_->setSource(source);
+}
+
 void QtAudioPlayer::setVolume(double volume) {
     if (effect_)
         effect_->setVolume(static_cast<float>(std::clamp(volume, 0.0, 1.0)));

@@ -40,6 +40,7 @@ public:
     QtAudioPlayer();
     ~QtAudioPlayer() override;
     void play(const QString& filePath, double volume) override;
+    void prepare(const QString& filePath) override;
     void setVolume(double volume) override;
     void stop() override;
     void release() override;

@@ -108,6 +108,54 @@ TEST(ScopeChart, KeptPersistenceCurvesPaintLikeFreshOnes) {
     }
 }
 
+// On a screen of twice the pixel density the traces and persistence curves are laid at the
+// screen's pixels: the picture is the one a chart twice as large would paint with lines twice as
+// thick, not the small picture scaled up (which blurs or doubles every edge).
+TEST(ScopeChart, AtADevicePixelRatioOf2TracesAreDrawnAtTheScreensPixels) {
+    ScopeState state;
+    state.triggerLineVisible = false;
+    state.channelSelection = 2; // no trigger dot, whose radius is not a line width
+    for (int i = 0; i < 256; ++i)
+        state.ch2Trace.emplace_back(i, -1 + 2 * std::sin(i / 9.0));
+    state.ch2PersistenceHistory = {state.ch2Trace};
+    for (QPointF& v : state.ch2PersistenceHistory[0])
+        v.setY(v.y() + 0.5);
+    state.persistenceSerial = 1;
+    ChartStyle style = testStyle();
+    style.grid = style.border = style.background; // grid lines are 1 unit wide, not one pixel
+
+    const auto paint = [&](QSize size, qreal dpr, double thickness) {
+        ScopeChart chart;
+        chart.resize(size);
+        style.traceThickness = thickness;
+        chart.setStyle(style);
+        chart.setState(&state);
+        QImage image(size * dpr, QImage::Format_RGB32);
+        image.setDevicePixelRatio(dpr);
+        QPainter p(&image);
+        chart.paint(p);
+        return image;
+    };
+    const QImage sharp = paint({300, 200}, 2, 2);
+    const QImage large = paint({600, 400}, 1, 4);
+    const QImage scaledUp =
+        paint({300, 200}, 1, 2).scaled(600, 400, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    ASSERT_EQ(sharp.size(), large.size());
+    // How far the blue (CH2) of one picture is from the large one's, over all pixels but those
+    // of CH2's dashed zero line across the middle, which is one unit wide like the grid.
+    const auto difference = [&](const QImage& image) {
+        int worst = 0;
+        for (int y = 0; y < large.height(); ++y)
+            for (int x = 0; x < large.width(); ++x)
+                if (std::abs(y - large.height() / 2) > 3)
+                    worst = std::max(worst,
+                                     std::abs(qBlue(image.pixel(x, y)) - qBlue(large.pixel(x, y))));
+        return worst;
+    };
+    EXPECT_LE(difference(sharp), 2);
+    EXPECT_GT(difference(scaledUp), 40); // what the test tells apart
+}
+
 // The chart lays its traces on the target's pixels itself when the target is a plain image: they
 // land where Qt's stroke puts them (also when the chart sits inside a window) and stay inside the
 // area being repainted, whatever its shape.
