@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QPointer>
 
 #include <cstdio>
@@ -75,7 +77,11 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setDesktopFileName(QStringLiteral("com.quorvel.VeskScope"));
     QApplication::setQuitOnLastWindowClosed(true);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icon/app_icon.png")));
+    // Read as PNG by name: an icon left to guess its format loads every image-format plug-in
+    // (and the SVG and JPEG libraries behind them) to ask each whether the file is theirs.
+    QImageReader icon(QStringLiteral(":/assets/icon/app_icon.png"), "png");
+    icon.setAutoDetectImageFormat(false);
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon.read())));
     vesk::host::installUiLanguage(); // before any text is shown
 
     vesk::host::MainWindow window;
