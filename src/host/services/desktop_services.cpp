@@ -8,11 +8,12 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSoundEffect>
+#include <QLibrary>
 #include <QStandardPaths>
 
 #include <QCoro/QCoroSignal>
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,87 +65,73 @@ QString DesktopDirectories::privateTempDir() const {
 QtAudioPlayer::QtAudioPlayer() = default;
 QtAudioPlayer::~QtAudioPlayer() = default;
 
-void QtAudioPlayer::makeEffect() {
-    effect_ = std::make_unique<QSoundEffect>();
-    auto* effect = effect_.get();
-    QObject::connect(effect, &QSoundEffect::statusChanged, effect, [this, effect] {
-        if (!listener_)
-            return;
-        switch (effect->status()) {
-        case QSoundEffect::Loading:
-            listener_(QStringLiteral("loading"));
-            break;
-        case QSoundEffect::Ready:
-            listener_(QStringLiteral("ready"));
-            break;
-        case QSoundEffect::Error:
+QString QtAudioPlayer::modulePath() {
+    // The module is built and installed next to libvesk_app (in the build tree and in the
+    // program's private library folder alike), which any of its functions points to.
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&platform::Registry::instance), &info) == 0 ||
+        !info.dli_fname)
+        return {};
+    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath() +
+           QStringLiteral("/libvesk_audio.so");
+}
+
+platform::AudioPlayer* QtAudioPlayer::player() {
+    if (player_ || loadFailed_)
+        return player_.get();
+    QLibrary module(modulePath());
+    using Create = platform::AudioPlayer* (*)();
+    const auto create = module.load()
+                            ? reinterpret_cast<Create>(module.resolve("vesk_create_audio_player"))
+                            : nullptr;
+    if (!create) {
+        loadFailed_ = true;
+        debugLog(QStringLiteral("audio: cannot load %1: %2")
+                     .arg(module.fileName(), module.errorString()));
+        if (listener_)
             listener_(QStringLiteral("error"));
-            break;
-        case QSoundEffect::Null:
-            break;
-        }
-    });
-    QObject::connect(effect, &QSoundEffect::playingChanged, effect, [this, effect] {
-        if (!listener_)
-            return;
-        const bool playing = effect->isPlaying();
-        listener_(playing ? QStringLiteral("playing") : QStringLiteral("stopped"));
-        if (!playing && !stopping_)
-            listener_(QStringLiteral("completed"));
-    });
+        return nullptr;
+    }
+    // The module stays loaded for the rest of the run (QLibrary does not unload on destruction).
+    player_.reset(create());
+    if (listener_)
+        player_->setStateListener(listener_);
+    return player_.get();
 }
 
 void QtAudioPlayer::setStateListener(std::function<void(const QString&)> listener) {
     listener_ = std::move(listener);
+    if (player_)
+        player_->setStateListener(listener_);
 }
 
 void QtAudioPlayer::play(const QString& filePath, double volume) {
-    if (!effect_)
-        makeEffect();
-    const QUrl source = QUrl::fromLocalFile(filePath);
-    // QSoundEffect cannot restart a sound that is still playing (its output stops and it
-    // reports the sound as finished), so the clip loops until stop() instead: a call for the
-    // sound that is already playing keeps it going without a gap.
-    if (effect_->source() == source && effect_->isPlaying()) {
-        setVolume(volume);
-        return;
-    }
-    if (effect_->source() != source)
-        effect_->setSource(source);
-    setVolume(volume);
-    effect_->setLoopCount(QSoundEffect::Infinite);
-    effect_->play();
+    if (auto* p = player())
+        p->play(filePath, volume);
 }
 
 void QtAudioPlayer::prepare(const QString& filePath) {
-    // Making the effect starts the sound system (the media backend and the default output), the
-    // slow part of a first play(); setting the source loads and decodes the clip.
-    if (!effect_)
-        makeEffect();
-    const QUrl source = QUrl::fromLocalFile(filePath);
-    if (effect_->source() != source)
-        effect_->setSource(source);
+    if (auto* p = player())
+        p->prepare(filePath);
 }
 
 void QtAudioPlayer::setVolume(double volume) {
-    if (effect_)
-        effect_->setVolume(static_cast<float>(std::clamp(volume, 0.0, 1.0)));
+    if (player_)
+        player_->setVolume(volume);
 }
 
 void QtAudioPlayer::stop() {
-    stopping_ = true;
-    if (effect_)
-        effect_->stop();
-    stopping_ = false;
+    if (player_)
+        player_->stop();
 }
 
 void QtAudioPlayer::release() {
-    stop();
-    effect_.reset();
+    if (player_)
+        player_->release();
 }
 
 bool QtAudioPlayer::isPlaying() const {
-    return effect_ && effect_->isPlaying();
+    return player_ && player_->isPlaying();
 }
 
 namespace {

@@ -7,7 +7,6 @@
 
 #include <QPointer>
 
-class QSoundEffect;
 class QWidget;
 
 namespace vesk::host {
@@ -35,6 +34,9 @@ public:
     void vibrate() override {}
 };
 
+// The beep's player: the real one (on Qt Multimedia) is in libvesk_audio.so, next to the program's
+// library, and is loaded when a sound is first prepared or played. Until then stopping, the volume
+// and the state are those of a player that has played nothing.
 class QtAudioPlayer final : public platform::AudioPlayer {
 public:
     QtAudioPlayer();
@@ -47,12 +49,17 @@ public:
     void setStateListener(std::function<void(const QString&)> listener) override;
     bool isPlaying() const override;
 
-private:
-    void makeEffect();
+    // Where the module is looked for: beside the library that holds the program.
+    static QString modulePath();
 
-    std::unique_ptr<QSoundEffect> effect_;
+private:
+    // The loaded player, or null when the module could not be loaded (said once in the log and to
+    // the state listener as "error").
+    platform::AudioPlayer* player();
+
+    std::unique_ptr<platform::AudioPlayer> player_;
     std::function<void(const QString&)> listener_;
-    bool stopping_ = false;
+    bool loadFailed_ = false;
 };
 
 // File dialogs modal to the window returned by the given function (the main window).
