@@ -42,7 +42,7 @@
 <context>
     <name>FileDialogs</name>
     <message>
-        <location filename="../src/host/services/desktop_services.cpp" line="+143"/>
+        <location filename="../src/host/services/desktop_services.cpp" line="+124"/>
         <source>All files (*)</source>
         <translation>Alle Dateien (*)</translation>
     </message>
@@ -1899,6 +1899,14 @@
         <location line="+16"/>
         <source>no network socket (%1)</source>
         <translation>kein Netzwerk-Socket (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::TrendUnavailable</name>
+    <message>
+        <location filename="../src/app/multimeter/ui/trend_view.cpp" line="+19"/>
+        <source>The trend graph cannot be shown: %1</source>
+        <translation>Das Verlaufsdiagramm kann nicht angezeigt werden: %1</translation>
     </message>
 </context>
 <context>

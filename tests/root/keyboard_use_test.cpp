@@ -81,10 +81,18 @@ TEST(KeyboardUse, TheRingFollowsTheKeyboardFocusAndEnterPressesTheFocusedButton)
     }
     EXPECT_EQ(windowEnter, 1) << "Enter on a focused button presses only the button";
 
-    // A click gives the focus without the ring.
+    // A click gives the focus without the ring, and so does the focus moving on from a clicked
+    // button that hides (as the control bar's buttons do when the bar folds); a key brings the
+    // ring back.
     QTest::mouseClick(push, Qt::LeftButton);
     EXPECT_EQ(QApplication::focusWidget(), push);
     EXPECT_FALSE(ringOf(window)->isVisible());
+    push->hide();
+    ASSERT_EQ(QApplication::focusWidget(), round);
+    EXPECT_FALSE(ringOf(window)->isVisible());
+    QTest::keyClick(round, Qt::Key_Shift);
+    EXPECT_TRUE(ringOf(window)->isVisible());
+    EXPECT_TRUE(ringOf(window)->geometry().contains(round->geometry()));
 }
 
 TEST(KeyboardUse, TabWalksTheControlBarInItsOrder) {

@@ -1,6 +1,7 @@
 #include "services/desktop_services.h"
 
 #include "common/debug_log.h"
+#include "common/module_loader.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -8,12 +9,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLibrary>
 #include <QStandardPaths>
 
 #include <QCoro/QCoroSignal>
 
-#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,34 +64,19 @@ QString DesktopDirectories::privateTempDir() const {
 QtAudioPlayer::QtAudioPlayer() = default;
 QtAudioPlayer::~QtAudioPlayer() = default;
 
-QString QtAudioPlayer::modulePath() {
-    // The module is built and installed next to libvesk_app (in the build tree and in the
-    // program's private library folder alike), which any of its functions points to.
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&platform::Registry::instance), &info) == 0 ||
-        !info.dli_fname)
-        return {};
-    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath() +
-           QStringLiteral("/libvesk_audio.so");
-}
-
 platform::AudioPlayer* QtAudioPlayer::player() {
     if (player_ || loadFailed_)
         return player_.get();
-    QLibrary module(modulePath());
     using Create = platform::AudioPlayer* (*)();
-    const auto create = module.load()
-                            ? reinterpret_cast<Create>(module.resolve("vesk_create_audio_player"))
-                            : nullptr;
+    const auto create = reinterpret_cast<Create>(
+        resolveModuleFunction(QStringLiteral("libvesk_audio.so"), "vesk_create_audio_player"));
     if (!create) {
+        // Said once (the loader logs why); the beep stays silent for the rest of the run.
         loadFailed_ = true;
-        debugLog(QStringLiteral("audio: cannot load %1: %2")
-                     .arg(module.fileName(), module.errorString()));
         if (listener_)
             listener_(QStringLiteral("error"));
         return nullptr;
     }
-    // The module stays loaded for the rest of the run (QLibrary does not unload on destruction).
     player_.reset(create());
     if (listener_)
         player_->setStateListener(listener_);

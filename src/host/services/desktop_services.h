@@ -34,8 +34,8 @@ public:
     void vibrate() override {}
 };
 
-// The beep's player: the real one (on Qt Multimedia) is in libvesk_audio.so, next to the program's
-// library, and is loaded when a sound is first prepared or played. Until then stopping, the volume
+// The beep's player: the real one (on Qt Multimedia) is the module libvesk_audio.so, loaded when a
+// sound is first prepared or played. Until then stopping, the volume
 // and the state are those of a player that has played nothing.
 class QtAudioPlayer final : public platform::AudioPlayer {
 public:
@@ -48,9 +48,6 @@ public:
     void release() override;
     void setStateListener(std::function<void(const QString&)> listener) override;
     bool isPlaying() const override;
-
-    // Where the module is looked for: beside the library that holds the program.
-    static QString modulePath();
 
 private:
     // The loaded player, or null when the module could not be loaded (said once in the log and to

@@ -303,9 +303,16 @@ protected:
             const auto reason = static_cast<QFocusEvent*>(event)->reason();
             if (reason == Qt::PopupFocusReason)
                 break;
-            ring(widget)->follow(reason == Qt::MouseFocusReason ? nullptr : widget);
+            // After a click, focus that moves on its own (the clicked button hid, a dialog closed)
+            // shows no ring until a key is pressed: the ring marks where the keyboard is.
+            const bool fromKeyboard = reason != Qt::MouseFocusReason && keyboardInUse_;
+            ring(widget)->follow(fromKeyboard ? widget : nullptr);
             break;
         }
+        case QEvent::MouseButtonPress:
+        case QEvent::TouchBegin:
+            keyboardInUse_ = false;
+            break;
         case QEvent::FocusOut:
             if (FocusRing* r = existingRing(widget); r && r->target() == widget)
                 r->follow(nullptr);
@@ -319,6 +326,11 @@ protected:
             break;
         case QEvent::ShortcutOverride:
         case QEvent::KeyPress:
+            if (event->type() == QEvent::KeyPress && !keyboardInUse_) {
+                keyboardInUse_ = true;
+                if (QWidget* focused = QApplication::focusWidget(); focused == widget)
+                    ring(widget)->follow(widget); // the key shows where the focus is
+            }
             if (isEnter(event) && qobject_cast<QAbstractButton*>(widget) && widget->hasFocus()) {
                 // A screen may bind Enter to its own action; on a focused button it presses it.
                 event->accept();
@@ -334,6 +346,8 @@ protected:
     }
 
 private:
+    bool keyboardInUse_ = true;
+
     static bool isEnter(QEvent* event) {
         const auto* key = static_cast<QKeyEvent*>(event);
         return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&

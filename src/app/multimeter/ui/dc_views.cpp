@@ -3,8 +3,8 @@
 #include "common/ui/style_kit.h"
 #include "multimeter/dc_feed.h"
 #include "multimeter/dc_recorder.h"
-#include "multimeter/ui/multimeter_graph_screen.h"
 #include "multimeter/ui/multimeter_screen.h"
+#include "multimeter/ui/trend_view.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -103,7 +103,7 @@ void DcViews::refresh() {
     }
     if (s.view == DcView::trend) {
         if (!trend_) {
-            trend_ = new MultimeterGraphScreen(this);
+            trend_ = createTrendView(this);
             trend_->setGeometry(rect());
         }
         trend_->setInputs(s.ch1History, s.ch2History, s.paused);

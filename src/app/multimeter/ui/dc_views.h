@@ -9,8 +9,8 @@ namespace vesk {
 
 class DcFeed;
 class DcRecorder;
-class MultimeterGraphScreen;
 class MultimeterScreen;
+class TrendView;
 
 // The DC views in place of the chart: the readings or the trend, whichever the feed shows, each
 // built when first shown, and the recording bar under them (Record, or while recording a red dot,
@@ -21,7 +21,7 @@ public:
     DcViews(DcFeed& feed, DcRecorder& recorder, QWidget* parent = nullptr);
 
     MultimeterScreen* readings() const { return readings_; }
-    MultimeterGraphScreen* trend() const { return trend_; }
+    TrendView* trend() const { return trend_; }
     // The recording bar's texts, left to right, and its button (for tests).
     QStringList recordingTexts() const;
     QPushButton* recordButton() const { return record_; }
@@ -42,7 +42,7 @@ private:
     QLabel* rows_;
     QPushButton* record_;
     MultimeterScreen* readings_ = nullptr;
-    MultimeterGraphScreen* trend_ = nullptr;
+    TrendView* trend_ = nullptr;
 };
 
 } // namespace vesk

@@ -64,7 +64,7 @@ std::optional<QPointF> nearest(const QList<QPointF>& points, double x) {
 } // namespace
 
 MultimeterGraphScreen::MultimeterGraphScreen(QWidget* parent)
-    : QWidget(parent), panel_(new CardPanel(panelGrey, outline, 12)), view_(new QChartView()),
+    : TrendView(parent), panel_(new CardPanel(panelGrey, outline, 12)), view_(new QChartView()),
       chart_(new QChart()), ch1_(new QLineSeries()), ch2_(new QLineSeries()),
       xAxis_(new QValueAxis()), yAxis_(new QValueAxis()), waiting_(nullptr) {
     panel_->setParent(this);
@@ -257,3 +257,7 @@ void MultimeterGraphScreen::resizeEvent(QResizeEvent* event) {
 }
 
 } // namespace vesk
+
+extern "C" Q_DECL_EXPORT vesk::TrendView* vesk_create_trend_view(QWidget* parent) {
+    return new vesk::MultimeterGraphScreen(parent);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "multimeter/ui/trend_view.h"
 #include "settings/observable.h"
 #include "signal/point_list.h"
 
@@ -25,8 +26,9 @@ class Timer;
 // The DC voltage trend: both channels' DC readings against time in a line chart on a darkened
 // ground, in a panel of at most 800 x 500. A press on the chart marks the nearest readings and
 // shows their values. A new reading's segment grows out of the last one over animationMs; what
-// was drawn before stays as it is. The channels' colours follow the settings store.
-class MultimeterGraphScreen : public QWidget {
+// was drawn before stays as it is. The channels' colours follow the settings store. Built into the
+// module libvesk_trend.so with Qt Charts (see TrendView).
+class MultimeterGraphScreen : public TrendView {
     Q_OBJECT
 public:
     static constexpr QSize largestPanel{800, 500};
@@ -36,7 +38,8 @@ public:
     explicit MultimeterGraphScreen(QWidget* parent = nullptr);
     ~MultimeterGraphScreen() override;
     // The histories of the DC feed (read, never kept); paused: acquisition is paused.
-    void setInputs(const PointList& ch1History, const PointList& ch2History, bool paused = false);
+    void setInputs(const PointList& ch1History, const PointList& ch2History,
+                   bool paused = false) override;
 
     QChart* chart() const { return chart_; }
     bool isWaiting() const;
