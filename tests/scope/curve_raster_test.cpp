@@ -1,6 +1,7 @@
 #include "scope/curve_raster.h"
 
 #include "scope/curve_raster_plain.h"
+#include "scope/pixel_target.h"
 
 #include <QPainter>
 
@@ -274,7 +275,8 @@ TEST(CurveRaster, APersistenceCurveLooksLikeTheStrokeOfTheSamePolyline) {
 // Areas from a ground, in place or into another image, against the plain fill that remakes each
 // pixel of those rows from the ground and every area over it: the same pixels to the bit and the
 // same rectangle. One or two areas take the rows made in advance, three or more the blending per
-// pixel.
+// pixel. Half the cases are told which ground rows repeat the one above (as the chart tells it),
+// in place too, where a row above may already hold the areas.
 TEST(CurveRaster, AreasMatchTheirPlainFillToTheBit) {
     for (unsigned seed = 1; seed <= 300; ++seed) {
         RandomCase random(seed);
@@ -297,12 +299,14 @@ TEST(CurveRaster, AreasMatchTheirPlainFillToTheBit) {
         const double bottom = random.uniform(-5, size.height() + 5);
         const QRect clip = random.clip(size);
         const bool inPlace = random.chance(0.5);
+        const std::vector<int> runs =
+            random.chance(0.5) ? PixelTarget::repeatedRows(groundWithRuns) : std::vector<int>();
 
         QImage fast = inPlace ? groundWithRuns : random.image(size, format);
         QImage plain = fast;
         const QRect fastRect =
-            inPlace ? fillUnderRisingPolylines(fast, fast, areas, bottom, clip)
-                    : fillUnderRisingPolylines(fast, groundWithRuns, areas, bottom, clip);
+            inPlace ? fillUnderRisingPolylines(fast, fast, areas, bottom, clip, runs)
+                    : fillUnderRisingPolylines(fast, groundWithRuns, areas, bottom, clip, runs);
         const QRect plainRect =
             inPlace ? plain::fillUnderRisingPolylines(plain, plain, areas, bottom, clip)
                     : plain::fillUnderRisingPolylines(plain, groundWithRuns, areas, bottom, clip);

@@ -214,10 +214,11 @@ QRect strokeRisingPolyline(QImage& image, std::span<const QPointF> pts, const QC
 
 QRect fillUnderRisingPolylines(QImage& image, const QImage& ground,
                                std::span<const AreaUnder> areas, double bottom,
-                               const QRect& clipRect) {
+                               const QRect& clipRect, std::span<const int> groundRows) {
     if (!raster::blendable(image) || ground.size() != image.size() ||
         ground.format() != image.format())
         return {};
+
     const QRect clip = clipRect.intersected(image.rect());
     if (clip.isEmpty())
         return {};
@@ -293,6 +294,8 @@ QRect fillUnderRisingPolylines(QImage& image, const QImage& ground,
     auto* const bits = reinterpret_cast<QRgb*>(image.bits());
     const auto* const groundBits = reinterpret_cast<const QRgb*>(ground.constBits());
     const bool inPlace = static_cast<const void*>(bits) == static_cast<const void*>(groundBits);
+    // Laid in place, a row above may already hold the areas.
+    const bool runs = !inPlace && groundRows.size() == static_cast<std::size_t>(ground.height());
     const auto stride = image.bytesPerLine() / 4;
     const auto columns = static_cast<std::size_t>(width);
     // A chart's ground mostly repeats the row above (its grid has few lines). With one or two
@@ -301,9 +304,12 @@ QRect fillUnderRisingPolylines(QImage& image, const QImage& ground,
     const std::size_t sets = laid.size() <= 2 ? std::size_t{1} << laid.size() : 0;
     std::vector<QRgb> made(sets > 1 ? (sets - 1) * columns : 0); // sets 1.., a row each
     std::vector<QRgb> madeFrom;                                  // the ground row they show
+    int madeFromRow = -1; // the same, by the first row of its run, when the runs are known
     for (int row = top; row <= lastRow; ++row) {
         QRgb* line = bits + static_cast<qsizetype>(row) * stride;
-        const QRgb* from = groundBits + static_cast<qsizetype>(row) * stride;
+        // A repeated row is read from the first of its run, which stays in the cache.
+        const int groundRow = runs ? groundRows[static_cast<std::size_t>(row)] : row;
+        const QRgb* from = groundBits + static_cast<qsizetype>(groundRow) * stride;
         if (!inPlace) {
             // The row is remade whole: the ground beside the clip as it is.
             std::memcpy(line, from, static_cast<std::size_t>(clip.left()) * 4);
@@ -322,8 +328,13 @@ QRect fillUnderRisingPolylines(QImage& image, const QImage& ground,
             }
             continue;
         }
-        if (madeFrom.empty() || std::memcmp(from, madeFrom.data(), columns * 4) != 0) {
-            madeFrom.assign(from, from + columns);
+        const bool sameRow =
+            runs ? groundRow == madeFromRow
+                 : !madeFrom.empty() && std::memcmp(from, madeFrom.data(), columns * 4) == 0;
+        if (!sameRow) {
+            madeFromRow = groundRow;
+            if (!runs)
+                madeFrom.assign(from, from + columns);
             for (std::size_t set = 1; set < sets; ++set) {
                 QRgb* out = made.data() + (set - 1) * columns;
                 std::memcpy(out, from, columns * 4);

@@ -51,9 +51,12 @@ struct AreaUnder {
 // upper edges), in one pass over the pixels however many areas there are. Every row from the
 // highest area's top to the bottom is remade whole from the ground; answers the rectangle of
 // those rows and of the areas' columns (empty when there was nothing to lay). An area whose
-// polyline goes back in x is left out.
+// polyline goes back in x is left out. `groundRows`, when it has an entry per row of the ground
+// (see PixelTarget::repeatedRows), tells which rows repeat the one above, so that they need not be
+// compared.
 QRect fillUnderRisingPolylines(QImage& image, const QImage& ground,
-                               std::span<const AreaUnder> areas, double bottom, const QRect& clip);
+                               std::span<const AreaUnder> areas, double bottom, const QRect& clip,
+                               std::span<const int> groundRows = {});
 
 // Whether the points' x never decreases.
 bool isRising(std::span<const QPointF> points);

@@ -499,7 +499,8 @@ const QImage& ScopeChart::spectrumBase(const DisplayGeometry& m, qreal dpr) {
     }
     // Both areas in one pass over the ground's pixels; the rest of the last spectrum is wiped.
     spectrum_.restore(ground, backgroundKey_, [&](QImage& image) {
-        return fillUnderRisingPolylines(image, ground, areas, m.rect.bottom() * dpr, clip);
+        return fillUnderRisingPolylines(image, ground, areas, m.rect.bottom() * dpr, clip,
+                                        backgroundRows_);
     });
     for (std::size_t channel = 0; channel < 2; ++channel) {
         // The line at 80 % over its area.
