@@ -246,6 +246,38 @@ TEST(CurveRaster, TheFastStrokeAndRasteriserGiveTheirPlainVersionsPixels) {
     }
 }
 
+// Several overlapping curves laid a band of columns at a time give the pixels of laying them one
+// after the other: each pixel still gets the curves in order. The images are wide enough for
+// several bands; some cases hold a curve rasterised for an image of another width.
+TEST(CurveRaster, CurvesLaidTogetherMatchThemLaidOneByOne) {
+    int laidSomething = 0;
+    for (unsigned seed = 1; seed <= 100; ++seed) {
+        RandomCase random(seed);
+        const QSize size(random.integer(1, 5 * CurveCoverage::bandWidth), random.integer(1, 40));
+        const QImage ground = random.image(size, random.format());
+        const bool otherWidth = random.chance(0.2);
+        std::vector<CurveCoverage> curves;
+        std::vector<CoverageLayer> layers;
+        const int count = random.integer(0, 6);
+        curves.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            // The other width keeps the rows' length, so its pixels still land in the image.
+            const QSize made =
+                otherWidth && i == 0 ? QSize(size.width() + 70, size.height() / 2) : size;
+            curves.push_back(rasterizeRisingPolyline(made, random.polyline(size),
+                                                     random.width() * 3, QRect(QPoint(), made)));
+            layers.push_back({&curves.back(), random.color(), random.opacity()});
+        }
+        QImage together = ground, oneByOne = ground;
+        blendCoverages(together, layers);
+        for (const CoverageLayer& layer : layers)
+            blendCoverage(oneByOne, *layer.curve, layer.color, layer.opacity);
+        ASSERT_EQ(worstChannelDifference(together, oneByOne), 0) << "case " << seed;
+        laidSomething += worstChannelDifference(together, ground) > 0 ? 1 : 0;
+    }
+    EXPECT_GT(laidSomething, 50); // most cases lay pixels, so the comparison is a real one
+}
+
 // A persistence curve is rasterised once (coverage levels of 1/255) and blended at a new opacity
 // in later frames, where a live trace is stroked straight from its coverage. The level's rounding
 // moves a pixel's weight by at most one 256th of the colour's difference, so the two may differ

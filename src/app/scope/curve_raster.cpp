@@ -136,6 +136,39 @@ void blendCoverage(QImage& image, const CurveCoverage& curve, const QColor& colo
         blender.blend(bits[curve.index[i]], curve.coverage[i]);
 }
 
+void blendCoverages(QImage& image, std::span<const CoverageLayer> layers) {
+    if (!raster::blendable(image))
+        return;
+    const std::size_t bandCount = static_cast<std::size_t>(
+        (image.width() + CurveCoverage::bandWidth - 1) / CurveCoverage::bandWidth);
+    const bool banded = std::all_of(layers.begin(), layers.end(), [&](const CoverageLayer& layer) {
+        return layer.curve->bands.size() == bandCount + 1;
+    });
+    if (!banded) {
+        // A curve rasterised for an image of another width: each laid whole, in order.
+        for (const CoverageLayer& layer : layers)
+            blendCoverage(image, *layer.curve, layer.color, layer.opacity);
+        return;
+    }
+    struct Laid {
+        const CurveCoverage* curve;
+        PixelBlender blender;
+    };
+    std::vector<Laid> laid;
+    laid.reserve(layers.size());
+    for (const CoverageLayer& layer : layers)
+        if (!layer.curve->index.empty() && layer.opacity > 0 &&
+            image.rect().contains(layer.curve->rows))
+            laid.push_back({layer.curve, PixelBlender(layer.color, layer.opacity)});
+    auto* const bits = reinterpret_cast<QRgb*>(image.bits());
+    for (std::size_t band = 0; band < bandCount; ++band)
+        for (const Laid& layer : laid) {
+            const CurveCoverage& curve = *layer.curve;
+            for (std::size_t i = curve.bands[band]; i < curve.bands[band + 1]; ++i)
+                layer.blender.blend(bits[curve.index[i]], curve.coverage[i]);
+        }
+}
+
 QRect strokeRisingPolyline(QImage& image, std::span<const QPointF> pts, const QColor& color,
                            double opacity, double width, const QRect& clip) {
 #if defined(__SSE2__)

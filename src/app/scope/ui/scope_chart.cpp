@@ -287,7 +287,8 @@ void ScopeChart::drawPersistence(const DisplayGeometry& m, const std::deque<Poin
                                    [&](const CachedCurve& c) { return c.key == key.h; });
         if (cached != curveCache_.end()) {
             cached->used = true;
-            blendCoverage(persistence_.image, cached->coverage, color, opacity);
+            pendingCurves_.push_back(
+                {static_cast<std::size_t>(cached - curveCache_.begin()), color, opacity});
             persistence_.touched |= cached->coverage.rows;
             continue;
         }
@@ -300,11 +301,12 @@ void ScopeChart::drawPersistence(const DisplayGeometry& m, const std::deque<Poin
             CachedCurve fresh{
                 key.h, rasterizeRisingPolyline(persistence_.image.size(), curve_, thickness, clip),
                 true};
-            blendCoverage(persistence_.image, fresh.coverage, color, opacity);
             persistence_.touched |= fresh.coverage.rows;
+            pendingCurves_.push_back({curveCache_.size(), color, opacity});
             curveCache_.push_back(std::move(fresh));
             continue;
         }
+        layPendingCurves();
         persistence_.touched = persistence_.image.rect();
         // Not a time trace: Qt's stroker, slower but general.
         QPainter p(&persistence_.image);
@@ -314,6 +316,15 @@ void ScopeChart::drawPersistence(const DisplayGeometry& m, const std::deque<Poin
         p.setPen(segmentPen(color, thickness));
         p.drawPolyline(curve_.data(), static_cast<int>(curve_.size()));
     }
+}
+
+void ScopeChart::layPendingCurves() {
+    std::vector<CoverageLayer> layers;
+    layers.reserve(pendingCurves_.size());
+    for (const PendingCurve& pending : pendingCurves_)
+        layers.push_back({&curveCache_[pending.curve].coverage, pending.color, pending.opacity});
+    blendCoverages(persistence_.image, layers);
+    pendingCurves_.clear();
 }
 
 const QImage& ScopeChart::persistenceBase(const DisplayGeometry& m, qreal dpr) {
@@ -338,6 +349,7 @@ const QImage& ScopeChart::persistenceBase(const DisplayGeometry& m, qreal dpr) {
         curve.used = false;
     drawPersistence(m, state_->ch1PersistenceHistory, style_.ch1, 1, dpr);
     drawPersistence(m, state_->ch2PersistenceHistory, style_.ch2, 2, dpr);
+    layPendingCurves();
     // Curves that left the history (or were drawn at another scale) are forgotten.
     std::erase_if(curveCache_, [](const CachedCurve& curve) { return !curve.used; });
     return persistence_.image;

@@ -138,6 +138,15 @@ private:
         bool used = false;
     };
     std::vector<CachedCurve> curveCache_;
+    // Curves of the cache waiting to be laid on the persistence image, in order: they are laid
+    // together (see blendCoverages), before anything else is drawn on it.
+    struct PendingCurve {
+        std::size_t curve; // in curveCache_
+        QColor color;
+        double opacity;
+    };
+    std::vector<PendingCurve> pendingCurves_;
+    void layPendingCurves();
     std::vector<QLineF> segments_; // reused between curves and frames
     std::vector<QPointF> curve_;   // likewise
     // What the last frame update could rely on: the rows it covered and what else was shown.
