@@ -39,6 +39,9 @@ public:
     // when it has an entry per row of `base` (see repeatedRows), names the row each is copied
     // from. Answers false, copying nothing, when the image needs Qt's painting.
     bool copyRows(const QImage& base, std::span<const int> rowSource = {}) const;
+    // The same with the bytes of each row of `base` named (one entry per row): rows equal to
+    // the base's, read from wherever they are likeliest to be in the processor's cache.
+    bool copyRows(const QImage& base, std::span<const uchar* const> rows) const;
 
     // Lays a polyline given in the painter's coordinates with the chart's rasteriser (see
     // strokeRisingPolyline in curve_raster.h), `width` in the painter's units. Answers false,

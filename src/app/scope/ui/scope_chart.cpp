@@ -344,7 +344,7 @@ const QImage& ScopeChart::persistenceBase(const DisplayGeometry& m, qreal dpr) {
     if (key == persistenceKey_ && !persistence_.image.isNull())
         return persistence_.image;
     persistenceKey_ = key;
-    persistence_.restore(ground, groundKey);
+    persistence_.restore(ground, groundKey, runsOf(ground));
     for (CachedCurve& curve : curveCache_)
         curve.used = false;
     drawPersistence(m, state_->ch1PersistenceHistory, style_.ch1, 1, dpr);
@@ -386,7 +386,7 @@ const QImage& ScopeChart::timeGround(const DisplayGeometry& m, qreal dpr, std::u
     if (key == referenceKey_ && !referenceLayer_.image.isNull())
         return referenceLayer_.image;
     referenceKey_ = key;
-    referenceLayer_.restore(ground, backgroundKey_);
+    referenceLayer_.restore(ground, backgroundKey_, backgroundRows_);
     drawReferences(m, dpr);
     referenceRows_ = PixelTarget::repeatedRows(referenceLayer_.image);
     return referenceLayer_.image;
@@ -457,7 +457,11 @@ void ScopeChart::drawReferences(const DisplayGeometry& m, qreal dpr) {
 }
 
 void ScopeChart::GroundCopy::restore(const QImage& ground, std::uint64_t groundKey,
-                                     const RemadeRows& remade) {
+                                     std::span<const int> groundRuns, const RemadeRows& remade) {
+    this->ground = &ground;
+    this->groundRuns = groundRuns.size() == static_cast<std::size_t>(ground.height())
+                           ? groundRuns
+                           : std::span<const int>();
     if (image.size() != ground.size() || image.format() != ground.format() ||
         this->groundKey != groundKey) {
         image = ground.copy();
@@ -470,10 +474,17 @@ void ScopeChart::GroundCopy::restore(const QImage& ground, std::uint64_t groundK
     const QRect kept = touched;
     touched = QRect();
     const QRect again = remade ? remade(image) : QRect();
+    const auto bytes = static_cast<std::size_t>(ground.bytesPerLine());
     const auto copyRows = [&](int first, int last) {
-        if (first <= last)
-            std::memcpy(image.scanLine(first), ground.constScanLine(first),
-                        static_cast<std::size_t>(ground.bytesPerLine()) * (last - first + 1));
+        if (this->groundRuns.empty()) {
+            if (first <= last)
+                std::memcpy(image.scanLine(first), ground.constScanLine(first),
+                            bytes * static_cast<std::size_t>(last - first + 1));
+            return;
+        }
+        for (int y = first; y <= last; ++y)
+            std::memcpy(image.scanLine(y),
+                        ground.constScanLine(this->groundRuns[static_cast<std::size_t>(y)]), bytes);
     };
     if (!kept.isEmpty() && again.isEmpty())
         copyRows(kept.top(), kept.bottom());
@@ -510,7 +521,7 @@ const QImage& ScopeChart::spectrumBase(const DisplayGeometry& m, qreal dpr) {
         areas[channel] = {pts[channel], fill};
     }
     // Both areas in one pass over the ground's pixels; the rest of the last spectrum is wiped.
-    spectrum_.restore(ground, backgroundKey_, [&](QImage& image) {
+    spectrum_.restore(ground, backgroundKey_, backgroundRows_, [&](QImage& image) {
         return fillUnderRisingPolylines(image, ground, areas, m.rect.bottom() * dpr, clip,
                                         backgroundRows_);
     });
@@ -671,14 +682,41 @@ void ScopeChart::drawSpectrumLabels(QPainter& p, const QRectF& plot) {
     }
 }
 
+std::span<const int> ScopeChart::runsOf(const QImage& image) const {
+    if (&image == &background_)
+        return backgroundRows_;
+    if (&image == &referenceLayer_.image)
+        return referenceRows_;
+    return {};
+}
+
+std::span<const uchar* const> ScopeChart::rowsOf(const QImage& base) {
+    baseRows_.resize(static_cast<std::size_t>(std::max(base.height(), 0)));
+    const auto through = [&](const QImage& image, std::span<const int> runs, int y) {
+        return image.constScanLine(runs.empty() ? y : runs[static_cast<std::size_t>(y)]);
+    };
+    const GroundCopy* copy = &base == &persistence_.image ? &persistence_
+                             : &base == &spectrum_.image  ? &spectrum_
+                                                          : nullptr;
+    // A copy of the ground differs from it only in the rows drawn on.
+    if (copy && copy->ground && copy->ground->size() == base.size() &&
+        copy->ground->format() == base.format()) {
+        for (int y = 0; y < base.height(); ++y)
+            baseRows_[static_cast<std::size_t>(y)] =
+                y >= copy->touched.top() && y <= copy->touched.bottom()
+                    ? base.constScanLine(y)
+                    : through(*copy->ground, copy->groundRuns, y);
+        return baseRows_;
+    }
+    const std::span<const int> runs = runsOf(base);
+    for (int y = 0; y < base.height(); ++y)
+        baseRows_[static_cast<std::size_t>(y)] = through(base, runs, y);
+    return baseRows_;
+}
+
 void ScopeChart::drawBase(QPainter& p, const QImage& base,
                           const std::optional<PixelTarget>& direct) {
-    // The background's repeated rows are copied from one row each.
-    const std::span<const int> rows = &base == &background_ ? std::span<const int>(backgroundRows_)
-                                      : &base == &referenceLayer_.image
-                                          ? std::span<const int>(referenceRows_)
-                                          : std::span<const int>();
-    if (direct && direct->copyRows(base, rows))
+    if (direct && direct->copyRows(base, rowsOf(base)))
         return;
     p.drawImage(0, 0, base);
 }

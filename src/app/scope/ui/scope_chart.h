@@ -115,14 +115,24 @@ private:
     // A copy of the background with something drawn over part of it.
     struct GroundCopy {
         QImage image;
-        std::uint64_t groundKey = 0; // the background it was copied from
-        QRect touched;               // where it was drawn on (all else is the background)
+        std::uint64_t groundKey = 0;     // the background it was copied from
+        const QImage* ground = nullptr;  // that image (a member of the chart)
+        std::span<const int> groundRuns; // its runs of equal rows, when known
+        QRect touched;                   // where it was drawn on (all else is the background)
         // Draws on the copy and answers the rows it remade whole from the ground.
         using RemadeRows = std::function<QRect(QImage&)>;
-        // Back to the plain background, copying only the rows drawn on when it can; `remade`
-        // may remake some rows from the ground itself, which are then not copied.
-        void restore(const QImage& ground, std::uint64_t groundKey, const RemadeRows& remade = {});
+        // Back to the plain background, copying only the rows drawn on when it can, each from
+        // the first row of its run of equal rows in the ground (see PixelTarget::repeatedRows);
+        // `remade` may remake some rows from the ground itself, which are then not copied.
+        void restore(const QImage& ground, std::uint64_t groundKey, std::span<const int> groundRuns,
+                     const RemadeRows& remade = {});
     };
+    // The runs of equal rows of the background or of the reference layer (none for others).
+    std::span<const int> runsOf(const QImage& image) const;
+    // Where each row of a base image is read from when it is copied to the painter's pixels:
+    // rows equal to the ground's from the first of their run, which stays in the cache.
+    std::span<const uchar* const> rowsOf(const QImage& base);
+    std::vector<const uchar*> baseRows_;
     GroundCopy referenceLayer_; // the background with the shown reference traces
     std::uint64_t referenceKey_ = 0;
     std::vector<int> referenceRows_; // see PixelTarget::repeatedRows
