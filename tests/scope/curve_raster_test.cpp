@@ -347,5 +347,48 @@ TEST(CurveRaster, AreasMatchTheirPlainFillToTheBit) {
     }
 }
 
+// Areas laid straight into a larger image (a window's pixels, the chart somewhere inside it, only
+// part of it to be repainted) are the areas laid into an image of the ground's size, clipped to
+// that part, and placed there; nothing outside that part changes.
+TEST(CurveRaster, AreasLaidIntoALargerImageAreTheAreasPlacedThere) {
+    for (unsigned seed = 1; seed <= 200; ++seed) {
+        RandomCase random(seed);
+        const QSize size = random.size();
+        const QImage::Format format = random.format();
+        const QImage ground = random.image(size, format);
+        std::vector<std::vector<QPointF>> polylines;
+        for (int i = random.integer(1, 3); i > 0; --i)
+            polylines.push_back(random.polyline(size));
+        std::vector<AreaUnder> areas;
+        for (const auto& points : polylines)
+            areas.push_back({points, random.color()});
+        const double bottom = random.uniform(-5, size.height() + 5);
+        const QRect clip = random.clip(size);
+        const QImage before = random.image(size + QSize(30, 20), format);
+        const QPoint at(random.integer(0, 30), random.integer(0, 20));
+        const QRect writable = random.clip(before.size());
+        const std::vector<int> runs =
+            random.chance(0.5) ? PixelTarget::repeatedRows(ground) : std::vector<int>();
+
+        QImage large = before;
+        const QRect rows =
+            fillUnderRisingPolylines(large, at, writable, ground, areas, bottom, clip, runs);
+        // The same in an image of the ground's size, clipped to the part that may be written.
+        const QRect part = (writable & large.rect()).translated(-at).intersected(ground.rect());
+        QImage small = before.copy(QRect(at, size));
+        const QRect smallRows =
+            fillUnderRisingPolylines(small, ground, areas, bottom, clip & part, runs);
+        ASSERT_EQ(rows, smallRows) << "case " << seed;
+        for (int y = 0; y < large.height(); ++y)
+            for (int x = 0; x < large.width(); ++x) {
+                const QPoint inGround = QPoint(x, y) - at;
+                const QRgb expected =
+                    part.contains(inGround) ? small.pixel(inGround) : before.pixel(x, y);
+                ASSERT_EQ(large.pixel(x, y), expected)
+                    << "case " << seed << " at " << x << "," << y;
+            }
+    }
+}
+
 } // namespace
 } // namespace vesk

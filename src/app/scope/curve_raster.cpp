@@ -248,11 +248,22 @@ QRect strokeRisingPolyline(QImage& image, std::span<const QPointF> pts, const QC
 QRect fillUnderRisingPolylines(QImage& image, const QImage& ground,
                                std::span<const AreaUnder> areas, double bottom,
                                const QRect& clipRect, std::span<const int> groundRows) {
-    if (!raster::blendable(image) || ground.size() != image.size() ||
-        ground.format() != image.format())
+    if (ground.size() != image.size())
         return {};
+    return fillUnderRisingPolylines(image, QPoint(), image.rect(), ground, areas, bottom, clipRect,
+                                    groundRows);
+}
 
-    const QRect clip = clipRect.intersected(image.rect());
+QRect fillUnderRisingPolylines(QImage& image, QPoint at, const QRect& writable,
+                               const QImage& ground, std::span<const AreaUnder> areas,
+                               double bottom, const QRect& clipRect,
+                               std::span<const int> groundRows) {
+    if (!raster::blendable(image) || ground.format() != image.format())
+        return {};
+    // The columns of the ground that may be written, and within them those the areas may reach.
+    const QRect span =
+        ground.rect().intersected(writable.intersected(image.rect()).translated(-at));
+    const QRect clip = clipRect.intersected(span);
     if (clip.isEmpty())
         return {};
     const int lastRow = std::min(clip.bottom(), static_cast<int>(std::lround(bottom)) - 1);
@@ -330,6 +341,7 @@ QRect fillUnderRisingPolylines(QImage& image, const QImage& ground,
     // Laid in place, a row above may already hold the areas.
     const bool runs = !inPlace && groundRows.size() == static_cast<std::size_t>(ground.height());
     const auto stride = image.bytesPerLine() / 4;
+    const auto groundStride = ground.bytesPerLine() / 4;
     const auto columns = static_cast<std::size_t>(width);
     // A chart's ground mostly repeats the row above (its grid has few lines). With one or two
     // areas, the ground's row under each set of them is made once for a run of equal rows, and
@@ -339,15 +351,16 @@ QRect fillUnderRisingPolylines(QImage& image, const QImage& ground,
     std::vector<QRgb> madeFrom;                                  // the ground row they show
     int madeFromRow = -1; // the same, by the first row of its run, when the runs are known
     for (int row = top; row <= lastRow; ++row) {
-        QRgb* line = bits + static_cast<qsizetype>(row) * stride;
+        QRgb* line = bits + static_cast<qsizetype>(row + at.y()) * stride + at.x();
         // A repeated row is read from the first of its run, which stays in the cache.
         const int groundRow = runs ? groundRows[static_cast<std::size_t>(row)] : row;
-        const QRgb* from = groundBits + static_cast<qsizetype>(groundRow) * stride;
+        const QRgb* from = groundBits + static_cast<qsizetype>(groundRow) * groundStride;
         if (!inPlace) {
             // The row is remade whole: the ground beside the clip as it is.
-            std::memcpy(line, from, static_cast<std::size_t>(clip.left()) * 4);
+            std::memcpy(line + span.left(), from + span.left(),
+                        static_cast<std::size_t>(clip.left() - span.left()) * 4);
             std::memcpy(line + clip.right() + 1, from + clip.right() + 1,
-                        static_cast<std::size_t>(image.width() - clip.right() - 1) * 4);
+                        static_cast<std::size_t>(span.right() - clip.right()) * 4);
         }
         line += clip.left();
         from += clip.left();

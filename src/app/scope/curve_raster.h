@@ -74,6 +74,13 @@ struct AreaUnder {
 QRect fillUnderRisingPolylines(QImage& image, const QImage& ground,
                                std::span<const AreaUnder> areas, double bottom, const QRect& clip,
                                std::span<const int> groundRows = {});
+// The same into a larger image (of the ground's format), the ground's corner at `at` in it,
+// writing only within `writable` (in the image's pixels); the rows are remade whole within it.
+// `areas`, `bottom` and `clip` are in the ground's pixels, and so is the rectangle answered.
+QRect fillUnderRisingPolylines(QImage& image, QPoint at, const QRect& writable,
+                               const QImage& ground, std::span<const AreaUnder> areas,
+                               double bottom, const QRect& clip,
+                               std::span<const int> groundRows = {});
 
 // Whether the points' x never decreases.
 bool isRising(std::span<const QPointF> points);

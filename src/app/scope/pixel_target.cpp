@@ -61,10 +61,24 @@ bool PixelTarget::copyRows(const QImage& base, std::span<const uchar* const> row
     const bool named = rows.size() == static_cast<std::size_t>(base.height());
     for (int y = source.top(); y <= source.bottom(); ++y) {
         const uchar* from = named ? rows[static_cast<std::size_t>(y)] : base.constScanLine(y);
+        if (!from)
+            continue;
         std::memcpy(image_->scanLine(y + origin.y()) + (source.left() + origin.x()) * 4,
                     from + source.left() * 4, bytes);
     }
     return true;
+}
+
+std::optional<QRect> PixelTarget::fillUnderRisingPolylines(const QImage& ground,
+                                                           std::span<const int> groundRuns,
+                                                           std::span<const AreaUnder> areas,
+                                                           double bottom, const QRect& clip) const {
+    const QPoint origin(static_cast<int>(transform_.dx()), static_cast<int>(transform_.dy()));
+    if (transform_.m11() != ground.devicePixelRatio() || transform_.dx() != origin.x() ||
+        transform_.dy() != origin.y() || ground.format() != image_->format())
+        return std::nullopt;
+    return vesk::fillUnderRisingPolylines(*image_, origin, clip_, ground, areas, bottom, clip,
+                                          groundRuns);
 }
 
 bool PixelTarget::strokeRisingPolyline(std::span<const QPointF> points, const QColor& color,

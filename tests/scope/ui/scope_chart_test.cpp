@@ -157,9 +157,10 @@ TEST(ScopeChart, AtADevicePixelRatioOf2TracesAreDrawnAtTheScreensPixels) {
 }
 
 // Where the chart copies its base image to the target's pixels itself, the rows it did not draw
-// on are read from the plain ground: the frame is still the base image as Qt draws it, as the
-// persistence band moves from frame to frame and the spectrum changes, and when a frame is
-// painted again from the kept image.
+// on are read from the plain ground, and a new spectrum is laid on them without an image of its
+// own: the frame is still the base image as Qt draws it, as the persistence band moves from
+// frame to frame and the spectrum changes, when a frame is painted again from the kept image, and
+// when only a band of the chart is repainted.
 TEST(ScopeChart, ABaseCopiedPartlyFromTheGroundIsTheBaseImage) {
     ScopeState state;
     state.triggerLineVisible = false;
@@ -167,12 +168,11 @@ TEST(ScopeChart, ABaseCopiedPartlyFromTheGroundIsTheBaseImage) {
     chart.resize(510, 350);
     chart.setStyle(testStyle());
     chart.setState(&state);
-    const auto paint = [&](QImage::Format format) {
-        QImage image(510, 350, format);
+    // In a window, at an offset, the whole chart or a band of it repainted.
+    const auto paint = [&](QImage::Format format, const QRegion& area) {
+        QImage image(570, 400, format);
         image.fill(Qt::white);
-        QPainter p(&image);
-        chart.paint(p);
-        p.end();
+        chart.render(&image, QPoint(30, 20), area);
         return image.convertToFormat(QImage::Format_RGB32);
     };
     for (const AdvancedMode mode : {AdvancedMode::off, AdvancedMode::fft}) {
@@ -190,9 +190,10 @@ TEST(ScopeChart, ABaseCopiedPartlyFromTheGroundIsTheBaseImage) {
             ++state.persistenceSerial;
             state.ch1Spectrum = spectrum;
             // Laid directly (RGB32), then the same base drawn by Qt (non-premultiplied ARGB32).
-            const QImage direct = paint(QImage::Format_RGB32);
-            ASSERT_EQ(direct, paint(QImage::Format_ARGB32)) << "frame " << frame;
-            ASSERT_EQ(paint(QImage::Format_RGB32), direct) << "frame " << frame;
+            const QRegion area = frame % 2 ? QRegion(0, 100, 510, 120) : QRegion(chart.rect());
+            const QImage direct = paint(QImage::Format_RGB32, area);
+            ASSERT_EQ(direct, paint(QImage::Format_ARGB32, area)) << "frame " << frame;
+            ASSERT_EQ(paint(QImage::Format_RGB32, area), direct) << "frame " << frame;
         }
     }
 }

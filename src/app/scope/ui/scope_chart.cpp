@@ -495,9 +495,7 @@ void ScopeChart::GroundCopy::restore(const QImage& ground, std::uint64_t groundK
     touched = again;
 }
 
-const QImage& ScopeChart::spectrumBase(const DisplayGeometry& m, qreal dpr) {
-    const QImage& ground = background(dpr);
-    // Repaints for other reasons (an overlay, a dialog moving over the chart) reuse the image.
+std::uint64_t ScopeChart::spectrumKey() const {
     KeyBuilder key;
     key.add(backgroundKey_).add(style_.ch1).add(style_.ch2).add(style_.traceThickness);
     for (const PointList* list : {&state_->ch1Spectrum, &state_->ch2Spectrum}) {
@@ -505,35 +503,78 @@ const QImage& ScopeChart::spectrumBase(const DisplayGeometry& m, qreal dpr) {
         for (const QPointF& v : *list)
             key.add(v.x()).add(v.y());
     }
-    if (key.h == spectrumKey_ && !spectrum_.image.isNull())
-        return spectrum_.image;
-    spectrumKey_ = key.h;
-    const QRect clip = QRectF(m.rect.topLeft() * dpr, m.rect.bottomRight() * dpr).toAlignedRect();
+    return key.h;
+}
+
+QRect ScopeChart::spectrumShapes(const DisplayGeometry& m, qreal dpr, SpectrumShapes& shapes) {
     const std::array<std::pair<const PointList*, QColor>, 2> channels{
         std::pair{&state_->ch1Spectrum, style_.ch1}, std::pair{&state_->ch2Spectrum, style_.ch2}};
-    std::array<std::vector<QPointF>, 2> pts;
-    std::array<AreaUnder, 2> areas;
     for (std::size_t channel = 0; channel < 2; ++channel) {
-        for (const QPointF& v : *channels[channel].first)
-            pts[channel].push_back(m.toPx(v.x(), v.y()) * dpr);
+        shapes.painterPoints[channel].clear();
+        shapes.points[channel].clear();
+        for (const QPointF& v : *channels[channel].first) {
+            shapes.painterPoints[channel].push_back(m.toPx(v.x(), v.y()));
+            shapes.points[channel].push_back(shapes.painterPoints[channel].back() * dpr);
+        }
+        shapes.colors[channel] = channels[channel].second;
         QColor fill = channels[channel].second;
         fill.setAlphaF(0.1f);
-        areas[channel] = {pts[channel], fill};
+        shapes.areas[channel] = {shapes.points[channel], fill};
+        // The line at 80 % over its area.
+        spectrumLines_[channel] =
+            shapes.points[channel].size() >= 2 && isRising(shapes.points[channel]);
     }
+    return QRectF(m.rect.topLeft() * dpr, m.rect.bottomRight() * dpr).toAlignedRect();
+}
+
+const QImage& ScopeChart::spectrumBase(const DisplayGeometry& m, qreal dpr) {
+    const QImage& ground = background(dpr);
+    // Repaints for other reasons (an overlay, a dialog moving over the chart) reuse the image.
+    const std::uint64_t key = spectrumKey();
+    if (key == spectrumKey_ && !spectrum_.image.isNull())
+        return spectrum_.image;
+    spectrumKey_ = key;
+    SpectrumShapes shapes;
+    const QRect clip = spectrumShapes(m, dpr, shapes);
     // Both areas in one pass over the ground's pixels; the rest of the last spectrum is wiped.
     spectrum_.restore(ground, backgroundKey_, backgroundRows_, [&](QImage& image) {
-        return fillUnderRisingPolylines(image, ground, areas, m.rect.bottom() * dpr, clip,
+        return fillUnderRisingPolylines(image, ground, shapes.areas, m.rect.bottom() * dpr, clip,
                                         backgroundRows_);
     });
-    for (std::size_t channel = 0; channel < 2; ++channel) {
-        // The line at 80 % over its area.
-        spectrumLines_[channel] = pts[channel].size() >= 2 && isRising(pts[channel]);
+    for (std::size_t channel = 0; channel < 2; ++channel)
         if (spectrumLines_[channel])
-            spectrum_.touched |=
-                strokeRisingPolyline(spectrum_.image, pts[channel], channels[channel].second, 0.8,
-                                     style_.traceThickness * dpr, clip);
-    }
+            spectrum_.touched |= strokeRisingPolyline(spectrum_.image, shapes.points[channel],
+                                                      shapes.colors[channel], 0.8,
+                                                      style_.traceThickness * dpr, clip);
     return spectrum_.image;
+}
+
+bool ScopeChart::layNewSpectrum(const DisplayGeometry& m, qreal dpr, const PixelTarget& target) {
+    const QImage& ground = background(dpr);
+    if (spectrumKey() == spectrumKey_ && !spectrum_.image.isNull())
+        return false; // the kept image is one copy away
+    SpectrumShapes shapes;
+    const QRect clip = spectrumShapes(m, dpr, shapes);
+    const std::optional<QRect> remade = target.fillUnderRisingPolylines(
+        ground, backgroundRows_, shapes.areas, m.rect.bottom() * dpr, clip);
+    if (!remade)
+        return false;
+    // The rows above and below the areas are the background's.
+    baseRows_.resize(static_cast<std::size_t>(ground.height()));
+    for (int y = 0; y < ground.height(); ++y)
+        baseRows_[static_cast<std::size_t>(y)] =
+            y >= remade->top() && y <= remade->bottom()
+                ? nullptr
+                : ground.constScanLine(
+                      backgroundRows_.empty() ? y : backgroundRows_[static_cast<std::size_t>(y)]);
+    target.copyRows(ground, baseRows_);
+    PixelTarget lines = target;
+    lines.clipTo(m.rect);
+    for (std::size_t channel = 0; channel < 2; ++channel)
+        if (spectrumLines_[channel])
+            lines.strokeRisingPolyline(shapes.painterPoints[channel], shapes.colors[channel], 0.8,
+                                       style_.traceThickness);
+    return true;
 }
 
 void ScopeChart::drawReferenceLines(QPainter& p, const DisplayGeometry& m) {
@@ -735,12 +776,16 @@ void ScopeChart::paint(QPainter& p, std::span<const QRectF> markFree) {
     const bool spectrum = state_->advancedMode == AdvancedMode::fft;
     const auto direct = PixelTarget::of(p, rect());
     std::uint64_t groundKey = 0;
-    drawBase(p,
-             spectrum      ? spectrumBase(m, dpr)
-             : persistence ? persistenceBase(m, dpr)
-             : timeDisplay ? timeGround(m, dpr, groundKey)
-                           : background(dpr),
-             direct);
+    // A new spectrum is laid straight on the painter's pixels: made in an image of its own first,
+    // its rows would be written and then read again for the copy, 33 MB each way at 3840x2160.
+    // The image is made when the same spectrum is painted again.
+    if (!(spectrum && direct && layNewSpectrum(m, dpr, *direct)))
+        drawBase(p,
+                 spectrum      ? spectrumBase(m, dpr)
+                 : persistence ? persistenceBase(m, dpr)
+                 : timeDisplay ? timeGround(m, dpr, groundKey)
+                               : background(dpr),
+                 direct);
     p.save();
     p.setClipRect(m.rect);
     // While the device sends nothing, the last trace stays but is dimmed: it is not live.

@@ -91,6 +91,20 @@ private:
     const QImage& persistenceBase(const DisplayGeometry& m, qreal dpr);
     // The background with the spectrum's filled areas on it (remade for every frame).
     const QImage& spectrumBase(const DisplayGeometry& m, qreal dpr);
+    // Lays what spectrumBase would show straight on the target, when the spectrum is new and the
+    // background can go there as it is; answers whether it did.
+    bool layNewSpectrum(const DisplayGeometry& m, qreal dpr, const PixelTarget& target);
+    // What the spectrum's image shows: the background, colours, line width and both spectra.
+    std::uint64_t spectrumKey() const;
+    // Both spectra as polylines (in the painter's coordinates and in the device's pixels), their
+    // areas and colours, and whether each line is laid with them; answers the plot's rectangle in
+    // pixels.
+    struct SpectrumShapes {
+        std::array<std::vector<QPointF>, 2> painterPoints, points;
+        std::array<AreaUnder, 2> areas;
+        std::array<QColor, 2> colors;
+    };
+    QRect spectrumShapes(const DisplayGeometry& m, qreal dpr, SpectrumShapes& shapes);
     void drawPersistence(const DisplayGeometry& m, const std::deque<PointList>& history,
                          const QColor& color, int channel, qreal dpr);
     // The background with whatever is cached on it, under everything else.
@@ -140,7 +154,8 @@ private:
     std::uint64_t persistenceKey_ = 0;
     GroundCopy spectrum_;
     std::uint64_t spectrumKey_ = 0;
-    std::array<bool, 2> spectrumLines_{}; // CH1, CH2: the line is in spectrum_ too
+    // CH1, CH2: the line is laid with the areas (else drawn with the live traces).
+    std::array<bool, 2> spectrumLines_{};
     // The pixels of the persistence curves shown last, found by their samples and placement.
     struct CachedCurve {
         std::uint64_t key = 0;
