@@ -137,19 +137,25 @@ void blendCoverage(QImage& image, const CurveCoverage& curve, const QColor& colo
 }
 
 void blendCoverages(QImage& image, std::span<const CoverageLayer> layers) {
-    if (!raster::blendable(image))
+    blendCoverages(image, QPoint(), image.size(), layers);
+}
+
+void blendCoverages(QImage& image, QPoint at, QSize size, std::span<const CoverageLayer> layers) {
+    if (!raster::blendable(image) || !image.rect().contains(QRect(at, size)))
         return;
     const std::size_t bandCount = static_cast<std::size_t>(
-        (image.width() + CurveCoverage::bandWidth - 1) / CurveCoverage::bandWidth);
+        (size.width() + CurveCoverage::bandWidth - 1) / CurveCoverage::bandWidth);
     const bool banded = std::all_of(layers.begin(), layers.end(), [&](const CoverageLayer& layer) {
         return layer.curve->bands.size() == bandCount + 1;
     });
-    if (!banded) {
+    if (!banded && at.isNull() && size == image.size()) {
         // A curve rasterised for an image of another width: each laid whole, in order.
         for (const CoverageLayer& layer : layers)
             blendCoverage(image, *layer.curve, layer.color, layer.opacity);
         return;
     }
+    if (!banded)
+        return;
     struct Laid {
         const CurveCoverage* curve;
         PixelBlender blender;
@@ -158,15 +164,26 @@ void blendCoverages(QImage& image, std::span<const CoverageLayer> layers) {
     laid.reserve(layers.size());
     for (const CoverageLayer& layer : layers)
         if (!layer.curve->index.empty() && layer.opacity > 0 &&
-            image.rect().contains(layer.curve->rows))
+            QRect(QPoint(), size).contains(layer.curve->rows))
             laid.push_back({layer.curve, PixelBlender(layer.color, layer.opacity)});
-    auto* const bits = reinterpret_cast<QRgb*>(image.bits());
-    for (std::size_t band = 0; band < bandCount; ++band)
-        for (const Laid& layer : laid) {
-            const CurveCoverage& curve = *layer.curve;
-            for (std::size_t i = curve.bands[band]; i < curve.bands[band + 1]; ++i)
-                layer.blender.blend(bits[curve.index[i]], curve.coverage[i]);
-        }
+    QRgb* const corner = reinterpret_cast<QRgb*>(image.bits()) +
+                         static_cast<qsizetype>(at.y()) * image.width() + at.x();
+    const auto lay = [&](auto&& pixelAt) {
+        for (std::size_t band = 0; band < bandCount; ++band)
+            for (const Laid& layer : laid) {
+                const CurveCoverage& curve = *layer.curve;
+                for (std::size_t i = curve.bands[band]; i < curve.bands[band + 1]; ++i)
+                    layer.blender.blend(pixelAt(curve.index[i]), curve.coverage[i]);
+            }
+    };
+    if (size.width() == image.width()) {
+        lay([&](quint32 index) -> QRgb& { return corner[index]; });
+    } else {
+        // Rows of the image are longer than the curves': each pixel moves down by its row's share.
+        const auto width = static_cast<quint32>(size.width());
+        const auto extra = static_cast<qsizetype>(image.width() - size.width());
+        lay([&](quint32 index) -> QRgb& { return corner[index + index / width * extra]; });
+    }
 }
 
 QRect strokeRisingPolyline(QImage& image, std::span<const QPointF> pts, const QColor& color,

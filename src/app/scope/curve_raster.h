@@ -48,6 +48,9 @@ struct CoverageLayer {
 // pixels), but a band of columns at a time: each band's pixels are fetched from memory once for
 // all the curves, instead of once per curve when the image is larger than the processor's cache.
 void blendCoverages(QImage& image, std::span<const CoverageLayer> layers);
+// The same with the curves made for an image of `size` whose corner lies at `at` in the image
+// (the chart in a window); nothing is laid unless they were made for images of that width.
+void blendCoverages(QImage& image, QPoint at, QSize size, std::span<const CoverageLayer> layers);
 
 // Both at once. Lays a polyline whose x never decreases over the image (ARGB32 premultiplied or
 // RGB32), `width` pixels wide with round ends and joins, in `color` at `opacity`, within `clip`.

@@ -69,6 +69,22 @@ bool PixelTarget::copyRows(const QImage& base, std::span<const uchar* const> row
     return true;
 }
 
+bool PixelTarget::holds(const QImage& base) const {
+    const QPoint origin(static_cast<int>(transform_.dx()), static_cast<int>(transform_.dy()));
+    return transform_.m11() == base.devicePixelRatio() && transform_.dx() == origin.x() &&
+           transform_.dy() == origin.y() && base.format() == image_->format() &&
+           clip_.contains(QRect(origin, base.size()));
+}
+
+bool PixelTarget::blendCoverages(const QImage& base, std::span<const CoverageLayer> layers) const {
+    if (!holds(base))
+        return false;
+    vesk::blendCoverages(
+        *image_, QPoint(static_cast<int>(transform_.dx()), static_cast<int>(transform_.dy())),
+        base.size(), layers);
+    return true;
+}
+
 std::optional<QRect> PixelTarget::fillUnderRisingPolylines(const QImage& ground,
                                                            std::span<const int> groundRuns,
                                                            std::span<const AreaUnder> areas,

@@ -46,6 +46,13 @@ public:
     // entry leaves the target's row as it is.
     bool copyRows(const QImage& base, std::span<const uchar* const> rows) const;
 
+    // Whether an image of the whole paint area may be laid on the target as it is, all of it:
+    // at the same scale, shifted by whole pixels, in its format, within the clip.
+    bool holds(const QImage& base) const;
+    // Lays rasterised curves, made for images of `base`'s size, on the target in order (see
+    // blendCoverages in curve_raster.h), when it holds `base`.
+    bool blendCoverages(const QImage& base, std::span<const CoverageLayer> layers) const;
+
     // Lays translucent areas over `ground`, an image of the whole paint area (as for copyRows,
     // in the target's format), straight into the target within its clip, remaking the rows from
     // the highest area down whole (see fillUnderRisingPolylines in curve_raster.h; `areas`,

@@ -250,8 +250,13 @@ const QImage& ScopeChart::background(qreal dpr) {
     return background_;
 }
 
-void ScopeChart::drawPersistence(const DisplayGeometry& m, const std::deque<PointList>& history,
-                                 const QColor& color, int channel, qreal dpr) {
+bool ScopeChart::drawPersistence(const DisplayGeometry& m, const std::deque<PointList>& history,
+                                 const QColor& color, int channel, qreal dpr, bool onImage) {
+    const QSize pixels = background_.size(); // the ground's, and the persistence image's
+    const auto touch = [&](const QRect& rows) {
+        if (onImage)
+            persistence_.touched |= rows;
+    };
     const int scale = state_->scaleIndex(channel);
     const double offset = state_->offset(channel);
     const double thickness = style_.traceThickness * dpr;
@@ -267,8 +272,8 @@ void ScopeChart::drawPersistence(const DisplayGeometry& m, const std::deque<Poin
                                         .add(clip.y())
                                         .add(clip.width())
                                         .add(clip.height())
-                                        .add(persistence_.image.width())
-                                        .add(persistence_.image.height())
+                                        .add(pixels.width())
+                                        .add(pixels.height())
                                         .h;
     std::vector<QPointF> pts;
     int k = 0;
@@ -289,7 +294,7 @@ void ScopeChart::drawPersistence(const DisplayGeometry& m, const std::deque<Poin
             cached->used = true;
             pendingCurves_.push_back(
                 {static_cast<std::size_t>(cached - curveCache_.begin()), color, opacity});
-            persistence_.touched |= cached->coverage.rows;
+            touch(cached->coverage.rows);
             continue;
         }
         pts.clear();
@@ -298,14 +303,15 @@ void ScopeChart::drawPersistence(const DisplayGeometry& m, const std::deque<Poin
             pts.push_back(m.toPx(v.x(), voltsToDivisions(v.y(), scale, offset)) * dpr);
         smoothCurvePoints(pts, curve_);
         if (isRising(curve_)) {
-            CachedCurve fresh{
-                key.h, rasterizeRisingPolyline(persistence_.image.size(), curve_, thickness, clip),
-                true};
-            persistence_.touched |= fresh.coverage.rows;
+            CachedCurve fresh{key.h, rasterizeRisingPolyline(pixels, curve_, thickness, clip),
+                              true};
+            touch(fresh.coverage.rows);
             pendingCurves_.push_back({curveCache_.size(), color, opacity});
             curveCache_.push_back(std::move(fresh));
             continue;
         }
+        if (!onImage)
+            return false;
         layPendingCurves();
         persistence_.touched = persistence_.image.rect();
         // Not a time trace: Qt's stroker, slower but general.
@@ -316,6 +322,7 @@ void ScopeChart::drawPersistence(const DisplayGeometry& m, const std::deque<Poin
         p.setPen(segmentPen(color, thickness));
         p.drawPolyline(curve_.data(), static_cast<int>(curve_.size()));
     }
+    return true;
 }
 
 void ScopeChart::layPendingCurves() {
@@ -327,32 +334,64 @@ void ScopeChart::layPendingCurves() {
     pendingCurves_.clear();
 }
 
+std::uint64_t ScopeChart::persistenceKey(std::uint64_t groundKey) const {
+    return KeyBuilder()
+        .add(groundKey)
+        .add(state_->persistenceSerial)
+        .add(state_->ch1ScaleIndex)
+        .add(state_->ch2ScaleIndex)
+        .add(state_->ch1Offset)
+        .add(state_->ch2Offset)
+        .add(style_.ch1)
+        .add(style_.ch2)
+        .add(style_.traceThickness)
+        .h;
+}
+
 const QImage& ScopeChart::persistenceBase(const DisplayGeometry& m, qreal dpr) {
     std::uint64_t groundKey = 0;
     const QImage& ground = timeGround(m, dpr, groundKey);
-    const std::uint64_t key = KeyBuilder()
-                                  .add(groundKey)
-                                  .add(state_->persistenceSerial)
-                                  .add(state_->ch1ScaleIndex)
-                                  .add(state_->ch2ScaleIndex)
-                                  .add(state_->ch1Offset)
-                                  .add(state_->ch2Offset)
-                                  .add(style_.ch1)
-                                  .add(style_.ch2)
-                                  .add(style_.traceThickness)
-                                  .h;
+    const std::uint64_t key = persistenceKey(groundKey);
     if (key == persistenceKey_ && !persistence_.image.isNull())
         return persistence_.image;
     persistenceKey_ = key;
     persistence_.restore(ground, groundKey, runsOf(ground));
     for (CachedCurve& curve : curveCache_)
         curve.used = false;
-    drawPersistence(m, state_->ch1PersistenceHistory, style_.ch1, 1, dpr);
-    drawPersistence(m, state_->ch2PersistenceHistory, style_.ch2, 2, dpr);
+    drawPersistence(m, state_->ch1PersistenceHistory, style_.ch1, 1, dpr, true);
+    drawPersistence(m, state_->ch2PersistenceHistory, style_.ch2, 2, dpr, true);
     layPendingCurves();
     // Curves that left the history (or were drawn at another scale) are forgotten.
     std::erase_if(curveCache_, [](const CachedCurve& curve) { return !curve.used; });
     return persistence_.image;
+}
+
+bool ScopeChart::layNewPersistence(const DisplayGeometry& m, qreal dpr, const PixelTarget& target) {
+    std::uint64_t groundKey = 0;
+    const QImage& ground = timeGround(m, dpr, groundKey);
+    const std::uint64_t key = persistenceKey(groundKey);
+    // Painted again (an overlay, a band of the traces): from now on from an image, one copy.
+    if ((key == persistenceKey_ && !persistence_.image.isNull()) || key == persistenceLaidKey_ ||
+        !target.holds(ground))
+        return false;
+    for (CachedCurve& curve : curveCache_)
+        curve.used = false;
+    // A curve that goes back in x needs Qt's stroker, on the image.
+    if (!drawPersistence(m, state_->ch1PersistenceHistory, style_.ch1, 1, dpr, false) ||
+        !drawPersistence(m, state_->ch2PersistenceHistory, style_.ch2, 2, dpr, false)) {
+        pendingCurves_.clear();
+        return false;
+    }
+    target.copyRows(ground, rowsOf(ground));
+    std::vector<CoverageLayer> layers;
+    layers.reserve(pendingCurves_.size());
+    for (const PendingCurve& pending : pendingCurves_)
+        layers.push_back({&curveCache_[pending.curve].coverage, pending.color, pending.opacity});
+    target.blendCoverages(ground, layers);
+    pendingCurves_.clear();
+    persistenceLaidKey_ = key;
+    std::erase_if(curveCache_, [](const CachedCurve& curve) { return !curve.used; });
+    return true;
 }
 
 bool ScopeChart::showsReferences() const {
@@ -551,8 +590,10 @@ const QImage& ScopeChart::spectrumBase(const DisplayGeometry& m, qreal dpr) {
 
 bool ScopeChart::layNewSpectrum(const DisplayGeometry& m, qreal dpr, const PixelTarget& target) {
     const QImage& ground = background(dpr);
-    if (spectrumKey() == spectrumKey_ && !spectrum_.image.isNull())
-        return false; // the kept image is one copy away
+    const std::uint64_t key = spectrumKey();
+    // Painted again (an overlay): from now on from an image, one copy.
+    if ((key == spectrumKey_ && !spectrum_.image.isNull()) || key == spectrumLaidKey_)
+        return false;
     SpectrumShapes shapes;
     const QRect clip = spectrumShapes(m, dpr, shapes);
     const std::optional<QRect> remade = target.fillUnderRisingPolylines(
@@ -568,6 +609,7 @@ bool ScopeChart::layNewSpectrum(const DisplayGeometry& m, qreal dpr, const Pixel
                 : ground.constScanLine(
                       backgroundRows_.empty() ? y : backgroundRows_[static_cast<std::size_t>(y)]);
     target.copyRows(ground, baseRows_);
+    spectrumLaidKey_ = key;
     PixelTarget lines = target;
     lines.clipTo(m.rect);
     for (std::size_t channel = 0; channel < 2; ++channel)
@@ -776,10 +818,13 @@ void ScopeChart::paint(QPainter& p, std::span<const QRectF> markFree) {
     const bool spectrum = state_->advancedMode == AdvancedMode::fft;
     const auto direct = PixelTarget::of(p, rect());
     std::uint64_t groundKey = 0;
-    // A new spectrum is laid straight on the painter's pixels: made in an image of its own first,
-    // its rows would be written and then read again for the copy, 33 MB each way at 3840x2160.
-    // The image is made when the same spectrum is painted again.
-    if (!(spectrum && direct && layNewSpectrum(m, dpr, *direct)))
+    // A new spectrum or persistence is laid straight on the painter's pixels: made in an image of
+    // its own first, its rows would be written and then read again for the copy, 33 MB each way
+    // at 3840x2160. The image is made when the same one is painted again.
+    const bool laid = direct && (spectrum      ? layNewSpectrum(m, dpr, *direct)
+                                 : persistence ? layNewPersistence(m, dpr, *direct)
+                                               : false);
+    if (!laid)
         drawBase(p,
                  spectrum      ? spectrumBase(m, dpr)
                  : persistence ? persistenceBase(m, dpr)

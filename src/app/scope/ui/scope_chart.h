@@ -105,8 +105,15 @@ private:
         std::array<QColor, 2> colors;
     };
     QRect spectrumShapes(const DisplayGeometry& m, qreal dpr, SpectrumShapes& shapes);
-    void drawPersistence(const DisplayGeometry& m, const std::deque<PointList>& history,
-                         const QColor& color, int channel, qreal dpr);
+    // Lays a channel's persistence curves on the persistence image, or only gathers them in
+    // pendingCurves_ (`onImage` false), which answers false at a curve that goes back in x.
+    bool drawPersistence(const DisplayGeometry& m, const std::deque<PointList>& history,
+                         const QColor& color, int channel, qreal dpr, bool onImage);
+    // What the persistence image shows on a ground (see timeGround): the history and placement.
+    std::uint64_t persistenceKey(std::uint64_t groundKey) const;
+    // Lays what persistenceBase would show straight on the target, when the history is new and
+    // the ground can go there as it is; answers whether it did.
+    bool layNewPersistence(const DisplayGeometry& m, qreal dpr, const PixelTarget& target);
     // The background with whatever is cached on it, under everything else.
     // `direct`: the painter's pixels, when the chart may lay them itself (see PixelTarget).
     void drawBase(QPainter& p, const QImage& base, const std::optional<PixelTarget>& direct);
@@ -152,8 +159,10 @@ private:
     std::vector<int> referenceRows_; // see PixelTarget::repeatedRows
     GroundCopy persistence_;
     std::uint64_t persistenceKey_ = 0;
+    std::uint64_t persistenceLaidKey_ = 0; // the last one laid without the image
     GroundCopy spectrum_;
     std::uint64_t spectrumKey_ = 0;
+    std::uint64_t spectrumLaidKey_ = 0; // likewise
     // CH1, CH2: the line is laid with the areas (else drawn with the live traces).
     std::array<bool, 2> spectrumLines_{};
     // The pixels of the persistence curves shown last, found by their samples and placement.
