@@ -172,7 +172,41 @@ void blendCoverages(QImage& image, QPoint at, QSize size, std::span<const Covera
         for (std::size_t band = 0; band < bandCount; ++band)
             for (const Laid& layer : laid) {
                 const CurveCoverage& curve = *layer.curve;
-                for (std::size_t i = curve.bands[band]; i < curve.bands[band + 1]; ++i)
+                std::size_t i = curve.bands[band];
+                const std::size_t end = curve.bands[band + 1];
+#if defined(__SSE2__)
+                // Four pixels at a time, each channel in a 16-bit lane, as the stroke does: the
+                // same sums as the blend of one pixel. A curve covers each pixel once, so the
+                // four are different pixels.
+                const PixelBlender& b = layer.blender;
+                const auto lane = [](quint32 v) { return static_cast<short>(v); };
+                const __m128i source = _mm_setr_epi16(
+                    lane(b.redBlue & 0xff), lane(b.alphaGreen & 0xff), lane(b.redBlue >> 16), 255,
+                    lane(b.redBlue & 0xff), lane(b.alphaGreen & 0xff), lane(b.redBlue >> 16), 255);
+                const __m128i full = _mm_set1_epi16(256);
+                for (; i + 4 <= end; i += 4) {
+                    QRgb& p0 = pixelAt(curve.index[i]);
+                    QRgb& p1 = pixelAt(curve.index[i + 1]);
+                    QRgb& p2 = pixelAt(curve.index[i + 2]);
+                    QRgb& p3 = pixelAt(curve.index[i + 3]);
+                    const auto in = [](QRgb v) { return _mm_cvtsi32_si128(static_cast<int>(v)); };
+                    const __m128i pixels = _mm_unpacklo_epi64(_mm_unpacklo_epi32(in(p0), in(p1)),
+                                                              _mm_unpacklo_epi32(in(p2), in(p3)));
+                    const auto weight = [&](std::size_t k) {
+                        return _mm_set1_epi16(static_cast<short>(b.weights[curve.coverage[k]]));
+                    };
+                    const __m128i low = _mm_unpacklo_epi64(weight(i), weight(i + 1));
+                    const __m128i high = _mm_unpacklo_epi64(weight(i + 2), weight(i + 3));
+                    const __m128i blended =
+                        mixFour(pixels, _mm_sub_epi16(full, low), _mm_mullo_epi16(source, low),
+                                _mm_sub_epi16(full, high), _mm_mullo_epi16(source, high));
+                    p0 = static_cast<quint32>(_mm_cvtsi128_si32(blended));
+                    p1 = static_cast<quint32>(_mm_cvtsi128_si32(_mm_shuffle_epi32(blended, 1)));
+                    p2 = static_cast<quint32>(_mm_cvtsi128_si32(_mm_shuffle_epi32(blended, 2)));
+                    p3 = static_cast<quint32>(_mm_cvtsi128_si32(_mm_shuffle_epi32(blended, 3)));
+                }
+#endif
+                for (; i < end; ++i)
                     layer.blender.blend(pixelAt(curve.index[i]), curve.coverage[i]);
             }
     };
