@@ -31,4 +31,5 @@ DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME=$config \
     /usr/bin/python3 -c '
 import json, sys
 r = json.loads(sys.stdin.read())
-print(f"demo scope ({r[\"window_size\"]}): {r[\"cpu_percent\"]:.2f} % of one core over '"$seconds"' s")'
+size, cpu = r["window_size"], r["cpu_percent"]
+print(f"demo scope ({size}): {cpu:.2f} % of one core over '"$seconds"' s")'

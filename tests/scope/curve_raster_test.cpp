@@ -1,6 +1,7 @@
 #include "scope/curve_raster.h"
 
 #include "scope/curve_raster_plain.h"
+#include "scope/pixel_target.h"
 
 #include <QPainter>
 
@@ -245,6 +246,38 @@ TEST(CurveRaster, TheFastStrokeAndRasteriserGiveTheirPlainVersionsPixels) {
     }
 }
 
+// Several overlapping curves laid a band of columns at a time give the pixels of laying them one
+// after the other: each pixel still gets the curves in order. The images are wide enough for
+// several bands; some cases hold a curve rasterised for an image of another width.
+TEST(CurveRaster, CurvesLaidTogetherMatchThemLaidOneByOne) {
+    int laidSomething = 0;
+    for (unsigned seed = 1; seed <= 100; ++seed) {
+        RandomCase random(seed);
+        const QSize size(random.integer(1, 5 * CurveCoverage::bandWidth), random.integer(1, 40));
+        const QImage ground = random.image(size, random.format());
+        const bool otherWidth = random.chance(0.2);
+        std::vector<CurveCoverage> curves;
+        std::vector<CoverageLayer> layers;
+        const int count = random.integer(0, 6);
+        curves.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            // The other width keeps the rows' length, so its pixels still land in the image.
+            const QSize made =
+                otherWidth && i == 0 ? QSize(size.width() + 70, size.height() / 2) : size;
+            curves.push_back(rasterizeRisingPolyline(made, random.polyline(size),
+                                                     random.width() * 3, QRect(QPoint(), made)));
+            layers.push_back({&curves.back(), random.color(), random.opacity()});
+        }
+        QImage together = ground, oneByOne = ground;
+        blendCoverages(together, layers);
+        for (const CoverageLayer& layer : layers)
+            blendCoverage(oneByOne, *layer.curve, layer.color, layer.opacity);
+        ASSERT_EQ(worstChannelDifference(together, oneByOne), 0) << "case " << seed;
+        laidSomething += worstChannelDifference(together, ground) > 0 ? 1 : 0;
+    }
+    EXPECT_GT(laidSomething, 50); // most cases lay pixels, so the comparison is a real one
+}
+
 // A persistence curve is rasterised once (coverage levels of 1/255) and blended at a new opacity
 // in later frames, where a live trace is stroked straight from its coverage. The level's rounding
 // moves a pixel's weight by at most one 256th of the colour's difference, so the two may differ
@@ -274,7 +307,8 @@ TEST(CurveRaster, APersistenceCurveLooksLikeTheStrokeOfTheSamePolyline) {
 // Areas from a ground, in place or into another image, against the plain fill that remakes each
 // pixel of those rows from the ground and every area over it: the same pixels to the bit and the
 // same rectangle. One or two areas take the rows made in advance, three or more the blending per
-// pixel.
+// pixel. Half the cases are told which ground rows repeat the one above (as the chart tells it),
+// in place too, where a row above may already hold the areas.
 TEST(CurveRaster, AreasMatchTheirPlainFillToTheBit) {
     for (unsigned seed = 1; seed <= 300; ++seed) {
         RandomCase random(seed);
@@ -297,17 +331,62 @@ TEST(CurveRaster, AreasMatchTheirPlainFillToTheBit) {
         const double bottom = random.uniform(-5, size.height() + 5);
         const QRect clip = random.clip(size);
         const bool inPlace = random.chance(0.5);
+        const std::vector<int> runs =
+            random.chance(0.5) ? PixelTarget::repeatedRows(groundWithRuns) : std::vector<int>();
 
         QImage fast = inPlace ? groundWithRuns : random.image(size, format);
         QImage plain = fast;
         const QRect fastRect =
-            inPlace ? fillUnderRisingPolylines(fast, fast, areas, bottom, clip)
-                    : fillUnderRisingPolylines(fast, groundWithRuns, areas, bottom, clip);
+            inPlace ? fillUnderRisingPolylines(fast, fast, areas, bottom, clip, runs)
+                    : fillUnderRisingPolylines(fast, groundWithRuns, areas, bottom, clip, runs);
         const QRect plainRect =
             inPlace ? plain::fillUnderRisingPolylines(plain, plain, areas, bottom, clip)
                     : plain::fillUnderRisingPolylines(plain, groundWithRuns, areas, bottom, clip);
         ASSERT_EQ(worstChannelDifference(fast, plain), 0) << "case " << seed;
         ASSERT_EQ(fastRect, plainRect) << "case " << seed;
+    }
+}
+
+// Areas laid straight into a larger image (a window's pixels, the chart somewhere inside it, only
+// part of it to be repainted) are the areas laid into an image of the ground's size, clipped to
+// that part, and placed there; nothing outside that part changes.
+TEST(CurveRaster, AreasLaidIntoALargerImageAreTheAreasPlacedThere) {
+    for (unsigned seed = 1; seed <= 200; ++seed) {
+        RandomCase random(seed);
+        const QSize size = random.size();
+        const QImage::Format format = random.format();
+        const QImage ground = random.image(size, format);
+        std::vector<std::vector<QPointF>> polylines;
+        for (int i = random.integer(1, 3); i > 0; --i)
+            polylines.push_back(random.polyline(size));
+        std::vector<AreaUnder> areas;
+        for (const auto& points : polylines)
+            areas.push_back({points, random.color()});
+        const double bottom = random.uniform(-5, size.height() + 5);
+        const QRect clip = random.clip(size);
+        const QImage before = random.image(size + QSize(30, 20), format);
+        const QPoint at(random.integer(0, 30), random.integer(0, 20));
+        const QRect writable = random.clip(before.size());
+        const std::vector<int> runs =
+            random.chance(0.5) ? PixelTarget::repeatedRows(ground) : std::vector<int>();
+
+        QImage large = before;
+        const QRect rows =
+            fillUnderRisingPolylines(large, at, writable, ground, areas, bottom, clip, runs);
+        // The same in an image of the ground's size, clipped to the part that may be written.
+        const QRect part = (writable & large.rect()).translated(-at).intersected(ground.rect());
+        QImage small = before.copy(QRect(at, size));
+        const QRect smallRows =
+            fillUnderRisingPolylines(small, ground, areas, bottom, clip & part, runs);
+        ASSERT_EQ(rows, smallRows) << "case " << seed;
+        for (int y = 0; y < large.height(); ++y)
+            for (int x = 0; x < large.width(); ++x) {
+                const QPoint inGround = QPoint(x, y) - at;
+                const QRgb expected =
+                    part.contains(inGround) ? small.pixel(inGround) : before.pixel(x, y);
+                ASSERT_EQ(large.pixel(x, y), expected)
+                    << "case " << seed << " at " << x << "," << y;
+            }
     }
 }
 

@@ -136,6 +136,90 @@ void blendCoverage(QImage& image, const CurveCoverage& curve, const QColor& colo
         blender.blend(bits[curve.index[i]], curve.coverage[i]);
 }
 
+void blendCoverages(QImage& image, std::span<const CoverageLayer> layers) {
+    blendCoverages(image, QPoint(), image.size(), layers);
+}
+
+void blendCoverages(QImage& image, QPoint at, QSize size, std::span<const CoverageLayer> layers) {
+    if (!raster::blendable(image) || !image.rect().contains(QRect(at, size)))
+        return;
+    const std::size_t bandCount = static_cast<std::size_t>(
+        (size.width() + CurveCoverage::bandWidth - 1) / CurveCoverage::bandWidth);
+    const bool banded = std::all_of(layers.begin(), layers.end(), [&](const CoverageLayer& layer) {
+        return layer.curve->bands.size() == bandCount + 1;
+    });
+    if (!banded && at.isNull() && size == image.size()) {
+        // A curve rasterised for an image of another width: each laid whole, in order.
+        for (const CoverageLayer& layer : layers)
+            blendCoverage(image, *layer.curve, layer.color, layer.opacity);
+        return;
+    }
+    if (!banded)
+        return;
+    struct Laid {
+        const CurveCoverage* curve;
+        PixelBlender blender;
+    };
+    std::vector<Laid> laid;
+    laid.reserve(layers.size());
+    for (const CoverageLayer& layer : layers)
+        if (!layer.curve->index.empty() && layer.opacity > 0 &&
+            QRect(QPoint(), size).contains(layer.curve->rows))
+            laid.push_back({layer.curve, PixelBlender(layer.color, layer.opacity)});
+    QRgb* const corner = reinterpret_cast<QRgb*>(image.bits()) +
+                         static_cast<qsizetype>(at.y()) * image.width() + at.x();
+    const auto lay = [&](auto&& pixelAt) {
+        for (std::size_t band = 0; band < bandCount; ++band)
+            for (const Laid& layer : laid) {
+                const CurveCoverage& curve = *layer.curve;
+                std::size_t i = curve.bands[band];
+                const std::size_t end = curve.bands[band + 1];
+#if defined(__SSE2__)
+                // Four pixels at a time, each channel in a 16-bit lane, as the stroke does: the
+                // same sums as the blend of one pixel. A curve covers each pixel once, so the
+                // four are different pixels.
+                const PixelBlender& b = layer.blender;
+                const auto lane = [](quint32 v) { return static_cast<short>(v); };
+                const __m128i source = _mm_setr_epi16(
+                    lane(b.redBlue & 0xff), lane(b.alphaGreen & 0xff), lane(b.redBlue >> 16), 255,
+                    lane(b.redBlue & 0xff), lane(b.alphaGreen & 0xff), lane(b.redBlue >> 16), 255);
+                const __m128i full = _mm_set1_epi16(256);
+                for (; i + 4 <= end; i += 4) {
+                    QRgb& p0 = pixelAt(curve.index[i]);
+                    QRgb& p1 = pixelAt(curve.index[i + 1]);
+                    QRgb& p2 = pixelAt(curve.index[i + 2]);
+                    QRgb& p3 = pixelAt(curve.index[i + 3]);
+                    const auto in = [](QRgb v) { return _mm_cvtsi32_si128(static_cast<int>(v)); };
+                    const __m128i pixels = _mm_unpacklo_epi64(_mm_unpacklo_epi32(in(p0), in(p1)),
+                                                              _mm_unpacklo_epi32(in(p2), in(p3)));
+                    const auto weight = [&](std::size_t k) {
+                        return _mm_set1_epi16(static_cast<short>(b.weights[curve.coverage[k]]));
+                    };
+                    const __m128i low = _mm_unpacklo_epi64(weight(i), weight(i + 1));
+                    const __m128i high = _mm_unpacklo_epi64(weight(i + 2), weight(i + 3));
+                    const __m128i blended =
+                        mixFour(pixels, _mm_sub_epi16(full, low), _mm_mullo_epi16(source, low),
+                                _mm_sub_epi16(full, high), _mm_mullo_epi16(source, high));
+                    p0 = static_cast<quint32>(_mm_cvtsi128_si32(blended));
+                    p1 = static_cast<quint32>(_mm_cvtsi128_si32(_mm_shuffle_epi32(blended, 1)));
+                    p2 = static_cast<quint32>(_mm_cvtsi128_si32(_mm_shuffle_epi32(blended, 2)));
+                    p3 = static_cast<quint32>(_mm_cvtsi128_si32(_mm_shuffle_epi32(blended, 3)));
+                }
+#endif
+                for (; i < end; ++i)
+                    layer.blender.blend(pixelAt(curve.index[i]), curve.coverage[i]);
+            }
+    };
+    if (size.width() == image.width()) {
+        lay([&](quint32 index) -> QRgb& { return corner[index]; });
+    } else {
+        // Rows of the image are longer than the curves': each pixel moves down by its row's share.
+        const auto width = static_cast<quint32>(size.width());
+        const auto extra = static_cast<qsizetype>(image.width() - size.width());
+        lay([&](quint32 index) -> QRgb& { return corner[index + index / width * extra]; });
+    }
+}
+
 QRect strokeRisingPolyline(QImage& image, std::span<const QPointF> pts, const QColor& color,
                            double opacity, double width, const QRect& clip) {
 #if defined(__SSE2__)
@@ -214,11 +298,23 @@ QRect strokeRisingPolyline(QImage& image, std::span<const QPointF> pts, const QC
 
 QRect fillUnderRisingPolylines(QImage& image, const QImage& ground,
                                std::span<const AreaUnder> areas, double bottom,
-                               const QRect& clipRect) {
-    if (!raster::blendable(image) || ground.size() != image.size() ||
-        ground.format() != image.format())
+                               const QRect& clipRect, std::span<const int> groundRows) {
+    if (ground.size() != image.size())
         return {};
-    const QRect clip = clipRect.intersected(image.rect());
+    return fillUnderRisingPolylines(image, QPoint(), image.rect(), ground, areas, bottom, clipRect,
+                                    groundRows);
+}
+
+QRect fillUnderRisingPolylines(QImage& image, QPoint at, const QRect& writable,
+                               const QImage& ground, std::span<const AreaUnder> areas,
+                               double bottom, const QRect& clipRect,
+                               std::span<const int> groundRows) {
+    if (!raster::blendable(image) || ground.format() != image.format())
+        return {};
+    // The columns of the ground that may be written, and within them those the areas may reach.
+    const QRect span =
+        ground.rect().intersected(writable.intersected(image.rect()).translated(-at));
+    const QRect clip = clipRect.intersected(span);
     if (clip.isEmpty())
         return {};
     const int lastRow = std::min(clip.bottom(), static_cast<int>(std::lround(bottom)) - 1);
@@ -293,7 +389,10 @@ QRect fillUnderRisingPolylines(QImage& image, const QImage& ground,
     auto* const bits = reinterpret_cast<QRgb*>(image.bits());
     const auto* const groundBits = reinterpret_cast<const QRgb*>(ground.constBits());
     const bool inPlace = static_cast<const void*>(bits) == static_cast<const void*>(groundBits);
+    // Laid in place, a row above may already hold the areas.
+    const bool runs = !inPlace && groundRows.size() == static_cast<std::size_t>(ground.height());
     const auto stride = image.bytesPerLine() / 4;
+    const auto groundStride = ground.bytesPerLine() / 4;
     const auto columns = static_cast<std::size_t>(width);
     // A chart's ground mostly repeats the row above (its grid has few lines). With one or two
     // areas, the ground's row under each set of them is made once for a run of equal rows, and
@@ -301,14 +400,18 @@ QRect fillUnderRisingPolylines(QImage& image, const QImage& ground,
     const std::size_t sets = laid.size() <= 2 ? std::size_t{1} << laid.size() : 0;
     std::vector<QRgb> made(sets > 1 ? (sets - 1) * columns : 0); // sets 1.., a row each
     std::vector<QRgb> madeFrom;                                  // the ground row they show
+    int madeFromRow = -1; // the same, by the first row of its run, when the runs are known
     for (int row = top; row <= lastRow; ++row) {
-        QRgb* line = bits + static_cast<qsizetype>(row) * stride;
-        const QRgb* from = groundBits + static_cast<qsizetype>(row) * stride;
+        QRgb* line = bits + static_cast<qsizetype>(row + at.y()) * stride + at.x();
+        // A repeated row is read from the first of its run, which stays in the cache.
+        const int groundRow = runs ? groundRows[static_cast<std::size_t>(row)] : row;
+        const QRgb* from = groundBits + static_cast<qsizetype>(groundRow) * groundStride;
         if (!inPlace) {
             // The row is remade whole: the ground beside the clip as it is.
-            std::memcpy(line, from, static_cast<std::size_t>(clip.left()) * 4);
+            std::memcpy(line + span.left(), from + span.left(),
+                        static_cast<std::size_t>(clip.left() - span.left()) * 4);
             std::memcpy(line + clip.right() + 1, from + clip.right() + 1,
-                        static_cast<std::size_t>(image.width() - clip.right() - 1) * 4);
+                        static_cast<std::size_t>(span.right() - clip.right()) * 4);
         }
         line += clip.left();
         from += clip.left();
@@ -322,8 +425,13 @@ QRect fillUnderRisingPolylines(QImage& image, const QImage& ground,
             }
             continue;
         }
-        if (madeFrom.empty() || std::memcmp(from, madeFrom.data(), columns * 4) != 0) {
-            madeFrom.assign(from, from + columns);
+        const bool sameRow =
+            runs ? groundRow == madeFromRow
+                 : !madeFrom.empty() && std::memcmp(from, madeFrom.data(), columns * 4) == 0;
+        if (!sameRow) {
+            madeFromRow = groundRow;
+            if (!runs)
+                madeFrom.assign(from, from + columns);
             for (std::size_t set = 1; set < sets; ++set) {
                 QRgb* out = made.data() + (set - 1) * columns;
                 std::memcpy(out, from, columns * 4);

@@ -156,21 +156,27 @@ CurveCoverage coverageOf(QSize size, std::span<const QPointF> pts, double width,
     out.coverage.reserve(out.index.capacity());
     const qsizetype stride = size.width();
     std::vector<quint8> levels;
-    out.rows = rasterize(size, pts, width, clip,
-                         [&](int c, int row, int rows, const LocalSegment* segments,
-                             std::size_t count, float edge) -> std::optional<std::pair<int, int>> {
-                             levels.resize(static_cast<std::size_t>(rows) + 4);
-                             columnLevels(segments, count, rows, edge, levels.data());
-                             std::optional<std::pair<int, int>> covered;
-                             for (int j = 0; j < rows; ++j) {
-                                 if (levels[static_cast<std::size_t>(j)] == 0)
-                                     continue; // beyond the antialiased edge: untouched
-                                 out.index.push_back(static_cast<quint32>((row + j) * stride + c));
-                                 out.coverage.push_back(levels[static_cast<std::size_t>(j)]);
-                                 covered = std::pair{covered ? covered->first : j, j};
-                             }
-                             return covered;
-                         });
+    out.rows =
+        rasterize(size, pts, width, clip,
+                  [&](int c, int row, int rows, const LocalSegment* segments, std::size_t count,
+                      float edge) -> std::optional<std::pair<int, int>> {
+                      while (static_cast<int>(out.bands.size()) <= c / CurveCoverage::bandWidth)
+                          out.bands.push_back(static_cast<quint32>(out.index.size()));
+                      levels.resize(static_cast<std::size_t>(rows) + 4);
+                      columnLevels(segments, count, rows, edge, levels.data());
+                      std::optional<std::pair<int, int>> covered;
+                      for (int j = 0; j < rows; ++j) {
+                          if (levels[static_cast<std::size_t>(j)] == 0)
+                              continue; // beyond the antialiased edge: untouched
+                          out.index.push_back(static_cast<quint32>((row + j) * stride + c));
+                          out.coverage.push_back(levels[static_cast<std::size_t>(j)]);
+                          covered = std::pair{covered ? covered->first : j, j};
+                      }
+                      return covered;
+                  });
+    const int bandCount = (size.width() + CurveCoverage::bandWidth - 1) / CurveCoverage::bandWidth;
+    while (static_cast<int>(out.bands.size()) <= bandCount)
+        out.bands.push_back(static_cast<quint32>(out.index.size()));
     return out;
 }
 

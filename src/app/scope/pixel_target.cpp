@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QRegion>
 
+#include <algorithm>
 #include <cstring>
 
 namespace vesk {
@@ -42,6 +43,14 @@ void PixelTarget::clipTo(const QRectF& rect) {
 }
 
 bool PixelTarget::copyRows(const QImage& base, std::span<const int> rowSource) const {
+    std::vector<const uchar*> rows(static_cast<std::size_t>(std::max(base.height(), 0)));
+    const bool repeats = rowSource.size() == rows.size();
+    for (std::size_t y = 0; y < rows.size(); ++y)
+        rows[y] = base.constScanLine(repeats ? rowSource[y] : static_cast<int>(y));
+    return copyRows(base, std::span<const uchar* const>(rows));
+}
+
+bool PixelTarget::copyRows(const QImage& base, std::span<const uchar* const> rows) const {
     const QPoint origin(static_cast<int>(transform_.dx()), static_cast<int>(transform_.dy()));
     if (transform_.m11() != base.devicePixelRatio() || transform_.dx() != origin.x() ||
         transform_.dy() != origin.y() ||
@@ -49,13 +58,43 @@ bool PixelTarget::copyRows(const QImage& base, std::span<const int> rowSource) c
         return false;
     const QRect source = clip_.translated(-origin).intersected(base.rect());
     const auto bytes = static_cast<std::size_t>(source.width()) * 4;
-    const bool repeats = rowSource.size() == static_cast<std::size_t>(base.height());
+    const bool named = rows.size() == static_cast<std::size_t>(base.height());
     for (int y = source.top(); y <= source.bottom(); ++y) {
-        const int from = repeats ? rowSource[static_cast<std::size_t>(y)] : y;
+        const uchar* from = named ? rows[static_cast<std::size_t>(y)] : base.constScanLine(y);
+        if (!from)
+            continue;
         std::memcpy(image_->scanLine(y + origin.y()) + (source.left() + origin.x()) * 4,
-                    base.constScanLine(from) + source.left() * 4, bytes);
+                    from + source.left() * 4, bytes);
     }
     return true;
+}
+
+bool PixelTarget::holds(const QImage& base) const {
+    const QPoint origin(static_cast<int>(transform_.dx()), static_cast<int>(transform_.dy()));
+    return transform_.m11() == base.devicePixelRatio() && transform_.dx() == origin.x() &&
+           transform_.dy() == origin.y() && base.format() == image_->format() &&
+           clip_.contains(QRect(origin, base.size()));
+}
+
+bool PixelTarget::blendCoverages(const QImage& base, std::span<const CoverageLayer> layers) const {
+    if (!holds(base))
+        return false;
+    vesk::blendCoverages(
+        *image_, QPoint(static_cast<int>(transform_.dx()), static_cast<int>(transform_.dy())),
+        base.size(), layers);
+    return true;
+}
+
+std::optional<QRect> PixelTarget::fillUnderRisingPolylines(const QImage& ground,
+                                                           std::span<const int> groundRuns,
+                                                           std::span<const AreaUnder> areas,
+                                                           double bottom, const QRect& clip) const {
+    const QPoint origin(static_cast<int>(transform_.dx()), static_cast<int>(transform_.dy()));
+    if (transform_.m11() != ground.devicePixelRatio() || transform_.dx() != origin.x() ||
+        transform_.dy() != origin.y() || ground.format() != image_->format())
+        return std::nullopt;
+    return vesk::fillUnderRisingPolylines(*image_, origin, clip_, ground, areas, bottom, clip,
+                                          groundRuns);
 }
 
 bool PixelTarget::strokeRisingPolyline(std::span<const QPointF> points, const QColor& color,

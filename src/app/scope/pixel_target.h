@@ -4,6 +4,8 @@
 // base image copied row by row and the curves laid by the rasteriser, instead of going through
 // Qt's painting, which composes and strokes them several times slower.
 
+#include "scope/curve_raster.h"
+
 #include <QImage>
 #include <QPointF>
 #include <QRect>
@@ -39,6 +41,28 @@ public:
     // when it has an entry per row of `base` (see repeatedRows), names the row each is copied
     // from. Answers false, copying nothing, when the image needs Qt's painting.
     bool copyRows(const QImage& base, std::span<const int> rowSource = {}) const;
+    // The same with the bytes of each row of `base` named (one entry per row): rows equal to
+    // the base's, read from wherever they are likeliest to be in the processor's cache; a null
+    // entry leaves the target's row as it is.
+    bool copyRows(const QImage& base, std::span<const uchar* const> rows) const;
+
+    // Whether an image of the whole paint area may be laid on the target as it is, all of it:
+    // at the same scale, shifted by whole pixels, in its format, within the clip.
+    bool holds(const QImage& base) const;
+    // Lays rasterised curves, made for images of `base`'s size, on the target in order (see
+    // blendCoverages in curve_raster.h), when it holds `base`.
+    bool blendCoverages(const QImage& base, std::span<const CoverageLayer> layers) const;
+
+    // Lays translucent areas over `ground`, an image of the whole paint area (as for copyRows,
+    // in the target's format), straight into the target within its clip, remaking the rows from
+    // the highest area down whole (see fillUnderRisingPolylines in curve_raster.h; `areas`,
+    // `bottom` and `clip` in the ground's pixels). Answers those rows in the ground's pixels
+    // (empty when there was nothing to lay), or none, laying nothing, when the ground cannot go
+    // there as it is.
+    std::optional<QRect> fillUnderRisingPolylines(const QImage& ground,
+                                                  std::span<const int> groundRuns,
+                                                  std::span<const AreaUnder> areas, double bottom,
+                                                  const QRect& clip) const;
 
     // Lays a polyline given in the painter's coordinates with the chart's rasteriser (see
     // strokeRisingPolyline in curve_raster.h), `width` in the painter's units. Answers false,

@@ -156,6 +156,48 @@ TEST(ScopeChart, AtADevicePixelRatioOf2TracesAreDrawnAtTheScreensPixels) {
     EXPECT_GT(difference(scaledUp), 40); // what the test tells apart
 }
 
+// Where the chart copies its base image to the target's pixels itself, the rows it did not draw
+// on are read from the plain ground, and a new spectrum is laid on them without an image of its
+// own: the frame is still the base image as Qt draws it, as the persistence band moves from
+// frame to frame and the spectrum changes, when a frame is painted again from the kept image, and
+// when only a band of the chart is repainted.
+TEST(ScopeChart, ABaseCopiedPartlyFromTheGroundIsTheBaseImage) {
+    ScopeState state;
+    state.triggerLineVisible = false;
+    ScopeChart chart;
+    chart.resize(510, 350);
+    chart.setStyle(testStyle());
+    chart.setState(&state);
+    // In a window, at an offset, the whole chart or a band of it repainted.
+    const auto paint = [&](QImage::Format format, const QRegion& area) {
+        QImage image(570, 400, format);
+        image.fill(Qt::white);
+        chart.render(&image, QPoint(30, 20), area);
+        return image.convertToFormat(QImage::Format_RGB32);
+    };
+    for (const AdvancedMode mode : {AdvancedMode::off, AdvancedMode::fft}) {
+        state.advancedMode = mode;
+        for (int frame = 0; frame < 6; ++frame) {
+            // No live trace: the frame is all base image.
+            PointList wave, spectrum;
+            for (int i = 0; i < 256; ++i) {
+                wave.emplace_back(i, 0.5 * std::sin(i / 20.0) + 0.6 * frame - 1.5);
+                spectrum.emplace_back(i, -3 + 2.5 * std::exp(-std::abs(i - 40.0 * frame) / 30));
+            }
+            state.ch1PersistenceHistory.push_back(wave);
+            while (state.ch1PersistenceHistory.size() > 3)
+                state.ch1PersistenceHistory.pop_front();
+            ++state.persistenceSerial;
+            state.ch1Spectrum = spectrum;
+            // Laid directly (RGB32), then the same base drawn by Qt (non-premultiplied ARGB32).
+            const QRegion area = frame % 2 ? QRegion(0, 100, 510, 120) : QRegion(chart.rect());
+            const QImage direct = paint(QImage::Format_RGB32, area);
+            ASSERT_EQ(direct, paint(QImage::Format_ARGB32, area)) << "frame " << frame;
+            ASSERT_EQ(paint(QImage::Format_RGB32, area), direct) << "frame " << frame;
+        }
+    }
+}
+
 // The chart lays its traces on the target's pixels itself when the target is a plain image: they
 // land where Qt's stroke puts them (also when the chart sits inside a window) and stay inside the
 // area being repainted, whatever its shape.

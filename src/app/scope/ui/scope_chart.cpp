@@ -250,8 +250,13 @@ const QImage& ScopeChart::background(qreal dpr) {
     return background_;
 }
 
-void ScopeChart::drawPersistence(const DisplayGeometry& m, const std::deque<PointList>& history,
-                                 const QColor& color, int channel, qreal dpr) {
+bool ScopeChart::drawPersistence(const DisplayGeometry& m, const std::deque<PointList>& history,
+                                 const QColor& color, int channel, qreal dpr, bool onImage) {
+    const QSize pixels = background_.size(); // the ground's, and the persistence image's
+    const auto touch = [&](const QRect& rows) {
+        if (onImage)
+            persistence_.touched |= rows;
+    };
     const int scale = state_->scaleIndex(channel);
     const double offset = state_->offset(channel);
     const double thickness = style_.traceThickness * dpr;
@@ -267,8 +272,8 @@ void ScopeChart::drawPersistence(const DisplayGeometry& m, const std::deque<Poin
                                         .add(clip.y())
                                         .add(clip.width())
                                         .add(clip.height())
-                                        .add(persistence_.image.width())
-                                        .add(persistence_.image.height())
+                                        .add(pixels.width())
+                                        .add(pixels.height())
                                         .h;
     std::vector<QPointF> pts;
     int k = 0;
@@ -287,8 +292,9 @@ void ScopeChart::drawPersistence(const DisplayGeometry& m, const std::deque<Poin
                                    [&](const CachedCurve& c) { return c.key == key.h; });
         if (cached != curveCache_.end()) {
             cached->used = true;
-            blendCoverage(persistence_.image, cached->coverage, color, opacity);
-            persistence_.touched |= cached->coverage.rows;
+            pendingCurves_.push_back(
+                {static_cast<std::size_t>(cached - curveCache_.begin()), color, opacity});
+            touch(cached->coverage.rows);
             continue;
         }
         pts.clear();
@@ -297,14 +303,16 @@ void ScopeChart::drawPersistence(const DisplayGeometry& m, const std::deque<Poin
             pts.push_back(m.toPx(v.x(), voltsToDivisions(v.y(), scale, offset)) * dpr);
         smoothCurvePoints(pts, curve_);
         if (isRising(curve_)) {
-            CachedCurve fresh{
-                key.h, rasterizeRisingPolyline(persistence_.image.size(), curve_, thickness, clip),
-                true};
-            blendCoverage(persistence_.image, fresh.coverage, color, opacity);
-            persistence_.touched |= fresh.coverage.rows;
+            CachedCurve fresh{key.h, rasterizeRisingPolyline(pixels, curve_, thickness, clip),
+                              true};
+            touch(fresh.coverage.rows);
+            pendingCurves_.push_back({curveCache_.size(), color, opacity});
             curveCache_.push_back(std::move(fresh));
             continue;
         }
+        if (!onImage)
+            return false;
+        layPendingCurves();
         persistence_.touched = persistence_.image.rect();
         // Not a time trace: Qt's stroker, slower but general.
         QPainter p(&persistence_.image);
@@ -314,33 +322,76 @@ void ScopeChart::drawPersistence(const DisplayGeometry& m, const std::deque<Poin
         p.setPen(segmentPen(color, thickness));
         p.drawPolyline(curve_.data(), static_cast<int>(curve_.size()));
     }
+    return true;
+}
+
+void ScopeChart::layPendingCurves() {
+    std::vector<CoverageLayer> layers;
+    layers.reserve(pendingCurves_.size());
+    for (const PendingCurve& pending : pendingCurves_)
+        layers.push_back({&curveCache_[pending.curve].coverage, pending.color, pending.opacity});
+    blendCoverages(persistence_.image, layers);
+    pendingCurves_.clear();
+}
+
+std::uint64_t ScopeChart::persistenceKey(std::uint64_t groundKey) const {
+    return KeyBuilder()
+        .add(groundKey)
+        .add(state_->persistenceSerial)
+        .add(state_->ch1ScaleIndex)
+        .add(state_->ch2ScaleIndex)
+        .add(state_->ch1Offset)
+        .add(state_->ch2Offset)
+        .add(style_.ch1)
+        .add(style_.ch2)
+        .add(style_.traceThickness)
+        .h;
 }
 
 const QImage& ScopeChart::persistenceBase(const DisplayGeometry& m, qreal dpr) {
     std::uint64_t groundKey = 0;
     const QImage& ground = timeGround(m, dpr, groundKey);
-    const std::uint64_t key = KeyBuilder()
-                                  .add(groundKey)
-                                  .add(state_->persistenceSerial)
-                                  .add(state_->ch1ScaleIndex)
-                                  .add(state_->ch2ScaleIndex)
-                                  .add(state_->ch1Offset)
-                                  .add(state_->ch2Offset)
-                                  .add(style_.ch1)
-                                  .add(style_.ch2)
-                                  .add(style_.traceThickness)
-                                  .h;
+    const std::uint64_t key = persistenceKey(groundKey);
     if (key == persistenceKey_ && !persistence_.image.isNull())
         return persistence_.image;
     persistenceKey_ = key;
-    persistence_.restore(ground, groundKey);
+    persistence_.restore(ground, groundKey, runsOf(ground));
     for (CachedCurve& curve : curveCache_)
         curve.used = false;
-    drawPersistence(m, state_->ch1PersistenceHistory, style_.ch1, 1, dpr);
-    drawPersistence(m, state_->ch2PersistenceHistory, style_.ch2, 2, dpr);
+    drawPersistence(m, state_->ch1PersistenceHistory, style_.ch1, 1, dpr, true);
+    drawPersistence(m, state_->ch2PersistenceHistory, style_.ch2, 2, dpr, true);
+    layPendingCurves();
     // Curves that left the history (or were drawn at another scale) are forgotten.
     std::erase_if(curveCache_, [](const CachedCurve& curve) { return !curve.used; });
     return persistence_.image;
+}
+
+bool ScopeChart::layNewPersistence(const DisplayGeometry& m, qreal dpr, const PixelTarget& target) {
+    std::uint64_t groundKey = 0;
+    const QImage& ground = timeGround(m, dpr, groundKey);
+    const std::uint64_t key = persistenceKey(groundKey);
+    // Painted again (an overlay, a band of the traces): from now on from an image, one copy.
+    if ((key == persistenceKey_ && !persistence_.image.isNull()) || key == persistenceLaidKey_ ||
+        !target.holds(ground))
+        return false;
+    for (CachedCurve& curve : curveCache_)
+        curve.used = false;
+    // A curve that goes back in x needs Qt's stroker, on the image.
+    if (!drawPersistence(m, state_->ch1PersistenceHistory, style_.ch1, 1, dpr, false) ||
+        !drawPersistence(m, state_->ch2PersistenceHistory, style_.ch2, 2, dpr, false)) {
+        pendingCurves_.clear();
+        return false;
+    }
+    target.copyRows(ground, rowsOf(ground));
+    std::vector<CoverageLayer> layers;
+    layers.reserve(pendingCurves_.size());
+    for (const PendingCurve& pending : pendingCurves_)
+        layers.push_back({&curveCache_[pending.curve].coverage, pending.color, pending.opacity});
+    target.blendCoverages(ground, layers);
+    pendingCurves_.clear();
+    persistenceLaidKey_ = key;
+    std::erase_if(curveCache_, [](const CachedCurve& curve) { return !curve.used; });
+    return true;
 }
 
 bool ScopeChart::showsReferences() const {
@@ -374,7 +425,7 @@ const QImage& ScopeChart::timeGround(const DisplayGeometry& m, qreal dpr, std::u
     if (key == referenceKey_ && !referenceLayer_.image.isNull())
         return referenceLayer_.image;
     referenceKey_ = key;
-    referenceLayer_.restore(ground, backgroundKey_);
+    referenceLayer_.restore(ground, backgroundKey_, backgroundRows_);
     drawReferences(m, dpr);
     referenceRows_ = PixelTarget::repeatedRows(referenceLayer_.image);
     return referenceLayer_.image;
@@ -445,7 +496,11 @@ void ScopeChart::drawReferences(const DisplayGeometry& m, qreal dpr) {
 }
 
 void ScopeChart::GroundCopy::restore(const QImage& ground, std::uint64_t groundKey,
-                                     const RemadeRows& remade) {
+                                     std::span<const int> groundRuns, const RemadeRows& remade) {
+    this->ground = &ground;
+    this->groundRuns = groundRuns.size() == static_cast<std::size_t>(ground.height())
+                           ? groundRuns
+                           : std::span<const int>();
     if (image.size() != ground.size() || image.format() != ground.format() ||
         this->groundKey != groundKey) {
         image = ground.copy();
@@ -458,10 +513,17 @@ void ScopeChart::GroundCopy::restore(const QImage& ground, std::uint64_t groundK
     const QRect kept = touched;
     touched = QRect();
     const QRect again = remade ? remade(image) : QRect();
+    const auto bytes = static_cast<std::size_t>(ground.bytesPerLine());
     const auto copyRows = [&](int first, int last) {
-        if (first <= last)
-            std::memcpy(image.scanLine(first), ground.constScanLine(first),
-                        static_cast<std::size_t>(ground.bytesPerLine()) * (last - first + 1));
+        if (this->groundRuns.empty()) {
+            if (first <= last)
+                std::memcpy(image.scanLine(first), ground.constScanLine(first),
+                            bytes * static_cast<std::size_t>(last - first + 1));
+            return;
+        }
+        for (int y = first; y <= last; ++y)
+            std::memcpy(image.scanLine(y),
+                        ground.constScanLine(this->groundRuns[static_cast<std::size_t>(y)]), bytes);
     };
     if (!kept.isEmpty() && again.isEmpty())
         copyRows(kept.top(), kept.bottom());
@@ -472,9 +534,7 @@ void ScopeChart::GroundCopy::restore(const QImage& ground, std::uint64_t groundK
     touched = again;
 }
 
-const QImage& ScopeChart::spectrumBase(const DisplayGeometry& m, qreal dpr) {
-    const QImage& ground = background(dpr);
-    // Repaints for other reasons (an overlay, a dialog moving over the chart) reuse the image.
+std::uint64_t ScopeChart::spectrumKey() const {
     KeyBuilder key;
     key.add(backgroundKey_).add(style_.ch1).add(style_.ch2).add(style_.traceThickness);
     for (const PointList* list : {&state_->ch1Spectrum, &state_->ch2Spectrum}) {
@@ -482,34 +542,81 @@ const QImage& ScopeChart::spectrumBase(const DisplayGeometry& m, qreal dpr) {
         for (const QPointF& v : *list)
             key.add(v.x()).add(v.y());
     }
-    if (key.h == spectrumKey_ && !spectrum_.image.isNull())
-        return spectrum_.image;
-    spectrumKey_ = key.h;
-    const QRect clip = QRectF(m.rect.topLeft() * dpr, m.rect.bottomRight() * dpr).toAlignedRect();
+    return key.h;
+}
+
+QRect ScopeChart::spectrumShapes(const DisplayGeometry& m, qreal dpr, SpectrumShapes& shapes) {
     const std::array<std::pair<const PointList*, QColor>, 2> channels{
         std::pair{&state_->ch1Spectrum, style_.ch1}, std::pair{&state_->ch2Spectrum, style_.ch2}};
-    std::array<std::vector<QPointF>, 2> pts;
-    std::array<AreaUnder, 2> areas;
     for (std::size_t channel = 0; channel < 2; ++channel) {
-        for (const QPointF& v : *channels[channel].first)
-            pts[channel].push_back(m.toPx(v.x(), v.y()) * dpr);
+        shapes.painterPoints[channel].clear();
+        shapes.points[channel].clear();
+        for (const QPointF& v : *channels[channel].first) {
+            shapes.painterPoints[channel].push_back(m.toPx(v.x(), v.y()));
+            shapes.points[channel].push_back(shapes.painterPoints[channel].back() * dpr);
+        }
+        shapes.colors[channel] = channels[channel].second;
         QColor fill = channels[channel].second;
         fill.setAlphaF(0.1f);
-        areas[channel] = {pts[channel], fill};
-    }
-    // Both areas in one pass over the ground's pixels; the rest of the last spectrum is wiped.
-    spectrum_.restore(ground, backgroundKey_, [&](QImage& image) {
-        return fillUnderRisingPolylines(image, ground, areas, m.rect.bottom() * dpr, clip);
-    });
-    for (std::size_t channel = 0; channel < 2; ++channel) {
+        shapes.areas[channel] = {shapes.points[channel], fill};
         // The line at 80 % over its area.
-        spectrumLines_[channel] = pts[channel].size() >= 2 && isRising(pts[channel]);
-        if (spectrumLines_[channel])
-            spectrum_.touched |=
-                strokeRisingPolyline(spectrum_.image, pts[channel], channels[channel].second, 0.8,
-                                     style_.traceThickness * dpr, clip);
+        spectrumLines_[channel] =
+            shapes.points[channel].size() >= 2 && isRising(shapes.points[channel]);
     }
+    return QRectF(m.rect.topLeft() * dpr, m.rect.bottomRight() * dpr).toAlignedRect();
+}
+
+const QImage& ScopeChart::spectrumBase(const DisplayGeometry& m, qreal dpr) {
+    const QImage& ground = background(dpr);
+    // Repaints for other reasons (an overlay, a dialog moving over the chart) reuse the image.
+    const std::uint64_t key = spectrumKey();
+    if (key == spectrumKey_ && !spectrum_.image.isNull())
+        return spectrum_.image;
+    spectrumKey_ = key;
+    SpectrumShapes shapes;
+    const QRect clip = spectrumShapes(m, dpr, shapes);
+    // Both areas in one pass over the ground's pixels; the rest of the last spectrum is wiped.
+    spectrum_.restore(ground, backgroundKey_, backgroundRows_, [&](QImage& image) {
+        return fillUnderRisingPolylines(image, ground, shapes.areas, m.rect.bottom() * dpr, clip,
+                                        backgroundRows_);
+    });
+    for (std::size_t channel = 0; channel < 2; ++channel)
+        if (spectrumLines_[channel])
+            spectrum_.touched |= strokeRisingPolyline(spectrum_.image, shapes.points[channel],
+                                                      shapes.colors[channel], 0.8,
+                                                      style_.traceThickness * dpr, clip);
     return spectrum_.image;
+}
+
+bool ScopeChart::layNewSpectrum(const DisplayGeometry& m, qreal dpr, const PixelTarget& target) {
+    const QImage& ground = background(dpr);
+    const std::uint64_t key = spectrumKey();
+    // Painted again (an overlay): from now on from an image, one copy.
+    if ((key == spectrumKey_ && !spectrum_.image.isNull()) || key == spectrumLaidKey_)
+        return false;
+    SpectrumShapes shapes;
+    const QRect clip = spectrumShapes(m, dpr, shapes);
+    const std::optional<QRect> remade = target.fillUnderRisingPolylines(
+        ground, backgroundRows_, shapes.areas, m.rect.bottom() * dpr, clip);
+    if (!remade)
+        return false;
+    // The rows above and below the areas are the background's.
+    baseRows_.resize(static_cast<std::size_t>(ground.height()));
+    for (int y = 0; y < ground.height(); ++y)
+        baseRows_[static_cast<std::size_t>(y)] =
+            y >= remade->top() && y <= remade->bottom()
+                ? nullptr
+                : ground.constScanLine(
+                      backgroundRows_.empty() ? y : backgroundRows_[static_cast<std::size_t>(y)]);
+    target.copyRows(ground, baseRows_);
+    spectrumLaidKey_ = key;
+    PixelTarget lines = target;
+    lines.clipTo(m.rect);
+    for (std::size_t channel = 0; channel < 2; ++channel)
+        if (spectrumLines_[channel])
+            lines.strokeRisingPolyline(shapes.painterPoints[channel], shapes.colors[channel], 0.8,
+                                       style_.traceThickness);
+    return true;
 }
 
 void ScopeChart::drawReferenceLines(QPainter& p, const DisplayGeometry& m) {
@@ -658,14 +765,41 @@ void ScopeChart::drawSpectrumLabels(QPainter& p, const QRectF& plot) {
     }
 }
 
+std::span<const int> ScopeChart::runsOf(const QImage& image) const {
+    if (&image == &background_)
+        return backgroundRows_;
+    if (&image == &referenceLayer_.image)
+        return referenceRows_;
+    return {};
+}
+
+std::span<const uchar* const> ScopeChart::rowsOf(const QImage& base) {
+    baseRows_.resize(static_cast<std::size_t>(std::max(base.height(), 0)));
+    const auto through = [&](const QImage& image, std::span<const int> runs, int y) {
+        return image.constScanLine(runs.empty() ? y : runs[static_cast<std::size_t>(y)]);
+    };
+    const GroundCopy* copy = &base == &persistence_.image ? &persistence_
+                             : &base == &spectrum_.image  ? &spectrum_
+                                                          : nullptr;
+    // A copy of the ground differs from it only in the rows drawn on.
+    if (copy && copy->ground && copy->ground->size() == base.size() &&
+        copy->ground->format() == base.format()) {
+        for (int y = 0; y < base.height(); ++y)
+            baseRows_[static_cast<std::size_t>(y)] =
+                y >= copy->touched.top() && y <= copy->touched.bottom()
+                    ? base.constScanLine(y)
+                    : through(*copy->ground, copy->groundRuns, y);
+        return baseRows_;
+    }
+    const std::span<const int> runs = runsOf(base);
+    for (int y = 0; y < base.height(); ++y)
+        baseRows_[static_cast<std::size_t>(y)] = through(base, runs, y);
+    return baseRows_;
+}
+
 void ScopeChart::drawBase(QPainter& p, const QImage& base,
                           const std::optional<PixelTarget>& direct) {
-    // The background's repeated rows are copied from one row each.
-    const std::span<const int> rows = &base == &background_ ? std::span<const int>(backgroundRows_)
-                                      : &base == &referenceLayer_.image
-                                          ? std::span<const int>(referenceRows_)
-                                          : std::span<const int>();
-    if (direct && direct->copyRows(base, rows))
+    if (direct && direct->copyRows(base, rowsOf(base)))
         return;
     p.drawImage(0, 0, base);
 }
@@ -684,12 +818,19 @@ void ScopeChart::paint(QPainter& p, std::span<const QRectF> markFree) {
     const bool spectrum = state_->advancedMode == AdvancedMode::fft;
     const auto direct = PixelTarget::of(p, rect());
     std::uint64_t groundKey = 0;
-    drawBase(p,
-             spectrum      ? spectrumBase(m, dpr)
-             : persistence ? persistenceBase(m, dpr)
-             : timeDisplay ? timeGround(m, dpr, groundKey)
-                           : background(dpr),
-             direct);
+    // A new spectrum or persistence is laid straight on the painter's pixels: made in an image of
+    // its own first, its rows would be written and then read again for the copy, 33 MB each way
+    // at 3840x2160. The image is made when the same one is painted again.
+    const bool laid = direct && (spectrum      ? layNewSpectrum(m, dpr, *direct)
+                                 : persistence ? layNewPersistence(m, dpr, *direct)
+                                               : false);
+    if (!laid)
+        drawBase(p,
+                 spectrum      ? spectrumBase(m, dpr)
+                 : persistence ? persistenceBase(m, dpr)
+                 : timeDisplay ? timeGround(m, dpr, groundKey)
+                               : background(dpr),
+                 direct);
     p.save();
     p.setClipRect(m.rect);
     // While the device sends nothing, the last trace stays but is dimmed: it is not live.

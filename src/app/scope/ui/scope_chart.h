@@ -91,8 +91,29 @@ private:
     const QImage& persistenceBase(const DisplayGeometry& m, qreal dpr);
     // The background with the spectrum's filled areas on it (remade for every frame).
     const QImage& spectrumBase(const DisplayGeometry& m, qreal dpr);
-    void drawPersistence(const DisplayGeometry& m, const std::deque<PointList>& history,
-                         const QColor& color, int channel, qreal dpr);
+    // Lays what spectrumBase would show straight on the target, when the spectrum is new and the
+    // background can go there as it is; answers whether it did.
+    bool layNewSpectrum(const DisplayGeometry& m, qreal dpr, const PixelTarget& target);
+    // What the spectrum's image shows: the background, colours, line width and both spectra.
+    std::uint64_t spectrumKey() const;
+    // Both spectra as polylines (in the painter's coordinates and in the device's pixels), their
+    // areas and colours, and whether each line is laid with them; answers the plot's rectangle in
+    // pixels.
+    struct SpectrumShapes {
+        std::array<std::vector<QPointF>, 2> painterPoints, points;
+        std::array<AreaUnder, 2> areas;
+        std::array<QColor, 2> colors;
+    };
+    QRect spectrumShapes(const DisplayGeometry& m, qreal dpr, SpectrumShapes& shapes);
+    // Lays a channel's persistence curves on the persistence image, or only gathers them in
+    // pendingCurves_ (`onImage` false), which answers false at a curve that goes back in x.
+    bool drawPersistence(const DisplayGeometry& m, const std::deque<PointList>& history,
+                         const QColor& color, int channel, qreal dpr, bool onImage);
+    // What the persistence image shows on a ground (see timeGround): the history and placement.
+    std::uint64_t persistenceKey(std::uint64_t groundKey) const;
+    // Lays what persistenceBase would show straight on the target, when the history is new and
+    // the ground can go there as it is; answers whether it did.
+    bool layNewPersistence(const DisplayGeometry& m, qreal dpr, const PixelTarget& target);
     // The background with whatever is cached on it, under everything else.
     // `direct`: the painter's pixels, when the chart may lay them itself (see PixelTarget).
     void drawBase(QPainter& p, const QImage& base, const std::optional<PixelTarget>& direct);
@@ -115,22 +136,35 @@ private:
     // A copy of the background with something drawn over part of it.
     struct GroundCopy {
         QImage image;
-        std::uint64_t groundKey = 0; // the background it was copied from
-        QRect touched;               // where it was drawn on (all else is the background)
+        std::uint64_t groundKey = 0;     // the background it was copied from
+        const QImage* ground = nullptr;  // that image (a member of the chart)
+        std::span<const int> groundRuns; // its runs of equal rows, when known
+        QRect touched;                   // where it was drawn on (all else is the background)
         // Draws on the copy and answers the rows it remade whole from the ground.
         using RemadeRows = std::function<QRect(QImage&)>;
-        // Back to the plain background, copying only the rows drawn on when it can; `remade`
-        // may remake some rows from the ground itself, which are then not copied.
-        void restore(const QImage& ground, std::uint64_t groundKey, const RemadeRows& remade = {});
+        // Back to the plain background, copying only the rows drawn on when it can, each from
+        // the first row of its run of equal rows in the ground (see PixelTarget::repeatedRows);
+        // `remade` may remake some rows from the ground itself, which are then not copied.
+        void restore(const QImage& ground, std::uint64_t groundKey, std::span<const int> groundRuns,
+                     const RemadeRows& remade = {});
     };
+    // The runs of equal rows of the background or of the reference layer (none for others).
+    std::span<const int> runsOf(const QImage& image) const;
+    // Where each row of a base image is read from when it is copied to the painter's pixels:
+    // rows equal to the ground's from the first of their run, which stays in the cache.
+    std::span<const uchar* const> rowsOf(const QImage& base);
+    std::vector<const uchar*> baseRows_;
     GroundCopy referenceLayer_; // the background with the shown reference traces
     std::uint64_t referenceKey_ = 0;
     std::vector<int> referenceRows_; // see PixelTarget::repeatedRows
     GroundCopy persistence_;
     std::uint64_t persistenceKey_ = 0;
+    std::uint64_t persistenceLaidKey_ = 0; // the last one laid without the image
     GroundCopy spectrum_;
     std::uint64_t spectrumKey_ = 0;
-    std::array<bool, 2> spectrumLines_{}; // CH1, CH2: the line is in spectrum_ too
+    std::uint64_t spectrumLaidKey_ = 0; // likewise
+    // CH1, CH2: the line is laid with the areas (else drawn with the live traces).
+    std::array<bool, 2> spectrumLines_{};
     // The pixels of the persistence curves shown last, found by their samples and placement.
     struct CachedCurve {
         std::uint64_t key = 0;
@@ -138,6 +172,15 @@ private:
         bool used = false;
     };
     std::vector<CachedCurve> curveCache_;
+    // Curves of the cache waiting to be laid on the persistence image, in order: they are laid
+    // together (see blendCoverages), before anything else is drawn on it.
+    struct PendingCurve {
+        std::size_t curve; // in curveCache_
+        QColor color;
+        double opacity;
+    };
+    std::vector<PendingCurve> pendingCurves_;
+    void layPendingCurves();
     std::vector<QLineF> segments_; // reused between curves and frames
     std::vector<QPointF> curve_;   // likewise
     // What the last frame update could rely on: the rows it covered and what else was shown.
