@@ -198,6 +198,39 @@ TEST(ScopeChart, ABaseCopiedPartlyFromTheGroundIsTheBaseImage) {
     }
 }
 
+// The plain display paints its ground straight on the window instead of keeping an image of it:
+// the same pixels as the background image the other displays lay their curves on, at both pixel
+// ratios, whole or in a band, in XY too.
+TEST(ScopeChart, ThePlainGroundIsTheBackgroundImage) {
+    ScopeState plain;
+    plain.triggerLineVisible = false;
+    ScopeState withImage = plain;
+    // A persistence curve far above the plot: the frame is the background image and nothing else.
+    withImage.ch1PersistenceHistory.push_back(flatTrace(1000));
+    ScopeChart chart;
+    chart.resize(510, 350);
+    chart.setStyle(testStyle());
+    const auto paint = [&](const ScopeState& state, qreal dpr, const QRegion& area) {
+        chart.setState(&state);
+        QImage image(QSize(570, 400) * dpr, QImage::Format_RGB32);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::white);
+        chart.render(&image, QPoint(30, 20), area);
+        return image;
+    };
+    for (const AdvancedMode mode : {AdvancedMode::off, AdvancedMode::xy}) {
+        plain.advancedMode = withImage.advancedMode = mode;
+        for (const qreal dpr : {1.0, 2.0})
+            for (const QRegion& area : {QRegion(chart.rect()), QRegion(0, 100, 510, 120)}) {
+                const QImage ground = paint(plain, dpr, area);
+                ++withImage.persistenceSerial;
+                EXPECT_EQ(ground, paint(withImage, dpr, area))
+                    << "mode " << static_cast<int>(mode) << ", ratio " << dpr;
+                EXPECT_NE(ground.pixel(QPoint(300, 40) * dpr), QColor(Qt::white).rgb()); // painted
+            }
+    }
+}
+
 // The chart lays its traces on the target's pixels itself when the target is a plain image: they
 // land where Qt's stroke puts them (also when the chart sits inside a window) and stay inside the
 // area being repainted, whatever its shape.

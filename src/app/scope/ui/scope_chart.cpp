@@ -206,6 +206,29 @@ DisplayGeometry ScopeChart::geometry() const {
     return xy ? DisplayGeometry::xy(plotRect()) : DisplayGeometry::time(plotRect());
 }
 
+void ScopeChart::paintGrid(QPainter& p) {
+    const bool xy = state_ && state_->advancedMode == AdvancedMode::xy;
+    const DisplayGeometry m = geometry();
+    // Lines and the border as filled pixel rectangles: a stroked line's ends and corners come out
+    // a pixel different with the painter's offset, and the window and the background image must
+    // show the same pixels.
+    const QRectF plot = m.rect;
+    const double xStep = xy ? 1.0 : DisplayGeometry::columnWidth;
+    for (double x = std::ceil(m.xMin / xStep) * xStep; x <= m.xMax + 1e-9; x += xStep)
+        p.fillRect(QRectF(std::round(m.xToPx(x)), plot.top(), 1, plot.height()), style_.grid);
+    for (int y = -3; y <= 3; ++y)
+        p.fillRect(QRectF(plot.left(), std::round(m.yToPx(y)), plot.width(), 1), style_.grid);
+    p.fillRect(QRectF(plot.left(), plot.top(), plot.width(), 1), style_.border);
+    p.fillRect(QRectF(plot.left(), plot.bottom() - 1, plot.width(), 1), style_.border);
+    p.fillRect(QRectF(plot.left(), plot.top(), 1, plot.height()), style_.border);
+    p.fillRect(QRectF(plot.right() - 1, plot.top(), 1, plot.height()), style_.border);
+}
+
+void ScopeChart::paintPlainGround(QPainter& p) {
+    p.fillRect(rect(), style_.background);
+    paintGrid(p);
+}
+
 const QImage& ScopeChart::background(qreal dpr) {
     const bool xy = state_ && state_->advancedMode == AdvancedMode::xy;
     const bool fft = state_ && state_->advancedMode == AdvancedMode::fft;
@@ -230,21 +253,7 @@ const QImage& ScopeChart::background(qreal dpr) {
     background_.setDevicePixelRatio(dpr);
     background_.fill(style_.background);
     QPainter p(&background_);
-    const DisplayGeometry m = geometry();
-    // Grid lines at whole multiples of the interval, 1 pixel, no antialiasing needed.
-    p.setPen(QPen(style_.grid, 1));
-    const double xStep = xy ? 1.0 : DisplayGeometry::columnWidth;
-    for (double x = std::ceil(m.xMin / xStep) * xStep; x <= m.xMax + 1e-9; x += xStep) {
-        const double px = std::round(m.xToPx(x)) + 0.5;
-        p.drawLine(QPointF(px, m.rect.top()), QPointF(px, m.rect.bottom()));
-    }
-    for (int y = -3; y <= 3; ++y) {
-        const double py = std::round(m.yToPx(y)) + 0.5;
-        p.drawLine(QPointF(m.rect.left(), py), QPointF(m.rect.right(), py));
-    }
-    p.setPen(QPen(style_.border, 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(m.rect.adjusted(0.5, 0.5, -0.5, -0.5));
+    paintGrid(p);
     p.end();
     backgroundRows_ = PixelTarget::repeatedRows(background_);
     return background_;
@@ -806,8 +815,15 @@ void ScopeChart::drawBase(QPainter& p, const QImage& base,
 
 void ScopeChart::paint(QPainter& p, std::span<const QRectF> markFree) {
     const qreal dpr = p.device()->devicePixelRatioF();
+    // An opaque ground with nothing cached on it is painted straight on the window: the same
+    // pixels as the background image, which is then not kept at all (4 MB at 1280x800, the
+    // largest part of the memory the program would otherwise hold for the plain display).
+    const bool opaqueGround = style_.background.alpha() == 255;
     if (!state_) {
-        drawBase(p, background(dpr), PixelTarget::of(p, rect()));
+        if (opaqueGround)
+            paintPlainGround(p);
+        else
+            drawBase(p, background(dpr), PixelTarget::of(p, rect()));
         return;
     }
     const DisplayGeometry m = geometry();
@@ -824,7 +840,10 @@ void ScopeChart::paint(QPainter& p, std::span<const QRectF> markFree) {
     const bool laid = direct && (spectrum      ? layNewSpectrum(m, dpr, *direct)
                                  : persistence ? layNewPersistence(m, dpr, *direct)
                                                : false);
-    if (!laid)
+    const bool plain = !spectrum && !persistence && !(timeDisplay && showsReferences());
+    if (!laid && plain && opaqueGround)
+        paintPlainGround(p);
+    else if (!laid)
         drawBase(p,
                  spectrum      ? spectrumBase(m, dpr)
                  : persistence ? persistenceBase(m, dpr)

@@ -80,6 +80,10 @@ private:
     DisplayGeometry geometry() const;
     // The rows the live content covers (traces, dots, clip marks, math), or none.
     std::optional<std::pair<int, int>> liveRows() const;
+    // The grid and the border over the plot (the background's lines).
+    void paintGrid(QPainter& p);
+    // The plain background painted straight on the painter (an opaque ground only).
+    void paintPlainGround(QPainter& p);
     const QImage& background(qreal dpr);
     // What the time display's curves lie on: the background with the shown reference traces on
     // it, or the background alone; `key` tells which image of it this is.
