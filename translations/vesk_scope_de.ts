@@ -1387,7 +1387,7 @@
         <translation>Oszilloskop-Anzeige</translation>
     </message>
     <message>
-        <location line="+607"/>
+        <location line="+767"/>
         <source>No data from the device for %1 s</source>
         <translation>Seit %1 s keine Daten vom Gerät</translation>
     </message>
@@ -1902,11 +1902,11 @@
     </message>
 </context>
 <context>
-    <name>vesk::TrendUnavailable</name>
+    <name>vesk::TrendView</name>
     <message>
-        <location filename="../src/app/multimeter/ui/trend_view.cpp" line="+19"/>
-        <source>The trend graph cannot be shown: %1</source>
-        <translation>Das Verlaufsdiagramm kann nicht angezeigt werden: %1</translation>
+        <location filename="../src/app/multimeter/ui/trend_view.cpp" line="+25"/>
+        <source>The trend graph cannot be shown: its part of the program (%1) is missing or damaged. Reinstalling the program brings it back.</source>
+        <translation>Das Verlaufsdiagramm kann nicht angezeigt werden: Sein Programmteil (%1) fehlt oder ist beschädigt. Eine Neuinstallation des Programms stellt ihn wieder her.</translation>
     </message>
 </context>
 <context>

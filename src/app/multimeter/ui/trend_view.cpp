@@ -3,6 +3,7 @@
 #include "common/module_loader.h"
 #include "common/ui/style_kit.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -10,13 +11,23 @@ namespace vesk {
 
 namespace {
 
+constexpr const char* moduleFile = "libvesk_trend.so";
+
 // Shown in place of the graph when its module is missing or broken (a damaged installation):
-// the readings and the recording go on; only the graph is not there.
+// the readings and the recording go on; only the graph is not there. The loader's own error,
+// with its paths, goes to the log.
 class TrendUnavailable final : public TrendView {
 public:
-    TrendUnavailable(const QString& reason, QWidget* parent) : TrendView(parent) {
+    explicit TrendUnavailable(QWidget* parent) : TrendView(parent) {
         auto* layout = new QVBoxLayout(this);
-        QLabel* text = style::label(tr("The trend graph cannot be shown: %1").arg(reason), {});
+        layout->setContentsMargins(48, 48, 48, 48);
+        QLabel* text = style::label(
+            QCoreApplication::translate("vesk::TrendView",
+                                        "The trend graph cannot be shown: its part of the program "
+                                        "(%1) is missing or damaged. Reinstalling the program "
+                                        "brings it back.")
+                .arg(QLatin1String(moduleFile)),
+            {});
         text->setWordWrap(true);
         text->setAlignment(Qt::AlignCenter);
         layout->addWidget(text);
@@ -28,11 +39,10 @@ public:
 
 TrendView* createTrendView(QWidget* parent) {
     using Create = TrendView* (*)(QWidget*);
-    QString error;
-    const auto create = reinterpret_cast<Create>(resolveModuleFunction(
-        QStringLiteral("libvesk_trend.so"), "vesk_create_trend_view", &error));
+    const auto create = reinterpret_cast<Create>(
+        resolveModuleFunction(QLatin1String(moduleFile), "vesk_create_trend_view"));
     if (!create)
-        return new TrendUnavailable(error, parent);
+        return new TrendUnavailable(parent);
     return create(parent);
 }
 
