@@ -119,8 +119,11 @@ TEST_F(MultimeterFeedTest, ReadingsDriveTheBeepAndTheTrendKeepsTheLatest500) {
     ASSERT_EQ(feed->state().ch1History.size(), 500u);
     EXPECT_EQ(feed->state().ch1History.front().y(), 1); // the second reading
     EXPECT_EQ(feed->state().ch2History.back().y(), -500);
-    EXPECT_DOUBLE_EQ(feed->state().ch1History.back().x() - feed->state().ch1History.front().x(),
-                     499 * 0.2);
+    // A reading is stamped when its answer is taken, which over the real socket may fall on any
+    // of the trend's animation ticks within its 200 ms: the span is 499 readings' time to within
+    // one of them.
+    EXPECT_NEAR(feed->state().ch1History.back().x() - feed->state().ch1History.front().x(),
+                499 * 0.2, 0.2);
 }
 
 // A device that stops answering: the view says so after 2 s, requests do not pile up, and the
