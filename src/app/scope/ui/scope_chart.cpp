@@ -334,13 +334,17 @@ bool ScopeChart::drawPersistence(const DisplayGeometry& m, const std::deque<Poin
     return true;
 }
 
-void ScopeChart::layPendingCurves() {
+std::vector<CoverageLayer> ScopeChart::takePendingCurves() {
     std::vector<CoverageLayer> layers;
     layers.reserve(pendingCurves_.size());
     for (const PendingCurve& pending : pendingCurves_)
         layers.push_back({&curveCache_[pending.curve].coverage, pending.color, pending.opacity});
-    blendCoverages(persistence_.image, layers);
     pendingCurves_.clear();
+    return layers;
+}
+
+void ScopeChart::layPendingCurves() {
+    blendCoverages(persistence_.image, takePendingCurves());
 }
 
 std::uint64_t ScopeChart::persistenceKey(std::uint64_t groundKey) const {
@@ -392,12 +396,7 @@ bool ScopeChart::layNewPersistence(const DisplayGeometry& m, qreal dpr, const Pi
         return false;
     }
     target.copyRows(ground, rowsOf(ground));
-    std::vector<CoverageLayer> layers;
-    layers.reserve(pendingCurves_.size());
-    for (const PendingCurve& pending : pendingCurves_)
-        layers.push_back({&curveCache_[pending.curve].coverage, pending.color, pending.opacity});
-    target.blendCoverages(ground, layers);
-    pendingCurves_.clear();
+    target.blendCoverages(ground, takePendingCurves());
     persistenceLaidKey_ = key;
     std::erase_if(curveCache_, [](const CachedCurve& curve) { return !curve.used; });
     return true;
@@ -610,13 +609,10 @@ bool ScopeChart::layNewSpectrum(const DisplayGeometry& m, qreal dpr, const Pixel
     if (!remade)
         return false;
     // The rows above and below the areas are the background's.
-    baseRows_.resize(static_cast<std::size_t>(ground.height()));
-    for (int y = 0; y < ground.height(); ++y)
-        baseRows_[static_cast<std::size_t>(y)] =
-            y >= remade->top() && y <= remade->bottom()
-                ? nullptr
-                : ground.constScanLine(
-                      backgroundRows_.empty() ? y : backgroundRows_[static_cast<std::size_t>(y)]);
+    rowsOf(ground);
+    for (int y = std::max(remade->top(), 0); y <= std::min(remade->bottom(), ground.height() - 1);
+         ++y)
+        baseRows_[static_cast<std::size_t>(y)] = nullptr;
     target.copyRows(ground, baseRows_);
     spectrumLaidKey_ = key;
     PixelTarget lines = target;

@@ -184,6 +184,9 @@ private:
         double opacity;
     };
     std::vector<PendingCurve> pendingCurves_;
+    // The pending curves as layers to blend (pointing into curveCache_), in the order they came;
+    // the list is left empty.
+    std::vector<CoverageLayer> takePendingCurves();
     void layPendingCurves();
     std::vector<QLineF> segments_; // reused between curves and frames
     std::vector<QPointF> curve_;   // likewise
