@@ -57,12 +57,12 @@ TEST_F(SettingsFileTest, AnOldFileLoadsAndRestoringDefaultsWritesTheSameKeysAndF
     EXPECT_EQ(store.gridColor().rgba(), 0xFF102010u);
     EXPECT_EQ(store.borderColor().rgba(), 0xFF808080u);
     EXPECT_EQ(store.mathColor().rgba(), 0x80FFFFFFu);
-    EXPECT_TRUE(store.isPersistenceEnabled());
-    EXPECT_FALSE(store.isContinuityBeepEnabled());
+    EXPECT_TRUE(store.persistenceEnabled());
+    EXPECT_FALSE(store.continuityBeepEnabled());
     EXPECT_EQ(store.continuityBeepThreshold(), 120.0);
     EXPECT_EQ(store.continuityBeepPitch(), 900.0);
     EXPECT_EQ(store.continuityBeepVolume(), 0.3);
-    EXPECT_TRUE(store.isContinuityHapticEnabled());
+    EXPECT_TRUE(store.continuityHapticEnabled());
     EXPECT_EQ(store.traceThickness(), 4.5);
     EXPECT_EQ(store.cursorThickness(), 7.5);
 
