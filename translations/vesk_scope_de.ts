@@ -1720,82 +1720,82 @@
         <translation>Schließen</translation>
     </message>
     <message>
-        <location line="+35"/>
+        <location filename="../src/app/settings/theme_manager.h" line="+54"/>
         <source>CH1 Color</source>
         <translation>Farbe CH1</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+4"/>
         <source>CH2 Color</source>
         <translation>Farbe CH2</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+74"/>
         <source>Math Trace Color</source>
         <translation>Farbe der Mathematik-Kurve</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="-70"/>
         <source>Trigger</source>
         <translation>Trigger</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="+1"/>
         <source>Trigger Color</source>
         <translation>Triggerfarbe</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+14"/>
         <source>Border</source>
         <translation>Rahmen</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="+1"/>
         <source>Border Color</source>
         <translation>Rahmenfarbe</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="-6"/>
         <source>Grid</source>
         <translation>Raster</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="+1"/>
         <source>Grid Color</source>
         <translation>Rasterfarbe</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="-6"/>
         <source>Background</source>
         <translation>Hintergrund</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="+1"/>
         <source>Background Color</source>
         <translation>Hintergrundfarbe</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+14"/>
         <source>Digital Phosphor</source>
         <translation>Digitaler Nachleuchteffekt</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+9"/>
         <source>Beep Threshold</source>
         <translation>Piepschwelle</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+8"/>
         <source>Beep Pitch</source>
         <translation>Tonhöhe des Pieptons</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+6"/>
         <source>Beep Volume</source>
         <translation>Lautstärke des Pieptons</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+11"/>
         <source>Haptic Feedback</source>
         <translation>Haptische Rückmeldung</translation>
     </message>
@@ -1805,17 +1805,17 @@
         <translation>Kurvenstärke</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+6"/>
         <source>Cursor Thickness</source>
         <translation>Cursorstärke</translation>
     </message>
     <message>
-        <location line="+80"/>
+        <location line="-39"/>
         <source>Continuity Beep (&lt; %1 Ω)</source>
         <translation>Durchgangsprüfung mit Piepton (&lt; %1 Ω)</translation>
     </message>
     <message>
-        <location line="+31"/>
+        <location filename="../src/app/settings/ui/settings_dialog.cpp" line="+165"/>
         <source>Done</source>
         <translation>Fertig</translation>
     </message>

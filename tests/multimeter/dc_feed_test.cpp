@@ -41,10 +41,10 @@ TEST(DcFeed, ADcViewWarmsTheBeepUpWhenTheBeepIsOn) {
     Feed f(std::make_shared<ScopeClient>(device.address()));
     f.feed.setView(DcView::none);
     EXPECT_TRUE(services.audio.prepared.empty());
-    ThemeManager::instance().setContinuityBeepEnabled(false);
+    ThemeManager::instance().continuityBeepEnabled.set(false);
     f.feed.setView(DcView::readings);
     EXPECT_TRUE(services.audio.prepared.empty());
-    ThemeManager::instance().setContinuityBeepEnabled(true);
+    ThemeManager::instance().continuityBeepEnabled.set(true);
     f.feed.setView(DcView::trend);
     ASSERT_EQ(services.audio.prepared.size(), 1u);
     EXPECT_TRUE(services.audio.prepared[0].endsWith(BeepService::loopFileName));

@@ -55,7 +55,7 @@ TEST(AppStart, FirstFrameAlreadyShowsTheStoredBackground) {
     EXPECT_EQ(QLocale().name(), "en_US");
     EXPECT_EQ(QLocale().toString(1234.5, 'f', 1), "1,234.5");
 
-    ThemeManager::instance().setBackgroundColor(QColor::fromRgba(before));
+    ThemeManager::instance().backgroundColor.set(QColor::fromRgba(before));
 }
 
 TEST(ScreenStack, ReplaceDisposesAtOnceAndOpenKeepsTheScreenBeneath) {

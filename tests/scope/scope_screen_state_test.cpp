@@ -47,12 +47,12 @@ protected:
     test::FakeContext ctx;
 
     void SetUp() override {
-        ThemeManager::instance().setPersistenceEnabled(false);
+        ThemeManager::instance().persistenceEnabled.set(false);
         device.setRoute("/api/v1/system/status", {.body = R"({"params": {"pga_ch1": 48}})"});
         device.setRoute("/api/v1/scope/trace",
                         {.body = steppingFrame(300), .contentType = "application/octet-stream"});
     }
-    void TearDown() override { ThemeManager::instance().setPersistenceEnabled(false); }
+    void TearDown() override { ThemeManager::instance().persistenceEnabled.set(false); }
 
     // Waits until the device received this many requests and every answer came back.
     void settle(std::size_t requests) {
@@ -117,7 +117,7 @@ TEST_F(ScopeStateTest, RunStopSteppingAndSingleShot) {
 }
 
 TEST_F(ScopeStateTest, OverlappingRequestsNeverLetAnOlderFrameReplaceANewerOne) {
-    ThemeManager::instance().setPersistenceEnabled(true);
+    ThemeManager::instance().persistenceEnabled.set(true);
     ScopeScreenState scope(ctx.context, std::make_shared<ScopeClient>(device.address()));
     scope.open();
     settle(1);
@@ -213,17 +213,17 @@ TEST_F(ScopeStateTest, ClosingStopsEverythingAndLateAnswersChangeNothing) {
 }
 
 TEST_F(ScopeStateTest, TurningPersistenceOffEmptiesTheHistories) {
-    ThemeManager::instance().setPersistenceEnabled(true);
+    ThemeManager::instance().persistenceEnabled.set(true);
     ScopeScreenState scope(ctx.context, std::make_shared<SimulatedDevice>());
     scope.open();
     for (int i = 0; i < 3; ++i)
         clock.advance(100);
     EXPECT_EQ(scope.state().ch1PersistenceHistory.size(), 3u);
-    ThemeManager::instance().setPersistenceEnabled(false);
+    ThemeManager::instance().persistenceEnabled.set(false);
     EXPECT_TRUE(scope.state().ch1PersistenceHistory.empty());
     EXPECT_TRUE(scope.state().ch2PersistenceHistory.empty());
     scope.close();
-    ThemeManager::instance().setPersistenceEnabled(true); // no listener left
+    ThemeManager::instance().persistenceEnabled.set(true); // no listener left
 }
 
 TEST_F(ScopeStateTest, ScaleCommandsCarryThePotValue) {

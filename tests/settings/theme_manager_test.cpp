@@ -42,12 +42,12 @@ TEST_F(ThemeManagerTest, EmptyStoreGivesDefaultsAndWritesNothing) {
     EXPECT_EQ(theme.backgroundColor().rgba(), 0xFF1A1625u);
     EXPECT_EQ(theme.gridColor().rgba(), 0xFF2D2638u);
     EXPECT_EQ(theme.borderColor().rgba(), 0xFF453A59u);
-    EXPECT_FALSE(theme.isPersistenceEnabled());
-    EXPECT_TRUE(theme.isContinuityBeepEnabled());
+    EXPECT_FALSE(theme.persistenceEnabled());
+    EXPECT_TRUE(theme.continuityBeepEnabled());
     EXPECT_EQ(theme.continuityBeepThreshold(), 5.0);
     EXPECT_EQ(theme.continuityBeepPitch(), 2500.0);
     EXPECT_EQ(theme.continuityBeepVolume(), 0.85);
-    EXPECT_FALSE(theme.isContinuityHapticEnabled());
+    EXPECT_FALSE(theme.continuityHapticEnabled());
     EXPECT_EQ(theme.traceThickness(), 2.0);
     EXPECT_EQ(theme.cursorThickness(), 1.5);
     EXPECT_EQ(theme.mathColor().rgba(), 0xFFFF9800u);
@@ -72,7 +72,7 @@ TEST_F(ThemeManagerTest, LoadsStoredValuesAsTheyAreWithoutClampingUsableOnes) {
     EXPECT_EQ(theme.continuityBeepThreshold(), 120.0);
     EXPECT_EQ(theme.traceThickness(), 15.0);
     EXPECT_EQ(theme.continuityBeepPitch(), 20000.0);
-    EXPECT_TRUE(theme.isPersistenceEnabled());
+    EXPECT_TRUE(theme.persistenceEnabled());
 }
 
 // Numbers that cannot work at all (one would paint the whole chart in one colour and nothing in
@@ -101,12 +101,11 @@ TEST_F(ThemeManagerTest, UnusableStoredNumbersKeepTheirDefaults) {
         fresh.preferences.values[c.key] = c.stored;
         ThemeManager store;
         store.init();
-        EXPECT_EQ(store.traceThickness(), ThemeManager::defaultTraceThickness) << c.key;
-        EXPECT_EQ(store.cursorThickness(), ThemeManager::defaultCursorThickness) << c.key;
-        EXPECT_EQ(store.continuityBeepVolume(), ThemeManager::defaultContinuityBeepVolume) << c.key;
-        EXPECT_EQ(store.continuityBeepPitch(), ThemeManager::defaultContinuityBeepPitch) << c.key;
-        EXPECT_EQ(store.continuityBeepThreshold(), ThemeManager::defaultContinuityBeepThreshold)
-            << c.key;
+        EXPECT_EQ(store.traceThickness(), 2.0) << c.key;
+        EXPECT_EQ(store.cursorThickness(), 1.5) << c.key;
+        EXPECT_EQ(store.continuityBeepVolume(), 0.85) << c.key;
+        EXPECT_EQ(store.continuityBeepPitch(), 2500.0) << c.key;
+        EXPECT_EQ(store.continuityBeepThreshold(), 5.0) << c.key;
         EXPECT_EQ(log.linesStartingWith("Settings: ").size(), 1) << c.key << " " << c.stored;
     }
 }
@@ -117,7 +116,7 @@ TEST_F(ThemeManagerTest, ValueOfAnotherTypeKeepsTheDefaultAndIsReported) {
     services.preferences.values["continuity_beep_volume"] = true;
     services.preferences.values["cursor_thickness"] = 3.0;
     theme.init();
-    EXPECT_EQ(theme.gridColor().rgba(), ThemeManager::defaultGridColor);
+    EXPECT_EQ(theme.gridColor().rgba(), 0xFF2D2638u);
     EXPECT_EQ(theme.continuityBeepVolume(), 0.85);
     EXPECT_EQ(theme.cursorThickness(), 3.0);
     EXPECT_EQ(log.linesStartingWith("Settings: ").size(), 2);
@@ -125,49 +124,48 @@ TEST_F(ThemeManagerTest, ValueOfAnotherTypeKeepsTheDefaultAndIsReported) {
 
 TEST_F(ThemeManagerTest, SetterNotifiesOnlyOnChangeButAlwaysWrites) {
     int calls = 0;
-    auto sub = theme.traceThicknessNotifier.subscribe([&] { ++calls; });
-    theme.setTraceThickness(2.0); // the default
+    auto sub = theme.traceThickness.subscribe([&] { ++calls; });
+    theme.traceThickness.set(2.0); // the default
     EXPECT_EQ(calls, 0);
     ASSERT_EQ(services.preferences.writes.size(), 1u);
     EXPECT_EQ(services.preferences.values["trace_thickness"].toDouble(), 2.0);
 
-    theme.setTraceThickness(3.5);
+    theme.traceThickness.set(3.5);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(services.preferences.values["trace_thickness"].toDouble(), 3.5);
 
     // Colours compare by components, so the same colour made another way is no change.
     int colorCalls = 0;
-    auto colorSub = theme.ch2ColorNotifier.subscribe([&] { ++colorCalls; });
-    theme.setCh2Color(QColor::fromRgbF(0x4D / 255.f, 0xB6 / 255.f, 0xAC / 255.f).toHsv());
+    auto colorSub = theme.ch2Color.subscribe([&] { ++colorCalls; });
+    theme.ch2Color.set(QColor::fromRgbF(0x4D / 255.f, 0xB6 / 255.f, 0xAC / 255.f).toHsv());
     EXPECT_EQ(colorCalls, 0);
     EXPECT_EQ(services.preferences.values["ch2_color"].toLongLong(), 4283283116LL);
-    theme.setCh1Color(QColor::fromRgba(ThemeManager::defaultCh1Color));
+    theme.ch1Color.set(QColor::fromRgba(0xFF9575CD));
     EXPECT_EQ(services.preferences.values["ch1_color"].toLongLong(), 4287985101LL);
 }
 
 TEST_F(ThemeManagerTest, ListenersRunInOrderAndStopWhenUnsubscribed) {
     QStringList order;
-    auto first = theme.persistenceNotifier.subscribe([&] { order << "first"; });
-    auto second = theme.persistenceNotifier.subscribe([&] { order << "second"; });
-    theme.setPersistenceEnabled(true);
+    auto first = theme.persistenceEnabled.subscribe([&] { order << "first"; });
+    auto second = theme.persistenceEnabled.subscribe([&] { order << "second"; });
+    theme.persistenceEnabled.set(true);
     EXPECT_EQ(order, QStringList({"first", "second"}));
     first.reset();
-    theme.setPersistenceEnabled(false);
+    theme.persistenceEnabled.set(false);
     EXPECT_EQ(order, QStringList({"first", "second", "second"}));
 }
 
 TEST_F(ThemeManagerTest, MergedSubscriptionHearsEveryValue) {
     int calls = 0;
-    auto sub = subscribeAll(
-        {&theme.ch1ColorNotifier, &theme.gridColorNotifier, &theme.persistenceNotifier},
-        [&] { ++calls; });
-    theme.setCh1Color(Qt::red);
-    theme.setGridColor(Qt::blue);
-    theme.setPersistenceEnabled(true);
-    theme.setCh2Color(Qt::green); // not subscribed
+    auto sub = subscribeAll({&theme.ch1Color, &theme.gridColor, &theme.persistenceEnabled},
+                            [&] { ++calls; });
+    theme.ch1Color.set(Qt::red);
+    theme.gridColor.set(Qt::blue);
+    theme.persistenceEnabled.set(true);
+    theme.ch2Color.set(Qt::green); // not subscribed
     EXPECT_EQ(calls, 3);
     sub.reset();
-    theme.setGridColor(Qt::white);
+    theme.gridColor.set(Qt::white);
     EXPECT_EQ(calls, 3);
 }
 
@@ -179,9 +177,9 @@ TEST_F(ThemeManagerTest, SubscriptionMayOutliveTheStore) {
     std::weak_ptr<int> watch = captured;
     {
         ThemeManager shortLived;
-        sub = shortLived.mathColorNotifier.subscribe([captured] { ++*captured; });
+        sub = shortLived.mathColor.subscribe([captured] { ++*captured; });
         captured.reset();
-        shortLived.setMathColor(Qt::red);
+        shortLived.mathColor.set(Qt::red);
         EXPECT_EQ(*watch.lock(), 1);
     }
     EXPECT_TRUE(watch.expired());
@@ -189,14 +187,14 @@ TEST_F(ThemeManagerTest, SubscriptionMayOutliveTheStore) {
 }
 
 TEST_F(ThemeManagerTest, ResetWritesEveryKeyInOrderAndNotifiesOnlyChanges) {
-    theme.setPersistenceEnabled(true);
-    theme.setContinuityBeepPitch(900.0);
+    theme.persistenceEnabled.set(true);
+    theme.continuityBeepPitch.set(900.0);
     services.preferences.writes.clear();
 
     QStringList changed;
-    auto s1 = theme.persistenceNotifier.subscribe([&] { changed << "persistence"; });
-    auto s2 = theme.continuityBeepPitchNotifier.subscribe([&] { changed << "pitch"; });
-    auto s3 = theme.ch1ColorNotifier.subscribe([&] { changed << "ch1"; });
+    auto s1 = theme.persistenceEnabled.subscribe([&] { changed << "persistence"; });
+    auto s2 = theme.continuityBeepPitch.subscribe([&] { changed << "pitch"; });
+    auto s3 = theme.ch1Color.subscribe([&] { changed << "ch1"; });
     theme.resetToDefaults();
 
     EXPECT_EQ(QStringList(services.preferences.writes.begin(), services.preferences.writes.end()),
@@ -210,7 +208,7 @@ TEST_F(ThemeManagerTest, ResetWritesEveryKeyInOrderAndNotifiesOnlyChanges) {
 TEST_F(ThemeManagerTest, FailedWriteKeepsTheNewValueInMemory) {
     services.preferences.failWrites = true;
     test::LogCapture log;
-    theme.setCursorThickness(4.0);
+    theme.cursorThickness.set(4.0);
     EXPECT_EQ(theme.cursorThickness(), 4.0);
     EXPECT_EQ(log.lines(), QStringList{"Settings: could not store \"cursor_thickness\""});
 }
@@ -218,10 +216,10 @@ TEST_F(ThemeManagerTest, FailedWriteKeepsTheNewValueInMemory) {
 TEST_F(ThemeManagerTest, AppColorsReadTheProcessStore) {
     auto& store = ThemeManager::instance();
     const QColor before = store.triggerColor();
-    store.setTriggerColor(QColor(1, 2, 3));
+    store.triggerColor.set(QColor(1, 2, 3));
     EXPECT_EQ(AppColors::triggerLineColor(), store.triggerColor());
     EXPECT_EQ(AppColors::triggerLineColor(), QColor(1, 2, 3));
-    store.setTriggerColor(before);
+    store.triggerColor.set(before);
     EXPECT_EQ(AppColors::backgroundColor(), store.backgroundColor());
 }
 

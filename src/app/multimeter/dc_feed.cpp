@@ -46,7 +46,7 @@ void DcFeed::setView(DcView view) {
         state_.graphStartTimeMs = Scheduler::current().nowMs();
     if (view == DcView::none)
         stopBeep();
-    else if (settings_.isContinuityBeepEnabled())
+    else if (settings_.continuityBeepEnabled())
         // The sound system starts here rather than with the program (most sessions never beep)
         // or at the first continuity (its start would delay that beep).
         beep_.warmUp(settings_.continuityBeepPitch());
@@ -123,9 +123,9 @@ void DcFeed::apply(const DcReading& reading) {
     state_.silenceSeconds.reset();
 
     // Continuity: every reading decides again, in both DC views.
-    if (settings_.isContinuityBeepEnabled() && reading.resistance >= 0 &&
+    if (settings_.continuityBeepEnabled() && reading.resistance >= 0 &&
         reading.resistance < settings_.continuityBeepThreshold())
-        beep_.startContinuousBeep(settings_.isContinuityHapticEnabled(),
+        beep_.startContinuousBeep(settings_.continuityHapticEnabled(),
                                   settings_.continuityBeepPitch(),
                                   settings_.continuityBeepVolume());
     else

@@ -39,7 +39,7 @@ void ScopeScreenState::open() {
     connect(statusTimer_.get(), &Timer::timeout, this, [this] { syncDeviceStatus(); });
     statusTimer_->start(statusIntervalMs);
     persistenceSubscription_ =
-        ThemeManager::instance().persistenceNotifier.subscribe([this] { onPersistenceChanged(); });
+        ThemeManager::instance().persistenceEnabled.subscribe([this] { onPersistenceChanged(); });
 }
 
 void ScopeScreenState::close() {
@@ -147,7 +147,7 @@ QCoro::Task<> ScopeScreenState::fetchDataAndUpdate() {
     const auto& trigger =
         state_.triggerChannel == 1 && !channels->ch1.empty() ? channels->ch1 : channels->ch2;
     if (!processFrame(state_, channels->ch1, channels->ch2, trigger,
-                      ThemeManager::instance().isPersistenceEnabled()))
+                      ThemeManager::instance().persistenceEnabled()))
         co_return;
     newestTakenRequest_ = requestNumber;
     frameUpdate();
@@ -339,7 +339,7 @@ void ScopeScreenState::onMathModePressed() {
 }
 
 void ScopeScreenState::onPersistenceChanged() {
-    if (ThemeManager::instance().isPersistenceEnabled())
+    if (ThemeManager::instance().persistenceEnabled())
         return; // the history fills from the next accepted frame
     state_.ch1PersistenceHistory.clear();
     state_.ch2PersistenceHistory.clear();

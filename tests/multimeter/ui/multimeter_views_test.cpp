@@ -83,8 +83,8 @@ protected:
     test::ManualScheduler clock;
     ThemeManager& theme = ThemeManager::instance();
     void SetUp() override {
-        theme.setCh1Color(QColor(255, 0, 0));
-        theme.setCh2Color(QColor(0, 0, 255));
+        theme.ch1Color.set(QColor(255, 0, 0));
+        theme.ch2Color.set(QColor(0, 0, 255));
     }
     void TearDown() override { theme.resetToDefaults(); }
 
@@ -159,7 +159,7 @@ TEST_F(TrendDrawingTest, NewReadingsGrowOutOfTheLineAndTheColoursFollowTheSettin
     }
     EXPECT_NEAR(lines(Qt::blue, 2.0).second, column(12), 3);
 
-    theme.setCh1Color(QColor(0, 200, 0));
+    theme.ch1Color.set(QColor(0, 200, 0));
     QCoreApplication::processEvents();
     EXPECT_EQ(lines(Qt::red).first, -1);
     EXPECT_NEAR(lines(QColor(0, 200, 0)).second, column(12), 3);

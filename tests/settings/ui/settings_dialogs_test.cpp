@@ -86,19 +86,37 @@ TEST_F(SettingsDialogTest, SlidersAndSwitchesWriteThroughAndShowTheStoredValue) 
         EXPECT_EQ(services.preferences.values[c.key].toBool(), !before) << c.name;
         EXPECT_EQ(toggle->isChecked(), !before) << c.name;
     }
-    EXPECT_TRUE(theme.isPersistenceEnabled());
+    EXPECT_TRUE(theme.persistenceEnabled());
 
     // A change from elsewhere shows at once; Restore Defaults puts every default back.
-    theme.setContinuityBeepPitch(700);
+    theme.continuityBeepPitch.set(700);
     EXPECT_EQ(slider(dialog, "Beep Pitch")->value(), 2);
     auto* restore = dialog.findChild<QPushButton*>();
     for (auto* b : dialog.findChildren<QPushButton*>())
         if (b->text() == "Restore Defaults")
             restore = b;
     QTest::mouseClick(restore, Qt::LeftButton);
-    EXPECT_EQ(theme.continuityBeepPitch(), ThemeManager::defaultContinuityBeepPitch);
-    EXPECT_EQ(theme.traceThickness(), ThemeManager::defaultTraceThickness);
+    EXPECT_EQ(theme.continuityBeepPitch(), theme.continuityBeepPitch.defaultValue());
+    EXPECT_EQ(theme.traceThickness(), theme.traceThickness.defaultValue());
     EXPECT_TRUE(labels(dialog).contains("2500 Hz"));
+}
+
+// The dialog offers every declared setting exactly once, with the control its kind takes.
+TEST_F(SettingsDialogTest, EveryDeclaredSettingHasOneControl) {
+    SettingsDialog dialog;
+    ASSERT_EQ(theme.settings().size(), 15u);
+    for (SettingRow* setting : theme.settings()) {
+        const auto controls = dialog.findChildren<QWidget*>(QLatin1String(setting->key()));
+        ASSERT_EQ(controls.size(), 1) << setting->key();
+        QWidget* control = controls[0];
+        EXPECT_EQ(qobject_cast<QSlider*>(control) != nullptr,
+                  dynamic_cast<Setting<double>*>(setting) != nullptr)
+            << setting->key();
+        EXPECT_EQ(qobject_cast<QAbstractButton*>(control) != nullptr,
+                  dynamic_cast<Setting<bool>*>(setting) != nullptr)
+            << setting->key();
+        EXPECT_FALSE(control->accessibleName().isEmpty()) << setting->key();
+    }
 }
 
 // A wheel turned over a slider scrolls the dialog unless that slider has the focus; Restore
@@ -122,10 +140,10 @@ TEST_F(SettingsDialogTest, TheWheelScrollsPastSlidersAndRestoreDefaultsIsInView)
         return wheel.isAccepted();
     };
     EXPECT_FALSE(notch()) << "left to the dialog's scrolling";
-    EXPECT_EQ(theme.cursorThickness(), ThemeManager::defaultCursorThickness);
+    EXPECT_EQ(theme.cursorThickness(), theme.cursorThickness.defaultValue());
     cursor->setFocus();
     EXPECT_TRUE(notch());
-    EXPECT_LT(theme.cursorThickness(), ThemeManager::defaultCursorThickness);
+    EXPECT_LT(theme.cursorThickness(), theme.cursorThickness.defaultValue());
 
     QPushButton* restore = nullptr;
     for (auto* b : dialog.findChildren<QPushButton*>())

@@ -108,8 +108,7 @@ MultimeterGraphScreen::MultimeterGraphScreen(QWidget* parent)
     }
     applyColours();
     auto& theme = ThemeManager::instance();
-    colours_ = subscribeAll({&theme.ch1ColorNotifier, &theme.ch2ColorNotifier},
-                            [this] { applyColours(); });
+    colours_ = subscribeAll({&theme.ch1Color, &theme.ch2Color}, [this] { applyColours(); });
     animation_ = Scheduler::current().createTimer();
     animation_->setSingleShot(true);
     connect(animation_.get(), &Timer::timeout, this, &MultimeterGraphScreen::animationFrame);

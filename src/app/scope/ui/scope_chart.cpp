@@ -26,7 +26,7 @@ ChartStyle ChartStyle::fromSettings() {
     const auto& t = ThemeManager::instance();
     return {t.backgroundColor(), t.gridColor(),      t.borderColor(),
             t.ch1Color(),        t.ch2Color(),       t.triggerColor(),
-            t.mathColor(),       t.traceThickness(), t.isPersistenceEnabled()};
+            t.mathColor(),       t.traceThickness(), t.persistenceEnabled()};
 }
 
 namespace {

@@ -71,9 +71,9 @@ ScopeScreen::ScopeScreen(const ScreenContext& context, ScopeScreenState* state,
     connect(state_, &ScopeScreenState::controlsChanged, this, &ScopeScreen::rebuild);
     connect(state_, &ScopeScreenState::frameChanged, this, &ScopeScreen::refreshFrame);
     auto& theme = ThemeManager::instance();
-    settingsSubscription_ = subscribeAll({&theme.ch1ColorNotifier, &theme.ch2ColorNotifier,
-                                          &theme.persistenceNotifier, &theme.mathColorNotifier},
-                                         [this] { rebuild(); });
+    settingsSubscription_ = subscribeAll(
+        {&theme.ch1Color, &theme.ch2Color, &theme.persistenceEnabled, &theme.mathColor},
+        [this] { rebuild(); });
     bindShortcuts();
     rebuild();
     state_->open();

@@ -126,154 +126,124 @@ QWidget* SettingsDialog::buildContent() {
         column->addWidget(style::rule(Qt::Horizontal, QColor(255, 255, 255, 0x33)));
     };
     auto pair = [&](QWidget* a, QWidget* b) {
-        auto* row = new QHBoxLayout();
-        row->addWidget(a, 1);
+        auto* line = new QHBoxLayout();
+        line->addWidget(a, 1);
         if (b)
-            row->addWidget(b, 1);
-        column->addLayout(row);
+            line->addWidget(b, 1);
+        column->addLayout(line);
     };
 
-    pair(swatch(
-             tr("CH1 Color"), tr("CH1 Color"), [&t] { return t.ch1Color(); },
-             [&t](const QColor& c) { t.setCh1Color(c); }),
-         swatch(
-             tr("CH2 Color"), tr("CH2 Color"), [&t] { return t.ch2Color(); },
-             [&t](const QColor& c) { t.setCh2Color(c); }));
+    // The order of the rows is the dialog's own; everything else comes from the declarations.
+    pair(row(t.ch1Color), row(t.ch2Color));
     rule();
-    pair(swatch(
-             tr("Math Trace Color"), tr("Math Trace Color"), [&t] { return t.mathColor(); },
-             [&t](const QColor& c) { t.setMathColor(c); }),
-         nullptr);
+    pair(row(t.mathColor), nullptr);
     rule();
-    pair(swatch(
-             tr("Trigger"), tr("Trigger Color"), [&t] { return t.triggerColor(); },
-             [&t](const QColor& c) { t.setTriggerColor(c); }),
-         swatch(
-             tr("Border"), tr("Border Color"), [&t] { return t.borderColor(); },
-             [&t](const QColor& c) { t.setBorderColor(c); }));
-    pair(swatch(
-             tr("Grid"), tr("Grid Color"), [&t] { return t.gridColor(); },
-             [&t](const QColor& c) { t.setGridColor(c); }),
-         swatch(
-             tr("Background"), tr("Background Color"), [&t] { return t.backgroundColor(); },
-             [&t](const QColor& c) { t.setBackgroundColor(c); }));
+    pair(row(t.triggerColor), row(t.borderColor));
+    pair(row(t.gridColor), row(t.backgroundColor));
     rule();
-    column->addWidget(switchRow(rowText(tr("Digital Phosphor")), persistence_,
-                                [&t](bool on) { t.setPersistenceEnabled(on); }));
+    column->addWidget(row(t.persistenceEnabled));
     rule();
-    beepLabel_ = rowText({});
-    column->addWidget(
-        switchRow(beepLabel_, beep_, [&t](bool on) { t.setContinuityBeepEnabled(on); }));
-    const QString ohm = QStringLiteral(" \u03A9");
-    column->addWidget(sliderRow(
-        tr("Beep Threshold"), threshold_, 0.5, 50, 0.5,
-        [&t] { return t.continuityBeepThreshold(); },
-        [&t](double v) { t.setContinuityBeepThreshold(v); },
-        [ohm](double v) { return formatFixed(v, 1) + ohm; }));
-    column->addWidget(sliderRow(
-        tr("Beep Pitch"), pitch_, 500, 4500, 100, [&t] { return t.continuityBeepPitch(); },
-        [&t](double v) { t.setContinuityBeepPitch(v); },
-        [](double v) { return formatFixed(v, 0) + QStringLiteral(" Hz"); }));
-    column->addWidget(sliderRow(
-        tr("Beep Volume"), volume_, 0, 1, 0.05, [&t] { return t.continuityBeepVolume(); },
-        [&t](double v) { t.setContinuityBeepVolume(v); },
-        [](double v) { return formatFixed(v * 100, 0) + QStringLiteral("%"); }));
-    column->addWidget(switchRow(rowText(tr("Haptic Feedback")), haptic_,
-                                [&t](bool on) { t.setContinuityHapticEnabled(on); }));
+    column->addWidget(row(t.continuityBeepEnabled, &t.continuityBeepThreshold));
+    column->addWidget(row(t.continuityBeepThreshold));
+    column->addWidget(row(t.continuityBeepPitch));
+    column->addWidget(row(t.continuityBeepVolume));
+    column->addWidget(row(t.continuityHapticEnabled));
     rule();
-    column->addWidget(sliderRow(
-        tr("Trace Thickness"), traceThickness_, 1, 5, 0.5, [&t] { return t.traceThickness(); },
-        [&t](double v) { t.setTraceThickness(v); }, [](double v) { return formatFixed(v, 1); }));
-    column->addWidget(sliderRow(
-        tr("Cursor Thickness"), cursorThickness_, 0.5, 5, 0.5, [&t] { return t.cursorThickness(); },
-        [&t](double v) { t.setCursorThickness(v); }, [](double v) { return formatFixed(v, 1); }));
+    column->addWidget(row(t.traceThickness));
+    column->addWidget(row(t.cursorThickness));
     column->addStretch(1);
     return content;
 }
 
-QWidget* SettingsDialog::swatch(const QString& label, const QString& pickerTitle,
-                                std::function<QColor()> read,
-                                std::function<void(const QColor&)> write) {
+QWidget* SettingsDialog::row(Setting<QColor>& setting) {
+    const auto& d = setting.declaration();
+    const QString label = tr(d.label);
+    const QString pickerTitle = d.pickerTitle ? tr(d.pickerTitle) : label;
     auto* w = new QWidget();
-    auto* row = new QHBoxLayout(w);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(rowText(label));
+    auto* line = new QHBoxLayout(w);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(rowText(label));
     auto* circle = new ColorSwatch();
     circle->setAccessibleName(label);
-    circle->color = read;
-    circle->clicked = [this, pickerTitle, read, write] {
-        showColorPicker(pickerTitle, read(), write);
+    circle->setObjectName(QLatin1String(d.key)); // each control is named after its setting's key
+    circle->color = [&setting] { return setting(); };
+    circle->clicked = [this, pickerTitle, &setting] {
+        showColorPicker(pickerTitle, setting(), [&setting](const QColor& c) { setting.set(c); });
     };
-    row->addWidget(circle);
-    row->addStretch(1);
-    swatches_.push_back({circle, read});
+    line->addWidget(circle);
+    line->addStretch(1);
+    swatches_.push_back(circle);
     return w;
 }
 
-QWidget* SettingsDialog::switchRow(QLabel* label, ToggleSwitch*& toggle,
-                                   std::function<void(bool)> write) {
+QWidget* SettingsDialog::row(Setting<bool>& setting, const Setting<double>* inLabel) {
+    // A label with a number in it is written by refresh().
+    auto* label = rowText(inLabel ? QString() : tr(setting.declaration().label));
     auto* w = new QWidget();
-    auto* row = new QHBoxLayout(w);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(label, 1);
-    toggle = new ToggleSwitch(ThemeManager::instance().ch1Color());
+    auto* line = new QHBoxLayout(w);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(label, 1);
+    auto* toggle = new ToggleSwitch(ThemeManager::instance().ch1Color());
     toggle->setAccessibleName(label->text());
-    connect(toggle, &QAbstractButton::toggled, this, [write](bool on) { write(on); });
-    row->addWidget(toggle);
+    toggle->setObjectName(QLatin1String(setting.key()));
+    connect(toggle, &QAbstractButton::toggled, this, [&setting](bool on) { setting.set(on); });
+    line->addWidget(toggle);
+    switches_.push_back({toggle, label, &setting, inLabel});
     return w;
 }
 
-QWidget* SettingsDialog::sliderRow(const QString& label, SliderRow& row, double lowest,
-                                   double highest, double step, std::function<double()> read,
-                                   std::function<void(double)> write,
-                                   std::function<QString(double)> text) {
+QWidget* SettingsDialog::row(Setting<double>& setting) {
+    const auto& d = setting.declaration();
+    const SliderSteps steps = d.slider;
     auto* w = new QWidget();
     auto* column = new QVBoxLayout(w);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     auto* line = new QHBoxLayout();
-    line->addWidget(rowText(label), 1);
-    row.value = style::label({}, {13, true, textColor});
+    line->addWidget(rowText(tr(d.label)), 1);
+    SliderRow row{nullptr, style::label({}, {13, true, textColor}), &setting};
     line->addWidget(row.value);
     column->addLayout(line);
     row.slider = new SettingSlider();
-    row.slider->setAccessibleName(label);
-    row.slider->setRange(0, static_cast<int>(std::lround((highest - lowest) / step)));
+    row.slider->setAccessibleName(tr(d.label));
+    row.slider->setObjectName(QLatin1String(d.key));
+    row.slider->setRange(
+        0, static_cast<int>(std::lround((steps.highest - steps.lowest) / steps.step)));
     QPalette p = row.slider->palette();
     p.setColor(QPalette::Highlight, ThemeManager::instance().ch1Color());
     row.slider->setPalette(p);
-    row.lowest = lowest;
-    row.step = step;
-    row.read = std::move(read);
-    row.text = std::move(text);
     connect(row.slider, &QSlider::valueChanged, this,
-            [write, lowest, step](int position) { write(lowest + position * step); });
+            [&setting, steps](int position) { setting.set(steps.lowest + position * steps.step); });
     column->addWidget(row.slider);
+    sliders_.push_back(row);
     return w;
 }
 
 void SettingsDialog::refresh() {
-    auto& t = ThemeManager::instance();
-    for (const Swatch& s : swatches_)
-        s.circle->update();
-    auto setChecked = [](ToggleSwitch* toggle, bool on) {
-        const QSignalBlocker quiet(toggle);
-        toggle->setChecked(on);
-        toggle->update();
-    };
-    setChecked(persistence_, t.isPersistenceEnabled());
-    setChecked(beep_, t.isContinuityBeepEnabled());
-    setChecked(haptic_, t.isContinuityHapticEnabled());
-    beepLabel_->setText(
-        tr("Continuity Beep (< %1 \u03A9)").arg(formatFixed(t.continuityBeepThreshold(), 1)));
-    beep_->setAccessibleName(beepLabel_->text()); // the switch is read with its row's text
+    for (QWidget* swatch : swatches_)
+        swatch->update();
+    for (const SwitchRow& row : switches_) {
+        {
+            const QSignalBlocker quiet(row.toggle);
+            row.toggle->setChecked((*row.setting)());
+            row.toggle->update();
+        }
+        if (row.inLabel) {
+            row.label->setText(tr(row.setting->declaration().label)
+                                   .arg(formatFixed((*row.inLabel)(),
+                                                    row.inLabel->declaration().slider.decimals)));
+            row.toggle->setAccessibleName(row.label->text()); // read with its row's text
+        }
+    }
     // A stored value outside a slider's range is shown as it is in the text; the slider stops at
     // its nearer end.
-    for (SliderRow* row : {&threshold_, &pitch_, &volume_, &traceThickness_, &cursorThickness_}) {
-        const double value = row->read();
-        row->value->setText(row->text(value));
-        const QSignalBlocker quiet(row->slider);
-        row->slider->setValue(static_cast<int>(std::lround((value - row->lowest) / row->step)));
+    for (const SliderRow& row : sliders_) {
+        const SliderSteps& steps = row.setting->declaration().slider;
+        const double value = (*row.setting)();
+        row.value->setText(formatFixed(value * steps.shownScale, steps.decimals) +
+                           QString::fromUtf8(steps.unit));
+        const QSignalBlocker quiet(row.slider);
+        row.slider->setValue(static_cast<int>(std::lround((value - steps.lowest) / steps.step)));
     }
 }
 

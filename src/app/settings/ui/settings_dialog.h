@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/observable.h"
+#include "settings/setting.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -31,37 +32,32 @@ public:
     QDialog* openPicker() const { return picker_; }
 
 private:
-    // A slider over [lowest, highest] in steps, writing through the setter.
+    // Each row is built from its setting's declaration and shows what the store holds.
     struct SliderRow {
         QSlider* slider = nullptr;
         QLabel* value = nullptr;
-        double lowest = 0, step = 1;
-        std::function<double()> read;
-        std::function<QString(double)> text;
+        const Setting<double>* setting = nullptr;
     };
-    struct Swatch {
-        QWidget* circle = nullptr;
-        std::function<QColor()> read;
+    struct SwitchRow {
+        ToggleSwitch* toggle = nullptr;
+        QLabel* label = nullptr;
+        const Setting<bool>* setting = nullptr;
+        const Setting<double>* inLabel = nullptr; // the number the label's %1 shows, if any
     };
 
     QWidget* buildContent();
-    QWidget* swatch(const QString& label, const QString& pickerTitle, std::function<QColor()> read,
-                    std::function<void(const QColor&)> write);
-    QWidget* switchRow(QLabel* label, ToggleSwitch*& toggle, std::function<void(bool)> write);
-    QWidget* sliderRow(const QString& label, SliderRow& row, double lowest, double highest,
-                       double step, std::function<double()> read, std::function<void(double)> write,
-                       std::function<QString(double)> text);
+    // A colour swatch, a switch or a slider, after the setting's kind.
+    QWidget* row(Setting<QColor>& setting);
+    QWidget* row(Setting<bool>& setting, const Setting<double>* inLabel = nullptr);
+    QWidget* row(Setting<double>& setting);
     void showColorPicker(const QString& title, const QColor& current,
                          std::function<void(const QColor&)> setter);
     void refresh();
 
     Subscription subscription_;
-    std::vector<Swatch> swatches_;
-    SliderRow threshold_, pitch_, volume_, traceThickness_, cursorThickness_;
-    ToggleSwitch* persistence_ = nullptr;
-    ToggleSwitch* beep_ = nullptr;
-    ToggleSwitch* haptic_ = nullptr;
-    QLabel* beepLabel_ = nullptr;
+    std::vector<QWidget*> swatches_;
+    std::vector<SwitchRow> switches_;
+    std::vector<SliderRow> sliders_;
     QPointer<QDialog> picker_; // goes to null by itself when the picker closes
 };
 
