@@ -240,6 +240,30 @@
     </message>
 </context>
 <context>
+    <name>QtPreferences</name>
+    <message>
+        <location filename="../src/host/services/qt_preferences.cpp" line="+115"/>
+        <location line="+29"/>
+        <source>the disk is full</source>
+        <translation>der Datenträger ist voll</translation>
+    </message>
+    <message>
+        <location line="-2"/>
+        <source>the settings folder is read-only</source>
+        <translation>der Einstellungsordner ist schreibgeschützt</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>no permission to write %1</source>
+        <translation>keine Berechtigung, %1 zu schreiben</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1 could not be written</source>
+        <translation>%1 konnte nicht geschrieben werden</translation>
+    </message>
+</context>
+<context>
     <name>QtPresenter</name>
     <message>
         <location filename="../src/app/root/qt_presenter.cpp" line="+30"/>
@@ -253,6 +277,14 @@
         <location filename="../src/app/multimeter/readings.cpp" line="+26"/>
         <source>Overload</source>
         <translation>Überlast</translation>
+    </message>
+</context>
+<context>
+    <name>SaveFile</name>
+    <message>
+        <location filename="../src/app/common/save_file.cpp" line="+19"/>
+        <source>the disk is full</source>
+        <translation>der Datenträger ist voll</translation>
     </message>
 </context>
 <context>
@@ -1387,7 +1419,7 @@
         <translation>Oszilloskop-Anzeige</translation>
     </message>
     <message>
-        <location line="+767"/>
+        <location line="+763"/>
         <source>No data from the device for %1 s</source>
         <translation>Seit %1 s keine Daten vom Gerät</translation>
     </message>
@@ -1907,6 +1939,14 @@
         <location filename="../src/app/multimeter/ui/trend_view.cpp" line="+25"/>
         <source>The trend graph cannot be shown: its part of the program (%1) is missing or damaged. Reinstalling the program brings it back.</source>
         <translation>Das Verlaufsdiagramm kann nicht angezeigt werden: Sein Programmteil (%1) fehlt oder ist beschädigt. Eine Neuinstallation des Programms stellt ihn wieder her.</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::VelkScopeApp</name>
+    <message>
+        <location filename="../src/app/root/velk_scope_app.cpp" line="+94"/>
+        <source>Settings are not kept for the next start: %1</source>
+        <translation>Einstellungen werden nicht für den nächsten Start behalten: %1</translation>
     </message>
 </context>
 <context>

@@ -222,11 +222,11 @@ TEST(SongLibraryFiles, ImportKeepsEverySongAndStoresTheSameSongOnce) {
         const char* title;
         const char* stored; // the file that holds the song afterwards
     } steps[] = {
-        {"/home/u/My Song.vesksong", "Mine", "My_Songvesksong.vesksong"},
-        {"/home/u/My Song.vesksong", "Mine", "My_Songvesksong.vesksong"},
-        {"/usb/My Song.vesksong", "Yours", "My_Songvesksong_2.vesksong"},
-        {"/usb/My Song.vesksong", "Third", "My_Songvesksong_3.vesksong"},
-        {"/usb/My Song.vesksong", "Yours", "My_Songvesksong_2.vesksong"},
+        {"/home/u/My Song.vesksong", "Mine", "My_Song.vesksong"},
+        {"/home/u/My Song.vesksong", "Mine", "My_Song.vesksong"},
+        {"/usb/My Song.vesksong", "Yours", "My_Song_2.vesksong"},
+        {"/usb/My Song.vesksong", "Third", "My_Song_3.vesksong"},
+        {"/usb/My Song.vesksong", "Yours", "My_Song_2.vesksong"},
         // No letter or digit: a name of our own, never the hidden ".vesksong".
         {"/x/\u266b", "Note", "song.vesksong"}, // a note sign
         {"/x/- -", "Dash", "song_2.vesksong"},
@@ -247,8 +247,8 @@ TEST(SongLibraryFiles, ImportKeepsEverySongAndStoresTheSameSongOnce) {
             titles << step.title;
     }
     EXPECT_EQ(sortedFiles(piano.songsDir()),
-              (QStringList{"My_Songvesksong.vesksong", "My_Songvesksong_2.vesksong",
-                           "My_Songvesksong_3.vesksong", "song.vesksong", "song_2.vesksong"}));
+              (QStringList{"My_Song.vesksong", "My_Song_2.vesksong", "My_Song_3.vesksong",
+                           "song.vesksong", "song_2.vesksong"}));
     QStringList listed;
     for (const Song& song : piano.state->songs())
         if (!song.isBuiltIn)
@@ -256,8 +256,6 @@ TEST(SongLibraryFiles, ImportKeepsEverySongAndStoresTheSameSongOnce) {
     listed.sort();
     titles.sort();
     EXPECT_EQ(listed, titles);
-    EXPECT_EQ(SongLibrary::storedFileName("../../etc/passwd"), "etcpasswd.vesksong");
-    EXPECT_EQ(SongLibrary::storedFileName("a\tb\nc"), "a_b_c.vesksong");
 
     for (const QByteArray& bad :
          {QByteArray(R"({"title":"Empty","bpm":100,"notes":[]})"),
@@ -268,6 +266,29 @@ TEST(SongLibraryFiles, ImportKeepsEverySongAndStoresTheSameSongOnce) {
         EXPECT_EQ(piano.ui.presenter.notices.back(), "Could not read that song file.");
     }
     EXPECT_EQ(sortedFiles(piano.songsDir()).size(), 5);
+}
+
+// The chosen file's name without its extension, cleaned to letters, digits, "_" and "-".
+TEST(SongLibraryFiles, AStoredNameIsTheChosenNameWithoutItsExtension) {
+    const struct {
+        const char* chosen;
+        const char* stored;
+    } cases[] = {
+        {"My Song.vesksong", "My_Song.vesksong"},
+        {"my.vesksong", "my.vesksong"},
+        {"Loud.VeskSong", "Loud.vesksong"},
+        {"twice.vesksong.vesksong", "twice.vesksong"},
+        {"Tune.vesksong ", "Tune.vesksong"},
+        // Letters that only look like the extension are the name's own.
+        {"Grandvesksong", "Grandvesksong.vesksong"},
+        {"vesksong.vesksong", "vesksong.vesksong"},
+        {"v1.2 final.vesksong", "v12_final.vesksong"},
+        {".vesksong", "song.vesksong"},
+        {"../../etc/passwd", "etcpasswd.vesksong"},
+        {"a\tb\nc", "a_b_c.vesksong"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SongLibrary::storedFileName(QString::fromUtf8(c.chosen)), c.stored) << c.chosen;
 }
 
 // A song file is read up to 1 MiB, on import and in the folder alike.

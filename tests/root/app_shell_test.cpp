@@ -14,6 +14,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QPointer>
 #include <QSignalSpy>
@@ -56,6 +58,59 @@ TEST(AppStart, FirstFrameAlreadyShowsTheStoredBackground) {
     EXPECT_EQ(QLocale().toString(1234.5, 'f', 1), "1,234.5");
 
     ThemeManager::instance().backgroundColor.set(QColor::fromRgba(before));
+}
+
+// Settings that cannot be stored are told once, also when the first failure came before the
+// window was there; the root stops listening when it goes.
+TEST(AppStart, SettingsThatCannotBeStoredAreToldOnce) {
+    test::ManualScheduler clock;
+    test::FakeServices services;
+    services.preferences.failWrites = true;
+    EXPECT_FALSE(services.preferences.setBool("persistence_enabled", true)); // during start-up
+    const QString told = "Settings are not kept for the next start: the disk is full";
+    {
+        VelkScopeApp root;
+        EXPECT_EQ(root.notices().text(), told);
+        root.presenter().showNotice("Saved trace.csv");
+        services.preferences.failReason = "the settings folder is read-only";
+        EXPECT_FALSE(services.preferences.setDouble("trace_thickness", 2));
+        EXPECT_EQ(root.notices().text(), "Saved trace.csv") << "told once is enough";
+    }
+    EXPECT_FALSE(services.preferences.setDouble("trace_thickness", 3)); // nobody listens: no crash
+}
+
+// What a write cut short left beside the program's own files goes at start; everything else in
+// those folders stays, however much it looks like a leftover.
+TEST(AppStart, LeftoverTemporariesOfTheProgramsOwnFilesAreRemoved) {
+    test::FakeServices services;
+    const QString data = services.directories.appDataDir() + "/";
+    const QString songs = services.directories.documentsDir() + "/songs/";
+    const QString temp = services.directories.privateTempDir() + "/";
+    ASSERT_TRUE(QDir().mkpath(songs));
+    const struct {
+        QString path;
+        bool removed;
+    } files[] = {
+        {data + "reference_r2.csv.hVVDBC", true},
+        {data + "reference_r1.csv.a1B2c3", true},
+        {data + "reference_r1.csv", false},
+        {data + "reference_r3.csv.hVVDBC", false}, // no such slot
+        {data + "reference_r1.csv.hVVDB", false},  // five letters: not a temporary copy
+        {data + "notes.csv.hVVDBC", false},
+        {songs + "My_Song.vesksong.QwErTy", true},
+        {songs + "My_Song.vesksong", false},
+        {songs + ".vesksong.QwErTy", false},
+        {songs + "holiday.jpg.QwErTy", false},
+        {temp + "vesk_scope_continuity_loop.wav.ZxCvBn", true},
+        {temp + "other.wav.ZxCvBn", false},
+    };
+    for (const auto& f : files) {
+        QFile file(f.path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << f.path.toStdString();
+    }
+    EXPECT_EQ(removeLeftoverTemporaries(), 4);
+    for (const auto& f : files)
+        EXPECT_EQ(QFile::exists(f.path), !f.removed) << f.path.toStdString();
 }
 
 TEST(ScreenStack, ReplaceDisposesAtOnceAndOpenKeepsTheScreenBeneath) {

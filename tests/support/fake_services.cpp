@@ -31,8 +31,10 @@ std::optional<QString> FakePreferences::getString(const QString& key) const {
 
 #define VESK_FAKE_WRITE(expr)                                                                      \
     writes.push_back(key);                                                                         \
-    if (failWrites)                                                                                \
+    if (failWrites) {                                                                              \
+        reportStoreFailure(failReason);                                                            \
         return false;                                                                              \
+    }                                                                                              \
     values.insert(key, expr);                                                                      \
     return true;
 

@@ -29,7 +29,8 @@ public:
 
     QMap<QString, QVariant> values;
     std::vector<QString> writes; // keys in write order
-    bool failWrites = false;
+    bool failWrites = false;     // every set fails and tells the store failure listener why
+    QString failReason = QStringLiteral("the disk is full");
 };
 
 class FakeAudioPlayer final : public platform::AudioPlayer {

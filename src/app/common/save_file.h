@@ -1,13 +1,14 @@
 #pragma once
 
-// Saving bytes to a file the user picks in the platform's save dialog. The file is written aside
-// and renamed into place, so an interrupted save never replaces a good file with half of one.
+// Saving whole files: written aside and renamed into place, so an interrupted or failed save never
+// replaces a good file with half of one (or with an empty one).
 
 #include <QByteArray>
 #include <QString>
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <optional>
 
 namespace vesk {
@@ -19,8 +20,16 @@ struct SaveOutcome {
     QString error; // what went wrong (failed)
 };
 
-// Writes the bytes to the path aside and renames them into place; what went wrong, or none.
+// Writes the bytes to the path aside and renames them into place; what went wrong ("the disk is
+// full", or the system's own reason), or none. On failure the file at the path is as it was.
+// Safe to call from a worker thread.
 std::optional<QString> writeFileAtomically(const QString& path, const QByteArray& bytes);
+
+// Removes what an interrupted writeFileAtomically left in the folder: the temporary copies
+// ("name.XXXXXX") of the files whose names ownName accepts. Other files stay. Answers how many
+// were removed.
+int removeStaleTemporaries(const QString& folder,
+                           const std::function<bool(const QString& fileName)>& ownName);
 
 QCoro::Task<SaveOutcome> saveThroughDialog(QString title, QString suggestedName, QString extension,
                                            QByteArray bytes);

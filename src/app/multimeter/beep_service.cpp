@@ -2,12 +2,12 @@
 
 #include "common/clock.h"
 #include "common/debug_log.h"
+#include "common/save_file.h"
 #include "platform/services.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPointer>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -90,6 +90,12 @@ QByteArray BeepService::generateLoopableTone() {
     return *cachedWav_;
 }
 
+int BeepService::removeStaleTemporaries() {
+    return vesk::removeStaleTemporaries(
+        platform::Registry::instance().directories().privateTempDir(),
+        [](const QString& name) { return name == QLatin1String(loopFileName); });
+}
+
 QString BeepService::getLoopFilePath() {
     // The file is written once per pitch; it is written again when something removed it.
     if (loopFilePath_ && QFile::exists(*loopFilePath_))
@@ -100,10 +106,8 @@ QString BeepService::getLoopFilePath() {
     const QString path = dir + QLatin1Char('/') + QLatin1String(loopFileName);
     const QByteArray bytes = generateLoopableTone();
     // Written aside and renamed: a player never reads half a file.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error(
-            ("cannot write " + path + ": " + file.errorString()).toStdString());
+    if (const std::optional<QString> error = writeFileAtomically(path, bytes))
+        throw std::runtime_error(("cannot write " + path + ": " + *error).toStdString());
     loopFilePath_ = path;
     return path;
 }

@@ -42,6 +42,8 @@ public:
     void warmUp(double pitch);
     // Stops the tone and lets go of the player; a later start plays again.
     void dispose();
+    // Removes the temporary copies of the loop file an interrupted write left; answers how many.
+    static int removeStaleTemporaries();
     bool isPlaying() const { return isPlaying_; }
     double lastPitch() const { return lastPitch_; }
 

@@ -1,13 +1,13 @@
 #include "piano/song_library.h"
 
 #include "common/debug_log.h"
+#include "common/save_file.h"
 #include "platform/services.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cctype>
@@ -98,11 +98,9 @@ SongImport writeImport(const QString& documents, const QByteArray& bytes, const 
             QString::fromUtf8(QT_TRANSLATE_NOOP("SongLibrary", "too many songs of that file name"));
         return result;
     }
-    QSaveFile file(*path);
-    const QByteArray json = song->toJson();
-    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit()) {
+    if (const std::optional<QString> error = writeFileAtomically(*path, song->toJson())) {
         result.outcome = SongImport::Outcome::notSaved;
-        result.error = file.errorString();
+        result.error = *error;
         return result;
     }
     result.outcome = SongImport::Outcome::imported;
@@ -117,9 +115,15 @@ QString SongLibrary::songsDir() {
 }
 
 QString SongLibrary::storedFileName(const QString& chosenName) {
+    // The extension is taken off as a whole before the name is cleaned: cleaning first would leave
+    // its letters on the name ("My_Songvesksong"), and taking those letters off afterwards would
+    // also cut them from a name that only ends in them.
+    QString name = chosenName.trimmed();
+    while (name.endsWith(QLatin1String(extension), Qt::CaseInsensitive))
+        name = name.chopped(static_cast<qsizetype>(qstrlen(extension))).trimmed();
     QString kept;
     bool named = false;
-    for (const QChar c : chosenName) {
+    for (const QChar c : name) {
         const char16_t u = c.unicode();
         const bool alnum = u < 128 && std::isalnum(u);
         named = named || alnum;
@@ -131,6 +135,18 @@ QString SongLibrary::storedFileName(const QString& chosenName) {
     if (!named)
         kept = QStringLiteral("song");
     return kept + QLatin1String(extension);
+}
+
+int SongLibrary::removeStaleTemporaries() {
+    const QString documents = platform::Registry::instance().directories().documentsDir();
+    if (documents.isEmpty())
+        return 0;
+    // Only names an import writes: the folder is the user's, and may hold files of their own.
+    return vesk::removeStaleTemporaries(
+        documents + QStringLiteral("/songs"), [](const QString& name) {
+            return name.endsWith(QLatin1String(extension)) &&
+                   name.size() > static_cast<qsizetype>(qstrlen(extension));
+        });
 }
 
 QCoro::Task<std::vector<Song>> SongLibrary::loadAll() {

@@ -33,10 +33,15 @@ struct SongLibrary {
     // Removes an imported song's file; true when it is gone afterwards. Built-in songs stay.
     static QCoro::Task<bool> remove(Song song);
 
-    // "My Song.vesksong" -> "My_Songvesksong.vesksong": only ASCII letters, digits, "_" and "-"
-    // are kept (so no path can be named), white space becomes "_". A name left without any
-    // letter or digit becomes "song": ".vesksong" alone would be a hidden file that no listing
-    // shows, and "_.vesksong" says nothing.
+    // Removes the temporary copies an interrupted import left in the songs folder; answers how
+    // many.
+    static int removeStaleTemporaries();
+
+    // "My Song.vesksong" -> "My_Song.vesksong": the chosen name without its ".vesksong" (in any
+    // case), then only ASCII letters, digits, "_" and "-" are kept (so no path can be named),
+    // white space becomes "_". A name left without any letter or digit becomes "song":
+    // ".vesksong" alone would be a hidden file that no listing shows, and "_.vesksong" says
+    // nothing.
     static QString storedFileName(const QString& chosenName);
 };
 

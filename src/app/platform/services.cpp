@@ -1,6 +1,7 @@
 #include "platform/services.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace vesk::platform {
 
@@ -11,6 +12,19 @@ template <class T> T& require(const std::unique_ptr<T>& service, const char* nam
     return *service;
 }
 } // namespace
+
+void Preferences::setStoreFailureListener(std::function<void(const QString& reason)> listener) {
+    storeFailureListener_ = std::move(listener);
+    if (storeFailureListener_ && unheardFailure_)
+        storeFailureListener_(*std::exchange(unheardFailure_, std::nullopt));
+}
+
+void Preferences::reportStoreFailure(const QString& reason) {
+    if (storeFailureListener_)
+        storeFailureListener_(reason);
+    else
+        unheardFailure_ = reason;
+}
 
 Registry& Registry::instance() {
     static Registry registry;

@@ -20,10 +20,17 @@
 namespace vesk::platform {
 
 // Persistent key-value store. Reads return none when the key is missing or holds a value that does
-// not read back as the requested type. Writes are applied in call order and report success.
+// not read back as the requested type. Writes are applied in call order and report success; a
+// write that could not be stored (a read-only or full settings folder) also reaches the store
+// failure listener, so that the user can be told once instead of each caller telling it.
 class Preferences {
 public:
     virtual ~Preferences() = default;
+    // Hears why a write could not be stored (the value lasts only until the program closes). A
+    // failure before a listener is set is told to it when it is set: start-up writes happen before
+    // there is a window to say it in. An empty function stops listening.
+    void setStoreFailureListener(std::function<void(const QString& reason)> listener);
+
     virtual std::optional<std::int64_t> getInt(const QString& key) const = 0;
     virtual std::optional<double> getDouble(const QString& key) const = 0;
     virtual std::optional<bool> getBool(const QString& key) const = 0;
@@ -34,6 +41,14 @@ public:
     virtual bool setString(const QString& key, const QString& value) = 0;
     virtual bool contains(const QString& key) const = 0;
     virtual bool remove(const QString& key) = 0;
+
+protected:
+    // Called by an implementation whenever a write did not reach the store.
+    void reportStoreFailure(const QString& reason);
+
+private:
+    std::function<void(const QString& reason)> storeFailureListener_;
+    std::optional<QString> unheardFailure_;
 };
 
 // Plays a local sound file. One player per process; starting a new file replaces the current one.

@@ -22,4 +22,9 @@ struct StartOptions {
 // the host's window. The host shows the window afterwards.
 VelkScopeApp* runApp(QMainWindow& window, const StartOptions& options = {});
 
+// Removes the temporary copies that a write cut short (a crash, a kill) left beside the program's
+// own files: the kept references, the imported songs, the beep's sound. Answers how many. Run by
+// runApp before anything writes.
+int removeLeftoverTemporaries();
+
 } // namespace vesk

@@ -6,6 +6,7 @@
 #include "connection/ui/connection_screen.h"
 #include "generator/ui/arbitrary_signal_screen.h"
 #include "piano/ui/piano_screen.h"
+#include "platform/services.h"
 #include "root/app_entry.h"
 #include "root/notice_bar.h"
 #include "root/qt_presenter.h"
@@ -21,6 +22,9 @@
 #include <QPalette>
 #include <QResizeEvent>
 #include <QStyleFactory>
+
+#include <stdexcept>
+#include <utility>
 
 namespace vesk {
 
@@ -81,6 +85,14 @@ VelkScopeApp::VelkScopeApp(const StartOptions& options, QWidget* parent)
     p.setColor(QPalette::Window, AppColors::backgroundColor());
     setPalette(p);
     style::installKeyboardSupport();
+    // A setting that cannot be stored still applies until the program closes; saying so once is
+    // enough, every later change would fail for the same reason.
+    platform::Registry::instance().preferences().setStoreFailureListener(
+        [this, told = false](const QString& reason) mutable {
+            if (std::exchange(told, true))
+                return;
+            presenter_->showNotice(tr("Settings are not kept for the next start: %1").arg(reason));
+        });
     if (options.demo)
         navigator_->replace(ScopeRoute{demoDeviceAddress()});
     else
@@ -88,6 +100,11 @@ VelkScopeApp::VelkScopeApp(const StartOptions& options, QWidget* parent)
 }
 
 VelkScopeApp::~VelkScopeApp() {
+    try {
+        platform::Registry::instance().preferences().setStoreFailureListener({});
+    } catch (const std::logic_error&) {
+        // The services went first (a test's teardown): nothing is left to listen to.
+    }
     // Screens go first: they may still talk to the presenter while they are disposed.
     delete screens_;
 }

@@ -2,6 +2,13 @@
 
 #include "common/debug_log.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+#include <algorithm>
+
 namespace vesk::host {
 
 namespace {
@@ -95,9 +102,52 @@ std::optional<QString> QtPreferences::getString(const QString& key) const {
 
 bool QtPreferences::write(const QString& key, const QVariant& value) {
     settings_.setValue(key, value);
+    return stored();
+}
+
+bool QtPreferences::stored() {
     settings_.sync();
     // A format error found while loading stays reported, yet writing works; only access fails it.
-    return settings_.status() != QSettings::AccessError;
+    QString reason;
+    if (settings_.status() == QSettings::AccessError)
+        reason = failureReason();
+    else if (!fileIsWhole())
+        reason = QCoreApplication::translate("QtPreferences", "the disk is full");
+    else
+        return true;
+    debugLog(QStringLiteral("Settings: cannot store in %1: %2").arg(settings_.fileName(), reason));
+    reportStoreFailure(reason);
+    return false;
+}
+
+bool QtPreferences::fileIsWhole() const {
+    // QSettings writes through QSaveFile, which renames its file into place even when the last
+    // buffered bytes did not reach the disk because it took no more, and then answers no error:
+    // the store is empty or stops inside a line, while every line it writes ends with a line
+    // break.
+    if (settings_.allKeys().isEmpty())
+        return true;
+    QFile file(settings_.fileName());
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0 || !file.seek(file.size() - 1))
+        return false;
+    return file.read(1) == "\n";
+}
+
+QString QtPreferences::failureReason() const {
+    // QSettings does not say why; the folder does.
+    const QFileInfo info(settings_.fileName());
+    const QStorageInfo storage(info.absolutePath());
+    if (storage.isValid() && storage.isReady()) {
+        if (storage.isReadOnly())
+            return QCoreApplication::translate("QtPreferences", "the settings folder is read-only");
+        if (storage.bytesAvailable() < std::max(storage.blockSize(), 1))
+            return QCoreApplication::translate("QtPreferences", "the disk is full");
+    }
+    if (!QFileInfo(info.absolutePath()).isWritable() || (info.exists() && !info.isWritable()))
+        return QCoreApplication::translate("QtPreferences", "no permission to write %1")
+            .arg(info.absoluteFilePath());
+    return QCoreApplication::translate("QtPreferences", "%1 could not be written")
+        .arg(info.absoluteFilePath());
 }
 
 bool QtPreferences::setInt(const QString& key, std::int64_t value) {
@@ -119,8 +169,7 @@ bool QtPreferences::contains(const QString& key) const {
 
 bool QtPreferences::remove(const QString& key) {
     settings_.remove(key);
-    settings_.sync();
-    return settings_.status() != QSettings::AccessError;
+    return stored();
 }
 
 } // namespace vesk::host

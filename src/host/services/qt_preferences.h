@@ -7,8 +7,8 @@
 namespace vesk::host {
 
 // The preferences store on top of QSettings (INI file in the user's configuration directory).
-// Every write is synced to disk at once, in call order. A value that does not read back as the
-// requested type answers none, so that the caller keeps its default.
+// Every write is synced to disk at once, in call order, and checked to have reached it. A value
+// that does not read back as the requested type answers none, so that the caller keeps its default.
 class QtPreferences final : public platform::Preferences {
 public:
     // The per-user store of the program.
@@ -32,6 +32,10 @@ public:
 private:
     void reportOpenStatus();
     bool write(const QString& key, const QVariant& value);
+    // Syncs to the file; false (and the failure reported) when the file did not take it.
+    bool stored();
+    bool fileIsWhole() const;
+    QString failureReason() const;
 
     mutable QSettings settings_;
 };
