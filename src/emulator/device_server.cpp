@@ -7,7 +7,23 @@
 #include <QJsonValue>
 #include <QTcpSocket>
 
+#include <sys/socket.h>
+
 namespace vesk::emulator {
+
+namespace {
+
+// What is read from a client at a time, and all that Qt buffers of it: one request at its largest,
+// so that a whole request always fits. The rest waits in the system's buffers, and TCP holds the
+// client back once they are full.
+constexpr qint64 readChunkBytes = 16 * 1024;
+
+// Ends the server's side only: the client learns that nothing more comes, and can still send.
+void shutDownSending(QTcpSocket* socket) {
+    ::shutdown(static_cast<int>(socket->socketDescriptor()), SHUT_WR);
+}
+
+} // namespace
 
 struct DeviceServer::Connection {
     QPointer<QTcpSocket> socket;
@@ -17,6 +33,8 @@ struct DeviceServer::Connection {
     std::unique_ptr<Timer> pause; // a delayed answer
     bool waiting = false;         // an answer is on its way; later requests wait for it
     bool hung = false;            // answers nothing any more
+    bool closing = false;         // the last answer is written; the connection ends after it
+    bool heldBack = false;        // the client has not taken its answers; nothing more is read
 };
 
 DeviceServer::DeviceServer(EmulatedDevice& device, FaultInjector& faults, RequestLog& log,
@@ -31,6 +49,14 @@ DeviceServer::~DeviceServer() {
 
 bool DeviceServer::listen(const QHostAddress& address, quint16 port) {
     return server_.listen(address, port);
+}
+
+qint64 DeviceServer::queuedBytes() const {
+    qint64 total = 0;
+    for (const auto& [socket, connection] : connections_)
+        if (connection->socket)
+            total += connection->socket->bytesToWrite();
+    return total;
 }
 
 void DeviceServer::close() {
@@ -58,11 +84,15 @@ void DeviceServer::onNewConnection() {
             const auto found = connections_.find(socket);
             if (found == connections_.end())
                 return;
-            if (found->second->reader.partial())
-                logRequest(*found->second, nullptr, 0, "read time-out", 0, 0);
+            const Connection& timedOut = *found->second;
+            if (timedOut.reader.partial() && !timedOut.heldBack && !timedOut.closing)
+                logRequest(timedOut, nullptr, 0, "read time-out", 0, 0);
             drop(socket);
         });
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        socket->setReadBufferSize(readChunkBytes);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serveBuffered(socket); });
+        connect(socket, &QTcpSocket::bytesWritten, this,
+                [this, socket] { onBytesWritten(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { drop(socket); });
         Connection& added = *connection;
         connections_.emplace(socket, std::move(connection));
@@ -71,12 +101,15 @@ void DeviceServer::onNewConnection() {
 }
 
 // The limit that applies now: the read limit while a request is on its way, the idle limit
-// between requests, none while the device owes an answer.
+// between requests, none while the device owes an answer. A client that does not take its
+// answers, and a connection that closes, had theirs armed when that began.
 void DeviceServer::armLimit(Connection& connection) {
     if (connection.waiting || connection.hung) {
         connection.limit->stop();
         return;
     }
+    if (connection.heldBack || connection.closing)
+        return;
     if (connection.reader.partial()) {
         if (!connection.limit->isActive() || connection.limit->interval() != readLimitMs_)
             connection.limit->start(readLimitMs_);
@@ -85,22 +118,24 @@ void DeviceServer::armLimit(Connection& connection) {
     connection.limit->start(idleLimitMs);
 }
 
-void DeviceServer::onReadyRead(QTcpSocket* socket) {
+void DeviceServer::onBytesWritten(QTcpSocket* socket) {
     const auto found = connections_.find(socket);
     if (found == connections_.end())
         return;
     Connection& connection = *found->second;
-    const QByteArray bytes = socket->readAll();
-    // A connection that answers nothing any more still reads, so that its buffers stay empty.
-    if (connection.hung)
+    if (connection.closing) {
+        if (socket->bytesToWrite() == 0)
+            shutDownSending(socket);
         return;
-    const bool wasPartial = connection.reader.partial();
-    connection.reader.feed(bytes);
-    if (!wasPartial && !connection.waiting)
-        connection.limit->stop(); // a new request starts its own read limit
+    }
+    if (!connection.heldBack)
+        return;
+    connection.limit->start(idleLimitMs); // the client takes its answers
     serveBuffered(socket);
 }
 
+// Reads and answers requests for as long as the client takes its answers. Called when bytes
+// arrive, when a held-back client took some of its answers, and when a delayed answer left.
 void DeviceServer::serveBuffered(QTcpSocket* socket) {
     // An answer may end the connection (a drop, a close): it is looked up again every time.
     for (;;) {
@@ -108,14 +143,34 @@ void DeviceServer::serveBuffered(QTcpSocket* socket) {
         if (found == connections_.end())
             return;
         Connection& connection = *found->second;
-        if (connection.waiting || connection.hung) {
+        if (connection.hung || connection.closing) {
+            // Nothing more is answered, but what the client still sends is read and forgotten:
+            // the buffers stay empty, and a closing socket with unread bytes would send a reset
+            // that can destroy the last answer before the client has read it.
+            socket->readAll();
             armLimit(connection);
             return;
         }
-        const RequestReader::State state = connection.reader.next();
-        if (state == RequestReader::State::needMore) {
+        if (connection.waiting) {
             armLimit(connection);
             return;
+        }
+        const bool heldBack = socket->bytesToWrite() >= maxQueuedBytes;
+        if (heldBack && !connection.heldBack)
+            connection.limit->start(idleLimitMs);
+        connection.heldBack = heldBack;
+        if (heldBack)
+            return; // resumes once the client took some of its answers
+        const RequestReader::State state = connection.reader.next();
+        if (state == RequestReader::State::needMore) {
+            if (socket->bytesAvailable() <= 0) {
+                armLimit(connection);
+                return;
+            }
+            if (!connection.reader.partial())
+                connection.limit->stop(); // a new request starts its own read limit
+            connection.reader.feed(socket->read(readChunkBytes));
+            continue;
         }
         if (state == RequestReader::State::error) {
             const WireError& error = connection.reader.error();
@@ -124,6 +179,8 @@ void DeviceServer::serveBuffered(QTcpSocket* socket) {
             emit requestDone();
             return;
         }
+        // Whatever follows this request has its own read limit, from now on.
+        connection.limit->stop();
         serve(connection, connection.reader.request());
     }
 }
@@ -196,12 +253,19 @@ void DeviceServer::answer(Connection& connection, const WireResponse& response, 
     if (!socket)
         return;
     socket->write(serializeResponse(response, keepAlive));
-    if (!keepAlive) {
-        // The rest of what the client sent is of no interest; the connection ends once the
-        // answer left.
-        connection.hung = true;
-        socket->disconnectFromHost();
-    }
+    if (!keepAlive)
+        closeAfterAnswer(connection);
+}
+
+// The answer leaves first, then the server's side closes; the connection ends when the client
+// closes its side, or at the read limit. The rest of what the client sends is of no interest.
+void DeviceServer::closeAfterAnswer(Connection& connection) {
+    connection.closing = true;
+    connection.limit->start(readLimitMs_);
+    QTcpSocket* socket = connection.socket;
+    socket->flush();
+    if (socket->bytesToWrite() == 0)
+        shutDownSending(socket);
 }
 
 void DeviceServer::drop(QTcpSocket* socket) {

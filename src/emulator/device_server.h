@@ -4,6 +4,8 @@
 // kept-alive connection, a hand-made upload on its own), asks the emulated device for each
 // answer, and lets the fault injector delay, fail, drop or withhold it. A request that stops
 // half-way is dropped after the read limit; the server keeps serving every other connection.
+// What one client costs stays bounded: answers it has not taken yet stop the server reading from
+// it, and it reads only a request's worth ahead.
 
 #include "faults.h"
 #include "http_wire.h"
@@ -31,8 +33,13 @@ class DeviceServer : public QObject {
 public:
     // A request that has not arrived whole within this time is dropped.
     static constexpr int defaultReadLimitMs = 10000;
-    // A kept-alive connection without a request for this long is closed.
+    // A kept-alive connection without a request for this long is closed, and so is one whose
+    // client has taken none of its answers for this long.
     static constexpr int idleLimitMs = 60000;
+    // Answers waiting for one client: past this the server reads nothing more from it until it
+    // has taken some (a client that pipelines requests and never reads would otherwise make the
+    // server hold every answer).
+    static constexpr qint64 maxQueuedBytes = 256 * 1024;
 
     DeviceServer(EmulatedDevice& device, FaultInjector& faults, RequestLog& log,
                  QObject* parent = nullptr);
@@ -47,6 +54,8 @@ public:
 
     std::size_t openConnections() const { return connections_.size(); }
     std::int64_t requestsAnswered() const { return answered_; }
+    // Bytes of answers written but not yet taken by the clients, over all connections.
+    qint64 queuedBytes() const;
 
 signals:
     // One request was decided on (answered, failed, dropped or withheld).
@@ -56,10 +65,11 @@ private:
     struct Connection;
 
     void onNewConnection();
-    void onReadyRead(QTcpSocket* socket);
+    void onBytesWritten(QTcpSocket* socket);
     void serveBuffered(QTcpSocket* socket);
     void serve(Connection& connection, const WireRequest& request);
     void answer(Connection& connection, const WireResponse& response, bool keepAlive);
+    void closeAfterAnswer(Connection& connection);
     void armLimit(Connection& connection);
     void drop(QTcpSocket* socket);
     void logRequest(const Connection& connection, const WireRequest* request, int status,

@@ -27,6 +27,12 @@ QString shownAddress(const QHostAddress& listening) {
     return QStringLiteral("127.0.0.1");
 }
 
+// A loopback address is this computer's own: announcing it would list a device that no other
+// computer can reach.
+bool reachableFromOtherComputers(const QHostAddress& listening) {
+    return !listening.isLoopback();
+}
+
 DeviceSettings withShownAddress(DeviceSettings settings, const QString& address) {
     settings.shownAddress = shownAddress(QHostAddress(address));
     return settings;
@@ -86,14 +92,21 @@ bool Emulator::start(QString* error) {
         return fail(QStringLiteral("cannot open the tone port %1/udp: %2")
                         .arg(options_.udpPort)
                         .arg(tones_->errorString()));
-    say(QStringLiteral("listening on http://%1:%2/ (tones on UDP port %3); connect the program "
-                       "to %4")
+    const bool open = reachableFromOtherComputers(address);
+    say(QStringLiteral("listening on http://%1:%2/ (tones on UDP port %3), %4; connect the "
+                       "program to %5")
             .arg(options_.address)
             .arg(httpPort())
             .arg(udpPort())
+            .arg(open ? QStringLiteral("open to the network")
+                      : QStringLiteral("for this computer only (--address 0.0.0.0 opens it to "
+                                       "the network)"))
             .arg(deviceAddress()));
 
-    if (options_.announce) {
+    if (options_.announce && !open)
+        say(QStringLiteral("not announced over DNS-SD: other computers cannot reach %1")
+                .arg(options_.address));
+    if (options_.announce && open) {
         announcer_ = std::make_unique<Announcer>();
         // Avahi reports on its own thread; the lines are said on this one.
         QPointer<Emulator> self(this);

@@ -74,8 +74,10 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& versio
                "HTTP port (default 8080; 0 picks a free one). A device uses 80, which "
                "needs privileges.",
                "port", "8080"),
-        valued("address", "Address to listen on (default 0.0.0.0, every IPv4 interface).",
-               "address", "0.0.0.0"),
+        valued("address",
+               "Address to listen on (default 127.0.0.1: this computer only). 0.0.0.0 opens it "
+               "to the network on every IPv4 interface, and announces it over DNS-SD.",
+               "address", "127.0.0.1"),
         valued("udp-port", "UDP port for piano tones (default 5005, as on the device).", "port",
                "5005"),
         valued("name", "DNS-SD instance name (default \"Vesk-Scope XXXXXXXX\" from the serial).",
@@ -85,7 +87,9 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& versio
         valued("firmware", "Firmware version in the status record (default 2.2.0).", "version",
                "2.2.0"),
         QCommandLineOption(QStringLiteral("no-announce"),
-                           QStringLiteral("Do not announce the device over DNS-SD.")),
+                           QStringLiteral("Do not announce the device over DNS-SD (it is announced "
+                                          "only when it listens on an address other computers "
+                                          "can reach).")),
         valued("calibration-ms", "How long a calibration runs (default 3000).", "ms", "3000"),
         valued("wifi-state",
                "Wi-Fi page to start with: setup, connected or not-connected "

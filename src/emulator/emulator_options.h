@@ -14,8 +14,8 @@
 namespace vesk::emulator {
 
 struct EmulatorOptions {
-    QString address = QStringLiteral("0.0.0.0");
-    int port = 8080; // 0: any free port
+    QString address = QStringLiteral("127.0.0.1"); // this computer only, until asked otherwise
+    int port = 8080;                               // 0: any free port
     int udpPort = 5005;
     std::optional<QString> name; // the DNS-SD instance name; made from the serial when none
     bool announce = true;

@@ -2,8 +2,6 @@
 
 #include <QUrl>
 
-#include <algorithm>
-
 namespace vesk::emulator {
 
 namespace {
@@ -115,24 +113,26 @@ RequestReader::State RequestReader::next() {
 
     if (!request.header("transfer-encoding").isEmpty())
         return fail(411, "a body needs a Content-Length");
-    qint64 length = 0;
-    const bool declaresLength =
-        std::any_of(request.headers.cbegin(), request.headers.cend(),
-                    [](const auto& header) { return header.first == "content-length"; });
-    if (declaresLength) {
-        const auto parsed = contentLength(request.header("content-length"));
-        if (!parsed)
+    // Two different lengths leave it open where this request ends and the next begins: the same
+    // length twice is one length, anything else is refused.
+    std::optional<qint64> length;
+    for (const auto& [name, value] : request.headers) {
+        if (name != "content-length")
+            continue;
+        const auto parsed = contentLength(value);
+        if (!parsed || (length && *length != *parsed))
             return fail(400, "invalid Content-Length");
-        length = *parsed;
+        length = parsed;
     }
-    if (length > maxBodyBytes)
+    const qint64 bodyLength = length.value_or(0);
+    if (bodyLength > maxBodyBytes)
         return fail(413, "body too large");
 
     const qsizetype bodyStart = headerEnd + 4;
-    if (buffer_.size() - bodyStart < length)
+    if (buffer_.size() - bodyStart < bodyLength)
         return State::needMore;
-    request.body = buffer_.mid(bodyStart, length);
-    buffer_.remove(0, bodyStart + length);
+    request.body = buffer_.mid(bodyStart, bodyLength);
+    buffer_.remove(0, bodyStart + bodyLength);
     request_ = std::move(request);
     return State::request;
 }

@@ -155,10 +155,8 @@ TEST(ArbitraryUpload, RequestBytesAndStatusLines) {
 
 TEST(ArbitraryUpload, ConnectionFailuresAnswerFalse) {
     test::LogCapture log;
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const QString dead = QStringLiteral("127.0.0.1:%1").arg(probe.serverPort());
-    probe.close();
+    const test::RefusingPort refusing;
+    const QString dead = refusing.address();
     EXPECT_FALSE(test::await(ScopeClient(dead).writeArbitrarySlot(3, ramp())));
     const auto errors = log.linesStartingWith("[ArbUpload] Error (slot 3, " + dead + "): ");
     ASSERT_EQ(errors.size(), 1);

@@ -17,6 +17,12 @@
 
 #include <memory>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace vesk::emulator {
 namespace {
 
@@ -50,6 +56,58 @@ struct RawClient {
     }
     QTcpSocket socket;
     QByteArray received;
+};
+
+// A client as simple ones are written (and as the emulator's users run them): it sends its whole
+// request, and reads the answer only once that succeeded. Non-blocking, so that the server runs on
+// the same thread meanwhile.
+struct SendAllThenRead {
+    explicit SendAllThenRead(quint16 port) {
+        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    }
+    ~SendAllThenRead() { ::close(fd); }
+    bool answerWaiting() {
+        pollfd poll{fd, POLLIN, 0};
+        return ::poll(&poll, 1, 0) == 1;
+    }
+    // The error that ended the sending, 0 when everything went out.
+    int send(const QByteArray& bytes) {
+        qsizetype sent = 0;
+        int error = 0;
+        test::spinUntil(
+            [&] {
+                // In pieces, as a client writes a long request.
+                const auto piece = std::min<qsizetype>(bytes.size() - sent, 16 * 1024);
+                const auto n = ::send(fd, bytes.constData() + sent, piece, MSG_NOSIGNAL);
+                if (n > 0)
+                    sent += n;
+                else if (errno != EAGAIN && errno != EWOULDBLOCK)
+                    error = errno;
+                return error != 0 || sent == bytes.size();
+            },
+            10000);
+        return error;
+    }
+    // Everything until the server closed.
+    QByteArray readToEnd() {
+        QByteArray received;
+        test::spinUntil(
+            [&] {
+                char buffer[4096];
+                const auto n = ::recv(fd, buffer, sizeof buffer, 0);
+                if (n > 0)
+                    received.append(buffer, n);
+                return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+            },
+            10000);
+        return received;
+    }
+    int fd = -1;
 };
 
 int answers(const QByteArray& bytes) {
@@ -142,6 +200,102 @@ TEST_F(DeviceServerTest, ARequestThatStopsHalfWayIsDroppedAfterTheReadLimit) {
     EXPECT_TRUE(stalled.closedByServer());
     EXPECT_TRUE(stalled.received.isEmpty());
 }
+
+TEST_F(DeviceServerTest, TheReadLimitStartsAgainWithEveryRequestThatArrivedWhole) {
+    test::ManualScheduler clock;
+    start().setReadLimitMs(10000);
+    // A client that pipelines: there is always a request half-way in the server's buffer.
+    RawClient busy(port());
+    busy.send("GET /api/v1/scope/trace HTTP/1.1\r\n\r\nGET /api/v1/scope/tr");
+    ASSERT_TRUE(test::spinUntil([&] { return faults->requestsSeen() == 1; }));
+    clock.advance(6000);
+    busy.send("ace HTTP/1.1\r\n\r\nGET /api/v1/scope/tr");
+    ASSERT_TRUE(test::spinUntil([&] { return faults->requestsSeen() == 2; }));
+    clock.advance(6000); // 12 s of a busy connection, 6 s into the third request
+    EXPECT_EQ(server->openConnections(), 1u);
+    clock.advance(4000); // the third request has not arrived whole within the limit
+    EXPECT_TRUE(busy.closedByServer());
+    EXPECT_EQ(answers(busy.received), 2);
+}
+
+TEST_F(DeviceServerTest, AClientThatTakesNoAnswersIsHeldBackWhileOthersAreServed) {
+    start();
+    constexpr int requests = 5000; // 5 MB of frames for 185 kB of requests
+    RawClient flood(port());
+    flood.send(QByteArray("GET /api/v1/scope/trace HTTP/1.1\r\n\r\n").repeated(requests));
+    qint64 mostQueued = 0;
+    auto queued = [&] {
+        mostQueued = std::max(mostQueued, server->queuedBytes());
+        return mostQueued;
+    };
+    QObject::connect(server.get(), &DeviceServer::requestDone, [&] { queued(); });
+    ASSERT_TRUE(test::spinUntil([&] { return queued() >= DeviceServer::maxQueuedBytes; }, 10000));
+    EXPECT_LT(server->requestsAnswered(), requests);
+
+    RawClient other(port());
+    other.send("GET /api/v1/scope/dc HTTP/1.1\r\n\r\n");
+    EXPECT_TRUE(other.readUntil([](const QByteArray& b) { return b.endsWith("}"); })
+                    .startsWith("HTTP/1.1 200 OK"));
+
+    // Taking the answers lets the rest through, all of them and in order.
+    flood.readUntil(
+        [&](const QByteArray& b) {
+            queued();
+            return answers(b) == requests;
+        },
+        30000);
+    EXPECT_EQ(answers(flood.received), requests);
+    EXPECT_EQ(flood.received.count("Content-Length: 1024\r\n"), requests);
+    EXPECT_EQ(flood.socket.state(), QAbstractSocket::ConnectedState);
+    // At most one answer more than the bound was ever waiting for the client.
+    EXPECT_LE(mostQueued, DeviceServer::maxQueuedBytes + 2048);
+}
+
+struct ClosingAnswer {
+    const char* name;
+    QByteArray request;
+    QByteArray statusLine;
+};
+
+void PrintTo(const ClosingAnswer& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AnswerBeforeClosing : public ::testing::TestWithParam<ClosingAnswer> {
+protected:
+    EmulatedDevice device;
+    RequestLog log;
+    FaultInjector faults{{}, 7};
+    DeviceServer server{device, faults, log};
+};
+
+// The client is still sending when the server answers and closes, and reads only once it has
+// sent everything: the answer must not be lost to a reset.
+TEST_P(AnswerBeforeClosing, ReachesAClientThatIsStillSending) {
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    SendAllThenRead client(server.port());
+    ASSERT_EQ(client.send(GetParam().request), 0);
+    ASSERT_TRUE(test::spinUntil([&] { return client.answerWaiting(); }));
+    // The rest of the request goes out after the server answered.
+    EXPECT_EQ(client.send(QByteArray(256 * 1024, 'a')), 0) << "the server reset the connection";
+    const QByteArray received = client.readToEnd();
+    EXPECT_TRUE(received.startsWith(GetParam().statusLine)) << received.left(100).constData();
+    ::shutdown(client.fd, SHUT_WR);
+    EXPECT_TRUE(test::spinUntil([&] { return server.openConnections() == 0; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Server, AnswerBeforeClosing,
+    ::testing::Values(ClosingAnswer{"endless_header",
+                                    "GET / HTTP/1.1\r\nX-Long: " + QByteArray(9000, 'a'),
+                                    "HTTP/1.1 431 Request Header Fields Too Large\r\n"},
+                      ClosingAnswer{"oversized_body",
+                                    "POST /x HTTP/1.1\r\nContent-Length: 999999\r\n\r\n",
+                                    "HTTP/1.1 413 Payload Too Large\r\n"},
+                      ClosingAnswer{"connection_close",
+                                    "GET /api/v1/scope/dc HTTP/1.1\r\nConnection: close\r\n\r\n",
+                                    "HTTP/1.1 200 OK\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DeviceServerTest, FaultsFailDropShortenAndWithholdAnswers) {
     FaultPlan plan;

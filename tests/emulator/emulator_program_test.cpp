@@ -3,6 +3,7 @@
 
 #include "fake_device.h"
 
+#include <QNetworkInterface>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -74,6 +75,41 @@ TEST(EmulatorProgram, HelpAndVersionAnswerAndEnd) {
     ASSERT_TRUE(version.waitForFinished(5000));
     EXPECT_EQ(version.exitCode(), 0);
     EXPECT_TRUE(version.readAllStandardOutput().startsWith("vesk_device_emulator "));
+}
+
+TEST(EmulatorProgram, ListensForThisComputerOnlyUnlessGivenAnAddress) {
+    QProcess emulator;
+    emulator.start(program, {"--port", "0", "--udp-port", "0"});
+    QString said;
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            said += QString::fromLocal8Bit(emulator.readAllStandardOutput());
+            return said.count('\n') >= 2;
+        },
+        5000))
+        << said.toStdString();
+    static const QRegularExpression listening(
+        QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)/"));
+    const QRegularExpressionMatch match = listening.match(said);
+    ASSERT_TRUE(match.hasMatch()) << said.toStdString();
+    EXPECT_TRUE(said.contains("for this computer only (--address 0.0.0.0 opens it to the network)"))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains("not announced over DNS-SD: other computers cannot reach 127.0.0.1"))
+        << said.toStdString();
+    // Not at this computer's addresses on a network.
+    const auto port = static_cast<quint16>(match.captured(1).toUInt());
+    for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
+        if (address.isLoopback() || address.protocol() != QAbstractSocket::IPv4Protocol)
+            continue;
+        QTcpSocket client;
+        client.connectToHost(address, port);
+        ASSERT_TRUE(
+            test::spinUntil([&] { return client.state() == QAbstractSocket::UnconnectedState; }));
+        EXPECT_EQ(client.error(), QAbstractSocket::ConnectionRefusedError)
+            << address.toString().toStdString();
+    }
+    ::kill(static_cast<pid_t>(emulator.processId()), SIGTERM);
+    ASSERT_TRUE(emulator.waitForFinished(5000));
 }
 
 TEST(EmulatorProgram, ServesWhereItSaysAndStopsCleanlyOnASignal) {

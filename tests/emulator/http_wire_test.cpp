@@ -41,6 +41,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadRequest{"text length", "POST / HTTP/1.1\r\nContent-Length: ten\r\n\r\n", 400},
         BadRequest{"huge length", "POST / HTTP/1.1\r\nContent-Length: 99999999999999999999\r\n\r\n",
                    400},
+        BadRequest{"two lengths",
+                   "POST / HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 5\r\n\r\nabcde", 400},
+        BadRequest{"second length unreadable",
+                   "POST / HTTP/1.1\r\nContent-Length: 3\r\nContent-length: x\r\n\r\nabc", 400},
         BadRequest{"oversized body", "POST / HTTP/1.1\r\nContent-Length: 4097\r\n\r\n", 413},
         BadRequest{"chunked", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", 411},
         BadRequest{"endless header", "GET / HTTP/1.1\r\nX: " + QByteArray(9000, 'a'), 431}),
@@ -52,8 +56,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RequestReader, ReadsRequestsAsTheyArriveAndOneAfterAnother) {
     RequestReader reader;
+    // The same length twice is one length.
     const QByteArray upload = "POST /api/v1/generator/arbitrary?slot=2 HTTP/1.1\r\nHost: h\r\n"
-                              "Content-Length: 4\r\nConnection: close\r\n\r\nabcd";
+                              "Content-Length: 4\r\nConnection: close\r\n"
+                              "Content-Length: 4\r\n\r\nabcd";
     const QByteArray twoGets = "GET /a?x=1 HTTP/1.1\r\n\r\nGET /b HTTP/1.0\r\n\r\n";
     // Byte by byte: nothing is a request before its last body byte.
     for (qsizetype i = 0; i + 1 < upload.size(); ++i) {

@@ -12,6 +12,11 @@
 #include <QThread>
 #include <QTimer>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace vesk::test {
 
 bool spinUntil(const std::function<bool()>& condition, int limitMs) {
@@ -259,6 +264,27 @@ FakeUdpReceiver::FakeUdpReceiver() {
 
 bool FakeUdpReceiver::waitForDatagrams(int n, int limitMs) {
     return spinUntil([&] { return datagrams_.size() >= n; }, limitMs);
+}
+
+RefusingPort::RefusingPort() {
+    // A plain socket: Qt's would allow the address to be shared.
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        qFatal("RefusingPort: cannot bind a port on 127.0.0.1");
+    port_ = ntohs(address.sin_port);
+}
+
+RefusingPort::~RefusingPort() {
+    ::close(fd_);
+}
+
+QString RefusingPort::address() const {
+    return QStringLiteral("127.0.0.1:%1").arg(port_);
 }
 
 } // namespace vesk::test

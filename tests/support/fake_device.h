@@ -121,6 +121,24 @@ private:
     QList<QByteArray> datagrams_;
 };
 
+// A port on 127.0.0.1 that refuses every connection, for as long as this object lives: bound, so
+// that no other socket can take it, but never listening. (A port freed again can be taken at once
+// by another test's listener.)
+class RefusingPort {
+public:
+    RefusingPort();
+    ~RefusingPort();
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+
+    quint16 port() const { return port_; }
+    QString address() const; // "127.0.0.1:<port>"
+
+private:
+    int fd_ = -1;
+    quint16 port_ = 0;
+};
+
 // Runs the event loop until the condition holds or the real time limit passed.
 bool spinUntil(const std::function<bool()>& condition, int limitMs = 3000);
 
