@@ -1,5 +1,6 @@
 #include "connection/connection_screen_state.h"
 #include "connection/device_memory.h"
+#include "scope/scope_route.h"
 
 #include "await.h"
 #include "fake_device.h"

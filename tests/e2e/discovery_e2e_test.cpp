@@ -3,6 +3,7 @@
 // needs root and its own daemon.
 
 #include "connection/connection_screen_state.h"
+#include "scope/scope_route.h"
 #include "services/avahi_browser.h"
 
 #include "fake_device.h"
@@ -64,7 +65,7 @@ TEST_F(DiscoveryE2E, FindsTheDeviceEmulatorAndConnectsToIt) {
     state.connectTo(ConnectionScreenState::deviceIdOf(found), found.addresses.first());
     ASSERT_TRUE(test::spinUntil([&] { return !ctx.navigator.moves.empty(); }, 5000))
         << state.errorMessage().value_or("no answer").toStdString();
-    const auto* route = std::get_if<ScopeRoute>(&ctx.navigator.moves.back().route);
+    const auto* route = ctx.navigator.moves.back().route.getIf<ScopeRoute>();
     ASSERT_NE(route, nullptr);
     EXPECT_EQ(route->ipAddress, "127.0.0.1");
     state.close();

@@ -444,7 +444,7 @@ TEST(PianoHandOver, TheScopeStopsPollingForThePianoAndResumesAfterUnlessPaused) 
                       "on). This device is running 1.9.0. Update the firmware to use Piano Mode.");
             continue;
         }
-        const auto route = std::get<PianoRoute>(ui.navigator.moves[0].route);
+        const auto route = ui.navigator.moves[0].route.get<PianoRoute>();
         EXPECT_EQ(route.device->address(), device.address());
         // 0 V at the default calibration is the converter's zero count; at 1 V/div the gain is 5.
         EXPECT_DOUBLE_EQ(route.triggerLevelRaw, 2048);

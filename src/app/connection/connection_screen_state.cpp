@@ -5,6 +5,7 @@
 #include "connection/device_memory.h"
 #include "device/device_address.h"
 #include "device/scope_client.h"
+#include "scope/scope_route.h"
 
 #include <QPointer>
 

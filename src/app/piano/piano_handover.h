@@ -5,7 +5,7 @@
 // piano's scope preview, and acquires again when the piano closes.
 
 #include "device/device.h"
-#include "shell/navigator.h"
+#include "piano/piano_route.h"
 #include "shell/screen_context.h"
 
 #include <QObject>

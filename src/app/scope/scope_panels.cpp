@@ -7,9 +7,11 @@
 #include "common/debug_log.h"
 #include "common/maker_links.h"
 #include "common/number_format.h"
+#include "connection/connection_route.h"
 #include "platform/services.h"
 #include "scope/scope_shortcuts.h"
 #include "scope/trace_processing.h"
+#include "settings/settings_routes.h"
 #include "shell/navigator.h"
 #include "shell/presenter.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "device/device.h"
+#include "piano/piano_route.h"
 #include "scope/csv_export.h"
 #include "scope/scope_types.h"
 #include "settings/observable.h"
-#include "shell/navigator.h"
 #include "shell/screen_context.h"
 
 #include <QImage>
