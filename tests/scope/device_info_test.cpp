@@ -1,5 +1,4 @@
 #include "common/maker_links.h"
-#include "connection/connection_route.h"
 #include "device/scope_client.h"
 #include "device/simulated_device.h"
 #include "scope/scope_screen_state.h"
@@ -12,6 +11,7 @@
 #include "fake_services.h"
 #include "manual_clock.h"
 
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace vesk {
@@ -42,11 +42,11 @@ TEST(DeviceInfo, StatusRecordVersionAndTheFourActions) {
 
     // Settings opens its dialog; Disconnect goes back to the connection screen; Privacy goes
     // through the platform's URL service and says so when it cannot.
+    QSignalSpy disconnects(&scope, &ScopeScreenState::disconnectRequested);
     info.onOpenSettings();
     info.onDisconnect();
     EXPECT_EQ(ctx.navigator.moves[1].route, Route(SettingsRoute{}));
-    EXPECT_EQ(ctx.navigator.moves[2],
-              (FakeNavigator::Move{FakeNavigator::Kind::replace, ConnectionRoute{}}));
+    EXPECT_EQ(disconnects.size(), 1);
     services.urls.succeeds = false;
     info.onPrivacyPolicy();
     EXPECT_EQ(services.urls.opened, std::vector<QUrl>{MakerLinks::privacyPolicy()});

@@ -5,7 +5,6 @@
 #include "connection/device_memory.h"
 #include "device/device_address.h"
 #include "device/scope_client.h"
-#include "scope/scope_route.h"
 
 #include <QPointer>
 
@@ -163,7 +162,7 @@ QCoro::Task<> ConnectionScreenState::connectTo(std::optional<QString> deviceId,
         stopDiscovery();
         isConnecting_ = false;
         emit changed();
-        context_.navigator.replace(ScopeRoute{target});
+        emit connected(target);
         co_return;
     }
     if (result.failure().kind == FailureKind::httpStatus)
@@ -177,7 +176,7 @@ QCoro::Task<> ConnectionScreenState::connectTo(std::optional<QString> deviceId,
 
 void ConnectionScreenState::enterDemoMode() {
     stopDiscovery();
-    context_.navigator.replace(ScopeRoute{demoDeviceAddress()});
+    emit connected(demoDeviceAddress());
 }
 
 } // namespace vesk

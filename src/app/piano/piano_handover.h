@@ -24,7 +24,7 @@ struct PianoLender {
     // The piano closed: acquisition goes on as it was (not when it was paused).
     std::function<void()> resume;
     // The display's trigger, scales, offsets and channels for the preview.
-    std::function<void(PianoRoute&)> describe;
+    std::function<DisplayDescription()> describe;
 };
 
 class PianoHandover : public QObject {

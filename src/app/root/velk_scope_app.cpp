@@ -99,8 +99,14 @@ StackNavigator::Builders VelkScopeApp::routeBuilders() {
     const auto context = [this] { return ScreenContext{*presenter_, *navigator_}; };
     StackNavigator::Builders builders;
     builders
-        .screen<ConnectionRoute>(
-            [context](const ConnectionRoute&) { return new ConnectionScreen(context()); })
+        .screen<ConnectionRoute>([this, context](const ConnectionRoute&) {
+            auto* home = new ConnectionScreen(context());
+            // The device that answered gets its oscilloscope in place of the connection screen.
+            QObject::connect(
+                &home->state(), &ConnectionScreenState::connected, home,
+                [this](const QString& address) { navigator_->replace(ScopeRoute{address}); });
+            return home;
+        })
         .screen<ScopeRoute>([this, context](const ScopeRoute& scope) {
             return buildScopeScreen(context(), devices_.deviceFor(scope.ipAddress));
         })
