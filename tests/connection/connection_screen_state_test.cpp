@@ -37,9 +37,14 @@ protected:
     test::LogCapture log;
     test::FakeContext ctx;
     ConnectionScreenState state{ctx.context};
+    QSignalSpy connections{&state, &ConnectionScreenState::connected};
 
-    std::vector<test::FakeNavigator::Move> scopeOpened(const QString& address) const {
-        return {{test::FakeNavigator::Kind::replace, ScopeRoute{address}}};
+    // The addresses announced as connected, in order.
+    QStringList connectedTo() const {
+        QStringList addresses;
+        for (const QList<QVariant>& args : connections)
+            addresses << args.at(0).toString();
+        return addresses;
     }
 
     // Opens the screen and lets discovery start.
@@ -147,14 +152,14 @@ TEST_F(ConnectionStateTest, ConnectOutcomes) {
     services.preferences.values[DeviceMemory::key] = QStringLiteral("cafef00d");
     device.setRoute("/api/v1/system/status", {.body = "{}"});
     test::await(state.connectTo(std::nullopt, std::nullopt));
-    EXPECT_EQ(ctx.navigator.moves, scopeOpened(device.address()));
+    EXPECT_EQ(connectedTo(), QStringList{device.address()});
     EXPECT_EQ(services.preferences.values[DeviceMemory::key].toString(), "cafef00d");
     EXPECT_FALSE(state.errorMessage().has_value());
 
     // 200 for a discovered device: its id is remembered, lower-cased.
     test::await(state.connectTo(QString("DEADBEEF"), device.address()));
     EXPECT_EQ(services.preferences.values[DeviceMemory::key].toString(), "deadbeef");
-    EXPECT_EQ(ctx.navigator.moves.size(), 2u);
+    EXPECT_EQ(connectedTo(), QStringList(2, device.address()));
 }
 
 // Only a host (name, IPv4 or bracketed IPv6) and a port reach the request; anything else fails
@@ -195,14 +200,14 @@ TEST_F(ConnectionStateTest, TypedAddressesAreCheckedBeforeAnyRequest) {
         EXPECT_LE(state.errorMessage()->size(), 100);
     }
     EXPECT_TRUE(device.requests().empty());
-    EXPECT_TRUE(ctx.navigator.moves.empty());
+    EXPECT_TRUE(connectedTo().isEmpty());
 }
 
 TEST_F(ConnectionStateTest, DemoModeStopsDiscoveryWithoutARequest) {
     openAndBrowse();
     QSignalSpy requests(&networkManager(), &QNetworkAccessManager::finished);
     state.enterDemoMode();
-    EXPECT_EQ(ctx.navigator.moves, scopeOpened("demo"));
+    EXPECT_EQ(connectedTo(), QStringList{"demo"});
     EXPECT_EQ(services.browser.stopped, std::vector<int>{1});
     QCoreApplication::processEvents();
     EXPECT_EQ(requests.count(), 0);

@@ -10,6 +10,7 @@
 #include "fake_services.h"
 #include "log_capture.h"
 
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -61,12 +62,11 @@ TEST_F(DiscoveryE2E, FindsTheDeviceEmulatorAndConnectsToIt) {
     ASSERT_EQ(found.addresses, QStringList{"127.0.0.1"});
 
     // Chosen from the list as a user would: the program connects to the emulator on port 80.
+    QSignalSpy connections(&state, &ConnectionScreenState::connected);
     state.connectTo(ConnectionScreenState::deviceIdOf(found), found.addresses.first());
-    ASSERT_TRUE(test::spinUntil([&] { return !ctx.navigator.moves.empty(); }, 5000))
+    ASSERT_TRUE(test::spinUntil([&] { return !connections.isEmpty(); }, 5000))
         << state.errorMessage().value_or("no answer").toStdString();
-    const auto* route = std::get_if<ScopeRoute>(&ctx.navigator.moves.back().route);
-    ASSERT_NE(route, nullptr);
-    EXPECT_EQ(route->ipAddress, "127.0.0.1");
+    EXPECT_EQ(connections.back().at(0).toString(), "127.0.0.1");
     state.close();
 }
 

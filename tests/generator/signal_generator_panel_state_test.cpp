@@ -1,3 +1,4 @@
+#include "generator/arbitrary_editor_route.h"
 #include "generator/signal_generator_panel_state.h"
 #include "scripted_device.h"
 
@@ -161,7 +162,7 @@ TEST(GeneratorPanel, ArbButtonPickerAndGate) {
     EXPECT_EQ(sent.waveforms, std::vector<int>{4});
     // The long press opens the editor on the slot now chosen.
     ASSERT_EQ(p.ctx.navigator.moves.size(), 1u);
-    EXPECT_EQ(std::get<ArbitraryEditorRoute>(p.ctx.navigator.moves[0].route).slot, 0);
+    EXPECT_EQ(p.ctx.navigator.moves[0].route.get<ArbitraryEditorRoute>().slot, 0);
 
     // Back on a sine, a tap switches to the last slot once the gate passed; a refused gate
     // changes nothing.

@@ -447,7 +447,7 @@ TEST(PianoHandOver, TheScopeStopsPollingForThePianoAndResumesAfterUnlessPaused) 
         PianoHandover handover(ui.context, client,
                                {[&] { scope.suspendAcquisition(); },
                                 [&] { scope.resumeAcquisition(); },
-                                [&](PianoRoute& route) { scope.describeDisplay(route); }});
+                                [&] { return scope.describeDisplay(); }});
         scope.open();
         if (c.paused) {
             scope.toggleFetching(); // single
@@ -465,22 +465,22 @@ TEST(PianoHandOver, TheScopeStopsPollingForThePianoAndResumesAfterUnlessPaused) 
                       "on). This device is running 1.9.0. Update the firmware to use Piano Mode.");
             continue;
         }
-        const auto route = std::get<PianoRoute>(ui.navigator.moves[0].route);
+        const auto route = ui.navigator.moves[0].route.get<PianoRoute>();
         EXPECT_EQ(route.device->address(), device.address());
         // 0 V at the default calibration is the converter's zero count; at 1 V/div the gain is 5.
-        EXPECT_DOUBLE_EQ(route.triggerLevelRaw, 2048);
-        EXPECT_EQ(route.ch1ScaleIndex, 2);
-        EXPECT_NEAR(countsToVolts(2048 + 1 / (11 * 0.00073242187), route.calibration(1),
-                                  route.ch1ScaleIndex),
+        EXPECT_DOUBLE_EQ(route.display.triggerLevelRaw, 2048);
+        EXPECT_EQ(route.display.ch1ScaleIndex, 2);
+        EXPECT_NEAR(countsToVolts(2048 + 1 / (11 * 0.00073242187), route.display.calibration(1),
+                                  route.display.ch1ScaleIndex),
                     0.2, 1e-9);
-        EXPECT_TRUE(route.showCh1 && route.showCh2);
+        EXPECT_TRUE(route.display.showCh1 && route.display.showCh2);
         // The preview reads the calibration when it converts: a status sync reaches it.
         device.setRoute("/api/v1/system/status",
                         {test::Route::Mode::answer, 200,
                          QByteArray(R"({"firmware_version":")") + c.firmware +
                              R"(","params":{"ch0_truezero":2000}})"});
         test::await(scope.syncDeviceStatus());
-        EXPECT_EQ(route.calibration(1).zeroCount, 2000);
+        EXPECT_EQ(route.display.calibration(1).zeroCount, 2000);
 
         // While the piano is open nothing is polled; closing it polls again, unless paused.
         ASSERT_TRUE(replies.waitUntilIdle());

@@ -6,12 +6,15 @@
 #include "connection/ui/connection_screen.h"
 #include "connection/ui/wifi_setup_dialog.h"
 #include "device/simulated_device.h"
+#include "generator/arbitrary_editor_route.h"
 #include "multimeter/ui/multimeter_screen.h"
+#include "piano/piano_route.h"
 #include "root/screen_stack.h"
 #include "root/velk_scope_app.h"
 #include "scope/scope_screen_state.h"
 #include "scope/ui/scope_control_bar.h"
 #include "scope/ui/scope_screen.h"
+#include "settings/settings_routes.h"
 #include "shell/navigator.h"
 #include "shell/presenter.h"
 
@@ -227,19 +230,22 @@ TEST_F(AccessibilityTree, EveryScreenNamesItsControlsDistinctly) {
     root.navigator().back();
     settle();
 
-    const std::pair<const char*, Route> dialogs[] = {
-        {"settings", SettingsRoute{}},
+    const std::pair<const char*, std::function<void()>> dialogs[] = {
+        {"settings", [&] { root.navigator().open(SettingsRoute{}); }},
         {"help and device information",
-         DeviceInfoRoute{.deviceStatus = QJsonObject{{"firmware_version", "2.2.0"}},
-                         .appVersion = QStringLiteral("1.0"),
-                         .shortcuts = {{"Space", "Run / stop"}},
-                         .onPrivacyPolicy = [] {},
-                         .onOpenSettings = [] {},
-                         .onDisconnect = [] {},
-                         .onRecalibrate = [] {}}},
+         [&] {
+             root.navigator().open(
+                 DeviceInfoRoute{.deviceStatus = QJsonObject{{"firmware_version", "2.2.0"}},
+                                 .appVersion = QStringLiteral("1.0"),
+                                 .shortcuts = {{"Space", "Run / stop"}},
+                                 .onPrivacyPolicy = [] {},
+                                 .onOpenSettings = [] {},
+                                 .onDisconnect = [] {},
+                                 .onRecalibrate = [] {}});
+         }},
     };
-    for (const auto& [what, route] : dialogs) {
-        root.navigator().open(route);
+    for (const auto& [what, open] : dialogs) {
+        open();
         QCoreApplication::processEvents();
         QDialog* dialog = openDialog();
         ASSERT_NE(dialog, nullptr) << what;

@@ -1,10 +1,15 @@
 #include "common/ui/round_button.h"
+#include "connection/connection_route.h"
+#include "generator/arbitrary_editor_route.h"
 #include "main_window.h"
+#include "piano/piano_route.h"
 #include "root/app_entry.h"
 #include "root/notice_bar.h"
 #include "root/screen_stack.h"
 #include "root/stack_navigator.h"
 #include "root/velk_scope_app.h"
+#include "scope/scope_route.h"
+#include "settings/settings_routes.h"
 #include "settings/theme_manager.h"
 #include "shell/ui/screen.h"
 
@@ -20,6 +25,8 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace vesk {
@@ -142,22 +149,50 @@ TEST(ScreenStack, ReplaceDisposesAtOnceAndOpenKeepsTheScreenBeneath) {
     EXPECT_TRUE(b.isNull());
 }
 
+// Builders for every route of the program: each screen is built with `screen`, each dialog
+// with `dialog`.
+StackNavigator::Builders everyRoute(const std::function<Screen*(const Route&)>& screen,
+                                    const std::function<QDialog*()>& dialog) {
+    StackNavigator::Builders builders;
+    builders.screen<ConnectionRoute>([screen](const auto& r) { return screen(r); })
+        .screen<ScopeRoute>([screen](const auto& r) { return screen(r); })
+        .screen<ArbitraryEditorRoute>([screen](const auto& r) { return screen(r); })
+        .screen<PianoRoute>([screen](const auto& r) { return screen(r); })
+        .dialog<SettingsRoute>([dialog](const auto&) { return dialog(); })
+        .dialog<DeviceInfoRoute>([dialog](const auto&) { return dialog(); });
+    return builders;
+}
+
+// A dialog never takes the place of the screens, a builder builds the kind its route is, and only
+// a feature's route record is a route.
+template <class R> constexpr bool replaces = requires(Navigator& navigator, R route) {
+    navigator.replace(route);
+};
+template <class R> constexpr bool opens = requires(Navigator& navigator, R route) {
+    navigator.open(route);
+};
+template <class R> constexpr bool buildsAsScreen = requires(StackNavigator::Builders builders) {
+    builders.screen<R>({});
+};
+static_assert(replaces<ConnectionRoute> && !replaces<SettingsRoute>);
+static_assert(opens<SettingsRoute> && opens<PianoRoute> && !opens<QString>);
+static_assert(buildsAsScreen<ScopeRoute> && !buildsAsScreen<DeviceInfoRoute>);
+
 TEST(StackNavigator, BuildsTheRoutesScreenAndGoesBackButNeverPastTheHome) {
     test::FakeContext ctx;
     ScreenStack stack;
     int disposed = 0;
     std::vector<Route> built;
     int dialogs = 0;
-    StackNavigator navigator(stack, {[&](const Route& route) -> Screen* {
-                                         if (std::holds_alternative<SettingsRoute>(route))
-                                             return nullptr;
-                                         built.push_back(route);
-                                         return new CountingScreen(ctx.context, &disposed);
-                                     },
-                                     [&](const Route&) -> QDialog* {
-                                         ++dialogs;
-                                         return new QDialog(&stack);
-                                     }});
+    StackNavigator navigator(stack, everyRoute(
+                                        [&](const Route& route) -> Screen* {
+                                            built.push_back(route);
+                                            return new CountingScreen(ctx.context, &disposed);
+                                        },
+                                        [&]() -> QDialog* {
+                                            ++dialogs;
+                                            return new QDialog(&stack);
+                                        }));
     navigator.replace(ConnectionRoute{});
     navigator.open(ScopeRoute{"demo"});
     EXPECT_EQ(stack.depth(), 2);
@@ -172,9 +207,31 @@ TEST(StackNavigator, BuildsTheRoutesScreenAndGoesBackButNeverPastTheHome) {
     navigator.open(SettingsRoute{});
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(stack.depth(), 1);
-    navigator.replace(SettingsRoute{});
-    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(built.size(), 2u);
     flushDeletes();
+}
+
+// A route that some feature opens and nothing builds stops the window from being made at all,
+// rather than leaving a button that does nothing.
+TEST(StackNavigator, RefusesToStartWithoutABuilderForEveryRouteTheProgramOpens) {
+    ScreenStack stack;
+    const auto none = [](const Route&) -> Screen* { return nullptr; };
+    const auto noDialog = []() -> QDialog* { return nullptr; };
+    EXPECT_NO_THROW(StackNavigator(stack, everyRoute(none, noDialog)));
+
+    StackNavigator::Builders withoutPiano;
+    withoutPiano.screen<ConnectionRoute>(none)
+        .screen<ScopeRoute>(none)
+        .screen<ArbitraryEditorRoute>(none)
+        .dialog<SettingsRoute>([](const auto&) -> QDialog* { return nullptr; })
+        .dialog<DeviceInfoRoute>([](const auto&) -> QDialog* { return nullptr; });
+    try {
+        StackNavigator navigator(stack, withoutPiano);
+        ADD_FAILURE() << "started without a piano";
+    } catch (const std::logic_error& e) {
+        EXPECT_THAT(e.what(), testing::HasSubstr("vesk::PianoRoute"));
+        EXPECT_THAT(e.what(), testing::Not(testing::HasSubstr("ScopeRoute")));
+    }
 }
 
 TEST(NoticeBar, ShowsForFourSecondsAndANewerNoticeRestartsTheTime) {

@@ -1,9 +1,13 @@
 #include "connection/connection_screen_state.h"
 #include "connection/ui/connection_screen.h"
+#include "piano/piano_screen_state.h"
+#include "piano/ui/piano_screen.h"
+#include "root/app_entry.h"
 #include "root/screen_stack.h"
 #include "root/velk_scope_app.h"
 #include "scope/scope_screen_state.h"
 #include "scope/ui/scope_screen.h"
+#include "signal/display_description.h"
 
 #include "fake_device.h"
 #include "fake_services.h"
@@ -59,6 +63,65 @@ TEST(ScreenFlow, DemoModeOpensTheScopeAndDisconnectLeavesNoScopeRunning) {
     ASSERT_TRUE(replies.waitFor(asked));
     clock.advance(20000);
     EXPECT_EQ(device.requests().size(), asked);
+}
+
+// The oscilloscope asks for the piano, and the piano opens over it with what its display shows at
+// that moment: the preview draws the traces as the oscilloscope did, and closing the piano
+// acquires again.
+TEST(ScreenFlow, ThePianoOpensOverTheScopeWithItsDisplay) {
+    test::ManualScheduler clock;
+    test::FakeServices services;
+    test::FakeHttpServer device; // firmware with the piano's tone endpoint
+    device.setRoute("/api/v1/system/status", {.body = R"({"firmware_version":"v2.0.0"})"});
+    device.setRoute("/api/v1/scope/trace", {.status = 503});
+    VelkScopeApp root(StartOptions{.device = device.address()});
+    root.start(StartOptions{.device = device.address()});
+    ASSERT_TRUE(test::spinUntil([&] { return qobject_cast<ScopeScreen*>(root.screens().top()); }));
+    auto* scope = qobject_cast<ScopeScreen*>(root.screens().top());
+    scope->state().setScaleIndex(1, 4);
+    scope->state().setTriggerChannel(2);
+    scope->state().setChannelSelection(2); // CH2 only
+    const DisplayDescription shown = scope->state().describeDisplay();
+    ASSERT_EQ(shown.ch1ScaleIndex, 4);
+    ASSERT_EQ(shown.triggerChannel, 2);
+    ASSERT_FALSE(shown.showCh1);
+
+    scope->state().requestPianoMode();
+    ASSERT_TRUE(test::spinUntil([&] { return root.screens().depth() == 2; }));
+    auto* piano = qobject_cast<PianoScreen*>(root.screens().top());
+    ASSERT_NE(piano, nullptr);
+    EXPECT_EQ(piano->state().inputs().device, scope->state().device());
+    EXPECT_EQ(piano->state().inputs().display, shown);
+    ASSERT_TRUE(piano->state().inputs().display.calibration);
+    EXPECT_EQ(piano->state().inputs().display.calibration(2).zeroCount,
+              scope->state().state().calibration(2).zeroCount);
+    EXPECT_FALSE(scope->state().isPolling());
+
+    root.navigator().back();
+    EXPECT_EQ(root.screens().top(), scope);
+    EXPECT_TRUE(scope->state().isPolling());
+}
+
+// What each screen asks for in its own words leads to the screen it names: the connection state's
+// connected(address) to that device's oscilloscope, the oscilloscope's disconnectRequested() to a
+// fresh connection screen.
+TEST(ScreenFlow, EachScreensRequestLeadsToTheScreenItNames) {
+    test::ManualScheduler clock;
+    test::FakeServices services;
+    VelkScopeApp root;
+    auto* home = qobject_cast<ConnectionScreen*>(root.screens().top());
+    ASSERT_NE(home, nullptr);
+    emit home->state().connected(QStringLiteral("demo"));
+    auto* scope = qobject_cast<ScopeScreen*>(root.screens().top());
+    ASSERT_NE(scope, nullptr);
+    EXPECT_EQ(scope->state().device()->address(), "demo");
+    EXPECT_EQ(root.screens().depth(), 1);
+
+    emit scope->state().disconnectRequested();
+    auto* again = qobject_cast<ConnectionScreen*>(root.screens().top());
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, home);
+    EXPECT_EQ(root.screens().depth(), 1);
 }
 
 } // namespace

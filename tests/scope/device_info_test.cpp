@@ -3,6 +3,7 @@
 #include "device/simulated_device.h"
 #include "scope/scope_screen_state.h"
 #include "scope/scope_shortcuts.h"
+#include "settings/settings_routes.h"
 
 #include "await.h"
 #include "fake_device.h"
@@ -10,6 +11,7 @@
 #include "fake_services.h"
 #include "manual_clock.h"
 
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace vesk {
@@ -29,7 +31,7 @@ TEST(DeviceInfo, StatusRecordVersionAndTheFourActions) {
     test::await(scope.showDeviceInfoDialog());
     ASSERT_EQ(ctx.navigator.moves.size(), 1u);
     ASSERT_EQ(ctx.navigator.moves[0].kind, FakeNavigator::Kind::open);
-    const auto info = std::get<DeviceInfoRoute>(ctx.navigator.moves[0].route); // a copy: moves grow
+    const auto info = ctx.navigator.moves[0].route.get<DeviceInfoRoute>(); // a copy: moves grow
     ASSERT_TRUE(info.deviceStatus.has_value());
     EXPECT_EQ(info.deviceStatus->value("serial_number").toString(), "SN-1");
     EXPECT_EQ(info.appVersion, QString("1.2.3"));
@@ -40,11 +42,11 @@ TEST(DeviceInfo, StatusRecordVersionAndTheFourActions) {
 
     // Settings opens its dialog; Disconnect goes back to the connection screen; Privacy goes
     // through the platform's URL service and says so when it cannot.
+    QSignalSpy disconnects(&scope, &ScopeScreenState::disconnectRequested);
     info.onOpenSettings();
     info.onDisconnect();
     EXPECT_EQ(ctx.navigator.moves[1].route, Route(SettingsRoute{}));
-    EXPECT_EQ(ctx.navigator.moves[2],
-              (FakeNavigator::Move{FakeNavigator::Kind::replace, ConnectionRoute{}}));
+    EXPECT_EQ(disconnects.size(), 1);
     services.urls.succeeds = false;
     info.onPrivacyPolicy();
     EXPECT_EQ(services.urls.opened, std::vector<QUrl>{MakerLinks::privacyPolicy()});
@@ -57,7 +59,7 @@ TEST(DeviceInfo, StatusRecordVersionAndTheFourActions) {
     // A device that answers otherwise: the dialog opens without a record.
     device.setRoute("/api/v1/system/status", {.status = 500});
     test::await(scope.showDeviceInfoDialog());
-    EXPECT_FALSE(std::get<DeviceInfoRoute>(ctx.navigator.moves.back().route).deviceStatus);
+    EXPECT_FALSE(ctx.navigator.moves.back().route.get<DeviceInfoRoute>().deviceStatus);
 
     // The demo device's own record, at once: nothing waits for a network.
     test::FakeContext demoContext;
@@ -65,7 +67,7 @@ TEST(DeviceInfo, StatusRecordVersionAndTheFourActions) {
     demo.open();
     auto opening = demo.showDeviceInfoDialog();
     EXPECT_TRUE(opening.isReady());
-    const auto& demoInfo = std::get<DeviceInfoRoute>(demoContext.navigator.moves.at(0).route);
+    const auto& demoInfo = demoContext.navigator.moves.at(0).route.get<DeviceInfoRoute>();
     EXPECT_EQ(demoInfo.deviceStatus->value("serial_number").toString(), "DEMO-MODE-123");
 }
 

@@ -162,7 +162,7 @@ QCoro::Task<> ConnectionScreenState::connectTo(std::optional<QString> deviceId,
         stopDiscovery();
         isConnecting_ = false;
         emit changed();
-        context_.navigator.replace(ScopeRoute{target});
+        emit connected(target);
         co_return;
     }
     if (result.failure().kind == FailureKind::httpStatus)
@@ -176,7 +176,7 @@ QCoro::Task<> ConnectionScreenState::connectTo(std::optional<QString> deviceId,
 
 void ConnectionScreenState::enterDemoMode() {
     stopDiscovery();
-    context_.navigator.replace(ScopeRoute{demoDeviceAddress()});
+    emit connected(demoDeviceAddress());
 }
 
 } // namespace vesk

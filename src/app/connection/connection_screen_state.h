@@ -17,7 +17,8 @@ using DiscoveredDevice = platform::DiscoveredService;
 
 // The connection screen's state: DNS-SD discovery of devices, the remembered device, the manual
 // address and the connection test. The view draws it and forwards the user's actions; a device
-// that answered (or the demo device) replaces the screen by the oscilloscope screen.
+// that answered (or the demo device) is announced by connected(), and whoever hosts the screen
+// replaces it by that device's oscilloscope screen.
 class ConnectionScreenState : public QObject {
     Q_OBJECT
 public:
@@ -58,6 +59,8 @@ public:
 
 signals:
     void changed();
+    // The device at this address answered (or the demo device was chosen): discovery has stopped.
+    void connected(QString address);
 
 private:
     void onServiceFound(const DiscoveredDevice& device);

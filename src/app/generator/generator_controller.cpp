@@ -1,6 +1,7 @@
 #include "generator/generator_controller.h"
 
 #include "firmware/firmware_gates.h"
+#include "generator/arbitrary_editor_route.h"
 #include "shell/navigator.h"
 
 #include <QPointer>

@@ -21,7 +21,7 @@ QCoro::Task<> PianoHandover::open() {
     lender_.suspend();
     PianoRoute route;
     route.device = device_;
-    lender_.describe(route);
+    route.display = lender_.describe();
     route.onClosed = [self] {
         if (self && self->open_)
             self->lender_.resume();

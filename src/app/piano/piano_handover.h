@@ -5,7 +5,7 @@
 // piano's scope preview, and acquires again when the piano closes.
 
 #include "device/device.h"
-#include "shell/navigator.h"
+#include "piano/piano_route.h"
 #include "shell/screen_context.h"
 
 #include <QObject>
@@ -24,7 +24,7 @@ struct PianoLender {
     // The piano closed: acquisition goes on as it was (not when it was paused).
     std::function<void()> resume;
     // The display's trigger, scales, offsets and channels for the preview.
-    std::function<void(PianoRoute&)> describe;
+    std::function<DisplayDescription()> describe;
 };
 
 class PianoHandover : public QObject {

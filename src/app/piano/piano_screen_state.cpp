@@ -263,18 +263,18 @@ QCoro::Task<> PianoScreenState::confirmDeleteSong(Song song) {
 // --- Scope preview ---------------------------------------------------------------------------
 
 PreviewTrigger PianoScreenState::previewTrigger() const {
-    return {inputs_.triggerChannel, inputs_.triggerLevelRaw, inputs_.isRisingEdge,
-            inputs_.triggerPosition};
+    const DisplayDescription& d = inputs_.display;
+    return {d.triggerChannel, d.triggerLevelRaw, d.isRisingEdge, d.triggerPosition};
 }
 
 PointList PianoScreenState::previewTrace(int channel) const {
-    if (!inputs_.calibration)
+    const DisplayDescription& d = inputs_.display;
+    if (!d.calibration)
         return {};
     // The calibration as it is at this moment, the scale and offset of when the piano opened.
-    return channel == 1 ? vesk::previewTrace(previewCh1_, inputs_.calibration(1),
-                                             inputs_.ch1ScaleIndex, inputs_.ch1Offset)
-                        : vesk::previewTrace(previewCh2_, inputs_.calibration(2),
-                                             inputs_.ch2ScaleIndex, inputs_.ch2Offset);
+    return channel == 1
+               ? vesk::previewTrace(previewCh1_, d.calibration(1), d.ch1ScaleIndex, d.ch1Offset)
+               : vesk::previewTrace(previewCh2_, d.calibration(2), d.ch2ScaleIndex, d.ch2Offset);
 }
 
 void PianoScreenState::toggleScopePreview() {

@@ -6,9 +6,9 @@
 
 #include "device/tone_link.h"
 #include "piano/piano_notes.h"
+#include "piano/piano_route.h"
 #include "piano/scope_preview.h"
 #include "piano/song.h"
-#include "shell/navigator.h"
 #include "shell/screen_context.h"
 
 #include <QObject>

@@ -1,5 +1,6 @@
 #include "root/scope_assembly.h"
 
+#include "connection/connection_route.h"
 #include "firmware/recalibration.h"
 #include "generator/generator_controller.h"
 #include "generator/ui/signal_generator_panel.h"
@@ -50,12 +51,15 @@ Screen* buildScopeScreen(const ScreenContext& context, std::shared_ptr<Device> d
     PianoLender lender{
         [scope] { scope->suspendAcquisition(); },
         [scope] { scope->resumeAcquisition(); },
-        [scope](PianoRoute& route) { scope->describeDisplay(route); },
+        [scope] { return scope->describeDisplay(); },
     };
     auto* piano = new PianoHandover(context, device, std::move(lender), scope);
 
     QObject::connect(scope, &ScopeScreenState::pianoModeRequested, piano,
                      [piano] { piano->open(); });
+    // Disconnect: a fresh connection screen in place of the oscilloscope.
+    QObject::connect(scope, &ScopeScreenState::disconnectRequested, scope,
+                     [&navigator = context.navigator] { navigator.replace(ConnectionRoute{}); });
     QObject::connect(scope, &ScopeScreenState::deviceParamsRead, generator,
                      &GeneratorController::applyDeviceParams);
     QObject::connect(scope, &ScopeScreenState::multimeterViewChanged, feed,

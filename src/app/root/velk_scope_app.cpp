@@ -1,10 +1,13 @@
 #include "root/velk_scope_app.h"
 
 #include "common/ui/style_kit.h"
+#include "connection/connection_route.h"
 #include "connection/connection_screen_state.h"
 #include "connection/device_memory.h"
 #include "connection/ui/connection_screen.h"
+#include "generator/arbitrary_editor_route.h"
 #include "generator/ui/arbitrary_signal_screen.h"
+#include "piano/piano_route.h"
 #include "piano/ui/piano_screen.h"
 #include "platform/services.h"
 #include "root/app_entry.h"
@@ -13,7 +16,9 @@
 #include "root/scope_assembly.h"
 #include "root/screen_stack.h"
 #include "root/stack_navigator.h"
+#include "scope/scope_route.h"
 #include "settings/app_colors.h"
+#include "settings/settings_routes.h"
 #include "settings/ui/gesture_help_dialog.h"
 #include "settings/ui/settings_dialog.h"
 
@@ -74,10 +79,7 @@ VelkScopeApp::VelkScopeApp(QWidget* parent) : VelkScopeApp(StartOptions{}, paren
 VelkScopeApp::VelkScopeApp(const StartOptions& options, QWidget* parent)
     : QWidget(parent), screens_(new ScreenStack(this)), notices_(new NoticeBar(this)),
       presenter_(std::make_unique<QtPresenter>(this)),
-      navigator_(std::make_unique<StackNavigator>(
-          *screens_,
-          StackNavigator::Factory{[this](const Route& route) { return makeScreen(route); },
-                                  [this](const Route& route) { return makeDialog(route); }})) {
+      navigator_(std::make_unique<StackNavigator>(*screens_, routeBuilders())) {
     setObjectName(QStringLiteral("velkScopeApp"));
     setWindowTitle(QString::fromLatin1(title));
     setAutoFillBackground(true);
@@ -109,26 +111,34 @@ VelkScopeApp::~VelkScopeApp() {
     delete screens_;
 }
 
-Screen* VelkScopeApp::makeScreen(const Route& route) {
-    const ScreenContext context{*presenter_, *navigator_};
-    struct Builder {
-        const ScreenContext& context;
-        DeviceDirectory& devices;
-        Screen* operator()(const ConnectionRoute&) const { return new ConnectionScreen(context); }
-        Screen* operator()(const ScopeRoute& scope) const {
-            return buildScopeScreen(context, devices.deviceFor(scope.ipAddress));
-        }
-        Screen* operator()(const SettingsRoute&) const { return nullptr; }
-        Screen* operator()(const DeviceInfoRoute&) const { return nullptr; }
-        Screen* operator()(const ArbitraryEditorRoute& editor) const {
+StackNavigator::Builders VelkScopeApp::routeBuilders() {
+    // Built when the route opens: the presenter and the navigator exist by then.
+    const auto context = [this] { return ScreenContext{*presenter_, *navigator_}; };
+    StackNavigator::Builders builders;
+    builders
+        .screen<ConnectionRoute>([this, context](const ConnectionRoute&) {
+            auto* home = new ConnectionScreen(context());
+            // The device that answered gets its oscilloscope in place of the connection screen.
+            QObject::connect(
+                &home->state(), &ConnectionScreenState::connected, home,
+                [this](const QString& address) { navigator_->replace(ScopeRoute{address}); });
+            return home;
+        })
+        .screen<ScopeRoute>([this, context](const ScopeRoute& scope) {
+            return buildScopeScreen(context(), devices_.deviceFor(scope.ipAddress));
+        })
+        .screen<ArbitraryEditorRoute>([context](const ArbitraryEditorRoute& editor) {
             return new ArbitrarySignalScreen(
-                context, {editor.slot, editor.device, editor.initialSamples, editor.onSaved});
-        }
-        Screen* operator()(const PianoRoute& piano) const {
-            return new PianoScreen(context, piano);
-        }
-    };
-    return std::visit(Builder{context, devices_}, route);
+                context(), {editor.slot, editor.device, editor.initialSamples, editor.onSaved});
+        })
+        .screen<PianoRoute>(
+            [context](const PianoRoute& piano) { return new PianoScreen(context(), piano); });
+    builders
+        .dialog<SettingsRoute>(
+            [this](const SettingsRoute&) { return new SettingsDialog(window()); })
+        .dialog<DeviceInfoRoute>(
+            [this](const DeviceInfoRoute& info) { return new GestureHelpDialog(info, window()); });
+    return builders;
 }
 
 void VelkScopeApp::start(const StartOptions& options) {
@@ -141,21 +151,6 @@ void VelkScopeApp::start(const StartOptions& options) {
         home->setAddress(*options.device);
         home->state().connectTo(DeviceMemory::extractDeviceId(*options.device), std::nullopt);
     }
-}
-
-QDialog* VelkScopeApp::makeDialog(const Route& route) {
-    struct Builder {
-        QWidget* window;
-        QDialog* operator()(const SettingsRoute&) const { return new SettingsDialog(window); }
-        QDialog* operator()(const DeviceInfoRoute& info) const {
-            return new GestureHelpDialog(info, window);
-        }
-        QDialog* operator()(const ConnectionRoute&) const { return nullptr; }
-        QDialog* operator()(const ScopeRoute&) const { return nullptr; }
-        QDialog* operator()(const ArbitraryEditorRoute&) const { return nullptr; }
-        QDialog* operator()(const PianoRoute&) const { return nullptr; }
-    };
-    return std::visit(Builder{window()}, route);
 }
 
 void VelkScopeApp::resizeEvent(QResizeEvent* event) {

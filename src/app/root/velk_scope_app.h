@@ -1,13 +1,11 @@
 #pragma once
 
 #include "device/device.h"
-#include "shell/navigator.h"
+#include "root/stack_navigator.h"
 
 #include <QWidget>
 
 #include <memory>
-
-class QDialog;
 
 namespace vesk {
 
@@ -43,8 +41,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    Screen* makeScreen(const Route& route);
-    QDialog* makeDialog(const Route& route);
+    // The screen or dialog of every route of every feature.
+    StackNavigator::Builders routeBuilders();
 
     ScreenStack* screens_;
     NoticeBar* notices_;

@@ -10,6 +10,7 @@
 #include "platform/services.h"
 #include "scope/scope_shortcuts.h"
 #include "scope/trace_processing.h"
+#include "settings/settings_routes.h"
 #include "shell/navigator.h"
 #include "shell/presenter.h"
 
@@ -59,28 +60,30 @@ void ScopeScreenState::resumeAcquisition() {
         startPolling();
 }
 
-void ScopeScreenState::describeDisplay(PianoRoute& route) const {
+DisplayDescription ScopeScreenState::describeDisplay() const {
     const ScopeState& s = state_;
-    route.triggerChannel = s.triggerChannel;
-    route.isRisingEdge = s.isRisingEdge;
-    route.triggerLevelRaw = triggerLevelInCounts(s);
-    route.triggerPosition = s.triggerPosition;
-    route.showCh1 = s.showsChannel(1);
-    route.showCh2 = s.showsChannel(2);
+    DisplayDescription display;
+    display.triggerChannel = s.triggerChannel;
+    display.isRisingEdge = s.isRisingEdge;
+    display.triggerLevelRaw = triggerLevelInCounts(s);
+    display.triggerPosition = s.triggerPosition;
+    display.showCh1 = s.showsChannel(1);
+    display.showCh2 = s.showsChannel(2);
     // The calibration is read at each conversion (a status sync may change it); the scales are
     // the ones of this moment.
     QPointer<const ScopeScreenState> self(this);
-    route.calibration = [self](int channel) {
+    display.calibration = [self](int channel) {
         return self ? self->state_.calibration(channel) : ChannelCalibration{};
     };
-    route.ch1ScaleIndex = s.ch1ScaleIndex;
-    route.ch2ScaleIndex = s.ch2ScaleIndex;
-    route.ch1Offset = s.ch1Offset;
-    route.ch2Offset = s.ch2Offset;
+    display.ch1ScaleIndex = s.ch1ScaleIndex;
+    display.ch2ScaleIndex = s.ch2ScaleIndex;
+    display.ch1Offset = s.ch1Offset;
+    display.ch2Offset = s.ch2Offset;
+    return display;
 }
 
 void ScopeScreenState::disconnectDevice() {
-    context_.navigator.replace(ConnectionRoute{});
+    emit disconnectRequested();
 }
 
 QCoro::Task<> ScopeScreenState::showDeviceInfoDialog() {

@@ -4,8 +4,8 @@
 #include "scope/csv_export.h"
 #include "scope/scope_types.h"
 #include "settings/observable.h"
-#include "shell/navigator.h"
 #include "shell/screen_context.h"
+#include "signal/display_description.h"
 
 #include <QImage>
 #include <QObject>
@@ -66,7 +66,8 @@ public:
 
     bool isPolling() const;
 
-    // Back to a fresh connection screen; this screen is disposed and stops everything it runs.
+    // Asks for a fresh connection screen in place of this one (disconnectRequested); disposed,
+    // this screen stops everything it runs.
     void disconnectDevice();
     // Reads the device's status (3 s) and opens the help and device-information dialog with it.
     QCoro::Task<> showDeviceInfoDialog();
@@ -114,7 +115,7 @@ public:
     void suspendAcquisition();
     void resumeAcquisition();
     // The display's trigger, scales, offsets and channels, for the piano's preview.
-    void describeDisplay(PianoRoute& route) const;
+    DisplayDescription describeDisplay() const;
 
     // The information dialog's Recalibrate: whoever recalibrates the device hears it.
     void requestCalibration() { emit calibrationRequested(); }
@@ -147,6 +148,7 @@ signals:
     void closed();
     void pianoModeRequested();
     void calibrationRequested();
+    void disconnectRequested();
 
 private:
     // The maker's privacy policy in the browser; a notice on failure when asked for.

@@ -1,4 +1,5 @@
 #include "device/simulated_device.h"
+#include "generator/arbitrary_editor_route.h"
 #include "generator/generator_controller.h"
 #include "generator/ui/arbitrary_signal_screen.h"
 
@@ -72,7 +73,7 @@ TEST(ArbitraryEditorScreen, DrawsUnderThePointerAndHandsTheSavedSlotBackToTheSco
     GeneratorController generator(ui.context, device);
     generator.openArbitraryEditor(2);
     ASSERT_EQ(ui.navigator.moves.size(), 1u);
-    auto route = std::get<ArbitraryEditorRoute>(ui.navigator.moves[0].route);
+    auto route = ui.navigator.moves[0].route.get<ArbitraryEditorRoute>();
     EXPECT_EQ(route.slot, 2);
     EXPECT_EQ(route.device, device);
     EXPECT_FALSE(route.initialSamples.has_value());
@@ -108,7 +109,7 @@ TEST(ArbitraryEditorScreen, DrawsUnderThePointerAndHandsTheSavedSlotBackToTheSco
     EXPECT_EQ(ui.navigator.moves.back().kind, test::FakeNavigator::Kind::back);
 
     generator.openArbitraryEditor(2);
-    route = std::get<ArbitraryEditorRoute>(ui.navigator.moves.back().route);
+    route = ui.navigator.moves.back().route.get<ArbitraryEditorRoute>();
     EXPECT_EQ(route.initialSamples, std::vector<int>(256, 255));
 }
 

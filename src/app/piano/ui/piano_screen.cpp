@@ -289,7 +289,7 @@ MiniScope::MiniScope(PianoScreenState& state, QWidget* parent) : QWidget(parent)
 void MiniScope::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const PianoRoute& in = state_.inputs();
+    const DisplayDescription& in = state_.inputs().display;
     const auto display = DisplayGeometry::time(QRectF(rect()).adjusted(4, 4, -4, -4));
     for (const int channel : {1, 2}) {
         if (!(channel == 1 ? in.showCh1 : in.showCh2))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/navigator.h"
+#include "settings/settings_routes.h"
 
 #include <QDialog>
 
