@@ -725,17 +725,12 @@
 <context>
     <name>vesk::DeviceEntry</name>
     <message>
-        <location filename="../src/app/connection/ui/device_entry.cpp" line="+37"/>
-        <source>%1 at %2</source>
-        <translation>%1 unter %2</translation>
-    </message>
-    <message>
-        <location line="+34"/>
+        <location filename="../src/app/connection/ui/device_entry.cpp" line="+74"/>
         <source>LAST USED</source>
         <translation>ZULETZT VERWENDET</translation>
     </message>
     <message>
-        <location line="-36"/>
+        <location line="-39"/>
         <source>Unknown Device</source>
         <translation>Unbekanntes Gerät</translation>
     </message>

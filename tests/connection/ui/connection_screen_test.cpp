@@ -157,7 +157,8 @@ TEST(ConnectionScreenView, AnEntryShowsItsNameNeutralisedAndItsWholeAddress) {
     DeviceEntry entry(
         {QString::fromUtf8("Vesk \u202Egnp.1A2B3C4D\u202C\n"), longHost, {"10.0.0.1"}, 80}, false);
     EXPECT_EQ(entry.shownName(), "Vesk gnp.1A2B3C4D");
-    EXPECT_EQ(entry.accessibleName(), "Vesk gnp.1A2B3C4D at 10.0.0.1");
+    EXPECT_EQ(entry.accessibleName(), "Vesk gnp.1A2B3C4D");
+    EXPECT_EQ(entry.accessibleDescription(), longHost + " (10.0.0.1)");
 
     // Two entries that differ only in their address look different where the address is drawn.
     auto drawn = [&](const QString& address) {

@@ -34,7 +34,10 @@ void DeviceEntry::takeTexts() {
     if (name_.isEmpty())
         name_ = tr("Unknown Device");
     host_ = shownText(device_.hostName);
-    setAccessibleName(tr("%1 at %2").arg(name_, shownText(address())));
+    setAccessibleName(name_);
+    // What the entry shows below the name; a screen reader says it after the name.
+    setAccessibleDescription(host_ + QStringLiteral(" (") + shownText(address()) +
+                             QLatin1Char(')'));
 }
 
 void DeviceEntry::paintEvent(QPaintEvent*) {
