@@ -567,7 +567,7 @@
 <context>
     <name>vesk::ConnectionScreen</name>
     <message>
-        <location filename="../src/app/connection/ui/connection_screen.cpp" line="+57"/>
+        <location filename="../src/app/connection/ui/connection_screen.cpp" line="+58"/>
         <source>Connect to a device</source>
         <translation>Mit einem Gerät verbinden</translation>
     </message>
@@ -589,7 +589,7 @@
     </message>
     <message>
         <location line="+3"/>
-        <location line="+90"/>
+        <location line="+94"/>
         <source>Scanning for devices...</source>
         <translation>Suche nach Geräten …</translation>
     </message>
@@ -609,7 +609,7 @@
         <translation>IP-Adresse eingeben</translation>
     </message>
     <message>
-        <location line="+23"/>
+        <location line="+20"/>
         <location line="+31"/>
         <source>Connect</source>
         <translation>Verbinden</translation>
@@ -624,11 +624,19 @@
         <source>Demo Mode</source>
         <translation>Demomodus</translation>
     </message>
+    <message numerus="yes">
+        <location line="+73"/>
+        <source>and %n more</source>
+        <translation>
+            <numerusform>und %n weiteres</numerusform>
+            <numerusform>und %n weitere</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>vesk::ConnectionScreenState</name>
     <message>
-        <location filename="../src/app/connection/connection_screen_state.cpp" line="+69"/>
+        <location filename="../src/app/connection/connection_screen_state.cpp" line="+71"/>
         <source>Discovery unavailable: %1</source>
         <translation>Gerätesuche nicht verfügbar: %1</translation>
     </message>
@@ -638,7 +646,7 @@
         <translation>Avahi-Dienst läuft nicht</translation>
     </message>
     <message>
-        <location line="+71"/>
+        <location line="+97"/>
         <source>Please enter an IP address.</source>
         <translation>Bitte geben Sie eine IP-Adresse ein.</translation>
     </message>
@@ -749,12 +757,12 @@
 <context>
     <name>vesk::DeviceEntry</name>
     <message>
-        <location filename="../src/app/connection/ui/device_entry.cpp" line="+51"/>
+        <location filename="../src/app/connection/ui/device_entry.cpp" line="+74"/>
         <source>LAST USED</source>
         <translation>ZULETZT VERWENDET</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="-39"/>
         <source>Unknown Device</source>
         <translation>Unbekanntes Gerät</translation>
     </message>

@@ -1,5 +1,6 @@
 #include "connection/connection_screen_state.h"
 #include "connection/device_memory.h"
+#include "connection/device_text.h"
 
 #include "await.h"
 #include "fake_device.h"
@@ -80,16 +81,86 @@ TEST_F(ConnectionStateTest, OnlyNamedDevicesWithAnAddressAreListedOncePerAddress
     EXPECT_EQ(state.discoveredServices().size(), 2u);
 }
 
-TEST_F(ConnectionStateTest, TheRememberedDeviceComesFirstAndIsMarked) {
+// Any device may announce the remembered id: only the one at the address where the remembered
+// device answered is marked and listed first. Settings from before the address was kept mark none.
+TEST(ConnectionState, TheRememberedDeviceIsTheRememberedIdAtItsAddress) {
+    const struct {
+        const char* what;
+        std::optional<QString> storedAddress;
+        QStringList order;
+        QString marked; // empty: none
+    } cases[] = {
+        {"id from the host name, at the stored address",
+         QString("10.0.0.2"),
+         {"Vesk Scope B", "Vesk Scope A", "Vesk Scope C 1A2B3C4D", "Vesk Scope D"},
+         "Vesk Scope B"},
+        {"the id elsewhere only",
+         QString("10.0.0.9"),
+         {"Vesk Scope A", "Vesk Scope B", "Vesk Scope C 1A2B3C4D", "Vesk Scope D"},
+         ""},
+        {"another id at the stored address",
+         QString("10.0.0.4"),
+         {"Vesk Scope A", "Vesk Scope B", "Vesk Scope C 1A2B3C4D", "Vesk Scope D"},
+         ""},
+        {"old settings: the id alone",
+         std::nullopt,
+         {"Vesk Scope A", "Vesk Scope B", "Vesk Scope C 1A2B3C4D", "Vesk Scope D"},
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::ManualScheduler clock;
+        test::FakeServices services;
+        services.preferences.values[DeviceMemory::key] = QStringLiteral("1a2b3c4d");
+        if (c.storedAddress)
+            services.preferences.values[DeviceMemory::addressKey] = *c.storedAddress;
+        test::FakeContext ctx;
+        ConnectionScreenState state(ctx.context);
+        state.open();
+        clock.advance(ConnectionScreenState::discoveryDelayMs);
+        ASSERT_EQ(services.browser.listeners.size(), 1u);
+        const auto& found = services.browser.listeners.back().found;
+        found(device("Vesk Scope A", "vesk-aaaa.local", "10.0.0.1"));
+        found(device("Vesk Scope B", "vesk-1A2B3C4D.local", "10.0.0.2"));
+        found(device("Vesk Scope C 1A2B3C4D", "", "10.0.0.3"));
+        found(device("Vesk Scope D", "vesk-cafe0000.local", "10.0.0.4"));
+        const auto sorted = state.sortedDiscoveredServices();
+        EXPECT_EQ(names(sorted), c.order);
+        QString marked;
+        for (const auto& d : sorted)
+            if (state.isLastUsed(d))
+                marked += d.instanceName;
+        EXPECT_EQ(marked, c.marked);
+    }
+}
+
+// A flood of announcements: the list shows the first 64 found and counts the others, keeps the
+// remembered device first wherever it came, and keeps no more of a name than a DNS-SD name holds.
+TEST_F(ConnectionStateTest, AFloodIsListedUpToTheCapAndCounted) {
     services.preferences.values[DeviceMemory::key] = QStringLiteral("1a2b3c4d");
+    services.preferences.values[DeviceMemory::addressKey] = QStringLiteral("10.0.3.231");
     openAndBrowse();
-    report(device("Vesk Scope A", "vesk-aaaa.local", "10.0.0.1"));
-    report(device("Vesk Scope B", "vesk-1A2B3C4D.local", "10.0.0.2")); // id from the host name
-    report(device("Vesk Scope C", "", "10.0.0.3"));
-    const auto sorted = state.sortedDiscoveredServices();
-    EXPECT_EQ(names(sorted), QStringList({"Vesk Scope B", "Vesk Scope A", "Vesk Scope C"}));
-    EXPECT_TRUE(state.isLastUsed(sorted[0]));
-    EXPECT_FALSE(state.isLastUsed(sorted[1]));
+    for (int i = 0; i < 1000; ++i) {
+        const QString address = QString("10.0.%1.%2").arg(i / 256).arg(i % 256);
+        const QString name = i == 999 ? "Vesk 1A2B3C4D" : QString("Vesk Scope %1").arg(i);
+        report(device(name, "vesk.local", address));
+        report(device(name, "vesk.local", address)); // reported twice: still one device
+    }
+    EXPECT_EQ(state.discoveredServices().size(), 1000u);
+    const auto listed = state.sortedDiscoveredServices();
+    ASSERT_EQ(listed.size(), std::size_t(ConnectionScreenState::maxListedDevices));
+    EXPECT_EQ(listed.front().instanceName, "Vesk 1A2B3C4D");
+    EXPECT_EQ(listed[1].instanceName, "Vesk Scope 0");
+    EXPECT_EQ(listed.back().instanceName, "Vesk Scope 62");
+    EXPECT_EQ(state.unlistedDeviceCount(), 1000 - 64);
+
+    // Names and hosts no announcement can hold are cut; only the first address is kept.
+    const QString huge = "vesk " + QString(100000, 'n');
+    report({huge, QString(100000, 'h'), {"10.1.0.1", "10.1.0.2"}, 80});
+    const DiscoveredDevice& kept = state.discoveredServices().back();
+    EXPECT_EQ(kept.instanceName, huge.left(ConnectionScreenState::maxInstanceNameLength));
+    EXPECT_EQ(kept.hostName.size(), ConnectionScreenState::maxHostNameLength);
+    EXPECT_EQ(kept.addresses, QStringList{"10.1.0.1"});
 }
 
 TEST_F(ConnectionStateTest, RescanSupersedesAnEarlierStartAndEmptiesTheList) {
@@ -150,15 +221,19 @@ TEST_F(ConnectionStateTest, ConnectOutcomes) {
 
     // 200 by a typed IPv4 address: connects, remembers nothing (no id in the address).
     services.preferences.values[DeviceMemory::key] = QStringLiteral("cafef00d");
+    services.preferences.values[DeviceMemory::addressKey] = QStringLiteral("10.0.0.8");
     device.setRoute("/api/v1/system/status", {.body = "{}"});
     test::await(state.connectTo(std::nullopt, std::nullopt));
     EXPECT_EQ(connectedTo(), QStringList{device.address()});
     EXPECT_EQ(services.preferences.values[DeviceMemory::key].toString(), "cafef00d");
+    EXPECT_EQ(services.preferences.values[DeviceMemory::addressKey].toString(), "10.0.0.8");
     EXPECT_FALSE(state.errorMessage().has_value());
 
-    // 200 for a discovered device: its id is remembered, lower-cased.
+    // 200 for a discovered device: its id is remembered, lower-cased, with the address it
+    // answered at.
     test::await(state.connectTo(QString("DEADBEEF"), device.address()));
     EXPECT_EQ(services.preferences.values[DeviceMemory::key].toString(), "deadbeef");
+    EXPECT_EQ(services.preferences.values[DeviceMemory::addressKey].toString(), device.address());
     EXPECT_EQ(connectedTo(), QStringList(2, device.address()));
 }
 
@@ -228,6 +303,32 @@ TEST(DeviceMemory, ExtractsTheFirstRunOfEightHexDigits) {
     for (const auto& c : cases)
         EXPECT_EQ(DeviceMemory::extractDeviceId(c.text), c.id)
             << c.text.value_or("none").toStdString();
+}
+
+// Names come from anyone on the network: what is shown of them has no control characters and
+// nothing that reorders or hides text (bidirectional overrides, embeddings, isolates and marks,
+// zero-width characters); ordinary text of any script stays as it is.
+TEST(DeviceText, ShownTextDropsControlAndFormattingCharacters) {
+    const struct {
+        QString text;
+        QString shown;
+    } cases[] = {
+        {"Vesk Scope 1A2B3C4D", "Vesk Scope 1A2B3C4D"},
+        {QString::fromUtf8("Vesk \u202E4D3C2B1A\u202C"), "Vesk 4D3C2B1A"},
+        {QString::fromUtf8("Vesk \u202A\u202B\u202D\u2066\u2067\u2068\u2069x"), "Vesk x"},
+        {QString::fromUtf8("Ve\u200Bsk\u200E\u200F\u061C\uFEFF\u2060"), "Vesk"},
+        {QString::fromUtf8("Vesk\nScope\t\r\u0007\u2028\u2029\u0085"), "VeskScope"},
+        {QString::fromUtf8("Vesk \u05D0\u05D1 \u00E9\u4E2D \U0001F50C"),
+         QString::fromUtf8("Vesk \u05D0\u05D1 \u00E9\u4E2D \U0001F50C")},
+        {QString("Vesk ") + QChar(0xD800) + "x", QString("Vesk ") + QChar(0xFFFD) + "x"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shownText(c.text), c.shown) << c.text.toStdString();
+
+    const QString plug = QString::fromUtf8("ab\U0001F50C");
+    EXPECT_EQ(boundedText(plug, 4), plug);
+    EXPECT_EQ(boundedText(plug, 3), "ab"); // never half a character
+    EXPECT_EQ(boundedText(plug, 2), "ab");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "common/debug_log.h"
 #include "connection/device_memory.h"
+#include "connection/device_text.h"
 #include "device/device_address.h"
 #include "device/scope_client.h"
 
@@ -20,7 +21,7 @@ ConnectionScreenState::~ConnectionScreenState() {
 void ConnectionScreenState::open() {
     open_ = true;
     startDiscovery(); // not waited for
-    lastConnectedDeviceId_ = DeviceMemory::getLastConnectedDeviceId();
+    lastConnected_ = DeviceMemory::getLastConnectedDevice();
     emit changed();
 }
 
@@ -39,6 +40,7 @@ QCoro::Task<> ConnectionScreenState::startDiscovery() {
     discoveryProblem_.reset();
     if (open_) {
         discovered_.clear();
+        indexByAddress_.clear();
         emit changed();
     }
     // A later rescan (or closing the screen) during this wait supersedes this start.
@@ -94,14 +96,18 @@ void ConnectionScreenState::onServiceFound(const DiscoveredDevice& device) {
         return;
     if (!open_ || device.addresses.isEmpty())
         return;
-    const QString& address = device.addresses.first();
-    const auto same = std::find_if(discovered_.begin(), discovered_.end(), [&](const auto& d) {
-        return !d.addresses.isEmpty() && d.addresses.first() == address;
-    });
-    if (same != discovered_.end())
-        *same = device;
-    else
-        discovered_.push_back(device);
+    DiscoveredDevice kept{boundedText(device.instanceName, maxInstanceNameLength),
+                          boundedText(device.hostName, maxHostNameLength),
+                          {device.addresses.first()},
+                          device.port};
+    const QString& address = kept.addresses.first();
+    // Found by address in constant time: a flood of announcements costs each one the same.
+    if (const auto same = indexByAddress_.constFind(address); same != indexByAddress_.cend()) {
+        discovered_[*same] = std::move(kept);
+    } else {
+        indexByAddress_.insert(address, discovered_.size());
+        discovered_.push_back(std::move(kept));
+    }
     emit changed();
 }
 
@@ -112,21 +118,43 @@ std::optional<QString> ConnectionScreenState::deviceIdOf(const DiscoveredDevice&
 }
 
 bool ConnectionScreenState::isLastUsed(const DiscoveredDevice& device) const {
-    return lastConnectedDeviceId_ && deviceIdOf(device) == lastConnectedDeviceId_;
+    // Settings from before the address was kept have none: no device is marked until the next
+    // connection stores where the device answered.
+    return lastConnected_ && lastConnected_->address && !device.addresses.isEmpty() &&
+           device.addresses.first() == *lastConnected_->address &&
+           deviceIdOf(device) == lastConnected_->id;
+}
+
+const DiscoveredDevice* ConnectionScreenState::lastUsedEntry() const {
+    // Addresses are unique in the list, so at most the one entry at the remembered address is it.
+    if (!lastConnected_ || !lastConnected_->address)
+        return nullptr;
+    const auto at = indexByAddress_.constFind(*lastConnected_->address);
+    if (at == indexByAddress_.cend() || !isLastUsed(discovered_[*at]))
+        return nullptr;
+    return &discovered_[*at];
 }
 
 std::vector<DiscoveredDevice> ConnectionScreenState::sortedDiscoveredServices() const {
-    if (!lastConnectedDeviceId_)
-        return discovered_;
+    const std::size_t listed =
+        std::min(discovered_.size(), static_cast<std::size_t>(maxListedDevices));
     std::vector<DiscoveredDevice> sorted;
-    sorted.reserve(discovered_.size());
-    for (const auto& d : discovered_)
-        if (isLastUsed(d))
+    sorted.reserve(listed);
+    const DiscoveredDevice* lastUsed = lastUsedEntry();
+    if (lastUsed)
+        sorted.push_back(*lastUsed);
+    for (const auto& d : discovered_) {
+        if (sorted.size() == listed)
+            break;
+        if (&d != lastUsed)
             sorted.push_back(d);
-    for (const auto& d : discovered_)
-        if (!isLastUsed(d))
-            sorted.push_back(d);
+    }
     return sorted;
+}
+
+int ConnectionScreenState::unlistedDeviceCount() const {
+    return static_cast<int>(discovered_.size() -
+                            std::min(discovered_.size(), std::size_t(maxListedDevices)));
 }
 
 QCoro::Task<> ConnectionScreenState::connectTo(std::optional<QString> deviceId,
@@ -158,7 +186,7 @@ QCoro::Task<> ConnectionScreenState::connectTo(std::optional<QString> deviceId,
     if (result) {
         const auto id = deviceId ? deviceId : DeviceMemory::extractDeviceId(target);
         if (id)
-            DeviceMemory::setLastConnectedDeviceId(*id);
+            DeviceMemory::setLastConnectedDevice(*id, target);
         stopDiscovery();
         isConnecting_ = false;
         emit changed();

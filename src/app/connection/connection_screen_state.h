@@ -3,6 +3,9 @@
 #include "platform/services.h"
 #include "shell/screen_context.h"
 
+#include "connection/device_memory.h"
+
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -27,6 +30,13 @@ public:
     static constexpr int statusTimeLimitMs = 3000;
     // The multicast-DNS name a new device answers to, offered in the address field.
     static constexpr const char* defaultHostName = "vesk-5c0e.local";
+    // The list shows this many devices; the others are counted in one line. A flood of
+    // announcements (hundreds of devices, real or not) must not bury the window in entries.
+    static constexpr int maxListedDevices = 64;
+    // What a DNS label (an instance name) and a whole host name can hold: longer ones are no
+    // announcement of a device, and are cut before they are kept.
+    static constexpr qsizetype maxInstanceNameLength = 63;
+    static constexpr qsizetype maxHostNameLength = 255;
 
     explicit ConnectionScreenState(const ScreenContext& context, QObject* parent = nullptr);
     ~ConnectionScreenState() override;
@@ -43,9 +53,16 @@ public:
     // "Demo Mode": no request; discovery stops and the demo device opens.
     void enterDemoMode();
 
+    // Every device found since the last (re)scan, one per first address, in discovery order; each
+    // keeps only its first address (the only one ever used).
     const std::vector<DiscoveredDevice>& discoveredServices() const { return discovered_; }
-    // The remembered device first, then the others, each group in discovery order.
+    // What the list shows: the remembered device first, then the others in discovery order, at
+    // most maxListedDevices in all.
     std::vector<DiscoveredDevice> sortedDiscoveredServices() const;
+    // Found devices the list leaves out.
+    int unlistedDeviceCount() const;
+    // The remembered device: its id at the address it was last reached at. Anyone may announce
+    // the id; the address is where the program found that device before.
     bool isLastUsed(const DiscoveredDevice& device) const;
     static std::optional<QString> deviceIdOf(const DiscoveredDevice& device);
 
@@ -64,13 +81,15 @@ signals:
 
 private:
     void onServiceFound(const DiscoveredDevice& device);
+    const DiscoveredDevice* lastUsedEntry() const;
 
     ScreenContext context_;
     bool open_ = false;
     std::vector<DiscoveredDevice> discovered_;
+    QHash<QString, std::size_t> indexByAddress_; // into discovered_
     std::optional<int> discovery_;
     int discoveryGeneration_ = 0;
-    std::optional<QString> lastConnectedDeviceId_;
+    std::optional<RememberedDevice> lastConnected_;
     QString addressText_ = QString::fromLatin1(defaultHostName);
     bool isConnecting_ = false;
     std::optional<QString> errorMessage_;

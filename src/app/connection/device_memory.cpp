@@ -17,20 +17,28 @@ std::optional<QString> DeviceMemory::extractDeviceId(const std::optional<QString
     return match.captured(0).toLower();
 }
 
-std::optional<QString> DeviceMemory::getLastConnectedDeviceId() {
+std::optional<RememberedDevice> DeviceMemory::getLastConnectedDevice() {
     try {
-        return platform::Registry::instance().preferences().getString(QString::fromLatin1(key));
+        const auto& preferences = platform::Registry::instance().preferences();
+        const auto id = preferences.getString(QString::fromLatin1(key));
+        if (!id)
+            return std::nullopt;
+        return RememberedDevice{*id, preferences.getString(QString::fromLatin1(addressKey))};
     } catch (const std::exception& e) {
         debugLog(QStringLiteral("DeviceMemory: %1").arg(QString::fromUtf8(e.what())));
         return std::nullopt;
     }
 }
 
-void DeviceMemory::setLastConnectedDeviceId(const QString& id) {
+void DeviceMemory::setLastConnectedDevice(const QString& id, const QString& address) {
     // A failed write is not reported to the user: the device is merely not listed first next time.
+    // The old address goes first, so that a write that fails half-way never pairs the new id with
+    // the old device's address: without an address no announced device is taken for this one.
     try {
-        platform::Registry::instance().preferences().setString(QString::fromLatin1(key),
-                                                               id.toLower());
+        auto& preferences = platform::Registry::instance().preferences();
+        preferences.remove(QString::fromLatin1(addressKey));
+        if (preferences.setString(QString::fromLatin1(key), id.toLower()))
+            preferences.setString(QString::fromLatin1(addressKey), address);
     } catch (const std::exception& e) {
         debugLog(QStringLiteral("DeviceMemory: %1").arg(QString::fromUtf8(e.what())));
     }

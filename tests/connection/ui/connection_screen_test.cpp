@@ -28,6 +28,7 @@ TEST(ConnectionScreenView, TheRememberedDeviceIsListedFirstAndHighlighted) {
     test::ManualScheduler clock;
     test::FakeServices services;
     services.preferences.values[DeviceMemory::key] = QStringLiteral("1a2b3c4d");
+    services.preferences.values[DeviceMemory::addressKey] = QStringLiteral("10.0.0.2");
     test::FakeContext ctx;
     ConnectionScreen screen(ctx.context);
     screen.resize(1280, 800);
@@ -36,7 +37,6 @@ TEST(ConnectionScreenView, TheRememberedDeviceIsListedFirstAndHighlighted) {
     ASSERT_EQ(services.browser.listeners.size(), 1u);
     services.browser.listeners[0].found({"Vesk Scope A", "a.local", {"10.0.0.1"}, 80});
     services.browser.listeners[0].found({"Velk-Scope 1A2B3C4D", "b.local", {"10.0.0.2"}, 80});
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // replaced entries
 
     QCoreApplication::processEvents(); // lay the new entries out
     const auto entries = screen.panel()->findChildren<DeviceEntry*>();
@@ -94,17 +94,82 @@ TEST(ConnectionScreenView, ConnectStaysWhereItIsWhenAnErrorAppears) {
     } cases[] = {
         {"", "Please enter an IP address."},
         {"no such/host", "Cannot connect to device (no such/host)."},
-        {device.address(), "Device found at " + device.address() + " but returned status 404"}};
+        {device.address(), "Device found at " + device.address() + " but returned status 404"},
+        // Longer than two lines: cut, and whole in the tooltip.
+        {QString(200, 'x') + " y", "Cannot connect to device (" + QString(63, 'x') + "\u2026)."},
+    };
     for (const auto& c : cases) {
         screen.setAddress(c.typed);
         test::await(screen.state().connectTo(std::nullopt, std::nullopt));
+        QCoreApplication::processEvents();
         bool shown = false;
         for (auto* l : screen.panel()->findChildren<QLabel*>())
-            shown = shown || (l->text() == c.error && l->isVisibleTo(screen.panel()));
+            shown =
+                shown || ((QString(l->text()).remove('\n') == c.error || l->toolTip() == c.error) &&
+                          l->isVisibleTo(screen.panel()));
         EXPECT_TRUE(shown) << c.error.toStdString();
         EXPECT_EQ(shownAt(), before) << c.error.toStdString();
     }
     screen.dispose();
+}
+
+// A flood of devices: the first 64 get entries, the rest one line; another report of a listed
+// device changes its entry in place instead of building the list again.
+TEST(ConnectionScreenView, AFloodIsListedUpToTheCapWithEntriesUpdatedInPlace) {
+    test::ManualScheduler clock;
+    test::FakeServices services;
+    test::FakeContext ctx;
+    ConnectionScreen screen(ctx.context);
+    screen.resize(1280, 800);
+    screen.show();
+    clock.advance(ConnectionScreenState::discoveryDelayMs);
+    ASSERT_EQ(services.browser.listeners.size(), 1u);
+    const auto& found = services.browser.listeners[0].found;
+    auto entries = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        return screen.panel()->findChildren<DeviceEntry*>();
+    };
+    found({"Vesk Scope 0", "a.local", {"10.0.0.1"}, 80});
+    const auto first = entries();
+    ASSERT_EQ(first.size(), 1);
+    found({"Vesk Scope renamed", "a.local", {"10.0.0.1"}, 80});
+    found({"Vesk Scope 1", "b.local", {"10.0.0.2"}, 80});
+    const auto second = entries();
+    ASSERT_EQ(second.size(), 2);
+    EXPECT_TRUE(second.contains(first[0]));
+    EXPECT_EQ(first[0]->device().instanceName, "Vesk Scope renamed");
+
+    for (int i = 2; i < 70; ++i)
+        found({QString("Vesk Scope %1").arg(i), "c.local", {QString("10.0.1.%1").arg(i)}, 80});
+    EXPECT_EQ(entries().size(), ConnectionScreenState::maxListedDevices);
+    bool counted = false;
+    for (auto* l : screen.panel()->findChildren<QLabel*>())
+        counted = counted || (l->text() == "and 6 more" && l->isVisibleTo(screen.panel()));
+    EXPECT_TRUE(counted);
+    screen.dispose();
+}
+
+// What a name holds cannot make it read as another device: control and bidirectional formatting
+// characters are not shown, and the address is shown whole however long the host name is.
+TEST(ConnectionScreenView, AnEntryShowsItsNameNeutralisedAndItsWholeAddress) {
+    const QString longHost = QString(200, 'h') + ".local";
+    DeviceEntry entry(
+        {QString::fromUtf8("Vesk \u202Egnp.1A2B3C4D\u202C\n"), longHost, {"10.0.0.1"}, 80}, false);
+    EXPECT_EQ(entry.shownName(), "Vesk gnp.1A2B3C4D");
+    EXPECT_EQ(entry.accessibleName(), "Vesk gnp.1A2B3C4D");
+    EXPECT_EQ(entry.accessibleDescription(), longHost + " (10.0.0.1)");
+
+    // Two entries that differ only in their address look different where the address is drawn.
+    auto drawn = [&](const QString& address) {
+        DeviceEntry other({"Vesk Scope", longHost, {address}, 80}, false);
+        other.resize(420, DeviceEntry::entryHeight);
+        QImage image(other.size(), QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        other.render(&image);
+        return image.copy(0, 34, other.width(), 18);
+    };
+    EXPECT_NE(drawn("10.0.0.1"), drawn("10.0.0.9"));
 }
 
 TEST(WifiSetupDialogView, SizesToTheViewShown) {

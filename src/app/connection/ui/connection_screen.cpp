@@ -3,6 +3,7 @@
 #include "common/ui/accessibility.h"
 
 #include "common/ui/busy_indicator.h"
+#include "common/ui/clamped_label.h"
 #include "common/ui/icon_font.h"
 #include "common/ui/style_kit.h"
 #include "connection/connection_screen_state.h"
@@ -134,8 +135,12 @@ QWidget* ConnectionScreen::buildPanel() {
     listLayout_ = new QVBoxLayout(listContent_);
     listLayout_->setContentsMargins(0, 0, 8, 0);
     listLayout_->setSpacing(8);
+    listLayout_->addStretch(1);
     listArea_->setWidget(listContent_);
     left->addWidget(listArea_);
+    moreDevices_ = textLabel({}, 13, false, muted);
+    moreDevices_->setVisible(false);
+    left->addWidget(moreDevices_);
     left->addStretch(1);
     columns->addLayout(left, 3);
 
@@ -153,18 +158,15 @@ QWidget* ConnectionScreen::buildPanel() {
                  {QColor(255, 255, 255, 0x1F), white, QColor(255, 255, 255, 0x4D), accent}, 15);
     connect(address_, &QLineEdit::textChanged, this,
             [this](const QString& text) { state_->setAddressText(text); });
-    // The error line under the field has its room whether or not there is an error, so that
-    // Connect and everything below it stay where they are when one appears (two lines hold the
-    // messages about any ordinary address).
+    // The error line under the field has its room whether or not there is an error, and never
+    // more than that: a longer message is cut there (whole in its tooltip), so that Connect and
+    // everything below it stay where they are.
     auto* fieldAndError = new QVBoxLayout();
     fieldAndError->setSpacing(6);
     fieldAndError->addWidget(address_);
-    error_ = textLabel({}, 13, false, QColor(0xEF, 0x53, 0x50));
-    error_->setWordWrap(true);
+    error_ = new ClampedLabel(2);
+    style::applyText(error_, {13, false, QColor(0xEF, 0x53, 0x50)});
     error_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    const QRect twoLines = error_->fontMetrics().boundingRect(
-        QRect(0, 0, 1000, 1000), Qt::TextWordWrap, QStringLiteral("A\nA"));
-    error_->setMinimumHeight(twoLines.height());
     fieldAndError->addWidget(error_);
     right->addLayout(fieldAndError);
 
@@ -201,46 +203,74 @@ void ConnectionScreen::rebuild() {
     connect_->setEnabled(!busy);
     connect_->setText(busy ? QString() : tr("Connect"));
     connectSpinner_->setVisible(busy);
-    error_->setText(state_->errorMessage().value_or(QString()));
-    rebuildList();
-    panel_->adjustSize();
-    fitPanel();
+    error_->setFullText(state_->errorMessage().value_or(QString()));
+    // Laying the whole panel out again only when its size can have changed keeps a flood of
+    // announcements cheap: most of them change no more than one entry or the count below.
+    if (refreshList()) {
+        panel_->adjustSize();
+        fitPanel();
+    }
 }
 
-void ConnectionScreen::rebuildList() {
+bool ConnectionScreen::refreshList() {
     const auto devices = state_->sortedDiscoveredServices();
     scanning_->setVisible(devices.empty());
     scanning_->setText(state_->discoveryProblem().value_or(tr("Scanning for devices...")));
     listArea_->setVisible(!devices.empty());
-    // Rebuild the entries only when what they show changed, so that a press in progress survives
-    // unrelated redraws.
-    QString key = QString::number(state_->isConnecting());
-    for (const auto& d : devices)
-        key += QLatin1Char('|') + d.instanceName + QLatin1Char('/') + d.hostName +
-               QLatin1Char('/') + d.addresses.value(0) + QLatin1Char('/') +
-               QString::number(state_->isLastUsed(d));
-    if (key == shownListKey_)
-        return;
-    shownListKey_ = key;
-    while (auto* item = listLayout_->takeAt(0)) {
-        if (auto* w = item->widget())
-            w->deleteLater();
-        delete item;
+    const bool enabled = !state_->isConnecting();
+    // Entries stay with their address: another report of a device updates its entry in place,
+    // and only a device new to the list gets a new one (a press in progress survives redraws
+    // and ends on the device it started on).
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        const auto& device = devices[i];
+        const QString address = device.addresses.value(0);
+        const bool lastUsed = state_->isLastUsed(device);
+        const auto it = std::find_if(entries_.begin() + i, entries_.end(),
+                                     [&](const DeviceEntry* e) { return e->address() == address; });
+        DeviceEntry* entry = nullptr;
+        if (it == entries_.end()) {
+            entry = new DeviceEntry(device, lastUsed);
+            connect(entry, &QAbstractButton::clicked, this, [this, entry] {
+                state_->connectTo(ConnectionScreenState::deviceIdOf(entry->device()),
+                                  entry->address());
+            });
+            connect(entry, &DeviceEntry::longPressed, this,
+                    [this, entry] { openWifiSetup(entry->address()); });
+            entries_.insert(entries_.begin() + i, entry);
+            listLayout_->insertWidget(static_cast<int>(i), entry);
+        } else {
+            entry = *it;
+            entry->setDevice(device, lastUsed);
+            if (it != entries_.begin() + i) {
+                entries_.erase(it);
+                entries_.insert(entries_.begin() + i, entry);
+                listLayout_->removeWidget(entry);
+                listLayout_->insertWidget(static_cast<int>(i), entry);
+            }
+        }
+        entry->setEnabled(enabled);
     }
-    for (const auto& d : devices) {
-        auto* entry = new DeviceEntry(d, state_->isLastUsed(d));
-        entry->setEnabled(!state_->isConnecting());
-        const auto id = ConnectionScreenState::deviceIdOf(d);
-        const QString address = d.addresses.value(0);
-        connect(entry, &QAbstractButton::clicked, this,
-                [this, id, address] { state_->connectTo(id, address); });
-        connect(entry, &DeviceEntry::longPressed, this,
-                [this, address] { openWifiSetup(address); });
-        listLayout_->addWidget(entry);
+    while (entries_.size() > devices.size()) {
+        DeviceEntry* gone = entries_.back();
+        entries_.pop_back();
+        listLayout_->removeWidget(gone);
+        gone->hide();
+        gone->deleteLater();
     }
-    listLayout_->addStretch(1);
+    const int unlisted = state_->unlistedDeviceCount();
+    const bool moreShown = unlisted > 0;
+    if (moreShown)
+        moreDevices_->setText(tr("and %n more", nullptr, unlisted));
+    const bool moreChanged = moreDevices_->isVisibleTo(panel_) != moreShown;
+    moreDevices_->setVisible(moreShown);
+
     const int shown = std::min<int>(static_cast<int>(devices.size()), 4);
-    listArea_->setFixedHeight(std::min(280, shown * (DeviceEntry::entryHeight + 8)));
+    const int height = devices.empty() ? -1 : std::min(280, shown * (DeviceEntry::entryHeight + 8));
+    if (height > 0)
+        listArea_->setFixedHeight(height);
+    const bool resized = height != listHeight_ || moreChanged;
+    listHeight_ = height;
+    return resized;
 }
 
 void ConnectionScreen::openWifiSetup(const QString& address) {

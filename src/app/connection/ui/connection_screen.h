@@ -12,9 +12,13 @@ class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
+#include <vector>
+
 namespace vesk {
 
 class BusyIndicator;
+class ClampedLabel;
+class DeviceEntry;
 class ConnectionScreenState;
 
 // The program's home: discovered devices (the remembered one first), the manual address, and the
@@ -41,7 +45,8 @@ protected:
 private:
     QWidget* buildPanel();
     void rebuild();
-    void rebuildList();
+    // Brings the entries in line with the state's list; true when the list area changed its size.
+    bool refreshList();
     void openWifiSetup(const QString& address);
     void fitPanel();
     void connectTyped();
@@ -54,12 +59,14 @@ private:
     QScrollArea* listArea_ = nullptr;
     QWidget* listContent_ = nullptr;
     QVBoxLayout* listLayout_ = nullptr;
+    std::vector<DeviceEntry*> entries_; // in the order shown
+    QLabel* moreDevices_ = nullptr;
     QLineEdit* address_ = nullptr;
-    QLabel* error_ = nullptr;
+    ClampedLabel* error_ = nullptr;
     QPushButton* connect_ = nullptr;
     BusyIndicator* connectSpinner_ = nullptr;
     QPushButton* demo_ = nullptr;
-    QString shownListKey_;
+    int listHeight_ = -2; // of the list area as last laid out; -1 hidden, -2 never laid out
 };
 
 } // namespace vesk

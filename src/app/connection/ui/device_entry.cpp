@@ -2,6 +2,7 @@
 
 #include "common/ui/icon_font.h"
 #include "common/ui/long_press.h"
+#include "connection/device_text.h"
 #include "settings/app_colors.h"
 
 #include <QPainter>
@@ -13,8 +14,30 @@ DeviceEntry::DeviceEntry(const DiscoveredDevice& device, bool lastUsed, QWidget*
     : QAbstractButton(parent), device_(device), lastUsed_(lastUsed) {
     setFixedHeight(entryHeight);
     setCursor(Qt::PointingHandCursor);
-    setAccessibleName(device.instanceName);
+    takeTexts();
     connect(new LongPress(this), &LongPress::longPressed, this, &DeviceEntry::longPressed);
+}
+
+void DeviceEntry::setDevice(const DiscoveredDevice& device, bool lastUsed) {
+    if (lastUsed == lastUsed_ && device.instanceName == device_.instanceName &&
+        device.hostName == device_.hostName && device.addresses == device_.addresses &&
+        device.port == device_.port)
+        return;
+    device_ = device;
+    lastUsed_ = lastUsed;
+    takeTexts();
+    update();
+}
+
+void DeviceEntry::takeTexts() {
+    name_ = shownText(device_.instanceName).trimmed();
+    if (name_.isEmpty())
+        name_ = tr("Unknown Device");
+    host_ = shownText(device_.hostName);
+    setAccessibleName(name_);
+    // What the entry shows below the name; a screen reader says it after the name.
+    setAccessibleDescription(host_ + QStringLiteral(" (") + shownText(address()) +
+                             QLatin1Char(')'));
 }
 
 void DeviceEntry::paintEvent(QPaintEvent*) {
@@ -51,14 +74,17 @@ void DeviceEntry::paintEvent(QPaintEvent*) {
     const QString badge = tr("LAST USED");
     const int badgeWidth = lastUsed_ ? QFontMetrics(badgeFont).horizontalAdvance(badge) + 12 : 0;
     const int nameSpace = right - left - (lastUsed_ ? badgeWidth + 8 : 0);
-    const QString name =
-        device_.instanceName.isEmpty() ? tr("Unknown Device") : device_.instanceName;
     const QFontMetrics nameMetrics(nameFont);
-    const QString shown = nameMetrics.elidedText(name, Qt::ElideRight, std::max(0, nameSpace));
+    const QString shown = nameMetrics.elidedText(name_, Qt::ElideRight, std::max(0, nameSpace));
     p.setFont(nameFont);
     p.setPen(text);
+    // Each text is laid out on its own and clipped to its row: whatever a name holds, it cannot
+    // reorder or cover the badge, the host or the address.
     const QRect nameRect(left, 10, nameMetrics.horizontalAdvance(shown), 22);
+    p.save();
+    p.setClipRect(QRect(left, 8, nameSpace, 26));
     p.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter, shown);
+    p.restore();
     if (lastUsed_) {
         const QRectF badgeRect(nameRect.right() + 8, 13, badgeWidth, 16);
         p.setPen(Qt::NoPen);
@@ -69,14 +95,24 @@ void DeviceEntry::paintEvent(QPaintEvent*) {
         p.drawText(badgeRect, Qt::AlignCenter, badge);
     }
 
+    // The address is never cut: it is what tells two devices of the same name apart. The host name
+    // before it takes what room is left.
     QFont detailFont = font();
     detailFont.setPixelSize(12);
+    const QFontMetrics detailMetrics(detailFont);
     p.setFont(detailFont);
     p.setPen(secondary);
-    const QString detail =
-        device_.hostName + QStringLiteral(" (") + device_.addresses.value(0) + QLatin1Char(')');
-    p.drawText(QRect(left, 34, right - left, 18), Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetrics(detailFont).elidedText(detail, Qt::ElideRight, right - left));
+    const QString address = QStringLiteral(" (") + shownText(this->address()) + QLatin1Char(')');
+    const int addressWidth = std::min(right - left, detailMetrics.horizontalAdvance(address));
+    const QString host =
+        detailMetrics.elidedText(host_, Qt::ElideRight, std::max(0, right - left - addressWidth));
+    const int hostWidth = detailMetrics.horizontalAdvance(host);
+    p.save();
+    p.setClipRect(QRect(left, 34, right - left, 18));
+    p.drawText(QRect(left, 34, hostWidth, 18), Qt::AlignLeft | Qt::AlignVCenter, host);
+    p.drawText(QRect(left + hostWidth, 34, addressWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,
+               address);
+    p.restore();
 }
 
 } // namespace vesk
