@@ -1330,23 +1330,58 @@
     </message>
     <message>
         <location line="+11"/>
-        <source>Reference %1 not loaded: %2 is larger than 4 MiB</source>
-        <translation>Referenz %1 nicht geladen: %2 ist größer als 4 MiB</translation>
+        <source>Reference %1 of the last run not restored: %2</source>
+        <translation>Referenz %1 des letzten Laufs nicht wiederhergestellt: %2</translation>
     </message>
     <message>
         <location line="+2"/>
-        <source>Reference %1 not loaded: %2 cannot be read (%3)</source>
-        <translation>Referenz %1 nicht geladen: %2 kann nicht gelesen werden (%3)</translation>
+        <source>%1 is larger than 4 MiB</source>
+        <translation>%1 ist größer als 4 MiB</translation>
     </message>
     <message>
-        <location line="+24"/>
-        <source>Reference %1 not loaded: %2 holds no numbers</source>
-        <translation>Referenz %1 nicht geladen: %2 enthält keine Zahlen</translation>
+        <location line="+2"/>
+        <source>%1 cannot be read (%2)</source>
+        <translation>%1 kann nicht gelesen werden (%2)</translation>
     </message>
     <message>
-        <location line="+3"/>
-        <source>Reference %1 not loaded: the times in %2 do not increase (line %3)</source>
-        <translation>Referenz %1 nicht geladen: Die Zeiten in %2 steigen nicht an (Zeile %3)</translation>
+        <location line="+2"/>
+        <source>%1 holds no numbers</source>
+        <translation>%1 enthält keine Zahlen</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>the times in %1 do not increase (line %2)</source>
+        <translation>die Zeiten in %1 steigen nicht an (Zeile %2)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1 is cut off (line %2)</source>
+        <translation>%1 ist abgeschnitten (Zeile %2)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Replace %1?</source>
+        <translation>%1 ersetzen?</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1 already holds a reference. The held trace takes its place, also for the next start.</source>
+        <translation>%1 enthält schon eine Referenz. Die gehaltene Kurve tritt an ihre Stelle, auch für den nächsten Start.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Replace</source>
+        <translation>Ersetzen</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Reference %1 not loaded: %2</source>
+        <translation>Referenz %1 nicht geladen: %2</translation>
     </message>
     <message>
         <location line="+9"/>

@@ -74,6 +74,24 @@ TEST(ReferenceCsv, ReadsWhatItCanAndSaysWhyItCannot) {
         {"a header only", "Time (s),CH1 (V),CH2 (V)\r\n", Problem::noNumbers, {}, {}},
         {"times without volts", "0\n1\n2,null\n", Problem::noNumbers, {}, {}},
         {"words", "hello world\nno numbers here\n", Problem::noNumbers, {}, {}, 1},
+        // Cut files: refused whole rather than read in part.
+        {"the last row cut short", "t,a,b\n0,1,2\n0.1,1.5", Problem::cut, {}, {}, 0, 3},
+        {"a number cut off at the end", "0,1\n0.1,2\n0.2,1.5e", Problem::cut, {}, {}, 0, 3},
+        {"a sign cut off at the end", "0;1\n0,1;-", Problem::cut, {}, {}, 0, 2},
+        {"rows lost in the middle",
+         "0,1,2\n0.1,1.5,2.5\n0.2,1.79\n0.4,2.1,3.1\n", // from inside row 3 to inside row 4
+         Problem::cut,
+         {},
+         {},
+         0,
+         3},
+        {"a short row after a header and a skipped row",
+         "t,a,b\nx,y\n0,1,2\n0.1,1\n",
+         Problem::cut,
+         {},
+         {},
+         0,
+         4},
     };
     for (const CsvCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -147,6 +147,10 @@ TEST_F(ReferenceTracesTest, AFileThatCannotBeUsedLeavesTheSlotAsItWas) {
          "Reference R1 not loaded: words.csv holds no numbers"},
         {writeFile("back.csv", "0,1\n0.001,2\n0.0005,3\n"),
          "Reference R1 not loaded: the times in back.csv do not increase (line 3)"},
+        {writeFile("cut.csv", "Time (s),CH1 (V),CH2 (V)\r\n0.0,1.0,2.0\r\n0.00004,1.5"),
+         "Reference R1 not loaded: cut.csv is cut off (line 3)"},
+        {writeFile("cut_number.csv", "0,1\n0.001,2\n0.002,2.5e"),
+         "Reference R1 not loaded: cut_number.csv is cut off (line 3)"},
     };
     for (const auto& c : cases) {
         presenter.notices.clear();
@@ -183,6 +187,79 @@ TEST_F(ReferenceTracesTest, LoadsAFileOfExactlyTheLimitAndKeepsItForTheNextStart
     ReferenceTraces again(presenter, scope);
     ASSERT_TRUE(again.slot(1).trace);
     EXPECT_EQ(again.slot(1).trace->channels[0], ch1);
+}
+
+// A filled slot is replaced by a held trace only when the user says so.
+TEST_F(ReferenceTracesTest, KeepingIntoAFilledSlotAsksFirst) {
+    ReferenceTraces references(presenter, scope);
+    references.keep(0);
+    EXPECT_TRUE(presenter.confirmations.empty()) << "an empty slot is filled without a question";
+    const ReferenceTrace first = *references.slot(0).trace;
+    const QByteArray stored = readFile(ReferenceTraces::storedPath(0));
+    for (int i = 0; i < 256; ++i)
+        scope.ch1Trace[static_cast<std::size_t>(i)].setY(2.0);
+
+    presenter.notices.clear();
+    presenter.confirmAnswers = {false, true};
+    references.keep(0);
+    ASSERT_EQ(presenter.confirmations.size(), 1u);
+    EXPECT_EQ(presenter.confirmations[0].title, "Replace R1?");
+    EXPECT_EQ(presenter.confirmations[0].style, ConfirmStyle::destructive);
+    EXPECT_EQ(*references.slot(0).trace, first) << "cancelled";
+    EXPECT_EQ(readFile(ReferenceTraces::storedPath(0)), stored);
+    EXPECT_TRUE(presenter.notices.isEmpty());
+
+    references.keep(0);
+    EXPECT_EQ(presenter.confirmations.size(), 2u);
+    EXPECT_EQ(references.slot(0).trace->channels[0].front().y(), 2.0) << "replaced";
+    EXPECT_EQ(presenter.notices, QStringList({"Kept as reference R1"}));
+    ReferenceTraces again(presenter, scope);
+    EXPECT_EQ(*again.slot(0).trace, *references.slot(0).trace);
+}
+
+// A stored slot that cannot be used starts empty and says why, once a run for each way it is
+// broken; one beyond the loader's limit is not read at all.
+TEST_F(ReferenceTracesTest, AStoredSlotThatCannotBeUsedStartsEmptyAndSaysSoOnce) {
+    const QString path = ReferenceTraces::storedPath(0);
+    QByteArray oversized;
+    for (int i = 0; oversized.size() <= ReferenceTraces::maxFileBytes; ++i)
+        oversized += QByteArray::number(i) + ",1.25\n";
+    const struct {
+        const char* name;
+        QByteArray text; // empty: a folder where the file should be
+        QString notice;
+    } cases[] = {
+        {"larger than the limit", oversized,
+         "Reference R1 of the last run not restored: reference_r1.csv is larger than 4 MiB"},
+        {"cut", "Time (s),CH1 (V),CH2 (V)\r\n0.0,1.0,2.0\r\n0.00004,1",
+         "Reference R1 of the last run not restored: reference_r1.csv is cut off (line 3)"},
+        {"emptied", QByteArray(3, '\0'),
+         "Reference R1 of the last run not restored: reference_r1.csv holds no numbers"},
+        {"unreadable",
+         {},
+         "Reference R1 of the last run not restored: reference_r1.csv cannot be read (file to "
+         "open is a directory)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        QDir(path).removeRecursively();
+        if (c.text.isEmpty()) {
+            ASSERT_TRUE(QDir().mkpath(path));
+        } else {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.text);
+        }
+        test::FakePresenter told;
+        test::LogCapture log;
+        ReferenceTraces references(told, scope);
+        EXPECT_FALSE(references.slot(0).trace);
+        EXPECT_EQ(told.notices, QStringList({c.notice})) << told.notices.join('\n').toStdString();
+        EXPECT_EQ(log.linesStartingWith("References: ").size(), 1);
+        ReferenceTraces again(told, scope); // the next oscilloscope screen of the same run
+        EXPECT_EQ(told.notices.size(), 1) << "told once";
+    }
 }
 
 // Without a place to store it, a kept trace is shown for this run, and the user is told.

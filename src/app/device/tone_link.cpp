@@ -48,12 +48,13 @@ void ToneLink::onLookedUp(const QHostInfo& info) {
     const QString shown = addressForDisplay(host_);
     const QList<QHostAddress> addresses = info.addresses();
     if (info.error() != QHostInfo::NoError || addresses.isEmpty()) {
+        const QString notes = QStringLiteral("PianoScreen: cannot send notes: ");
         if (info.error() == QHostInfo::UnknownError)
-            fail(
-                QStringLiteral("\"%1\" could not be looked up (%2)").arg(shown, info.errorString()),
-                tr("\"%1\" could not be looked up (%2)").arg(shown, info.errorString()));
+            fail(notes + QStringLiteral("\"%1\" could not be looked up (%2)")
+                             .arg(shown, info.errorString()),
+                 tr("\"%1\" could not be looked up (%2)").arg(shown, info.errorString()));
         else
-            fail(QStringLiteral("\"%1\" was not found").arg(shown),
+            fail(notes + QStringLiteral("\"%1\" was not found").arg(shown),
                  tr("\"%1\" was not found").arg(shown));
         return;
     }
@@ -69,8 +70,9 @@ void ToneLink::connectTo(const QHostAddress& address) {
     auto socket = std::make_unique<QUdpSocket>();
     const bool v6 = address.protocol() == QAbstractSocket::IPv6Protocol;
     if (!socket->bind(v6 ? QHostAddress::AnyIPv6 : QHostAddress::AnyIPv4, 0)) {
-        fail(QStringLiteral("no network socket (%1)").arg(socket->errorString()),
-             tr("no network socket (%1)").arg(socket->errorString()));
+        const QString error = socket->errorString();
+        fail(QStringLiteral("PianoScreen: failed to open UDP socket: ") + error,
+             tr("no network socket (%1)").arg(error));
         return;
     }
     destination_ = address;
@@ -79,8 +81,8 @@ void ToneLink::connectTo(const QHostAddress& address) {
         send(*std::exchange(pending_, std::nullopt));
 }
 
-void ToneLink::fail(const QString& reason, const QString& shownReason) {
-    debugLog(QStringLiteral("PianoScreen: cannot send notes: ") + reason);
+void ToneLink::fail(const QString& logLine, const QString& shownReason) {
+    debugLog(logLine);
     pending_.reset();
     emit unavailable(shownReason);
 }

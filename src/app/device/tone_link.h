@@ -53,8 +53,8 @@ private:
     ToneLink();
     void onLookedUp(const QHostInfo& info);
     void connectTo(const QHostAddress& address);
-    // reason in English for the log; shownReason in the user's language for the signal.
-    void fail(const QString& reason, const QString& shownReason);
+    // The log's line in English; shownReason in the user's language for the signal.
+    void fail(const QString& logLine, const QString& shownReason);
 
     QString host_;
     quint16 port_ = devicePort;

@@ -48,21 +48,35 @@ std::optional<double> numberIn(QByteArrayView field) {
     return value;
 }
 
-// The first three fields of a line; a separator inside double quotes belongs to its field.
+// The first three fields of a line, and in `count` how many fields the line has; a separator
+// inside double quotes belongs to its field.
 std::array<QByteArrayView, 3> fieldsOf(QByteArrayView line, char separator, int& count) {
     std::array<QByteArrayView, 3> fields;
     count = 0;
     bool quoted = false;
     qsizetype start = 0;
-    for (qsizetype i = 0; i <= line.size() && count < 3; ++i) {
+    for (qsizetype i = 0; i <= line.size(); ++i) {
         if (i < line.size() && line[i] == '"')
             quoted = !quoted;
         if (i == line.size() || (line[i] == separator && !quoted)) {
-            fields[static_cast<std::size_t>(count++)] = line.sliced(start, i - start);
+            if (count < 3)
+                fields[static_cast<std::size_t>(count)] = line.sliced(start, i - start);
+            ++count;
             start = i + 1;
         }
     }
     return fields;
+}
+
+// A field that begins as a number does but is none: the end of a number cut off ("1.5e", "-").
+bool isCutNumber(QByteArrayView field) {
+    field = trimmed(field);
+    if (field.startsWith('"'))
+        field = field.sliced(1);
+    if (field.isEmpty() || numberIn(field))
+        return false;
+    const char c = field.front();
+    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.';
 }
 
 char separatorOf(QByteArrayView line) {
@@ -88,7 +102,15 @@ ReferenceCsv readReferenceCsv(QByteArrayView bytes) {
         bytes = bytes.sliced(3);
     std::optional<char> separator;
     std::optional<double> lastTime;
+    std::optional<int> rowFields; // the fields of the first row with a time
     int lineNumber = 0;
+    const auto refuse = [&](ReferenceCsv::Problem problem) {
+        out.problem = problem;
+        out.line = lineNumber;
+        out.trace = {};
+        out.skippedRows = 0;
+        return out;
+    };
     while (!bytes.isEmpty()) {
         ++lineNumber;
         const qsizetype end = bytes.indexOf('\n');
@@ -101,6 +123,9 @@ ReferenceCsv readReferenceCsv(QByteArrayView bytes) {
             separator = separatorOf(line);
         int count = 0;
         const auto fields = fieldsOf(line, *separator, count);
+        if (end < 0 && std::any_of(fields.begin(), fields.begin() + std::min(count, 3),
+                                   [](QByteArrayView f) { return isCutNumber(f); }))
+            return refuse(ReferenceCsv::Problem::cut);
         const std::optional<double> time = numberIn(fields[0]);
         if (!time) {
             // Only the first line may be a header.
@@ -108,12 +133,12 @@ ReferenceCsv readReferenceCsv(QByteArrayView bytes) {
                 ++out.skippedRows;
             continue;
         }
-        if (lastTime && *time <= *lastTime) {
-            out.problem = ReferenceCsv::Problem::timesNotIncreasing;
-            out.line = lineNumber;
-            out.trace = {};
-            return out;
-        }
+        if (rowFields && count < *rowFields)
+            return refuse(ReferenceCsv::Problem::cut);
+        if (!rowFields)
+            rowFields = count;
+        if (lastTime && *time <= *lastTime)
+            return refuse(ReferenceCsv::Problem::timesNotIncreasing);
         lastTime = time;
         for (int channel = 0; channel < 2 && channel + 1 < count; ++channel)
             if (const auto volts = numberIn(fields[static_cast<std::size_t>(channel + 1)]))

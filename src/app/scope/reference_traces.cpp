@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +42,10 @@ QString ReferenceTraces::storedPath(int slot) {
 }
 
 void ReferenceTraces::restore() {
+    // The slots are taken again with every oscilloscope screen (every connection); a stored file
+    // that cannot be used stays so until its slot is filled again, and what is wrong with it is
+    // told once a run.
+    static QSet<QString> told;
     auto& preferences = platform::Registry::instance().preferences();
     for (int slot = 0; slot < referenceSlotCount; ++slot) {
         ReferenceSlot& s = slots_.entries[static_cast<std::size_t>(slot)];
@@ -48,19 +53,69 @@ void ReferenceTraces::restore() {
         const QString path = storedPath(slot);
         if (path.isEmpty() || !QFile::exists(path))
             continue;
-        // No size limit here: the stored text of a file within the limit may be longer than the
-        // file was (every number written in full, null for a missing value).
-        QFile file(path);
-        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        ReferenceCsv csv = readReferenceCsv(bytes);
-        if (csv.problem != ReferenceCsv::Problem::none) {
-            // Only this program writes there; whatever broke the file, the slot starts empty.
+        // Stored files are what was loaded (within the loader's limit) or a held frame's text,
+        // so a larger one is not the program's own and is not read at all.
+        QString why;
+        const std::optional<QByteArray> bytes = readFileWithinLimit(path, why);
+        ReferenceCsv csv = bytes ? readReferenceCsv(*bytes) : ReferenceCsv();
+        if (bytes)
+            why = unusable(csv, QFileInfo(path).fileName());
+        if (!why.isEmpty()) {
             debugLog(QStringLiteral("References: %1 is not a usable reference; %2 starts empty")
                          .arg(path, slotName(slot)));
+            const QString what = path + QLatin1Char('\n') + why;
+            if (!told.contains(what)) {
+                told.insert(what);
+                notice(
+                    tr("Reference %1 of the last run not restored: %2").arg(slotName(slot), why));
+            }
             continue;
         }
         s.trace = std::move(csv.trace);
     }
+}
+
+std::optional<QByteArray> ReferenceTraces::readFileWithinLimit(const QString& path, QString& why) {
+    const QString name = QFileInfo(path).fileName();
+    QFile file(path);
+    const QString tooLarge = tr("%1 is larger than 4 MiB").arg(name);
+    const auto unreadable = [&] {
+        return tr("%1 cannot be read (%2)").arg(name, file.errorString());
+    };
+    if (!file.open(QIODevice::ReadOnly)) {
+        why = unreadable();
+        return std::nullopt;
+    }
+    if (file.size() > maxFileBytes) {
+        why = tooLarge;
+        return std::nullopt;
+    }
+    // At most one byte past the limit: a pipe or a growing file has no size to go by.
+    QByteArray bytes = file.read(maxFileBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        why = unreadable();
+        return std::nullopt;
+    }
+    if (bytes.size() > maxFileBytes) {
+        why = tooLarge;
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+QString ReferenceTraces::unusable(const ReferenceCsv& csv, const QString& fileName) {
+    switch (csv.problem) {
+    case ReferenceCsv::Problem::noNumbers:
+        return tr("%1 holds no numbers").arg(fileName);
+    case ReferenceCsv::Problem::timesNotIncreasing:
+        return tr("the times in %1 do not increase (line %2)")
+            .arg(fileName, QString::number(csv.line));
+    case ReferenceCsv::Problem::cut:
+        return tr("%1 is cut off (line %2)").arg(fileName, QString::number(csv.line));
+    case ReferenceCsv::Problem::none:
+        break;
+    }
+    return {};
 }
 
 bool ReferenceTraces::canKeep() const {
@@ -120,9 +175,9 @@ void ReferenceTraces::run(const ReferenceCommand& command) {
     }
 }
 
-void ReferenceTraces::keep(int slot) {
+QCoro::Task<> ReferenceTraces::keep(int slot) {
     if (!canKeep())
-        return;
+        co_return;
     // The held window's samples are one tenth of its time base apart, as the cursors and the CSV
     // export count them; its first sample is the reference's start.
     const double perPosition = timePerDivision(scope_.capture.timebaseIndex) / 10;
@@ -134,7 +189,22 @@ void ReferenceTraces::keep(int slot) {
         for (const QPointF& v : channel == 1 ? scope_.ch1Trace : scope_.ch2Trace)
             out.emplace_back(v.x() * perPosition, v.y());
     }
-    if (put(slot, std::move(trace)))
+    if (this->slot(slot).trace) {
+        // The trace in the slot is gone for good once replaced (a kept one exists nowhere else).
+        QPointer<ReferenceTraces> self(this);
+        const QString name = slotName(slot);
+        auto asking = presenter_.confirm(
+            tr("Replace %1?").arg(name),
+            tr("%1 already holds a reference. The held trace takes its place, also for the next "
+               "start.")
+                .arg(name),
+            tr("Replace"), tr("Cancel"), ConfirmStyle::destructive);
+        const bool replace = co_await std::move(asking);
+        if (!self || !replace)
+            co_return;
+    }
+    const QByteArray stored = referenceCsvText(trace);
+    if (put(slot, std::move(trace), stored))
         notice(tr("Kept as reference %1").arg(slotName(slot)));
 }
 
@@ -149,44 +219,18 @@ QCoro::Task<> ReferenceTraces::loadFromFile(int slot) {
         co_return;
     const QString name = QFileInfo(*path).fileName();
     const QString slotShown = slotName(slot);
-    QFile file(*path);
-    const QString tooLarge =
-        tr("Reference %1 not loaded: %2 is larger than 4 MiB").arg(slotShown, name);
-    const auto unreadable = [&] {
-        return tr("Reference %1 not loaded: %2 cannot be read (%3)")
-            .arg(slotShown, name, file.errorString());
-    };
-    if (!file.open(QIODevice::ReadOnly)) {
-        notice(unreadable());
+    QString why;
+    const std::optional<QByteArray> bytes = readFileWithinLimit(*path, why);
+    ReferenceCsv csv = bytes ? readReferenceCsv(*bytes) : ReferenceCsv();
+    if (bytes)
+        why = unusable(csv, name);
+    if (!why.isEmpty()) {
+        notice(tr("Reference %1 not loaded: %2").arg(slotShown, why));
         co_return;
     }
-    if (file.size() > maxFileBytes) {
-        notice(tooLarge);
-        co_return;
-    }
-    // At most one byte past the limit: a pipe or a growing file has no size to go by.
-    const QByteArray bytes = file.read(maxFileBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        notice(unreadable());
-        co_return;
-    }
-    if (bytes.size() > maxFileBytes) {
-        notice(tooLarge);
-        co_return;
-    }
-    ReferenceCsv csv = readReferenceCsv(bytes);
-    switch (csv.problem) {
-    case ReferenceCsv::Problem::noNumbers:
-        notice(tr("Reference %1 not loaded: %2 holds no numbers").arg(slotShown, name));
-        co_return;
-    case ReferenceCsv::Problem::timesNotIncreasing:
-        notice(tr("Reference %1 not loaded: the times in %2 do not increase (line %3)")
-                   .arg(slotShown, name, QString::number(csv.line)));
-        co_return;
-    case ReferenceCsv::Problem::none:
-        break;
-    }
-    if (!put(slot, std::move(csv.trace)))
+    // The file's own text is what the next start reads: within the limit, as it was read now
+    // (written out again in the export's layout, it could be several times longer).
+    if (!put(slot, std::move(csv.trace), *bytes))
         co_return;
     if (csv.skippedRows == 0)
         notice(tr("Loaded %1 as reference %2").arg(name, slotShown));
@@ -197,7 +241,7 @@ QCoro::Task<> ReferenceTraces::loadFromFile(int slot) {
                    .arg(name, slotShown, QString::number(csv.skippedRows)));
 }
 
-bool ReferenceTraces::put(int slot, ReferenceTrace trace) {
+bool ReferenceTraces::put(int slot, ReferenceTrace trace, const QByteArray& stored) {
     if (trace.isEmpty())
         return false;
     ReferenceSlot& s = slots_.entries[static_cast<std::size_t>(slot)];
@@ -208,9 +252,9 @@ bool ReferenceTraces::put(int slot, ReferenceTrace trace) {
     storeShown(slot);
     // Shown in any case; only the next start would miss it.
     const QString path = storedPath(slot);
-    const std::optional<QString> error =
-        path.isEmpty() ? std::optional<QString>(tr("no data folder"))
-                       : writeFileAtomically(path, referenceCsvText(*s.trace));
+    const std::optional<QString> error = path.isEmpty()
+                                             ? std::optional<QString>(tr("no data folder"))
+                                             : writeFileAtomically(path, stored);
     if (!error)
         return true;
     const QString reason = *error;

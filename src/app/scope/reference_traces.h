@@ -2,7 +2,8 @@
 
 // The reference slots R1 and R2 of the oscilloscope's time display: a held trace kept for
 // comparison with later ones, or a trace loaded from a CSV file. Each slot is shown, hidden or
-// cleared, and kept between runs as a CSV file in the program's data folder.
+// cleared, and kept between runs as a CSV file in the program's data folder: a held trace in the
+// export's layout, a loaded file as its own text.
 
 #include "scope/reference_csv.h"
 #include "scope/scope_types.h"
@@ -72,8 +73,9 @@ public:
     std::vector<ReferenceMenuEntry> menu() const;
     void run(const ReferenceCommand& command);
 
-    // The shown channels of the held trace, their first sample at time 0.
-    void keep(int slot);
+    // The shown channels of the held trace, their first sample at time 0. A slot that holds a
+    // reference is replaced only when the user confirms it.
+    QCoro::Task<> keep(int slot);
     // A CSV file the user picks; a file that cannot be used leaves the slot as it was and says why.
     QCoro::Task<> loadFromFile(int slot);
     void setShown(int slot, bool shown);
@@ -86,10 +88,17 @@ signals:
     void changed();
 
 private:
+    // Takes the slots stored by an earlier run, read as a file the user loads is (within its
+    // limit, a cut file refused); a stored file that cannot be used is told about once a run.
     void restore();
-    // Fills the slot, shows it and stores it; false when there was nothing to keep or it could
-    // not be stored (the user was told).
-    bool put(int slot, ReferenceTrace trace);
+    // The bytes of a reference file, at most maxFileBytes; none, with `why` (after "Reference R1
+    // not loaded: "), when it cannot be read or is larger.
+    static std::optional<QByteArray> readFileWithinLimit(const QString& path, QString& why);
+    // Why a reference file's text gives no trace (empty when it gives one).
+    static QString unusable(const ReferenceCsv& csv, const QString& fileName);
+    // Fills the slot, shows it and stores `stored`, the text the next start reads it from;
+    // false when there was nothing to keep or it could not be stored (the user was told).
+    bool put(int slot, ReferenceTrace trace, const QByteArray& stored);
     void storeShown(int slot);
     void notice(const QString& text);
 

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -324,10 +325,10 @@ TEST(ScopeChart, XyShowsOnlyTheCurveOnItsOwnAxes) {
     EXPECT_NE(image.pixelColor(20, rowOf(1.0)), QColor(255, 0, 0));     // no time traces
 }
 
-// Clip marks are left out on screen where a widget floats over the chart (the control bar's
-// buttons leave gaps between them, where a row of red dots ran through the bar); a picture of the
-// chart, which has no control bar on it, keeps them all.
-TEST(ScopeChart, ClipMarksStayOutOfTheWidgetsOverTheChart) {
+// Clip marks are hidden on screen only where a widget over the chart paints (its shape: a
+// button's disc), not in the rest of its rectangle; a picture of the chart, which has no widgets on
+// it, keeps them all.
+TEST(ScopeChart, ClipMarksAreHiddenOnlyWhereAWidgetOverTheChartPaints) {
     ScopeState state;
     state.triggerLineVisible = false;
     state.channelSelection = 1;
@@ -339,29 +340,35 @@ TEST(ScopeChart, ClipMarksStayOutOfTheWidgetsOverTheChart) {
     chart.resize(510, 350);
     chart.setStyle(testStyle());
     chart.setState(&state);
-    auto* bar = new QWidget(&window); // paints nothing: what is under it shows through its gaps
+    auto* bar = new QWidget(&window); // paints nothing: what is under it shows through
     bar->setGeometry(10, rowOf(3.0) - 15, 200, 30);
-    chart.setCoveredBy({bar});
+    chart.setCoveredBy({{bar, [] {
+                             QPainterPath disc; // a button at the bar's left end
+                             disc.addEllipse(QRectF(0, 0, 30, 30));
+                             return disc;
+                         }}});
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QCoreApplication::processEvents();
 
-    // Red pixels of the marks' row, left of the bar, under it, and right of it.
+    // Red pixels of the marks' row: left of the bar, under the disc, in the rest of the bar,
+    // right of the bar.
     auto reds = [](const QImage& image) {
-        std::array<int, 3> count{};
+        std::array<int, 4> count{};
         for (int x = 0; x < image.width(); ++x) {
             const QColor c = image.pixelColor(x, rowOf(3.0));
             if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
-                ++count[x < 10 ? 0 : x < 210 ? 1 : 2];
+                ++count[x < 10 ? 0 : x < 40 ? 1 : x < 210 ? 2 : 3];
         }
         return count;
     };
     const auto onScreen = reds(window.screen()->grabWindow(window.winId()).toImage());
     EXPECT_GT(onScreen[0], 0);
-    EXPECT_EQ(onScreen[1], 0) << "no mark under the bar";
-    EXPECT_GT(onScreen[2], 100);
+    EXPECT_EQ(onScreen[1], 0) << "no mark under the disc";
+    EXPECT_GT(onScreen[2], 150) << "the marks run on beside it";
+    EXPECT_GT(onScreen[3], 100);
     const auto picture = reds(chart.grab().toImage());
-    EXPECT_GT(picture[1], 100) << "a picture of the chart keeps every mark";
+    EXPECT_GT(picture[1], 20) << "a picture of the chart keeps every mark";
 }
 
 TEST(ScaleReadout, ShowsScalesAndClipping) {

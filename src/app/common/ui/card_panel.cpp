@@ -14,9 +14,15 @@ void CardPanel::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(outline_, 1));
     p.setBrush(fill_);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const double r = std::min(radius_, box.height() / 2);
-    p.drawRoundedRect(box, r, r);
+    p.drawPath(box());
+}
+
+QPainterPath CardPanel::box() const {
+    const QRectF inner = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const double r = std::min(radius_, inner.height() / 2);
+    QPainterPath path;
+    path.addRoundedRect(inner, r, r);
+    return path;
 }
 
 } // namespace vesk

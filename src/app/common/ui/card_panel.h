@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPainterPath>
 #include <QWidget>
 
 namespace vesk {
@@ -10,6 +11,8 @@ namespace vesk {
 class CardPanel : public QWidget {
 public:
     CardPanel(const QColor& fill, const QColor& outline, double radius, QWidget* parent = nullptr);
+    // The rounded box the panel paints, in its own coordinates.
+    QPainterPath box() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -53,12 +53,18 @@ bool RoundButton::hitButton(const QPoint& pos) const {
     return d.x() * d.x() + d.y() * d.y() <= (diameter_ / 2.0) * (diameter_ / 2.0);
 }
 
+QPainterPath RoundButton::face() const {
+    QPainterPath disc;
+    disc.addEllipse(QRectF(rect()));
+    return disc;
+}
+
 void RoundButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(isDown() ? fill_.lighter(125) : fill_);
-    p.drawEllipse(QRectF(rect()));
+    p.drawPath(face());
     p.setPen(Qt::white);
     if (!iconName_.isEmpty()) {
         p.setFont(IconFont::font(qRound(diameter_ * 0.6)));

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QPainterPath>
 
 namespace vesk {
 
@@ -27,6 +28,8 @@ public:
     QString iconName() const { return iconName_; }
     QString label() const { return label_; }
     QColor fill() const { return fill_; }
+    // The disc the button paints, in its own coordinates: what of it hides what lies under it.
+    QPainterPath face() const;
 
     QSize sizeHint() const override { return {diameter_, diameter_}; }
 

@@ -16,6 +16,8 @@ class QToolButton;
 
 namespace vesk {
 
+class CardPanel;
+
 // The overlay's inputs, in the order it declares them (the traces come with each frame).
 struct MeasurementInputs {
     double cursorT1 = 64, cursorT2 = 192;
@@ -49,6 +51,8 @@ public:
 
     // The statistics strip's texts, left to right (for tests and accessibility).
     QStringList stripTexts() const;
+    // The strip's panel, which hides the chart's clip marks under it.
+    CardPanel* statsStrip() const { return strip_; }
 
 signals:
     // A cursor dragged to a new position (time cursors in samples, voltage ones in divisions).
@@ -81,7 +85,7 @@ private:
     QPointF lastDragAt_;
 
     QScrollArea* stripArea_ = nullptr;
-    QWidget* strip_ = nullptr;
+    CardPanel* strip_ = nullptr;
     QLabel* dt_ = nullptr;
     QLabel* freq_ = nullptr;
     QLabel* v1_ = nullptr;

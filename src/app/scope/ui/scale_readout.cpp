@@ -77,14 +77,33 @@ QSize ScaleReadout::sizeHint() const {
     return {width + 2 * padding, height};
 }
 
+QRectF ScaleReadout::scalesBox() const {
+    return QRectF(0, 0, width(), static_cast<int>(lines_.size()) * lineHeight + 2 * padding);
+}
+
+QRectF ScaleReadout::warningBox() const {
+    if (!clipping_)
+        return {};
+    const int w =
+        QFontMetrics(readoutFont(font(), true)).horizontalAdvance(tr("CLIPPING")) + 2 * padding;
+    return QRectF(width() - w, scalesBox().bottom() + clippingGap, w, lineHeight + 2 * padding);
+}
+
+QPainterPath ScaleReadout::boxes() const {
+    QPainterPath path;
+    path.addRoundedRect(scalesBox(), 4, 4);
+    if (clipping_)
+        path.addRoundedRect(warningBox(), 4, 4);
+    return path;
+}
+
 void ScaleReadout::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor box(0, 0, 0, 128);
-    const int boxHeight = static_cast<int>(lines_.size()) * lineHeight + 2 * padding;
     p.setPen(Qt::NoPen);
     p.setBrush(box);
-    p.drawRoundedRect(QRectF(0, 0, width(), boxHeight), 4, 4);
+    p.drawRoundedRect(scalesBox(), 4, 4);
     int y = padding;
     for (const Line& l : lines_) {
         p.setFont(readoutFont(font(), l.bold));
@@ -94,13 +113,11 @@ void ScaleReadout::paintEvent(QPaintEvent*) {
         y += lineHeight;
     }
     if (clipping_) {
-        const QFont f = readoutFont(font(), true);
-        const int w = QFontMetrics(f).horizontalAdvance(tr("CLIPPING")) + 2 * padding;
-        const QRectF warn(width() - w, boxHeight + clippingGap, w, lineHeight + 2 * padding);
+        const QRectF warn = warningBox();
         p.setPen(Qt::NoPen);
         p.setBrush(box);
         p.drawRoundedRect(warn, 4, 4);
-        p.setFont(f);
+        p.setFont(readoutFont(font(), true));
         p.setPen(Qt::red);
         p.drawText(warn, Qt::AlignCenter, tr("CLIPPING"));
     }

@@ -3,6 +3,7 @@
 #include "scope/scope_types.h"
 #include "scope/ui/scope_chart.h"
 
+#include <QPainterPath>
 #include <QWidget>
 
 namespace vesk {
@@ -15,6 +16,9 @@ public:
     explicit ScaleReadout(QWidget* parent = nullptr);
     void setInputs(const ScopeState& state, const ChartStyle& style);
     QSize sizeHint() const override;
+    // The boxes it paints (the scales, and the warning below them), in its own coordinates: the
+    // gap between them hides nothing.
+    QPainterPath boxes() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -25,6 +29,9 @@ private:
         QColor color;
         bool bold;
     };
+    QRectF scalesBox() const;
+    QRectF warningBox() const;
+
     std::vector<Line> lines_;
     bool clipping_ = false;
 };

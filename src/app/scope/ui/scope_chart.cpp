@@ -650,8 +650,7 @@ void ScopeChart::drawReferenceLines(QPainter& p, const DisplayGeometry& m) {
 }
 
 void ScopeChart::drawLive(QPainter& p, const DisplayGeometry& m,
-                          const std::optional<PixelTarget>& target,
-                          std::span<const QRectF> markFree) {
+                          const std::optional<PixelTarget>& target, const QPainterPath& covered) {
     const ScopeState& s = *state_;
     p.setRenderHint(QPainter::Antialiasing);
     std::vector<QPointF> pts;
@@ -694,21 +693,23 @@ void ScopeChart::drawLive(QPainter& p, const DisplayGeometry& m,
             trace(s.ch1Trace, 1, style_.ch1);
         if (showCh2)
             trace(s.ch2Trace, 2, style_.ch2);
+        p.save();
+        if (!covered.isEmpty()) {
+            QPainterPath open;
+            open.addRect(m.rect);
+            p.setClipPath(open.subtracted(covered), Qt::IntersectClip);
+        }
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(Qt::red));
         auto marks = [&](const PointList& list) {
-            for (const QPointF& v : list) {
-                const QPointF at = m.toPx(v.x(), v.y());
-                const QRectF dot(at - QPointF(4, 4), QSizeF(8, 8)); // radius 3, antialiased
-                if (std::none_of(markFree.begin(), markFree.end(),
-                                 [&](const QRectF& r) { return r.intersects(dot); }))
-                    p.drawEllipse(at, 3, 3);
-            }
+            for (const QPointF& v : list)
+                p.drawEllipse(m.toPx(v.x(), v.y()), 3, 3);
         };
         if (showCh1)
             marks(s.ch1ClipMarks);
         if (showCh2)
             marks(s.ch2ClipMarks);
+        p.restore();
         if (s.mathMode >= 1 && s.mathMode <= 3) {
             pts.clear();
             for (const QPointF& v : mathTrace(s))
@@ -809,7 +810,7 @@ void ScopeChart::drawBase(QPainter& p, const QImage& base,
     p.drawImage(0, 0, base);
 }
 
-void ScopeChart::paint(QPainter& p, std::span<const QRectF> markFree) {
+void ScopeChart::paint(QPainter& p, const QPainterPath& covered) {
     const qreal dpr = p.device()->devicePixelRatioF();
     // An opaque ground with nothing cached on it is painted straight on the window: the same
     // pixels as the background image, which is then not kept at all (4 MB at 1280x800, the
@@ -851,7 +852,7 @@ void ScopeChart::paint(QPainter& p, std::span<const QRectF> markFree) {
     // While the device sends nothing, the last trace stays but is dimmed: it is not live.
     if (state_->noDataSeconds)
         p.setOpacity(staleOpacity);
-    drawLive(p, m, direct, markFree);
+    drawLive(p, m, direct, covered);
     p.setOpacity(1.0);
     if (timeDisplay)
         drawReferenceLines(p, m);
@@ -888,29 +889,59 @@ void ScopeChart::drawNoDataBanner(QPainter& p, const QRectF& plot) {
     p.drawText(banner, Qt::AlignCenter, text);
 }
 
-void ScopeChart::setCoveredBy(std::vector<QPointer<QWidget>> widgets) {
-    coveredBy_ = std::move(widgets);
+void ScopeChart::setCoveredBy(std::vector<Cover> covers) {
+    coveredBy_ = std::move(covers);
     update();
 }
 
-std::vector<QRectF> ScopeChart::coveredOnScreen(QPainter& p) const {
-    std::vector<QRectF> covered;
+namespace {
+
+// The part of a widget that its ancestors leave on screen (the collapsing row of the control bar
+// cuts its buttons off), in the widget's own coordinates.
+QRect shownPart(const QWidget& widget) {
+    QRect shown = widget.rect();
+    QPoint origin; // the widget's origin in the coordinates of the ancestor reached
+    for (const QWidget* w = &widget; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
+        origin += w->pos();
+        shown &= w->parentWidget()->rect().translated(-origin);
+    }
+    return shown;
+}
+
+} // namespace
+
+QPainterPath ScopeChart::coveredOnScreen(QPainter& p) const {
+    QPainterPath covered;
+    const ScopeState* s = state_;
+    if (!s || !s->isTimeDisplay() ||
+        !((s->showsChannel(1) && !s->ch1ClipMarks.empty()) ||
+          (s->showsChannel(2) && !s->ch2ClipMarks.empty())))
+        return covered;
     // Painting for the screen goes to the window's backing store; a picture of the chart
     // (QWidget::render, grab) goes to a device of its own.
     QBackingStore* screen = backingStore();
     if (!screen || !p.paintEngine() || p.paintEngine()->paintDevice() != screen->paintDevice())
         return covered;
-    for (const QPointer<QWidget>& widget : coveredBy_)
-        if (widget && widget->isVisible())
-            covered.emplace_back(mapFromGlobal(widget->mapToGlobal(QPoint(0, 0))),
-                                 QSizeF(widget->size()));
+    for (const Cover& cover : coveredBy_) {
+        const QWidget* widget = cover.widget;
+        if (!widget || !widget->isVisible())
+            continue;
+        const QRect shown = shownPart(*widget);
+        if (shown.isEmpty())
+            continue;
+        QPainterPath hides;
+        hides.addRect(shown);
+        if (cover.shape)
+            hides = hides.intersected(cover.shape());
+        covered =
+            covered.united(hides.translated(mapFromGlobal(widget->mapToGlobal(QPointF(0, 0)))));
+    }
     return covered;
 }
 
 void ScopeChart::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    const std::vector<QRectF> covered = coveredOnScreen(p);
-    paint(p, covered);
+    paint(p, coveredOnScreen(p));
 }
 
 } // namespace vesk

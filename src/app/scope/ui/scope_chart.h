@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QImage>
 #include <QLineF>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QPointer>
 #include <QRectF>
@@ -62,14 +63,21 @@ public:
     // The plotting area (without the spectrum's label strip).
     QRectF plotRect() const;
 
-    // Widgets that float over the chart on screen (the control bar, the scale read-out). Clip
-    // marks are left out where they are, so that a row of red dots does not run through them; a
-    // picture of the chart (saved or grabbed) has no such widgets on it and keeps every mark.
-    void setCoveredBy(std::vector<QPointer<QWidget>> widgets);
+    // Widgets that float over the chart on screen (the control bar's buttons, the scale read-out,
+    // the measurement strip). Clip marks are hidden where they cover the chart, as the traces are
+    // by the opaque buttons, so that no red shows through a translucent box; everywhere else (the
+    // gaps between the buttons too) they are drawn. A picture of the chart (saved or grabbed) has
+    // no such widgets on it and keeps every mark.
+    struct Cover {
+        QPointer<QWidget> widget;
+        // What of the widget hides the chart, in its own coordinates (none: all of it).
+        std::function<QPainterPath()> shape;
+    };
+    void setCoveredBy(std::vector<Cover> covers);
 
     // Paints one frame into the painter's device (the widget's paint event, and benchmarks),
-    // without clip marks in the given rectangles.
-    void paint(QPainter& painter, std::span<const QRectF> markFree = {});
+    // without clip marks in `covered` (in the chart's coordinates).
+    void paint(QPainter& painter, const QPainterPath& covered = {});
     // The banner shown while the device sends no frames (empty while frames arrive).
     QString noDataText() const;
 
@@ -122,9 +130,10 @@ private:
     // `direct`: the painter's pixels, when the chart may lay them itself (see PixelTarget).
     void drawBase(QPainter& p, const QImage& base, const std::optional<PixelTarget>& direct);
     void drawLive(QPainter& p, const DisplayGeometry& m, const std::optional<PixelTarget>& direct,
-                  std::span<const QRectF> markFree);
-    // Where the covering widgets are, when the painter paints on the window; else nothing.
-    std::vector<QRectF> coveredOnScreen(QPainter& p) const;
+                  const QPainterPath& covered);
+    // What the covering widgets hide, when the painter paints on the window and there are clip
+    // marks to keep out of it; else nothing.
+    QPainterPath coveredOnScreen(QPainter& p) const;
     void drawReferenceLines(QPainter& p, const DisplayGeometry& m);
     void drawSpectrumLabels(QPainter& p, const QRectF& plot);
     void drawNoDataBanner(QPainter& p, const QRectF& plot);
@@ -132,7 +141,7 @@ private:
     const ScopeState* state_ = nullptr;
     const ReferenceSlots* references_ = nullptr;
     ChartStyle style_;
-    std::vector<QPointer<QWidget>> coveredBy_;
+    std::vector<Cover> coveredBy_;
 
     QImage background_;
     std::uint64_t backgroundKey_ = 0;

@@ -1,5 +1,7 @@
 #include "scope/ui/scope_screen.h"
 
+#include "common/ui/card_panel.h"
+#include "common/ui/round_button.h"
 #include "common/ui/style_kit.h"
 #include "scope/measurements.h"
 #include "scope/reference_traces.h"
@@ -41,7 +43,17 @@ ScopeScreen::ScopeScreen(const ScreenContext& context, ScopeScreenState* state,
     zoomOverlay_ = new ZoomOverlay(this);
     controlBar_ = new ScopeControlBar(this);
     readout_ = new ScaleReadout(this);
-    chart_->setCoveredBy({controlBar_, readout_});
+    // What floats over the chart hides its clip marks only where it paints: the buttons' discs,
+    // the read-out's boxes and the measurement strip, not the gaps between them.
+    std::vector<ScopeChart::Cover> covers;
+    for (int i = 0; i < controlButtonCount; ++i) {
+        RoundButton* button = controlBar_->button(static_cast<ControlButton>(i));
+        covers.push_back({button, [button] { return button->face(); }});
+    }
+    covers.push_back({readout_, [readout = readout_] { return readout->boxes(); }});
+    CardPanel* strip = measurement_->statsStrip();
+    covers.push_back({strip, [strip] { return strip->box(); }});
+    chart_->setCoveredBy(std::move(covers));
     generatorStrip_ = new QScrollArea(this);
     style::transparentScrollArea(generatorStrip_, Qt::Vertical);
     generatorStrip_->setWidgetResizable(true);
