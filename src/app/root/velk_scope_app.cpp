@@ -1,6 +1,6 @@
 #include "root/velk_scope_app.h"
 
-#include "common/ui/style_kit.h"
+#include "common/ui/keyboard.h"
 #include "connection/connection_screen_state.h"
 #include "connection/device_memory.h"
 #include "connection/ui/connection_screen.h"
@@ -84,7 +84,7 @@ VelkScopeApp::VelkScopeApp(const StartOptions& options, QWidget* parent)
     QPalette p = palette();
     p.setColor(QPalette::Window, AppColors::backgroundColor());
     setPalette(p);
-    style::installKeyboardSupport();
+    keyboard::install();
     // A setting that cannot be stored still applies until the program closes; saying so once is
     // enough, every later change would fail for the same reason.
     platform::Registry::instance().preferences().setStoreFailureListener(
