@@ -125,9 +125,10 @@ TEST_F(ScopeKeys, EachKeyStepsItsValueAndTheDeviceHearsIt) {
                       samplingRateCodes[static_cast<std::size_t>(s().timebaseIndex)]);
         else if (scale) {
             const int channel = c.modifiers == Qt::ControlModifier ? 2 : 1;
-            EXPECT_EQ(device->gains.back(),
-                      std::make_pair(channel, potGainTable[static_cast<std::size_t>(
-                                                  s().scaleIndex(channel))]));
+            EXPECT_EQ(
+                device->gains.back(),
+                std::make_pair(channel,
+                               potGainTable[static_cast<std::size_t>(s().scaleIndex(channel))]));
         }
         // A screen reader finds the new value (and is told to read it out: an alert, which only
         // a platform's bridge hears).
@@ -173,8 +174,7 @@ TEST_F(ScopeKeys, AFocusedControlKeepsItsArrowsAndTheDcViewsTakeNone) {
     EXPECT_EQ(s().timebaseIndex, timebase);
 
     // Back on a round button, the arrows step the scope again.
-    screen->findChild<ScopeControlBar*>()->button(ControlButton::run)->setFocus(
-        Qt::TabFocusReason);
+    screen->findChild<ScopeControlBar*>()->button(ControlButton::run)->setFocus(Qt::TabFocusReason);
     press(Qt::Key_Up);
     EXPECT_EQ(s().ch1ScaleIndex, scale + 1);
     // The chart's keys rest while a DC view is shown, as its buttons are gone.
@@ -184,7 +184,8 @@ TEST_F(ScopeKeys, AFocusedControlKeepsItsArrowsAndTheDcViewsTakeNone) {
     press(Qt::Key_T);
     EXPECT_EQ(s().ch1ScaleIndex, dcScale);
     EXPECT_EQ(s().uiMode, UIMode::trigger);
-    EXPECT_FALSE(screen->findChild<ScopeControlBar*>()->button(ControlButton::scaleMode)->isVisible());
+    EXPECT_FALSE(
+        screen->findChild<ScopeControlBar*>()->button(ControlButton::scaleMode)->isVisible());
 }
 
 // The buttons that flip a value read it from the state they trigger on.
@@ -192,7 +193,9 @@ TEST_F(ScopeKeys, TheButtonsTriggerTheirCommands) {
     auto* bar = screen->findChild<ScopeControlBar*>();
     ASSERT_NE(bar, nullptr);
     const QPoint centre(15, 15);
-    auto click = [&](ControlButton b) { QTest::mouseClick(bar->button(b), Qt::LeftButton, {}, centre); };
+    auto click = [&](ControlButton b) {
+        QTest::mouseClick(bar->button(b), Qt::LeftButton, {}, centre);
+    };
     click(ControlButton::triggerSource);
     click(ControlButton::triggerEdge);
     click(ControlButton::channels);

@@ -74,8 +74,7 @@ bool ScopeScreenState::stepTriggerPosition(int steps) {
 }
 
 GestureMode ScopeScreenState::offsetTarget() const {
-    return state_.gestureMode == GestureMode::trigger ? GestureMode::offsetCh1
-                                                      : state_.gestureMode;
+    return state_.gestureMode == GestureMode::trigger ? GestureMode::offsetCh1 : state_.gestureMode;
 }
 
 void ScopeScreenState::shiftOffset(double divisions) {

@@ -115,7 +115,9 @@ public:
     // The trace whose offset the offset mode moves: CH1, CH2 or the math trace.
     GestureMode offsetTarget() const;
     // The lines of the help dialog's key table, from whoever binds the keys.
-    void setKeyTable(std::function<std::vector<ShortcutRow>()> rows) { keyTable_ = std::move(rows); }
+    void setKeyTable(std::function<std::vector<ShortcutRow>()> rows) {
+        keyTable_ = std::move(rows);
+    }
 
     // Gestures on the main area; positions are local to it, area is its size (empty before the
     // first layout, when nothing happens). The display geometry spans the whole area.

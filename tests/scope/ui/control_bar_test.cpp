@@ -83,9 +83,8 @@ TEST(ControlBar, TapsReachTheirCallbacks) {
     using A = ScopeAction;
     EXPECT_EQ(r.calls, (std::vector<ScopeAction>{A::expand, A::triggerSource, A::triggerEdge,
                                                  A::triggerMode, A::offsetMode, A::scaleMode,
-                                                 A::channels, A::runStop, A::multimeter,
-                                                 A::cursors, A::math, A::advanced, A::generator,
-                                                 A::help}));
+                                                 A::channels, A::runStop, A::multimeter, A::cursors,
+                                                 A::math, A::advanced, A::generator, A::help}));
 
     // Long presses: the run/stop button saves only in pause; XY/FFT opens the piano; information
     // opens the manual.
@@ -106,8 +105,7 @@ TEST(ControlBar, TapsReachTheirCallbacks) {
     QTest::mouseClick(bar.button(ControlButton::run), Qt::RightButton, {}, centre);
     longPress(11);
     longPress(13);
-    EXPECT_EQ(r.calls,
-              (std::vector<ScopeAction>{A::saveCsv, A::saveCsv, A::piano, A::userManual}));
+    EXPECT_EQ(r.calls, (std::vector<ScopeAction>{A::saveCsv, A::saveCsv, A::piano, A::userManual}));
 }
 
 TEST(ControlBar, CollapsedAndMultimeterAppearances) {
@@ -167,10 +165,20 @@ TEST(ControlBar, ButtonsTooltipsAndTheHelpComeFromTheCommands) {
     EXPECT_EQ(r.actions.keyRows(), rows);
     // The keys of before in their order, the steps of the scales, the trigger and the offsets
     // after the gesture modes.
-    EXPECT_EQ(keys, QStringList({"Space", "S", "T", "O", "Z", "Ctrl+Right", "Ctrl+Left", "Up",
-                                 "Down", "Ctrl+Up", "Ctrl+Down", "Shift+Up", "Shift+Down",
-                                 "Shift+Right", "Shift+Left", "Alt+Up", "Alt+Down", "1", "2", "M",
-                                 "F", "X", "G", "V", "Ctrl+S", "Ctrl+Shift+S", "F1", "Esc"}));
+    EXPECT_EQ(keys, QStringList({"Space",      "S",
+                                 "T",          "O",
+                                 "Z",          "Ctrl+Right",
+                                 "Ctrl+Left",  "Up",
+                                 "Down",       "Ctrl+Up",
+                                 "Ctrl+Down",  "Shift+Up",
+                                 "Shift+Down", "Shift+Right",
+                                 "Shift+Left", "Alt+Up",
+                                 "Alt+Down",   "1",
+                                 "2",          "M",
+                                 "F",          "X",
+                                 "G",          "V",
+                                 "Ctrl+S",     "Ctrl+Shift+S",
+                                 "F1",         "Esc"}));
     // Only the keys without a button are in no tooltip.
     EXPECT_EQ(notInATooltip, QStringList({"Ctrl+Shift+S", "Esc"}));
     EXPECT_EQ(r.bar.button(ControlButton::scaleMode)->toolTip(),

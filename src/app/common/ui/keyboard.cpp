@@ -36,7 +36,6 @@ bool usesArrowKeys(const QWidget* widget) {
     return false;
 }
 
-
 QColor focusRingOuter() {
     return {0xFF, 0xC1, 0x07}; // amber: bright on dark grounds and on the coloured fills
 }
@@ -141,8 +140,8 @@ protected:
                 if (QWidget* focused = QApplication::focusWidget(); focused == widget)
                     ring(widget)->follow(widget); // the key shows where the focus is
             }
-            if (event->type() == QEvent::ShortcutOverride && isArrow(event) &&
-                widget->hasFocus() && usesArrowKeys(widget)) {
+            if (event->type() == QEvent::ShortcutOverride && isArrow(event) && widget->hasFocus() &&
+                usesArrowKeys(widget)) {
                 // The focused control moves with the arrows: no screen's key takes them from it.
                 event->accept();
                 return true;
