@@ -288,89 +288,6 @@
     </message>
 </context>
 <context>
-    <name>ScopeShortcuts</name>
-    <message>
-        <location filename="../src/app/scope/scope_shortcuts.cpp" line="+8"/>
-        <source>Run / stop</source>
-        <translation>Start / Stopp</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Single shot</source>
-        <translation>Einzelaufnahme</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Trigger mode</source>
-        <translation>Triggermodus</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Offset mode</source>
-        <translation>Offset-Modus</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Scale (zoom) mode</source>
-        <translation>Skalierungsmodus (Zoom)</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>CH1 only / both channels</source>
-        <translation>Nur CH1 / beide Kanäle</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>CH2 only / both channels</source>
-        <translation>Nur CH2 / beide Kanäle</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Measurement cursors</source>
-        <translation>Messcursor</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Spectrum (FFT)</source>
-        <translation>Spektrum (FFT)</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>XY display</source>
-        <translation>XY-Darstellung</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Signal generator</source>
-        <translation>Signalgenerator</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Multimeter / trend</source>
-        <translation>Multimeter / Verlauf</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Save the held trace as CSV</source>
-        <translation>Gehaltene Kurve als CSV speichern</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Save the chart as PNG</source>
-        <translation>Diagramm als PNG speichern</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Help and device information</source>
-        <translation>Hilfe und Geräteinformationen</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Back / close</source>
-        <translation>Zurück / schließen</translation>
-    </message>
-</context>
-<context>
     <name>SongLibrary</name>
     <message>
         <location filename="../src/app/piano/song_library.cpp" line="+90"/>
@@ -386,7 +303,7 @@
 <context>
     <name>StyleKit</name>
     <message>
-        <location filename="../src/app/common/ui/style_kit.cpp" line="+160"/>
+        <location filename="../src/app/common/ui/style_kit.cpp" line="+155"/>
         <source>Back</source>
         <translation>Zurück</translation>
     </message>
@@ -1054,7 +971,7 @@
 <context>
     <name>vesk::MiniScope</name>
     <message>
-        <location filename="../src/app/piano/ui/piano_screen.cpp" line="+313"/>
+        <location filename="../src/app/piano/ui/piano_screen.cpp" line="+314"/>
         <source>%1 (trig CH%2)</source>
         <translation>%1 (Trigger CH%2)</translation>
     </message>
@@ -1072,7 +989,7 @@
         <translation>Verlauf der Gleichspannung</translation>
     </message>
     <message>
-        <location line="+32"/>
+        <location line="+31"/>
         <source>Time (s)</source>
         <translation>Zeit (s)</translation>
     </message>
@@ -1455,6 +1372,289 @@
     </message>
 </context>
 <context>
+    <name>vesk::ScopeActions</name>
+    <message>
+        <location filename="../src/app/scope/ui/scope_actions.cpp" line="+31"/>
+        <location line="+3"/>
+        <source>Run / stop</source>
+        <translation>Start / Stopp</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Run / single / stop (%1); single shot (%2); when stopped, hold or right-click to save CSV (%3)</source>
+        <translation>Start / Einzel / Stopp (%1); Einzelaufnahme (%2); im angehaltenen Zustand halten oder Rechtsklick speichert CSV (%3)</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Single shot</source>
+        <translation>Einzelaufnahme</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Trigger mode</source>
+        <translation>Triggermodus</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Trigger gesture mode</source>
+        <translation>Gestenmodus Trigger</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Trigger mode (%1); trigger level %2 / %3, trigger point %4 / %5</source>
+        <translation>Triggermodus (%1); Triggerpegel %2 / %3, Triggerpunkt %4 / %5</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Offset mode</source>
+        <translation>Offset-Modus</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Offset gesture mode</source>
+        <translation>Gestenmodus Offset</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Offset mode (%1); move its trace %2 / %3</source>
+        <translation>Offset-Modus (%1); seine Kurve verschieben %2 / %3</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Scale (zoom) mode</source>
+        <translation>Skalierungsmodus (Zoom)</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Scale gesture mode</source>
+        <translation>Gestenmodus Skalierung</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Scale mode (%1); time base %2 / %3, CH1 %4 / %5, CH2 %6 / %7</source>
+        <translation>Skalierungsmodus (%1); Zeitbasis %2 / %3, CH1 %4 / %5, CH2 %6 / %7</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>More time per division</source>
+        <translation>Mehr Zeit pro Teilung</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Less time per division</source>
+        <translation>Weniger Zeit pro Teilung</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>CH1: fewer volts per division</source>
+        <translation>CH1: weniger Volt pro Teilung</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>CH1: more volts per division</source>
+        <translation>CH1: mehr Volt pro Teilung</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>CH2: fewer volts per division</source>
+        <translation>CH2: weniger Volt pro Teilung</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>CH2: more volts per division</source>
+        <translation>CH2: mehr Volt pro Teilung</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Trigger level up</source>
+        <translation>Triggerpegel höher</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Trigger level down</source>
+        <translation>Triggerpegel tiefer</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Trigger point right</source>
+        <translation>Triggerpunkt nach rechts</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Trigger point left</source>
+        <translation>Triggerpunkt nach links</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Offset mode&apos;s trace up</source>
+        <translation>Kurve des Offset-Modus nach oben</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Offset mode&apos;s trace down</source>
+        <translation>Kurve des Offset-Modus nach unten</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>CH1 only / both channels</source>
+        <translation>Nur CH1 / beide Kanäle</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>CH2 only / both channels</source>
+        <translation>Nur CH2 / beide Kanäle</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <location line="+3"/>
+        <source>Measurement cursors</source>
+        <translation>Messcursor</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Measurement cursors (%1)</source>
+        <translation>Messcursor (%1)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Spectrum (FFT)</source>
+        <translation>Spektrum (FFT)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>XY display</source>
+        <translation>XY-Darstellung</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <location line="+3"/>
+        <source>Signal generator</source>
+        <translation>Signalgenerator</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Signal generator (%1)</source>
+        <translation>Signalgenerator (%1)</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Multimeter / trend</source>
+        <translation>Multimeter / Verlauf</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Multimeter</source>
+        <translation>Multimeter</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Multimeter / trend (%1)</source>
+        <translation>Multimeter / Verlauf (%1)</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Save the held trace as CSV</source>
+        <translation>Gehaltene Kurve als CSV speichern</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Save the chart as PNG</source>
+        <translation>Diagramm als PNG speichern</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Help and device information</source>
+        <translation>Hilfe und Geräteinformationen</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Help and device information (%1); hold for the user manual</source>
+        <translation>Hilfe und Geräteinformationen (%1); halten für das Benutzerhandbuch</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Back / close</source>
+        <translation>Zurück / schließen</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+1"/>
+        <source>Show or hide buttons</source>
+        <translation>Schaltflächen ein- oder ausblenden</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Show / hide the controls</source>
+        <translation>Bedienelemente ein-/ausblenden</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+1"/>
+        <source>Trigger source</source>
+        <translation>Triggerquelle</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Trigger source: CH1 / CH2</source>
+        <translation>Triggerquelle: CH1 / CH2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+1"/>
+        <source>Trigger edge</source>
+        <translation>Triggerflanke</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Trigger edge: rising / falling</source>
+        <translation>Triggerflanke: steigend / fallend</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <location line="+3"/>
+        <source>Channels shown</source>
+        <translation>Angezeigte Kanäle</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Channels shown (%1, %2)</source>
+        <translation>Angezeigte Kanäle (%1, %2)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+1"/>
+        <location line="+1"/>
+        <source>Math trace</source>
+        <translation>Mathematik-Kurve</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <location line="+3"/>
+        <source>XY and spectrum</source>
+        <translation>XY und Spektrum</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>XY (%1) / spectrum (%2); hold for the piano</source>
+        <translation>XY (%1) / Spektrum (%2); halten für das Klavier</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Piano</source>
+        <translation>Klavier</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>User manual</source>
+        <translation>Benutzerhandbuch</translation>
+    </message>
+</context>
+<context>
     <name>vesk::ScopeChart</name>
     <message>
         <location filename="../src/app/scope/ui/scope_chart.cpp" line="+106"/>
@@ -1475,143 +1675,7 @@
 <context>
     <name>vesk::ScopeControlBar</name>
     <message>
-        <location filename="../src/app/scope/ui/scope_control_bar.cpp" line="+54"/>
-        <source>Show / hide the controls</source>
-        <translation>Bedienelemente ein-/ausblenden</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Trigger source: CH1 / CH2</source>
-        <translation>Triggerquelle: CH1 / CH2</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Trigger edge: rising / falling</source>
-        <translation>Triggerflanke: steigend / fallend</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Trigger mode (%1)</source>
-        <translation>Triggermodus (%1)</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Offset mode (%1)</source>
-        <translation>Offset-Modus (%1)</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Scale mode (%1)</source>
-        <translation>Skalierungsmodus (%1)</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Channels shown (%1, %2)</source>
-        <translation>Angezeigte Kanäle (%1, %2)</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Run / single / stop (%1); single shot (%2); when stopped, hold or right-click to save CSV (%3)</source>
-        <translation>Start / Einzel / Stopp (%1); Einzelaufnahme (%2); im angehaltenen Zustand halten oder Rechtsklick speichert CSV (%3)</translation>
-    </message>
-    <message>
-        <location line="+3"/>
-        <source>Multimeter / trend (%1)</source>
-        <translation>Multimeter / Verlauf (%1)</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Measurement cursors (%1)</source>
-        <translation>Messcursor (%1)</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <location line="+15"/>
-        <source>Math trace</source>
-        <translation>Mathematik-Kurve</translation>
-    </message>
-    <message>
-        <location line="-14"/>
-        <source>XY (%1) / spectrum (%2); hold for the piano</source>
-        <translation>XY (%1) / Spektrum (%2); halten für das Klavier</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Signal generator (%1)</source>
-        <translation>Signalgenerator (%1)</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Help and device information (%1); hold for the user manual</source>
-        <translation>Hilfe und Geräteinformationen (%1); halten für das Benutzerhandbuch</translation>
-    </message>
-    <message>
-        <location line="+6"/>
-        <source>Show or hide buttons</source>
-        <translation>Schaltflächen ein- oder ausblenden</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Trigger source</source>
-        <translation>Triggerquelle</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Trigger edge</source>
-        <translation>Triggerflanke</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Trigger gesture mode</source>
-        <translation>Gestenmodus Trigger</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Offset gesture mode</source>
-        <translation>Gestenmodus Offset</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Scale gesture mode</source>
-        <translation>Gestenmodus Skalierung</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Channels shown</source>
-        <translation>Angezeigte Kanäle</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Run / stop</source>
-        <translation>Start / Stopp</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Multimeter</source>
-        <translation>Multimeter</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Measurement cursors</source>
-        <translation>Messcursor</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>XY and spectrum</source>
-        <translation>XY und Spektrum</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Signal generator</source>
-        <translation>Signalgenerator</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Information</source>
-        <translation>Information</translation>
-    </message>
-    <message>
-        <location line="+135"/>
+        <location filename="../src/app/scope/ui/scope_control_bar.cpp" line="+165"/>
         <location line="+26"/>
         <source>shown</source>
         <translation>eingeblendet</translation>
@@ -1739,9 +1803,57 @@
     </message>
 </context>
 <context>
+    <name>vesk::ScopeScreen</name>
+    <message>
+        <location filename="../src/app/scope/ui/scope_screen.cpp" line="+52"/>
+        <source>Changed by a key</source>
+        <translation>Per Taste geändert</translation>
+    </message>
+    <message>
+        <location line="+155"/>
+        <source>Time base: %1/div</source>
+        <translation>Zeitbasis: %1/Div</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>CH1: %1</source>
+        <translation>CH1: %1</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>CH2: %1</source>
+        <translation>CH2: %1</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Trigger level: %1</source>
+        <translation>Triggerpegel: %1</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Trigger point: %1 % of the window</source>
+        <translation>Triggerpunkt: %1 % des Fensters</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>CH2 offset: %1 div</source>
+        <translation>CH2-Offset: %1 Div</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Math offset: %1 div</source>
+        <translation>Math.-Offset: %1 Div</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>CH1 offset: %1 div</source>
+        <translation>CH1-Offset: %1 Div</translation>
+    </message>
+</context>
+<context>
     <name>vesk::ScopeScreenState</name>
     <message>
-        <location filename="../src/app/scope/scope_panels.cpp" line="+131"/>
+        <location filename="../src/app/scope/scope_panels.cpp" line="+128"/>
         <source>Could not launch privacy policy</source>
         <translation>Die Datenschutzerklärung konnte nicht geöffnet werden</translation>
     </message>
@@ -1805,12 +1917,12 @@
         <translation>Farbe CH2</translation>
     </message>
     <message>
-        <location line="+74"/>
+        <location line="+85"/>
         <source>Math Trace Color</source>
         <translation>Farbe der Mathematik-Kurve</translation>
     </message>
     <message>
-        <location line="-70"/>
+        <location line="-80"/>
         <source>Trigger</source>
         <translation>Trigger</translation>
     </message>
@@ -1820,7 +1932,7 @@
         <translation>Triggerfarbe</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+17"/>
         <source>Border</source>
         <translation>Rahmen</translation>
     </message>
@@ -1830,7 +1942,7 @@
         <translation>Rahmenfarbe</translation>
     </message>
     <message>
-        <location line="-6"/>
+        <location line="-7"/>
         <source>Grid</source>
         <translation>Raster</translation>
     </message>
@@ -1840,7 +1952,7 @@
         <translation>Rasterfarbe</translation>
     </message>
     <message>
-        <location line="-6"/>
+        <location line="-7"/>
         <source>Background</source>
         <translation>Hintergrund</translation>
     </message>
@@ -1850,12 +1962,12 @@
         <translation>Hintergrundfarbe</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+17"/>
         <source>Digital Phosphor</source>
         <translation>Digitaler Nachleuchteffekt</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+10"/>
         <source>Beep Threshold</source>
         <translation>Piepschwelle</translation>
     </message>
@@ -1865,32 +1977,32 @@
         <translation>Tonhöhe des Pieptons</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+7"/>
         <source>Beep Volume</source>
         <translation>Lautstärke des Pieptons</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+12"/>
         <source>Haptic Feedback</source>
         <translation>Haptische Rückmeldung</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+5"/>
         <source>Trace Thickness</source>
         <translation>Kurvenstärke</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+7"/>
         <source>Cursor Thickness</source>
         <translation>Cursorstärke</translation>
     </message>
     <message>
-        <location line="-39"/>
+        <location line="-44"/>
         <source>Continuity Beep (&lt; %1 Ω)</source>
         <translation>Durchgangsprüfung mit Piepton (&lt; %1 Ω)</translation>
     </message>
     <message>
-        <location filename="../src/app/settings/ui/settings_dialog.cpp" line="+165"/>
+        <location filename="../src/app/settings/ui/settings_dialog.cpp" line="+167"/>
         <source>Done</source>
         <translation>Fertig</translation>
     </message>

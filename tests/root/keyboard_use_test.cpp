@@ -1,8 +1,8 @@
 // The program used from the keyboard alone: the focus ring, Enter on a focused button, the Tab
 // order of the oscilloscope screen and the piano's keys.
 
+#include "common/ui/keyboard.h"
 #include "common/ui/round_button.h"
-#include "common/ui/style_kit.h"
 #include "connection/connection_screen_state.h"
 #include "connection/ui/connection_screen.h"
 #include "device/simulated_device.h"
@@ -32,7 +32,7 @@ QWidget* ringOf(const QWidget& window) {
 }
 
 TEST(KeyboardUse, TheRingFollowsTheKeyboardFocusAndEnterPressesTheFocusedButton) {
-    style::installKeyboardSupport();
+    keyboard::install();
     QWidget window;
     auto* column = new QVBoxLayout(&window);
     auto* field = new QLineEdit();

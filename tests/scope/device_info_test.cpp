@@ -2,7 +2,6 @@
 #include "device/scope_client.h"
 #include "device/simulated_device.h"
 #include "scope/scope_screen_state.h"
-#include "scope/scope_shortcuts.h"
 #include "settings/settings_routes.h"
 
 #include "await.h"
@@ -26,6 +25,9 @@ TEST(DeviceInfo, StatusRecordVersionAndTheFourActions) {
     test::FakeContext ctx;
     ScopeScreenState scope(ctx.context, std::make_shared<ScopeClient>(device.address()));
     scope.open();
+    std::vector<ShortcutRow> keys;
+    scope.setKeyTable([&keys] { return keys; });
+    keys = {{"Space", "Run / stop"}, {"Esc", "Back / close"}};
     device.setRoute("/api/v1/system/status",
                     {.body = R"({"serial_number": "SN-1", "firmware_version": null})"});
     test::await(scope.showDeviceInfoDialog());
@@ -35,10 +37,8 @@ TEST(DeviceInfo, StatusRecordVersionAndTheFourActions) {
     ASSERT_TRUE(info.deviceStatus.has_value());
     EXPECT_EQ(info.deviceStatus->value("serial_number").toString(), "SN-1");
     EXPECT_EQ(info.appVersion, QString("1.2.3"));
-    // The help lists the oscilloscope's keys, from the table the screen binds them with.
-    ASSERT_EQ(info.shortcuts.size(), scopeShortcuts().size());
-    EXPECT_EQ(info.shortcuts.front(), (ShortcutRow{"Space", "Run / stop"}));
-    EXPECT_EQ(info.shortcuts.back(), (ShortcutRow{"Esc", "Back / close"}));
+    // The help lists the keys of whoever binds them, as it opens.
+    EXPECT_EQ(info.shortcuts, keys);
 
     // Settings opens its dialog; Disconnect goes back to the connection screen; Privacy goes
     // through the platform's URL service and says so when it cannot.

@@ -1,5 +1,6 @@
 #include "root/velk_scope_app.h"
 
+#include "common/ui/keyboard.h"
 #include "common/ui/style_kit.h"
 #include "connection/connection_route.h"
 #include "connection/connection_screen_state.h"
@@ -86,7 +87,7 @@ VelkScopeApp::VelkScopeApp(const StartOptions& options, QWidget* parent)
     QPalette p = palette();
     p.setColor(QPalette::Window, AppColors::backgroundColor());
     setPalette(p);
-    style::installKeyboardSupport();
+    keyboard::install();
     // A setting that cannot be stored still applies until the program closes; saying so once is
     // enough, every later change would fail for the same reason.
     platform::Registry::instance().preferences().setStoreFailureListener(

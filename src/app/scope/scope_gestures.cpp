@@ -80,19 +80,10 @@ void ScopeScreenState::handleTriggerGesture(QPointF position, QSizeF area) {
     const auto display = DisplayGeometry::time(QRectF(QPointF(), area));
     if (display.isEmpty())
         return;
-    startTriggerFade();
     const int source = state_.triggerSource();
-    const double level = divisionsToVolts(display.pxToY(position.y()), state_.scaleIndex(source),
-                                          state_.offset(source));
-    const double triggerAt = std::clamp(display.windowPositionAt(position.x()), 10.0, 246.0);
-    if (state_.fetchMode == FetchMode::pause) {
-        rewindowHeldFrame(state_, level, triggerAt);
-    } else {
-        // Takes effect with the next frame.
-        state_.triggerLevel = level;
-        state_.triggerPosition = triggerAt;
-    }
-    update();
+    moveTrigger(divisionsToVolts(display.pxToY(position.y()), state_.scaleIndex(source),
+                                 state_.offset(source)),
+                display.windowPositionAt(position.x()));
 }
 
 void ScopeScreenState::handleOffsetPanUpdate(QPointF position, QSizeF area) {
@@ -101,21 +92,8 @@ void ScopeScreenState::handleOffsetPanUpdate(QPointF position, QSizeF area) {
         return;
     // Moving up raises the trace; sideways movement is ignored.
     const double change = display.pxToY(position.y()) - display.pxToY(state_.lastPanPosition->y());
-    switch (state_.gestureMode) {
-    case GestureMode::offsetCh1:
-        state_.ch1Offset += change;
-        break;
-    case GestureMode::offsetCh2:
-        state_.ch2Offset += change;
-        break;
-    case GestureMode::offsetMath:
-        state_.mathOffset += change;
-        break;
-    case GestureMode::trigger:
-        break;
-    }
     state_.lastPanPosition = position;
-    update();
+    shiftOffset(change);
 }
 
 void ScopeScreenState::handleScaleGesture(QPointF position, QSizeF area) {
@@ -130,41 +108,24 @@ void ScopeScreenState::handleScaleGesture(QPointF position, QSizeF area) {
     enum class Side { right, top, bottom, left };
     const Side side =
         a < b ? (a >= 1 - b ? Side::right : Side::top) : (a >= 1 - b ? Side::bottom : Side::left);
+    if (side == Side::right || side == Side::left) {
+        stepTimebase(side == Side::right ? 1 : -1);
+        return;
+    }
+    // The top gives more volts (or dB) per division, the bottom fewer.
+    const int steps = side == Side::top ? 1 : -1;
     const bool spectrum = state_.advancedMode == AdvancedMode::fft;
-    int timebase = state_.timebaseIndex;
-    if (side == Side::right && timebase < 8)
-        ++timebase;
-    if (side == Side::left && timebase > 0)
-        --timebase;
-    int* target = spectrum                                  ? &state_.mathScaleIndex
-                  : state_.scaleMode == ScaleMode::scaleCh1 ? &state_.ch1ScaleIndex
-                  : state_.scaleMode == ScaleMode::scaleCh2 ? &state_.ch2ScaleIndex
-                                                            : &state_.mathScaleIndex;
-    int scale = *target;
-    if (side == Side::top && scale > 0)
-        --scale;
-    if (side == Side::bottom && scale < 7)
-        ++scale;
-
-    if (timebase != state_.timebaseIndex) {
-        state_.timebaseIndex = timebase;
-        if (spectrum) {
-            // The spectrum's scale starts afresh at another sampling rate.
-            state_.resetSpectrumScale();
-        }
-        update();
-        device_->setSamplingRate(samplingRateCodes[static_cast<std::size_t>(timebase)]);
+    if (!spectrum && state_.scaleMode != ScaleMode::scaleMath) {
+        stepVoltsPerDiv(state_.scaleMode == ScaleMode::scaleCh1 ? 1 : 2, steps);
+        return;
     }
-    if (scale != *target) {
-        *target = scale;
-        if (spectrum)
-            recomputeHeldSpectrum(); // the dB zoom of a held frame
-        update();
-        if (!spectrum && target == &state_.ch1ScaleIndex)
-            updateVerticalScale(1, scale);
-        else if (!spectrum && target == &state_.ch2ScaleIndex)
-            updateVerticalScale(2, scale);
-    }
+    const int scale = std::clamp(state_.mathScaleIndex - steps, 0, 7);
+    if (scale == state_.mathScaleIndex)
+        return;
+    state_.mathScaleIndex = scale;
+    if (spectrum)
+        recomputeHeldSpectrum(); // the dB zoom of a held frame
+    update();
 }
 
 void ScopeScreenState::setCursorT1(double position) {

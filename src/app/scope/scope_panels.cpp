@@ -8,13 +8,11 @@
 #include "common/maker_links.h"
 #include "common/number_format.h"
 #include "platform/services.h"
-#include "scope/scope_shortcuts.h"
 #include "scope/trace_processing.h"
 #include "settings/settings_routes.h"
 #include "shell/navigator.h"
 #include "shell/presenter.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 
 namespace vesk {
@@ -106,9 +104,8 @@ QCoro::Task<> ScopeScreenState::showDeviceInfoDialog() {
     }
     if (!self || !open_)
         co_return;
-    for (const ScopeShortcut& shortcut : scopeShortcuts())
-        route.shortcuts.push_back(
-            {shortcut.keys, QCoreApplication::translate("ScopeShortcuts", shortcut.what.toUtf8())});
+    if (keyTable_)
+        route.shortcuts = keyTable_();
     // The dialog closes itself before it runs any of these but the privacy page.
     route.onPrivacyPolicy = [self, gathered] {
         if (self)

@@ -4,6 +4,7 @@
 #include "scope/csv_export.h"
 #include "scope/scope_types.h"
 #include "settings/observable.h"
+#include "settings/settings_routes.h"
 #include "shell/screen_context.h"
 #include "signal/display_description.h"
 
@@ -97,6 +98,28 @@ public:
     void setChannelSelection(int selection);
     void onMeasureModePressed();
     void onMathModePressed();
+
+    // Steps of the scales, the trigger and the offsets, for the keys; the gestures set the same
+    // values through them, so that both keep the same limits. A positive step gives more time or
+    // more volts per division, a higher trigger level, a trigger point further right, a higher
+    // trace. Each answers whether the value changed (not at a limit).
+    static constexpr double levelStepDivisions = 0.1;
+    static constexpr double offsetStepDivisions = 0.1;
+    bool stepTimebase(int steps);
+    bool stepVoltsPerDiv(int channel, int steps);
+    bool stepTriggerLevel(int steps);
+    bool stepTriggerPosition(int steps);
+    bool stepOffset(int steps);
+    // The trigger's level (volts) and window position, kept on the display.
+    void moveTrigger(double level, double position);
+    // Moves the offset mode's trace (CH1 outside that mode) by that many divisions.
+    void shiftOffset(double divisions);
+    // The trace whose offset the offset mode moves: CH1, CH2 or the math trace.
+    GestureMode offsetTarget() const;
+    // The lines of the help dialog's key table, from whoever binds the keys.
+    void setKeyTable(std::function<std::vector<ShortcutRow>()> rows) {
+        keyTable_ = std::move(rows);
+    }
 
     // Gestures on the main area; positions are local to it, area is its size (empty before the
     // first layout, when nothing happens). The display geometry spans the whole area.
@@ -194,6 +217,7 @@ private:
     std::int64_t lastFrameMs_ = 0;
     QString lastFrameProblem_;
     std::function<TrendHistory()> trendSource_;
+    std::function<std::vector<ShortcutRow>()> keyTable_;
 };
 
 } // namespace vesk

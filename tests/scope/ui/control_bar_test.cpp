@@ -1,44 +1,25 @@
 #include "common/ui/round_button.h"
+#include "scope/ui/scope_actions.h"
 #include "scope/ui/scope_control_bar.h"
 #include "settings/app_colors.h"
 
 #include "manual_clock.h"
 #include "qt_printers.h"
 
+#include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace vesk {
 namespace {
 
-// Records which signal the bar sent with which argument.
+// A bar over the screen's table of commands, recording which command each press triggers.
 struct Recorder {
-    QStringList calls;
-    explicit Recorder(ScopeControlBar& bar) {
-        using B = ScopeControlBar;
-        const auto plain = [&](void (B::*signal)(), const char* name) {
-            QObject::connect(&bar, signal, [this, name] { calls << name; });
-        };
-        plain(&B::toggleExpanded, "expand");
-        QObject::connect(&bar, &B::triggerChannelChanged,
-                         [this](int c) { calls << QString("triggerChannel %1").arg(c); });
-        QObject::connect(&bar, &B::triggerEdgeChanged,
-                         [this](bool r) { calls << QString("edge %1").arg(r); });
-        QObject::connect(&bar, &B::uiModeSelected,
-                         [this](UIMode m) { calls << QString("mode %1").arg(int(m)); });
-        QObject::connect(&bar, &B::channelSelectionChanged,
-                         [this](int c) { calls << QString("channels %1").arg(c); });
-        plain(&B::toggleFetching, "run");
-        plain(&B::saveCsv, "save");
-        plain(&B::toggleGenerator, "gen");
-        plain(&B::multimeterPressed, "meter");
-        plain(&B::measureModePressed, "measure");
-        plain(&B::mathModePressed, "math");
-        plain(&B::toggleAdvancedMode, "advanced");
-        plain(&B::pianoMode, "piano");
-        plain(&B::deviceInfo, "info");
-        plain(&B::userManual, "manual");
-    }
+    QWidget host; // where the keys are bound
+    std::vector<ScopeAction> calls;
+    ScopeActions actions{&host, [this](ScopeAction a) { calls.push_back(a); }};
+    ScopeControlBar bar{actions};
+
     ControlBarInputs inputs() const {
         ControlBarInputs in;
         in.channelLabel = "1/2";
@@ -49,8 +30,8 @@ struct Recorder {
 const QPoint centre(15, 15);
 
 TEST(ControlBar, LabelsAndFillsFollowTheInputs) {
-    ScopeControlBar bar;
-    Recorder r(bar);
+    Recorder r;
+    ScopeControlBar& bar = r.bar;
     const QString inc(QChar(0x2206));
     const QColor math = AppColors::mathColor();
     const struct {
@@ -92,18 +73,18 @@ TEST(ControlBar, LabelsAndFillsFollowTheInputs) {
 
 TEST(ControlBar, TapsReachTheirCallbacks) {
     test::ManualScheduler clock;
-    ScopeControlBar bar;
+    Recorder r;
+    ScopeControlBar& bar = r.bar;
     bar.show();
-    Recorder r(bar);
     auto in = r.inputs();
-    in.triggerChannel = 2;
-    in.channelSelection = 2;
     bar.setInputs(in);
     for (int i = 0; i < controlButtonCount; ++i)
         QTest::mouseClick(bar.button(static_cast<ControlButton>(i)), Qt::LeftButton, {}, centre);
-    EXPECT_EQ(r.calls, QStringList({"expand", "triggerChannel 1", "edge 0", "mode 0", "mode 1",
-                                    "mode 2", "channels 0", "run", "meter", "measure", "math",
-                                    "advanced", "gen", "info"}));
+    using A = ScopeAction;
+    EXPECT_EQ(r.calls, (std::vector<ScopeAction>{A::expand, A::triggerSource, A::triggerEdge,
+                                                 A::triggerMode, A::offsetMode, A::scaleMode,
+                                                 A::channels, A::runStop, A::multimeter, A::cursors,
+                                                 A::math, A::advanced, A::generator, A::help}));
 
     // Long presses: the run/stop button saves only in pause; XY/FFT opens the piano; information
     // opens the manual.
@@ -124,19 +105,19 @@ TEST(ControlBar, TapsReachTheirCallbacks) {
     QTest::mouseClick(bar.button(ControlButton::run), Qt::RightButton, {}, centre);
     longPress(11);
     longPress(13);
-    EXPECT_EQ(r.calls, QStringList({"save", "save", "piano", "manual"}));
+    EXPECT_EQ(r.calls, (std::vector<ScopeAction>{A::saveCsv, A::saveCsv, A::piano, A::userManual}));
 }
 
 TEST(ControlBar, CollapsedAndMultimeterAppearances) {
-    ScopeControlBar bar;
+    Recorder r;
+    ScopeControlBar& bar = r.bar;
     bar.show();
-    Recorder r(bar);
     auto in = r.inputs();
     in.isExpanded = false;
     bar.setInputs(in);
     for (int i = 1; i < controlButtonCount; ++i)
         QTest::mouseClick(bar.button(static_cast<ControlButton>(i)), Qt::LeftButton, {}, centre);
-    EXPECT_TRUE(r.calls.isEmpty());
+    EXPECT_TRUE(r.calls.empty());
     EXPECT_EQ(bar.button(ControlButton::expand)->iconName(), "visibility");
 
     in = r.inputs();
@@ -149,6 +130,60 @@ TEST(ControlBar, CollapsedAndMultimeterAppearances) {
     // expand, run, multimeter, generator, info
     EXPECT_EQ(shown, QStringList({"0", "7", "8", "12", "13"}));
     EXPECT_EQ(bar.button(ControlButton::multimeter)->fill(), QColor(0xFF673AB7));
+}
+
+// One table: each button shows its command's tooltip and name, each key is in the help's table
+// with its command's text, and every key a button stands for is in a tooltip.
+TEST(ControlBar, ButtonsTooltipsAndTheHelpComeFromTheCommands) {
+    Recorder r;
+    QStringList tooltips;
+    for (int i = 0; i < controlButtonCount; ++i) {
+        const auto which = static_cast<ControlButton>(i);
+        const ScopeCommand* command = r.actions.forButton(which);
+        ASSERT_NE(command, nullptr) << i;
+        EXPECT_EQ(r.bar.button(which)->toolTip(), command->toolTip()) << i;
+        EXPECT_EQ(r.bar.button(which)->accessibleName(), command->accessibleName()) << i;
+        tooltips << r.bar.button(which)->toolTip();
+    }
+    // A key stands alone in a tooltip: "S" is not the S of "Ctrl+S".
+    const auto inATooltip = [&](const QString& key) {
+        const QRegularExpression alone("(^|[^\\w+])" + QRegularExpression::escape(key) +
+                                       "($|[^\\w+])");
+        return std::any_of(tooltips.begin(), tooltips.end(),
+                           [&](const QString& tip) { return alone.match(tip).hasMatch(); });
+    };
+    QStringList keys, notInATooltip;
+    std::vector<ShortcutRow> rows;
+    for (const ScopeCommand* command : r.actions.all()) {
+        if (command->shortcut().isEmpty())
+            continue;
+        keys << command->keyText();
+        rows.push_back({command->keyText(), command->text()});
+        if (!inATooltip(command->keyText()))
+            notInATooltip << command->keyText();
+    }
+    EXPECT_EQ(r.actions.keyRows(), rows);
+    // The keys of before in their order, the steps of the scales, the trigger and the offsets
+    // after the gesture modes.
+    EXPECT_EQ(keys, QStringList({"Space",      "S",
+                                 "T",          "O",
+                                 "Z",          "Ctrl+Right",
+                                 "Ctrl+Left",  "Up",
+                                 "Down",       "Ctrl+Up",
+                                 "Ctrl+Down",  "Shift+Up",
+                                 "Shift+Down", "Shift+Right",
+                                 "Shift+Left", "Alt+Up",
+                                 "Alt+Down",   "1",
+                                 "2",          "M",
+                                 "F",          "X",
+                                 "G",          "V",
+                                 "Ctrl+S",     "Ctrl+Shift+S",
+                                 "F1",         "Esc"}));
+    // Only the keys without a button are in no tooltip.
+    EXPECT_EQ(notInATooltip, QStringList({"Ctrl+Shift+S", "Esc"}));
+    EXPECT_EQ(r.bar.button(ControlButton::scaleMode)->toolTip(),
+              "Scale mode (Z); time base Ctrl+Left / Ctrl+Right, CH1 Up / Down, CH2 Ctrl+Up / "
+              "Ctrl+Down");
 }
 
 } // namespace

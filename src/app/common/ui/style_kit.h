@@ -2,8 +2,8 @@
 
 // The program's small style kit: how text, buttons, fields, dividers and scroll areas look, in
 // one place. Labels are styled with font and palette (never a style sheet), so that a label looks
-// the same wherever it sits; the few looks a palette cannot give (rounded fills, outlines, focus
-// rings) are style sheets built here.
+// the same wherever it sits; the few looks a palette cannot give (rounded fills, outlines) are
+// style sheets built here. The focus ring is in keyboard.h.
 
 #include <QColor>
 #include <QString>
@@ -78,14 +78,6 @@ void paintTitleAction(QToolButton* action, const QColor& color);
 QFrame* rule(Qt::Orientation orientation, const QColor& color);
 // A scroll area that shows its content on the window's ground, with a thin scroll bar.
 void transparentScrollArea(QScrollArea* area, Qt::Orientation bar);
-// Keyboard use across the program, installed once on the application: a ring drawn around the
-// control that has the keyboard focus (two tones, so that it shows on any ground and on any fill,
-// left away when the focus came from a click), and Enter/Return pressing the focused button, as
-// Space does. Space is left to the screens' own keys where they bind it (run/stop).
-void installKeyboardSupport();
-// The ring's two tones.
-QColor focusRingOuter();
-QColor focusRingInner();
 
 // A dark pop-up menu whose items are written in a colour (items of a given height when not 0).
 void darkMenu(QMenu* menu, const QColor& text, const QColor& ground = QColor(0x22, 0x22, 0x22),

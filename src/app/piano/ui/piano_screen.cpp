@@ -3,6 +3,7 @@
 #include "common/ui/accessibility.h"
 #include "common/ui/busy_indicator.h"
 #include "common/ui/icon_font.h"
+#include "common/ui/keyboard.h"
 #include "common/ui/long_press.h"
 #include "common/ui/style_kit.h"
 #include "device/device.h"
@@ -214,9 +215,9 @@ void PianoKeyboard::paintEvent(QPaintEvent*) {
     if (hasFocus()) { // the key that Space plays, in the focus ring's tones
         const QRectF r = QRectF(keyRect(keyboardKey_)).adjusted(2, 2, -2, -2);
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(style::focusRingOuter(), 3));
+        painter.setPen(QPen(keyboard::focusRingOuter(), 3));
         painter.drawRoundedRect(r, 4, 4);
-        painter.setPen(QPen(style::focusRingInner(), 1.5));
+        painter.setPen(QPen(keyboard::focusRingInner(), 1.5));
         painter.drawRoundedRect(r.adjusted(2.5, 2.5, -2.5, -2.5), 3, 3);
     }
 }

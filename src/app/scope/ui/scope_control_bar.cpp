@@ -1,7 +1,7 @@
 #include "scope/ui/scope_control_bar.h"
 
 #include "common/ui/round_button.h"
-#include "scope/scope_shortcuts.h"
+#include "scope/ui/scope_actions.h"
 #include "settings/app_colors.h"
 
 #include <QHBoxLayout>
@@ -19,8 +19,8 @@ const QColor deepPurple(0xFF673AB7);
 const QColor blueGrey(0xFF607D8B);
 } // namespace
 
-ScopeControlBar::ScopeControlBar(QWidget* parent)
-    : QWidget(parent), rest_(new QWidget(this)),
+ScopeControlBar::ScopeControlBar(const ScopeActions& actions, QWidget* parent)
+    : QWidget(parent), actions_(actions), rest_(new QWidget(this)),
       animation_(new QPropertyAnimation(rest_, "maximumWidth", this)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -47,81 +47,29 @@ ScopeControlBar::ScopeControlBar(QWidget* parent)
         adjustSize();
     });
 
-    // What each button does, with its key.
-    auto tip = [this](ControlButton b, const QString& text) { button(b)->setToolTip(text); };
-    // Each text is one sentence with the keys as arguments, so that a translation may move them.
-    auto key = [](ScopeAction a) { return scopeShortcutText(a); };
-    tip(ControlButton::expand, tr("Show / hide the controls"));
-    tip(ControlButton::triggerSource, tr("Trigger source: CH1 / CH2"));
-    tip(ControlButton::triggerEdge, tr("Trigger edge: rising / falling"));
-    tip(ControlButton::triggerMode, tr("Trigger mode (%1)").arg(key(ScopeAction::triggerMode)));
-    tip(ControlButton::offsetMode, tr("Offset mode (%1)").arg(key(ScopeAction::offsetMode)));
-    tip(ControlButton::scaleMode, tr("Scale mode (%1)").arg(key(ScopeAction::scaleMode)));
-    tip(ControlButton::channels,
-        tr("Channels shown (%1, %2)").arg(key(ScopeAction::channel1), key(ScopeAction::channel2)));
-    tip(ControlButton::run,
-        tr("Run / single / stop (%1); single shot (%2); when stopped, hold or right-click to save "
-           "CSV (%3)")
-            .arg(key(ScopeAction::runStop), key(ScopeAction::single), key(ScopeAction::saveCsv)));
-    tip(ControlButton::multimeter, tr("Multimeter / trend (%1)").arg(key(ScopeAction::multimeter)));
-    tip(ControlButton::measure, tr("Measurement cursors (%1)").arg(key(ScopeAction::cursors)));
-    tip(ControlButton::math, tr("Math trace"));
-    tip(ControlButton::advanced, tr("XY (%1) / spectrum (%2); hold for the piano")
-                                     .arg(key(ScopeAction::xy), key(ScopeAction::spectrum)));
-    tip(ControlButton::generator, tr("Signal generator (%1)").arg(key(ScopeAction::generator)));
-    tip(ControlButton::info, tr("Help and device information (%1); hold for the user manual")
-                                 .arg(key(ScopeAction::help)));
-
-    // What a screen reader calls each button, in the bar's order; the state it shows goes in the
-    // description (setInputs).
-    static const char* const names[controlButtonCount] = {
-        QT_TR_NOOP("Show or hide buttons"), QT_TR_NOOP("Trigger source"),
-        QT_TR_NOOP("Trigger edge"),         QT_TR_NOOP("Trigger gesture mode"),
-        QT_TR_NOOP("Offset gesture mode"),  QT_TR_NOOP("Scale gesture mode"),
-        QT_TR_NOOP("Channels shown"),       QT_TR_NOOP("Run / stop"),
-        QT_TR_NOOP("Multimeter"),           QT_TR_NOOP("Measurement cursors"),
-        QT_TR_NOOP("Math trace"),           QT_TR_NOOP("XY and spectrum"),
-        QT_TR_NOOP("Signal generator"),     QT_TR_NOOP("Information")};
-    for (int i = 0; i < controlButtonCount; ++i)
-        buttons_[static_cast<std::size_t>(i)]->setAccessibleName(tr(names[i]));
+    // Each button triggers its command, shows its tooltip and is read by its name; the state it
+    // shows goes in the description (setInputs). A long press triggers a command of its own on
+    // some, and so does the right button on run/stop.
+    for (int i = 0; i < controlButtonCount; ++i) {
+        const auto which = static_cast<ControlButton>(i);
+        RoundButton* b = button(which);
+        ScopeCommand* command = actions_.forButton(which);
+        b->setToolTip(command->toolTip());
+        b->setAccessibleName(command->accessibleName());
+        connect(b, &QAbstractButton::clicked, command, &QAction::trigger);
+        if (ScopeCommand* held = actions_.forHeldButton(which)) {
+            // Saving is offered only on a held frame.
+            auto hold = [this, held, which] {
+                if (which != ControlButton::run || inputs_.fetchMode == FetchMode::pause)
+                    held->trigger();
+            };
+            connect(b, &RoundButton::longPressed, held, hold);
+            if (which == ControlButton::run)
+                connect(b, &RoundButton::secondaryClicked, held, hold);
+        }
+    }
     // The first button sits outside the row that collapses; it is read first as it is shown first.
     button(ControlButton::expand)->lower();
-
-    // Each button says what it asks for; the ones that toggle a value read the current inputs.
-    const auto clicked = [this](ControlButton b, void (ScopeControlBar::*signal)()) {
-        connect(button(b), &QAbstractButton::clicked, this, signal);
-    };
-    clicked(ControlButton::expand, &ScopeControlBar::toggleExpanded);
-    connect(button(ControlButton::triggerSource), &QAbstractButton::clicked, this,
-            [this] { emit triggerChannelChanged(inputs_.triggerChannel == 1 ? 2 : 1); });
-    connect(button(ControlButton::triggerEdge), &QAbstractButton::clicked, this,
-            [this] { emit triggerEdgeChanged(!inputs_.isRisingEdge); });
-    const UIMode modes[] = {UIMode::trigger, UIMode::offset, UIMode::scale};
-    const ControlButton modeButtons[] = {ControlButton::triggerMode, ControlButton::offsetMode,
-                                         ControlButton::scaleMode};
-    for (int i = 0; i < 3; ++i)
-        connect(button(modeButtons[i]), &QAbstractButton::clicked, this,
-                [this, mode = modes[i]] { emit uiModeSelected(mode); });
-    connect(button(ControlButton::channels), &QAbstractButton::clicked, this,
-            [this] { emit channelSelectionChanged((inputs_.channelSelection + 1) % 3); });
-    clicked(ControlButton::run, &ScopeControlBar::toggleFetching);
-    // Saving is offered only on a held frame.
-    auto save = [this] {
-        if (inputs_.fetchMode == FetchMode::pause)
-            emit saveCsv();
-    };
-    connect(button(ControlButton::run), &RoundButton::longPressed, this, save);
-    connect(button(ControlButton::run), &RoundButton::secondaryClicked, this, save);
-    clicked(ControlButton::multimeter, &ScopeControlBar::multimeterPressed);
-    clicked(ControlButton::measure, &ScopeControlBar::measureModePressed);
-    clicked(ControlButton::math, &ScopeControlBar::mathModePressed);
-    clicked(ControlButton::advanced, &ScopeControlBar::toggleAdvancedMode);
-    connect(button(ControlButton::advanced), &RoundButton::longPressed, this,
-            &ScopeControlBar::pianoMode);
-    clicked(ControlButton::generator, &ScopeControlBar::toggleGenerator);
-    clicked(ControlButton::info, &ScopeControlBar::deviceInfo);
-    connect(button(ControlButton::info), &RoundButton::longPressed, this,
-            &ScopeControlBar::userManual);
 }
 
 void ScopeControlBar::setInputs(const ControlBarInputs& in) {
@@ -196,12 +144,10 @@ void ScopeControlBar::setInputs(const ControlBarInputs& in) {
     button(ControlButton::info)->setIconName(QStringLiteral("info"));
     button(ControlButton::info)->setFill(blueGrey);
 
-    // In the multimeter views only expand/collapse, run/stop, V, GEN and information remain.
-    for (ControlButton b :
-         {ControlButton::triggerSource, ControlButton::triggerEdge, ControlButton::triggerMode,
-          ControlButton::offsetMode, ControlButton::scaleMode, ControlButton::channels,
-          ControlButton::measure, ControlButton::math, ControlButton::advanced})
-        button(b)->setVisible(scope);
+    // In the multimeter views only the buttons of commands beyond the chart remain.
+    for (int b = 0; b < controlButtonCount; ++b)
+        buttons_[static_cast<std::size_t>(b)]->setVisible(
+            scope || !actions_.forButton(static_cast<ControlButton>(b))->chartOnly());
     for (RoundButton* b : buttons_)
         if (b != button(ControlButton::expand))
             b->setEnabled(i.isExpanded);

@@ -12,6 +12,7 @@ class QPropertyAnimation;
 namespace vesk {
 
 class RoundButton;
+class ScopeActions;
 
 // The control bar's inputs, in the order the bar declares them: what it shows, nothing it does.
 struct ControlBarInputs {
@@ -52,7 +53,8 @@ enum class ControlButton {
 inline constexpr int controlButtonCount = static_cast<int>(ControlButton::info) + 1;
 
 // The row of round buttons over the chart's top-left corner. Stateless: every label and colour
-// follows from the inputs and every press is a signal.
+// follows from the inputs, and every press triggers the button's command, whose tooltip and
+// accessible name the button shows.
 class ScopeControlBar : public QWidget {
     Q_OBJECT
 public:
@@ -60,7 +62,8 @@ public:
     static constexpr int animationMs = 200;
     static const QColor grey;
 
-    explicit ScopeControlBar(QWidget* parent = nullptr);
+    // The commands outlive the bar.
+    explicit ScopeControlBar(const ScopeActions& actions, QWidget* parent = nullptr);
     // Updates the buttons when the inputs differ from the last ones.
     void setInputs(const ControlBarInputs& inputs);
 
@@ -68,29 +71,12 @@ public:
         return buttons_.at(static_cast<std::size_t>(which));
     }
 
-signals:
-    void toggleExpanded();
-    void triggerChannelChanged(int channel);
-    void triggerEdgeChanged(bool rising);
-    void uiModeSelected(vesk::UIMode mode);
-    void channelSelectionChanged(int selection);
-    void toggleFetching();
-    // Only while a frame is held.
-    void saveCsv();
-    void toggleGenerator();
-    void multimeterPressed();
-    void measureModePressed();
-    void mathModePressed();
-    void toggleAdvancedMode();
-    void pianoMode();
-    void deviceInfo();
-    void userManual();
-
 private:
     void relayout(bool animate);
     // The state each button shows, in words, for a screen reader.
     void describeState();
 
+    const ScopeActions& actions_;
     ControlBarInputs inputs_;
     bool shown_ = false; // inputs_ are on the buttons
     std::vector<RoundButton*> buttons_;

@@ -2,24 +2,28 @@
 
 #include "common/ui/card_panel.h"
 #include "common/ui/round_button.h"
+#include "common/number_format.h"
+#include "common/ui/accessibility.h"
 #include "common/ui/style_kit.h"
 #include "scope/measurements.h"
 #include "scope/reference_traces.h"
 #include "scope/scope_screen_state.h"
-#include "scope/scope_shortcuts.h"
 #include "scope/ui/gesture_area.h"
 #include "scope/ui/measurement_overlay.h"
 #include "scope/ui/scale_readout.h"
+#include "scope/ui/scope_actions.h"
 #include "scope/ui/scope_chart.h"
 #include "scope/ui/scope_control_bar.h"
 #include "settings/app_colors.h"
 #include "settings/theme_manager.h"
+#include "signal/display_geometry.h"
 
 #include <QMenu>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollArea>
 
+#include <cmath>
 #include <map>
 
 namespace vesk {
@@ -41,8 +45,13 @@ ScopeScreen::ScopeScreen(const ScreenContext& context, ScopeScreenState* state,
     chart_ = new ScopeChart(gestureArea_);
     measurement_ = new MeasurementOverlay(handlers, this);
     zoomOverlay_ = new ZoomOverlay(this);
-    controlBar_ = new ScopeControlBar(this);
+    actions_ = new ScopeActions(this, [this](ScopeAction action) { run(action); });
+    controlBar_ = new ScopeControlBar(*actions_, this);
     readout_ = new ScaleReadout(this);
+    announcer_ = new QWidget(this);
+    announcer_->setFixedSize(0, 0);
+    announcer_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    a11y::markReading(announcer_, tr("Changed by a key"));
     // What floats over the chart hides its clip marks only where it paints: the buttons' discs,
     // the read-out's boxes and the measurement strip, not the gaps between them.
     std::vector<ScopeChart::Cover> covers;
@@ -86,70 +95,163 @@ ScopeScreen::ScopeScreen(const ScreenContext& context, ScopeScreenState* state,
     settingsSubscription_ = subscribeAll(
         {&theme.ch1Color, &theme.ch2Color, &theme.persistenceEnabled, &theme.mathColor},
         [this] { rebuild(); });
-    bindShortcuts();
+    state_->setKeyTable([this] { return actions_->keyRows(); });
     rebuild();
     state_->open();
 }
 
-void ScopeScreen::bindShortcuts() {
-    for (const ScopeShortcut& shortcut : scopeShortcuts()) {
-        const ScopeAction action = shortcut.action;
-        bindKey(QKeySequence(shortcut.keys), [this, action] {
-            ScopeScreenState& s = *state_;
-            if (actsOnChart(action) && !s.state().showsChart())
-                return;
-            switch (action) {
-            case ScopeAction::runStop:
-                s.toggleFetching();
-                break;
-            case ScopeAction::single:
-                s.singleShot();
-                break;
-            case ScopeAction::triggerMode:
-                s.onUIModeSelected(UIMode::trigger);
-                break;
-            case ScopeAction::offsetMode:
-                s.onUIModeSelected(UIMode::offset);
-                break;
-            case ScopeAction::scaleMode:
-                s.onUIModeSelected(UIMode::scale);
-                break;
-            case ScopeAction::channel1:
-                s.toggleChannelOnly(1);
-                break;
-            case ScopeAction::channel2:
-                s.toggleChannelOnly(2);
-                break;
-            case ScopeAction::cursors:
-                s.onMeasureModePressed();
-                break;
-            case ScopeAction::spectrum:
-                s.showAdvancedMode(AdvancedMode::fft);
-                break;
-            case ScopeAction::xy:
-                s.showAdvancedMode(AdvancedMode::xy);
-                break;
-            case ScopeAction::generator:
-                s.toggleGenerator();
-                break;
-            case ScopeAction::multimeter:
-                s.onMultimeterPressed();
-                break;
-            case ScopeAction::saveCsv:
-                s.saveTraceToCsv();
-                break;
-            case ScopeAction::savePng:
-                s.saveChartImage(chartImage());
-                break;
-            case ScopeAction::help:
-                s.showDeviceInfoDialog();
-                break;
-            case ScopeAction::back:
-                context().navigator.back();
-                break;
-            }
-        });
+void ScopeScreen::run(ScopeAction action) {
+    ScopeScreenState& s = *state_;
+    const ScopeState& now = s.state();
+    using A = ScopeAction;
+    switch (action) {
+    case A::runStop:
+        s.toggleFetching();
+        break;
+    case A::single:
+        s.singleShot();
+        break;
+    case A::triggerMode:
+        s.onUIModeSelected(UIMode::trigger);
+        break;
+    case A::offsetMode:
+        s.onUIModeSelected(UIMode::offset);
+        break;
+    case A::scaleMode:
+        s.onUIModeSelected(UIMode::scale);
+        break;
+    case A::timebaseLonger:
+    case A::timebaseShorter:
+        s.stepTimebase(action == A::timebaseLonger ? 1 : -1);
+        break;
+    case A::ch1ScaleFiner:
+    case A::ch1ScaleCoarser:
+        s.stepVoltsPerDiv(1, action == A::ch1ScaleCoarser ? 1 : -1);
+        break;
+    case A::ch2ScaleFiner:
+    case A::ch2ScaleCoarser:
+        s.stepVoltsPerDiv(2, action == A::ch2ScaleCoarser ? 1 : -1);
+        break;
+    case A::triggerLevelUp:
+    case A::triggerLevelDown:
+        s.stepTriggerLevel(action == A::triggerLevelUp ? 1 : -1);
+        break;
+    case A::triggerLater:
+    case A::triggerEarlier:
+        s.stepTriggerPosition(action == A::triggerLater ? 1 : -1);
+        break;
+    case A::offsetUp:
+    case A::offsetDown:
+        s.stepOffset(action == A::offsetUp ? 1 : -1);
+        break;
+    case A::channel1:
+        s.toggleChannelOnly(1);
+        break;
+    case A::channel2:
+        s.toggleChannelOnly(2);
+        break;
+    case A::cursors:
+        s.onMeasureModePressed();
+        break;
+    case A::spectrum:
+        s.showAdvancedMode(AdvancedMode::fft);
+        break;
+    case A::xy:
+        s.showAdvancedMode(AdvancedMode::xy);
+        break;
+    case A::generator:
+        s.toggleGenerator();
+        break;
+    case A::multimeter:
+        s.onMultimeterPressed();
+        break;
+    case A::saveCsv:
+        s.saveTraceToCsv();
+        break;
+    case A::savePng:
+        s.saveChartImage(chartImage());
+        break;
+    case A::help:
+        s.showDeviceInfoDialog();
+        break;
+    case A::back:
+        context().navigator.back();
+        break;
+    case A::expand:
+        s.toggleExpanded();
+        break;
+    case A::triggerSource:
+        s.setTriggerChannel(now.triggerChannel == 1 ? 2 : 1);
+        break;
+    case A::triggerEdge:
+        s.setTriggerEdge(!now.isRisingEdge);
+        break;
+    case A::channels:
+        s.setChannelSelection((now.channelSelection + 1) % 3);
+        break;
+    case A::math:
+        s.onMathModePressed();
+        break;
+    case A::advanced:
+        s.toggleAdvancedMode();
+        break;
+    case A::piano:
+        s.requestPianoMode();
+        break;
+    case A::userManual:
+        s.launchUserManual();
+        break;
     }
+    announce(action);
+}
+
+void ScopeScreen::announce(ScopeAction action) {
+    const ScopeState& s = state_->state();
+    const auto scale = [](int index) {
+        const std::string_view label = voltsPerDivLabels[static_cast<std::size_t>(index)];
+        return QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size()));
+    };
+    using A = ScopeAction;
+    QString said;
+    switch (action) {
+    case A::timebaseLonger:
+    case A::timebaseShorter:
+        said = tr("Time base: %1/div").arg(timebaseLabel(s.timebaseIndex));
+        break;
+    case A::ch1ScaleFiner:
+    case A::ch1ScaleCoarser:
+        said = tr("CH1: %1").arg(scale(s.ch1ScaleIndex));
+        break;
+    case A::ch2ScaleFiner:
+    case A::ch2ScaleCoarser:
+        said = tr("CH2: %1").arg(scale(s.ch2ScaleIndex));
+        break;
+    case A::triggerLevelUp:
+    case A::triggerLevelDown:
+        said = tr("Trigger level: %1").arg(formatVolts(s.triggerLevel));
+        break;
+    case A::triggerLater:
+    case A::triggerEarlier:
+        said = tr("Trigger point: %1 % of the window")
+                   .arg(std::lround(s.triggerPosition / DisplayGeometry::windowPositions * 100));
+        break;
+    case A::offsetUp:
+    case A::offsetDown: {
+        const GestureMode target = state_->offsetTarget();
+        const double offset = target == GestureMode::offsetCh2    ? s.ch2Offset
+                              : target == GestureMode::offsetMath ? s.mathOffset
+                                                                  : s.ch1Offset;
+        said = (target == GestureMode::offsetCh2    ? tr("CH2 offset: %1 div")
+                : target == GestureMode::offsetMath ? tr("Math offset: %1 div")
+                                                    : tr("CH1 offset: %1 div"))
+                   .arg(formatFixed(offset, 2));
+        break;
+    }
+    default:
+        return; // the other commands change what a control shows, and it says so
+    }
+    a11y::setReading(announcer_, said);
+    a11y::announce(announcer_);
 }
 
 QImage ScopeScreen::chartImage() const {
@@ -221,6 +323,7 @@ void ScopeScreen::rebuild() {
     const ChartStyle style = ChartStyle::fromSettings();
     chart_->setStyle(style);
     chart_->update();
+    actions_->setShowsChart(s.showsChart());
     readout_->setVisible(s.showsChart());
     readout_->setInputs(s, style);
     zoomOverlay_->setVisible(s.scaleMode != ScaleMode::off && s.showsChart());
@@ -254,23 +357,6 @@ void ScopeScreen::rebuildGenerator() {
 
 void ScopeScreen::connectControls() {
     ScopeScreenState* s = state_;
-    using B = ScopeControlBar;
-    connect(controlBar_, &B::toggleExpanded, s, &ScopeScreenState::toggleExpanded);
-    connect(controlBar_, &B::triggerChannelChanged, s, &ScopeScreenState::setTriggerChannel);
-    connect(controlBar_, &B::triggerEdgeChanged, s, &ScopeScreenState::setTriggerEdge);
-    connect(controlBar_, &B::uiModeSelected, s, &ScopeScreenState::onUIModeSelected);
-    connect(controlBar_, &B::channelSelectionChanged, s, &ScopeScreenState::setChannelSelection);
-    connect(controlBar_, &B::toggleFetching, s, &ScopeScreenState::toggleFetching);
-    connect(controlBar_, &B::saveCsv, s, [s] { s->saveTraceToCsv(); });
-    connect(controlBar_, &B::toggleGenerator, s, &ScopeScreenState::toggleGenerator);
-    connect(controlBar_, &B::multimeterPressed, s, &ScopeScreenState::onMultimeterPressed);
-    connect(controlBar_, &B::measureModePressed, s, &ScopeScreenState::onMeasureModePressed);
-    connect(controlBar_, &B::mathModePressed, s, &ScopeScreenState::onMathModePressed);
-    connect(controlBar_, &B::toggleAdvancedMode, s, &ScopeScreenState::toggleAdvancedMode);
-    connect(controlBar_, &B::pianoMode, s, &ScopeScreenState::requestPianoMode);
-    connect(controlBar_, &B::deviceInfo, s, [s] { s->showDeviceInfoDialog(); });
-    connect(controlBar_, &B::userManual, s, &ScopeScreenState::launchUserManual);
-
     using M = MeasurementOverlay;
     connect(measurement_, &M::cursorT1Changed, s, &ScopeScreenState::setCursorT1);
     connect(measurement_, &M::cursorT2Changed, s, &ScopeScreenState::setCursorT2);

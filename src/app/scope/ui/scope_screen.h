@@ -15,7 +15,9 @@ class ReferenceTraces;
 class ScaleReadout;
 class ScopeChart;
 class ScopeControlBar;
+class ScopeActions;
 class ScopeScreenState;
+enum class ScopeAction;
 class ZoomOverlay;
 
 // What the oscilloscope screen shows of other features, built by whoever assembles the screen and
@@ -45,6 +47,8 @@ public:
     // What the chart area shows (traces, grid, read-out) at the window's pixel size.
     QImage chartImage() const;
     ScopeScreenState& state() const { return *state_; }
+    // The screen's commands: its keys, the control bar's buttons and the help's key table.
+    const ScopeActions& actions() const { return *actions_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -55,18 +59,23 @@ private:
     // A new frame: only what shows the frame is repainted.
     void refreshFrame();
     void layoutLayers();
-    // The control bar's and the overlay's signals go to the state, once.
+    // The overlay's signals go to the state, once (the control bar triggers the commands).
     void connectControls();
     void rebuildControlBar();
     void rebuildMeasurement();
     void rebuildGenerator();
     // The DC views in place of the chart (built when first shown).
     void refreshDcViews();
-    void bindShortcuts();
+    // Runs a command of the table (a key, a button).
+    void run(ScopeAction action);
+    // Reads out what a key changed, wherever the screen reader's focus is.
+    void announce(ScopeAction action);
     // The right button's menu of the reference slots, over the time display only.
     void showReferenceMenu(QWidget* source, QPoint position);
 
     ScopeScreenState* state_;
+    ScopeActions* actions_;
+    QWidget* announcer_; // no size: heard, not seen
     GestureArea* gestureArea_;
     ScopeChart* chart_;
     MeasurementOverlay* measurement_;

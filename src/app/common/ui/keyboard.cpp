@@ -1,0 +1,199 @@
+#include "common/ui/keyboard.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTabBar>
+#include <QTextEdit>
+
+namespace vesk::keyboard {
+
+bool usesArrowKeys(const QWidget* widget) {
+    if (!widget)
+        return false;
+    if (qobject_cast<const QAbstractSlider*>(widget) ||
+        qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QLineEdit*>(widget) ||
+        qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget) ||
+        qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractItemView*>(widget) ||
+        qobject_cast<const QMenu*>(widget) || qobject_cast<const QMenuBar*>(widget) ||
+        qobject_cast<const QTabBar*>(widget))
+        return true;
+    // Buttons of a group (the generator's waveform segments) move the focus along the group.
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+        return button->group() || button->autoExclusive();
+    return false;
+}
+
+QColor focusRingOuter() {
+    return {0xFF, 0xC1, 0x07}; // amber: bright on dark grounds and on the coloured fills
+}
+
+QColor focusRingInner() {
+    return {0x10, 0x10, 0x10}; // a dark line inside it, for light grounds
+}
+
+namespace {
+
+// Painted over the focused control, in its window, without taking any input.
+class FocusRing : public QWidget {
+public:
+    static constexpr int margin = 4;
+
+    explicit FocusRing(QWidget* window) : QWidget(window) {
+        setObjectName(QStringLiteral("focusRing"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+    void follow(QWidget* target) {
+        target_ = target;
+        round_ = target && target->property("roundFocusRing").toBool();
+        place();
+    }
+    void place() {
+        if (!target_ || !target_->isVisible() || !parentWidget()) {
+            hide();
+            return;
+        }
+        const QPoint at = target_->mapTo(parentWidget(), QPoint(0, 0));
+        setGeometry(QRect(at, target_->size()).adjusted(-margin, -margin, margin, margin));
+        raise();
+        show();
+    }
+    QWidget* target() const { return target_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(Qt::NoBrush);
+        const QRectF outer = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+        const QRectF inner = outer.adjusted(2.5, 2.5, -2.5, -2.5);
+        const auto draw = [&](const QRectF& r, const QColor& c, double width) {
+            p.setPen(QPen(c, width));
+            if (round_)
+                p.drawEllipse(r);
+            else
+                p.drawRoundedRect(r, 6, 6);
+        };
+        draw(outer, focusRingOuter(), 3);
+        draw(inner, focusRingInner(), 1.5);
+    }
+
+private:
+    QPointer<QWidget> target_;
+    bool round_ = false;
+};
+
+class KeyboardSupport : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->objectName() == QLatin1String("focusRing"))
+            return false;
+        switch (event->type()) {
+        case QEvent::FocusIn: {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason == Qt::PopupFocusReason)
+                break;
+            // After a click, focus that moves on its own (the clicked button hid, a dialog closed)
+            // shows no ring until a key is pressed: the ring marks where the keyboard is.
+            const bool fromKeyboard = reason != Qt::MouseFocusReason && keyboardInUse_;
+            ring(widget)->follow(fromKeyboard ? widget : nullptr);
+            break;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::TouchBegin:
+            keyboardInUse_ = false;
+            break;
+        case QEvent::FocusOut:
+            if (FocusRing* r = existingRing(widget); r && r->target() == widget)
+                r->follow(nullptr);
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            if (FocusRing* r = existingRing(widget); r && r->target() == widget)
+                r->place();
+            break;
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress:
+            if (event->type() == QEvent::KeyPress && !keyboardInUse_) {
+                keyboardInUse_ = true;
+                if (QWidget* focused = QApplication::focusWidget(); focused == widget)
+                    ring(widget)->follow(widget); // the key shows where the focus is
+            }
+            if (event->type() == QEvent::ShortcutOverride && isArrow(event) && widget->hasFocus() &&
+                usesArrowKeys(widget)) {
+                // The focused control moves with the arrows: no screen's key takes them from it.
+                event->accept();
+                return true;
+            }
+            if (isEnter(event) && qobject_cast<QAbstractButton*>(widget) && widget->hasFocus()) {
+                // A screen may bind Enter to its own action; on a focused button it presses it.
+                event->accept();
+                if (event->type() == QEvent::KeyPress && widget->isEnabled())
+                    static_cast<QAbstractButton*>(widget)->click();
+                return event->type() == QEvent::KeyPress;
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    bool keyboardInUse_ = true;
+
+    static bool isEnter(QEvent* event) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+               !(key->modifiers() & ~Qt::KeypadModifier);
+    }
+    static bool isArrow(QEvent* event) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up ||
+               key == Qt::Key_Down;
+    }
+    static FocusRing* existingRing(QWidget* widget) {
+        QWidget* window = widget->window();
+        return window ? static_cast<FocusRing*>(window->findChild<QWidget*>(
+                            QStringLiteral("focusRing"), Qt::FindDirectChildrenOnly))
+                      : nullptr;
+    }
+    static FocusRing* ring(QWidget* widget) {
+        if (FocusRing* r = existingRing(widget))
+            return r;
+        return new FocusRing(widget->window());
+    }
+};
+
+} // namespace
+
+void install() {
+    static QPointer<KeyboardSupport> installed;
+    if (installed || !qApp)
+        return;
+    installed = new KeyboardSupport(qApp);
+    qApp->installEventFilter(installed);
+}
+
+} // namespace vesk::keyboard

@@ -1,0 +1,23 @@
+#pragma once
+
+// Keyboard use across the program, installed once on the application: a ring drawn around the
+// control that has the keyboard focus (two tones, so that it shows on any ground and on any fill,
+// left away when the focus came from a click), Enter/Return pressing the focused button, as Space
+// does, and the arrow keys left to a focused control that moves with them. Space is left to the
+// screens' own keys where they bind it (run/stop), and so are the arrows on any other control.
+
+#include <QColor>
+
+class QWidget;
+
+namespace vesk::keyboard {
+
+void install();
+// Whether the control moves with the arrow keys (sliders, fields, lists, menus, tabs, a group's
+// buttons): while it has the focus the arrows are its own, whatever a screen binds them to.
+bool usesArrowKeys(const QWidget* widget);
+// The ring's two tones.
+QColor focusRingOuter();
+QColor focusRingInner();
+
+} // namespace vesk::keyboard

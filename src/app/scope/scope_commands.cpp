@@ -1,0 +1,100 @@
+// The named steps of the oscilloscope's controls that the keys call and the gestures share.
+
+#include "scope/scope_screen_state.h"
+
+#include "scope/trace_processing.h"
+#include "signal/display_geometry.h"
+
+#include <algorithm>
+
+namespace vesk {
+
+namespace {
+constexpr int lastTimebase = static_cast<int>(samplingRateCodes.size()) - 1;
+constexpr int lastScale = static_cast<int>(voltsPerDivTable.size()) - 1;
+// The trigger stays far enough from the window's ends for the trace around it to show.
+constexpr double firstTriggerPosition = 10.0;
+constexpr double lastTriggerPosition = 246.0;
+// One key press moves the trigger point by one of the ten columns.
+constexpr double triggerPositionStep = DisplayGeometry::windowPositions / DisplayGeometry::columns;
+} // namespace
+
+bool ScopeScreenState::stepTimebase(int steps) {
+    const int timebase = std::clamp(state_.timebaseIndex + steps, 0, lastTimebase);
+    if (timebase == state_.timebaseIndex)
+        return false;
+    state_.timebaseIndex = timebase;
+    if (state_.advancedMode == AdvancedMode::fft)
+        state_.resetSpectrumScale(); // it starts afresh at another sampling rate
+    update();
+    device_->setSamplingRate(samplingRateCodes[static_cast<std::size_t>(timebase)]);
+    return true;
+}
+
+bool ScopeScreenState::stepVoltsPerDiv(int channel, int steps) {
+    // The table runs from the largest scale down.
+    const int scale = std::clamp(state_.scaleIndex(channel) - steps, 0, lastScale);
+    if (scale == state_.scaleIndex(channel))
+        return false;
+    setScaleIndex(channel, scale);
+    return true;
+}
+
+void ScopeScreenState::moveTrigger(double level, double position) {
+    // The level stays on the display of the trigger's channel.
+    const int source = state_.triggerSource();
+    const auto edge = [&](double divisions) {
+        return divisionsToVolts(divisions, state_.scaleIndex(source), state_.offset(source));
+    };
+    level = std::clamp(level, edge(-DisplayGeometry::top), edge(DisplayGeometry::top));
+    position = std::clamp(position, firstTriggerPosition, lastTriggerPosition);
+    startTriggerFade();
+    if (state_.fetchMode == FetchMode::pause) {
+        rewindowHeldFrame(state_, level, position);
+    } else {
+        // Takes effect with the next frame.
+        state_.triggerLevel = level;
+        state_.triggerPosition = position;
+    }
+    update();
+}
+
+bool ScopeScreenState::stepTriggerLevel(int steps) {
+    const double before = state_.triggerLevel;
+    const double perDivision =
+        voltsPerDivTable[static_cast<std::size_t>(state_.scaleIndex(state_.triggerSource()))];
+    moveTrigger(before + steps * levelStepDivisions * perDivision, state_.triggerPosition);
+    return state_.triggerLevel != before;
+}
+
+bool ScopeScreenState::stepTriggerPosition(int steps) {
+    const double before = state_.triggerPosition;
+    moveTrigger(state_.triggerLevel, before + steps * triggerPositionStep);
+    return state_.triggerPosition != before;
+}
+
+GestureMode ScopeScreenState::offsetTarget() const {
+    return state_.gestureMode == GestureMode::trigger ? GestureMode::offsetCh1 : state_.gestureMode;
+}
+
+void ScopeScreenState::shiftOffset(double divisions) {
+    switch (offsetTarget()) {
+    case GestureMode::offsetCh2:
+        state_.ch2Offset += divisions;
+        break;
+    case GestureMode::offsetMath:
+        state_.mathOffset += divisions;
+        break;
+    default:
+        state_.ch1Offset += divisions;
+        break;
+    }
+    update();
+}
+
+bool ScopeScreenState::stepOffset(int steps) {
+    shiftOffset(steps * offsetStepDivisions);
+    return steps != 0;
+}
+
+} // namespace vesk
