@@ -2,7 +2,6 @@
 
 #include "log_capture.h"
 
-#include <QSignalSpy>
 #include <QUdpSocket>
 
 #include <gtest/gtest.h>
@@ -33,7 +32,10 @@ private:
 TEST(ToneLink, ASocketThatCannotBeOpenedIsLoggedAndLeavesThePianoSilent) {
     test::LogCapture log;
     ToneLink link(QStringLiteral("127.0.0.1"));
-    QSignalSpy unavailable(&link, &ToneLink::unavailable);
+    // A plain counter, not a QSignalSpy: the signal comes while the process can open no file,
+    // and the sanitizers' type checks of the spy's code need to read the process's maps.
+    int unavailable = 0;
+    QObject::connect(&link, &ToneLink::unavailable, [&unavailable] { ++unavailable; });
     {
         // What the network module sets up at its first socket, it sets up here.
         QUdpSocket first;
@@ -49,7 +51,7 @@ TEST(ToneLink, ASocketThatCannotBeOpenedIsLoggedAndLeavesThePianoSilent) {
         << lines[0].toStdString();
     EXPECT_GT(lines[0].size(), QStringLiteral("PianoScreen: failed to open UDP socket: ").size())
         << "the error follows";
-    EXPECT_EQ(unavailable.count(), 1);
+    EXPECT_EQ(unavailable, 1);
     link.send(440);
     EXPECT_EQ(link.sentCount(), 0) << "every send is skipped";
 }
