@@ -38,6 +38,10 @@
         <source>frame too short</source>
         <translation>Datenrahmen zu kurz</translation>
     </message>
+    <message>
+        <source>replaced by a newer setting</source>
+        <translation>durch eine neuere Einstellung ersetzt</translation>
+    </message>
 </context>
 <context>
     <name>FileDialogs</name>
@@ -725,6 +729,21 @@
         <location line="+4"/>
         <source>Unknown Device</source>
         <translation>Unbekanntes Gerät</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::GeneratorController</name>
+    <message>
+        <source>Waveform could not be set: %1</source>
+        <translation>Die Signalform konnte nicht eingestellt werden: %1</translation>
+    </message>
+    <message>
+        <source>Frequency could not be set: %1</source>
+        <translation>Die Frequenz konnte nicht eingestellt werden: %1</translation>
+    </message>
+    <message>
+        <source>DC level could not be set: %1</source>
+        <translation>Der Gleichspannungspegel konnte nicht eingestellt werden: %1</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,15 @@
+#include "shell/command_notice.h"
+
+namespace vesk {
+
+QCoro::Task<bool> noticeWhenCommandFails(QCoro::Task<DeviceResult<Done>> command,
+                                         Presenter& presenter, QString text,
+                                         std::function<bool()> stillShown) {
+    const DeviceResult<Done> result = co_await std::move(command);
+    if (result || result.failure().kind == FailureKind::superseded || !stillShown())
+        co_return false;
+    presenter.showNotice(text.arg(result.failure().plainReason()));
+    co_return true;
+}
+
+} // namespace vesk
