@@ -1719,6 +1719,26 @@
         <source>Save trace as CSV</source>
         <translation>Kurve als CSV speichern</translation>
     </message>
+    <message>
+        <source>CH1 range could not be set: %1</source>
+        <translation>Der Messbereich von CH1 konnte nicht eingestellt werden: %1</translation>
+    </message>
+    <message>
+        <source>CH2 range could not be set: %1</source>
+        <translation>Der Messbereich von CH2 konnte nicht eingestellt werden: %1</translation>
+    </message>
+    <message>
+        <source>Time base could not be set: %1</source>
+        <translation>Die Zeitbasis konnte nicht eingestellt werden: %1</translation>
+    </message>
+    <message>
+        <source>Channel selection could not be set: %1</source>
+        <translation>Die Kanalauswahl konnte nicht eingestellt werden: %1</translation>
+    </message>
+    <message>
+        <source>Some frames from the device arrive incomplete; they are skipped.</source>
+        <translation>Einige Datenrahmen vom Gerät kommen unvollständig an; sie werden übersprungen.</translation>
+    </message>
 </context>
 <context>
     <name>vesk::SettingsDialog</name>

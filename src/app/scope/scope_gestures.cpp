@@ -153,7 +153,9 @@ void ScopeScreenState::handleScaleGesture(QPointF position, QSizeF area) {
             state_.resetSpectrumScale();
         }
         update();
-        device_->setSamplingRate(samplingRateCodes[static_cast<std::size_t>(timebase)]);
+        watchCommand(
+            device_->setSamplingRate(samplingRateCodes[static_cast<std::size_t>(timebase)]),
+            tr("Time base could not be set: %1"));
     }
     if (scale != *target) {
         *target = scale;
