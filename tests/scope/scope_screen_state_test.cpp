@@ -388,6 +388,21 @@ TEST_F(ScopeStateTest, AFrameAskedForUnderOtherSettingsIsDropped) {
         scope.close();
         device.setRoute("/api/v1/system/status", {.body = R"({"params": {"pga_ch1": 48}})"});
     }
+
+    // A command and a trace request reach the device in either order: a frame asked for after the
+    // change but before the device confirmed the gain may still have been taken without it.
+    ScopeScreenState scope(ctx.context, std::make_shared<ScopeClient>(device.address()));
+    scope.open();
+    settle(device.requests().size() + 1);
+    device.setRoute("/api/v1/digital_pot/ch1", {.body = "{}", .delayMs = 200});
+    device.setRoute("/api/v1/scope/trace", {.body = steppingFrame(300), .delayMs = 400});
+    scope.setScaleIndex(1, 5);
+    clock.advance(100);
+    ASSERT_TRUE(replies.waitUntilIdle());
+    EXPECT_FALSE(scope.state().hasFrame());
+    clock.advance(100);
+    ASSERT_TRUE(replies.waitUntilIdle());
+    EXPECT_TRUE(scope.state().hasFrame());
 }
 
 // Frames that come back after the device failed to answer for a while have the status read at

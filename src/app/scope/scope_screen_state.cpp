@@ -242,10 +242,17 @@ QCoro::Task<> ScopeScreenState::watchCommand(QCoro::Task<DeviceResult<Done>> com
     QPointer<ScopeScreenState> self(this);
     auto watching = noticeWhenCommandFails(std::move(command), context_.presenter, std::move(text),
                                            [self] { return self && self->open_; });
-    const bool failed = co_await std::move(watching);
-    // The display follows what the device has rather than what it could not be given.
-    if (failed && self && open_)
+    const DeviceResult<Done> result = co_await std::move(watching);
+    if (!self || !open_)
+        co_return;
+    if (result) {
+        // A command and a trace request reach the device in either order (and a command sent
+        // once more comes late): frames asked for before the device had the setting are dropped.
+        dropAnswersInFlight();
+    } else if (result.failure().kind != FailureKind::superseded) {
+        // The display follows what the device has rather than what it could not be given.
         syncDeviceStatus();
+    }
 }
 
 void ScopeScreenState::updateVerticalScale(int channel, int scaleIndex) {

@@ -182,7 +182,8 @@ private:
     // changed.
     void update();
     // Waits for a control command of this screen's settings; when it is lost for good, tells the
-    // user (`text` holds %1 for the reason) and reads the device's status.
+    // user (`text` holds %1 for the reason) and reads the device's status; when it is taken,
+    // answers asked for before are dropped.
     QCoro::Task<> watchCommand(QCoro::Task<DeviceResult<Done>> command, QString text);
     void frameUpdate() { emit frameChanged(); }
 

@@ -16,10 +16,10 @@ namespace vesk {
 
 // Waits for the command and, when it failed for good, shows `text` with the reason in place of
 // %1 while `stillShown` says that the one who sent it is still there. A command that a newer one
-// for the same setting overtook says nothing: the newer one speaks for the setting. True when the
-// failure was shown.
-QCoro::Task<bool> noticeWhenCommandFails(QCoro::Task<DeviceResult<Done>> command,
-                                         Presenter& presenter, QString text,
-                                         std::function<bool()> stillShown);
+// for the same setting overtook says nothing: the newer one speaks for the setting. Gives the
+// command's result.
+QCoro::Task<DeviceResult<Done>> noticeWhenCommandFails(QCoro::Task<DeviceResult<Done>> command,
+                                                       Presenter& presenter, QString text,
+                                                       std::function<bool()> stillShown);
 
 } // namespace vesk
