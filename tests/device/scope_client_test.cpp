@@ -214,7 +214,8 @@ TEST_F(ScopeClientTest, AFailedCommandIsSentOnceMore) {
         const std::size_t sends = c.failure ? 2 : 1;
         auto sending = client.setVerticalGain(1, 5);
         if (c.route.mode == Route::Mode::hang) {
-            ASSERT_TRUE(device.waitForRequests(device.requests().size() + 1));
+            ASSERT_TRUE(
+                test::spinUntil([&] { return device.requestsTo(pot).size() == before + 1; }));
             clock.advance(Device::controlTimeLimitMs - 1);
             EXPECT_FALSE(sending.isReady());
             EXPECT_EQ(device.requestsTo(pot).size(), before + 1);

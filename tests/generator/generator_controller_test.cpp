@@ -67,7 +67,8 @@ TEST(GeneratorController, ASettingTheDeviceDidNotTakeIsTold) {
             clock.advance(Device::controlTimeLimitMs);
             ASSERT_TRUE(test::spinUntil(
                 [&] { return device.requestsTo(c.path).size() == before + c.sends + 1; }));
-            clock.advance(Device::controlTimeLimitMs);
+            if (c.notice) // sent once more into the same silence
+                clock.advance(Device::controlTimeLimitMs);
         }
         ASSERT_TRUE(replies.waitUntilIdle());
         if (c.notice) {

@@ -312,8 +312,9 @@ TEST_F(ScopeStateTest, ASettingTheDeviceDidNotTakeIsToldAndTheDeviceValueShown) 
     // Lost once, taken the second time.
     device.setRoute("/api/v1/digital_pot/ch1", {.mode = Route::Mode::hang});
     ctx.presenter.notices.clear();
+    const std::size_t sent = device.requests().size();
     scope.setScaleIndex(1, 5);
-    ASSERT_TRUE(device.waitForRequests(device.requests().size() + 1));
+    ASSERT_TRUE(device.waitForRequests(sent + 1));
     device.setRoute("/api/v1/digital_pot/ch1", {.body = "{}"});
     clock.advance(Device::controlTimeLimitMs);
     ASSERT_TRUE(
@@ -352,8 +353,9 @@ TEST_F(ScopeStateTest, AFrameAskedForUnderOtherSettingsIsDropped) {
          [&](ScopeScreenState& s) {
              device.setRoute("/api/v1/system/status",
                              {.body = R"({"params": {"pga_ch1": 0, "sampling_rate": 500}})"});
+             const std::size_t sent = device.requests().size();
              s.syncDeviceStatus();
-             ASSERT_TRUE(device.waitForRequests(device.requests().size() + 1));
+             ASSERT_TRUE(device.waitForRequests(sent + 1));
              ASSERT_TRUE(test::spinUntil([&] { return s.state().ch1ScaleIndex == 0; }));
          },
          true},
@@ -369,11 +371,12 @@ TEST_F(ScopeStateTest, AFrameAskedForUnderOtherSettingsIsDropped) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScopeScreenState scope(ctx.context, std::make_shared<ScopeClient>(device.address()));
+        const std::size_t sent = device.requests().size();
         scope.open();
-        settle(device.requests().size() + 1);
+        settle(sent + 1);
         device.setRoute("/api/v1/scope/trace", {.body = steppingFrame(300), .delayMs = 200});
         clock.advance(100);
-        ASSERT_TRUE(device.waitForRequests(device.requests().size() + 1));
+        ASSERT_TRUE(device.waitForRequests(sent + 2));
         c.change(scope);
         ASSERT_TRUE(replies.waitUntilIdle());
         EXPECT_EQ(scope.state().hasFrame(), !c.dropped);
@@ -392,8 +395,9 @@ TEST_F(ScopeStateTest, AFrameAskedForUnderOtherSettingsIsDropped) {
     // A command and a trace request reach the device in either order: a frame asked for after the
     // change but before the device confirmed the gain may still have been taken without it.
     ScopeScreenState scope(ctx.context, std::make_shared<ScopeClient>(device.address()));
+    const std::size_t sent = device.requests().size();
     scope.open();
-    settle(device.requests().size() + 1);
+    settle(sent + 1);
     device.setRoute("/api/v1/digital_pot/ch1", {.body = "{}", .delayMs = 200});
     device.setRoute("/api/v1/scope/trace", {.body = steppingFrame(300), .delayMs = 400});
     scope.setScaleIndex(1, 5);
