@@ -38,6 +38,10 @@
         <source>frame too short</source>
         <translation>Datenrahmen zu kurz</translation>
     </message>
+    <message>
+        <source>replaced by a newer setting</source>
+        <translation>durch eine neuere Einstellung ersetzt</translation>
+    </message>
 </context>
 <context>
     <name>FileDialogs</name>
@@ -682,6 +686,21 @@
         <location line="-39"/>
         <source>Unknown Device</source>
         <translation>Unbekanntes Gerät</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::GeneratorController</name>
+    <message>
+        <source>Waveform could not be set: %1</source>
+        <translation>Die Signalform konnte nicht eingestellt werden: %1</translation>
+    </message>
+    <message>
+        <source>Frequency could not be set: %1</source>
+        <translation>Die Frequenz konnte nicht eingestellt werden: %1</translation>
+    </message>
+    <message>
+        <source>DC level could not be set: %1</source>
+        <translation>Der Gleichspannungspegel konnte nicht eingestellt werden: %1</translation>
     </message>
 </context>
 <context>
@@ -1886,6 +1905,26 @@
         <location line="+6"/>
         <source>Save trace as CSV</source>
         <translation>Kurve als CSV speichern</translation>
+    </message>
+    <message>
+        <source>CH1 range could not be set: %1</source>
+        <translation>Der Messbereich von CH1 konnte nicht eingestellt werden: %1</translation>
+    </message>
+    <message>
+        <source>CH2 range could not be set: %1</source>
+        <translation>Der Messbereich von CH2 konnte nicht eingestellt werden: %1</translation>
+    </message>
+    <message>
+        <source>Time base could not be set: %1</source>
+        <translation>Die Zeitbasis konnte nicht eingestellt werden: %1</translation>
+    </message>
+    <message>
+        <source>Channel selection could not be set: %1</source>
+        <translation>Die Kanalauswahl konnte nicht eingestellt werden: %1</translation>
+    </message>
+    <message>
+        <source>Some frames from the device arrive incomplete; they are skipped.</source>
+        <translation>Einige Datenrahmen vom Gerät kommen unvollständig an; sie werden übersprungen.</translation>
     </message>
 </context>
 <context>

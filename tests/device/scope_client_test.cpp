@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 
 namespace vesk {
 namespace {
@@ -161,22 +162,136 @@ TEST_F(ScopeClientTest, UnansweredStatusGivesUpAfterTheSafetyLimit) {
     EXPECT_TRUE(log.lines()[0].contains("timed out"));
 }
 
-TEST_F(ScopeClientTest, ControlSendsItsQueryAndIgnoresTheReply) {
+TEST_F(ScopeClientTest, ControlSendsItsQueryOnceAndNeedsA2xxAnswer) {
     device.setRoute("/api/v1/generator/frequency", {.status = 500});
-    test::await(ScopeClient::sendControl("/api/v1/generator/frequency", {{"frequency", "1000.0"}},
-                                         device.address()));
-    test::await(
-        ScopeClient::sendControl("/api/v1/digital_pot/ch1", {{"value", "5"}}, device.address()));
+    device.setRoute("/api/v1/digital_pot/ch1", {.status = 204});
+    const auto refused = test::await(ScopeClient::sendControl(
+        "/api/v1/generator/frequency", {{"frequency", "1000.0"}}, device.address()));
+    EXPECT_TRUE(test::await(
+        ScopeClient::sendControl("/api/v1/digital_pot/ch1", {{"value", "5"}}, device.address())));
     ASSERT_EQ(device.requests().size(), 2u);
     EXPECT_EQ(device.requests()[0].rawTarget, "/api/v1/generator/frequency?frequency=1000.0");
     EXPECT_EQ(device.requests()[1].rawTarget, "/api/v1/digital_pot/ch1?value=5");
-    EXPECT_TRUE(log.lines().isEmpty());
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.failure().plainReason(), "HTTP status 500");
+    EXPECT_EQ(log.lines(),
+              QStringList{"Control Error (/api/v1/generator/frequency): HTTP status 500"});
 
+    log.clear();
     test::await(ScopeClient::sendControl("/api/v1/scope/channel", {{"value", "0"}}, deadAddress()));
     ASSERT_EQ(log.lines().size(), 1);
     EXPECT_TRUE(
         log.lines()[0].startsWith("Control Error (/api/v1/scope/channel): Connection refused"))
         << log.lines()[0].toStdString();
+}
+
+// A command fails on another status than 2xx, a network error or no answer within 3 s; it is then
+// sent once more, and what fails twice is a failure of its kind, with a log line for each send.
+TEST_F(ScopeClientTest, AFailedCommandIsSentOnceMore) {
+    test::ManualScheduler clock;
+    test::ReplyCounter replies{device};
+    const QString pot = QStringLiteral("/api/v1/digital_pot/ch1");
+    const struct {
+        const char* name;
+        Route route;
+        std::optional<FailureKind> failure; // none: done
+        const char* logged;
+    } cases[] = {
+        {"200", {.body = "{}"}, std::nullopt, ""},
+        {"204", {.status = 204}, std::nullopt, ""},
+        {"302 without a place", {.status = 302}, FailureKind::httpStatus, "HTTP status 302"},
+        {"404", {.status = 404}, FailureKind::httpStatus, "HTTP status 404"},
+        {"500", {.status = 500}, FailureKind::httpStatus, "HTTP status 500"},
+        // Qt itself sends a GET once more when a kept-alive connection closes without an answer.
+        {"closed", {.mode = Route::Mode::closeEarly}, FailureKind::closed, "closed"},
+        {"hangs", {.mode = Route::Mode::hang}, FailureKind::timedOut, "timed out after 3000 ms"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        device.setRoute(pot, c.route);
+        log.clear();
+        const std::size_t before = device.requestsTo(pot).size();
+        const std::size_t sends = c.failure ? 2 : 1;
+        auto sending = client.setVerticalGain(1, 5);
+        if (c.route.mode == Route::Mode::hang) {
+            ASSERT_TRUE(
+                test::spinUntil([&] { return device.requestsTo(pot).size() == before + 1; }));
+            clock.advance(Device::controlTimeLimitMs - 1);
+            EXPECT_FALSE(sending.isReady());
+            EXPECT_EQ(device.requestsTo(pot).size(), before + 1);
+            clock.advance(1); // lost: sent again
+            ASSERT_TRUE(
+                test::spinUntil([&] { return device.requestsTo(pot).size() == before + 2; }));
+            clock.advance(Device::controlTimeLimitMs);
+        }
+        const DeviceResult<Done> result = test::await(std::move(sending));
+        ASSERT_TRUE(replies.waitUntilIdle());
+        EXPECT_EQ(result.ok(), !c.failure);
+        if (c.failure) {
+            EXPECT_EQ(result.failure().kind, *c.failure);
+        }
+        if (c.route.mode == Route::Mode::closeEarly) {
+            EXPECT_GE(device.requestsTo(pot).size(), before + sends);
+        } else {
+            EXPECT_EQ(device.requestsTo(pot).size(), before + sends);
+        }
+        for (const auto& r : device.requestsTo(pot))
+            EXPECT_EQ(r.rawTarget, "/api/v1/digital_pot/ch1?value=5");
+        ASSERT_EQ(log.lines().size(), c.failure ? 2 : 0);
+        for (const auto& line : log.lines()) {
+            EXPECT_TRUE(line.startsWith("Control Error (/api/v1/digital_pot/ch1): "));
+            EXPECT_TRUE(line.contains(c.logged)) << line.toStdString();
+        }
+    }
+
+    // Lost once, taken the second time.
+    device.setRoute(pot, {.mode = Route::Mode::hang});
+    const std::size_t before = device.requestsTo(pot).size();
+    auto sending = client.setVerticalGain(1, 10);
+    ASSERT_TRUE(test::spinUntil([&] { return device.requestsTo(pot).size() == before + 1; }));
+    device.setRoute(pot, {.body = "{}"});
+    clock.advance(Device::controlTimeLimitMs);
+    EXPECT_TRUE(test::await(std::move(sending)));
+    EXPECT_EQ(device.requestsTo(pot).size(), before + 2);
+}
+
+// A failed command is not sent again once a newer one for the same setting went out: it would undo
+// the newer one. Commands for other settings do not count.
+TEST_F(ScopeClientTest, OnlyTheLatestCommandForASettingIsSentAgain) {
+    test::ManualScheduler clock;
+    test::ReplyCounter replies{device};
+    const QString ch1 = QStringLiteral("/api/v1/digital_pot/ch1");
+    const QString ch2 = QStringLiteral("/api/v1/digital_pot/ch2");
+    device.setRoute(ch1, {.mode = Route::Mode::hang});
+    device.setRoute(ch2, {.mode = Route::Mode::hang});
+    device.setRoute("/api/v1/scope/channel", {.status = 500});
+    auto overtaken = client.setVerticalGain(1, 5);
+    auto other = client.setVerticalGain(2, 5);
+    auto dropped = client.setChannelSelection(1);
+    ASSERT_TRUE(device.waitForRequests(2));
+    device.setRoute(ch1, {.body = "{}"});
+    device.setRoute(ch2, {.body = "{}"});
+    EXPECT_TRUE(test::await(client.setVerticalGain(1, 10)));
+    // The channel selection failed twice meanwhile, with nothing newer for it.
+    const DeviceResult<Done> failed = test::await(std::move(dropped));
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.failure().kind, FailureKind::httpStatus);
+
+    clock.advance(Device::controlTimeLimitMs);
+    const DeviceResult<Done> late = test::await(std::move(overtaken));
+    ASSERT_FALSE(late);
+    EXPECT_EQ(late.failure().kind, FailureKind::superseded);
+    EXPECT_TRUE(test::await(std::move(other)));
+    ASSERT_TRUE(replies.waitUntilIdle());
+    QStringList sent;
+    for (const auto& r : device.requests())
+        if (r.path != "/api/v1/scope/channel")
+            sent << r.rawTarget;
+    sent.sort();
+    EXPECT_EQ(sent,
+              QStringList({"/api/v1/digital_pot/ch1?value=10", "/api/v1/digital_pot/ch1?value=5",
+                           "/api/v1/digital_pot/ch2?value=5", "/api/v1/digital_pot/ch2?value=5"}));
+    EXPECT_EQ(device.requestsTo("/api/v1/scope/channel").size(), 2u);
 }
 
 // The typed commands put on the wire exactly what the device reads.

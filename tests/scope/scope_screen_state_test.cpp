@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace vesk {
 namespace {
 
@@ -78,7 +80,10 @@ TEST_F(ScopeStateTest, OpeningSyncsStatusAndPollsEvery100ms) {
 
     clock.advance(900); // trigger line fades after a second
     EXPECT_FALSE(scope.state().triggerLineVisible);
-    clock.advance(9000);
+    for (int tick = 0; tick < 90; ++tick) { // every frame answered before the next is asked for
+        ASSERT_TRUE(replies.waitUntilIdle());
+        clock.advance(100);
+    }
     EXPECT_TRUE(test::spinUntil([&] {
         return device.requestsTo("/api/v1/system/status").size() == 2;
     })); // the next sync, ten seconds after the first
@@ -254,11 +259,208 @@ TEST_F(ScopeStateTest, AFrameRepaintsWithoutAControlChange) {
     EXPECT_EQ(controls.count(), 1);
 }
 
+// A setting of the scope that the device did not take, even when sent once more, is told in a
+// notice, and the status is read again so that the display shows what the device has; a command
+// taken the second time says nothing.
+TEST_F(ScopeStateTest, ASettingTheDeviceDidNotTakeIsToldAndTheDeviceValueShown) {
+    const QSizeF area(800, 700);
+    device.setRoute("/api/v1/system/status",
+                    {.body = R"({"params": {"pga_ch1": 48, "pga_ch2": 32, "sampling_rate": 20,
+                                            "scope_channel": 0}})"});
+    ScopeScreenState scope(ctx.context, std::make_shared<ScopeClient>(device.address()));
+    scope.open();
+    settle(1);
+    scope.toggleFetching(); // single
+    scope.toggleFetching(); // pause: no frames in the way
+    const struct {
+        const char* path;
+        std::function<void()> change;
+        const char* notice;
+    } cases[] = {
+        {"/api/v1/digital_pot/ch1", [&] { scope.setScaleIndex(1, 6); },
+         "CH1 range could not be set: HTTP status 500"},
+        {"/api/v1/digital_pot/ch2", [&] { scope.setScaleIndex(2, 6); },
+         "CH2 range could not be set: HTTP status 500"},
+        {"/api/v1/scope/sampling_rate",
+         [&] {
+             scope.onUIModeSelected(UIMode::scale);
+             scope.handleTapDown({780, 350}, area); // right: the next time base
+             scope.onUIModeSelected(UIMode::trigger);
+         },
+         "Time base could not be set: HTTP status 500"},
+        {"/api/v1/scope/channel", [&] { scope.setChannelSelection(2); },
+         "Channel selection could not be set: HTTP status 500"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        ctx.presenter.notices.clear();
+        device.setRoute(c.path, {.status = 500});
+        const std::size_t statusReads = device.requestsTo("/api/v1/system/status").size();
+        c.change();
+        ASSERT_TRUE(test::spinUntil(
+            [&] { return device.requestsTo("/api/v1/system/status").size() == statusReads + 1; }));
+        ASSERT_TRUE(replies.waitUntilIdle());
+        EXPECT_EQ(device.requestsTo(c.path).size(), 2u);
+        EXPECT_EQ(ctx.presenter.notices, QStringList{c.notice});
+        // The device still reports what it had.
+        EXPECT_EQ(scope.state().ch1ScaleIndex, 3);
+        EXPECT_EQ(scope.state().ch2ScaleIndex, 2);
+        EXPECT_EQ(scope.state().timebaseIndex, 4);
+        EXPECT_EQ(scope.state().channelSelection, 0);
+    }
+
+    // Lost once, taken the second time.
+    device.setRoute("/api/v1/digital_pot/ch1", {.mode = Route::Mode::hang});
+    ctx.presenter.notices.clear();
+    const std::size_t sent = device.requests().size();
+    scope.setScaleIndex(1, 5);
+    ASSERT_TRUE(device.waitForRequests(sent + 1));
+    device.setRoute("/api/v1/digital_pot/ch1", {.body = "{}"});
+    clock.advance(Device::controlTimeLimitMs);
+    ASSERT_TRUE(
+        test::spinUntil([&] { return device.requestsTo("/api/v1/digital_pot/ch1").size() == 4; }));
+    ASSERT_TRUE(replies.waitUntilIdle());
+    EXPECT_TRUE(ctx.presenter.notices.isEmpty());
+    EXPECT_EQ(scope.state().ch1ScaleIndex, 5);
+}
+
+// An answer to a trace request sent before a change of what the device takes frames with (a gain,
+// the time base, the channel selection; from the user, the multimeter or a status sync) is
+// dropped; the next frame is read with the settings it was asked for with.
+TEST_F(ScopeStateTest, AFrameAskedForUnderOtherSettingsIsDropped) {
+    const QSizeF area(800, 700);
+    const struct {
+        const char* name;
+        std::function<void(ScopeScreenState&)> change;
+        bool dropped;
+    } cases[] = {
+        {"CH1 gain", [](ScopeScreenState& s) { s.setScaleIndex(1, 5); }, true},
+        {"CH2 gain", [](ScopeScreenState& s) { s.setScaleIndex(2, 0); }, true},
+        {"time base",
+         [&](ScopeScreenState& s) {
+             s.onUIModeSelected(UIMode::scale);
+             s.handleTapDown({20, 350}, area); // left: the time base before
+         },
+         true},
+        {"channel selection", [](ScopeScreenState& s) { s.setChannelSelection(1); }, true},
+        {"into the multimeter and back",
+         [](ScopeScreenState& s) {
+             for (int i = 0; i < 3; ++i)
+                 s.onMultimeterPressed();
+         },
+         true},
+        {"a status sync with other gains",
+         [&](ScopeScreenState& s) {
+             device.setRoute("/api/v1/system/status",
+                             {.body = R"({"params": {"pga_ch1": 0, "sampling_rate": 500}})"});
+             const std::size_t sent = device.requests().size();
+             s.syncDeviceStatus();
+             ASSERT_TRUE(device.waitForRequests(sent + 1));
+             ASSERT_TRUE(test::spinUntil([&] { return s.state().ch1ScaleIndex == 0; }));
+         },
+         true},
+        {"an offset and the math trace",
+         [](ScopeScreenState& s) {
+             s.onMathModePressed();
+             s.onUIModeSelected(UIMode::offset);
+             s.handlePanStart({400, 400}, {800, 700});
+             s.handlePanUpdate({400, 300}, {800, 700});
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopeScreenState scope(ctx.context, std::make_shared<ScopeClient>(device.address()));
+        const std::size_t sent = device.requests().size();
+        scope.open();
+        settle(sent + 1);
+        device.setRoute("/api/v1/scope/trace", {.body = steppingFrame(300), .delayMs = 200});
+        clock.advance(100);
+        ASSERT_TRUE(device.waitForRequests(sent + 2));
+        c.change(scope);
+        ASSERT_TRUE(replies.waitUntilIdle());
+        EXPECT_EQ(scope.state().hasFrame(), !c.dropped);
+
+        device.setRoute("/api/v1/scope/trace", {.body = steppingFrame(300)});
+        clock.advance(100);
+        ASSERT_TRUE(replies.waitUntilIdle());
+        ASSERT_TRUE(scope.state().hasFrame());
+        EXPECT_EQ(scope.state().capture.ch1ScaleIndex, scope.state().ch1ScaleIndex);
+        EXPECT_EQ(scope.state().capture.ch2ScaleIndex, scope.state().ch2ScaleIndex);
+        EXPECT_EQ(scope.state().capture.timebaseIndex, scope.state().timebaseIndex);
+        scope.close();
+        device.setRoute("/api/v1/system/status", {.body = R"({"params": {"pga_ch1": 48}})"});
+    }
+
+    // A command and a trace request reach the device in either order: a frame asked for after the
+    // change but before the device confirmed the gain may still have been taken without it.
+    ScopeScreenState scope(ctx.context, std::make_shared<ScopeClient>(device.address()));
+    const std::size_t sent = device.requests().size();
+    scope.open();
+    settle(sent + 1);
+    device.setRoute("/api/v1/digital_pot/ch1", {.body = "{}", .delayMs = 200});
+    device.setRoute("/api/v1/scope/trace", {.body = steppingFrame(300), .delayMs = 400});
+    scope.setScaleIndex(1, 5);
+    clock.advance(100);
+    ASSERT_TRUE(replies.waitUntilIdle());
+    EXPECT_FALSE(scope.state().hasFrame());
+    clock.advance(100);
+    ASSERT_TRUE(replies.waitUntilIdle());
+    EXPECT_TRUE(scope.state().hasFrame());
+}
+
+// Frames that come back after the device failed to answer for a while have the status read at
+// once (a device that restarted has other gains); a frame missing now and then does not.
+TEST_F(ScopeStateTest, FramesBackAfterAGapReadTheStatusAtOnce) {
+    ScopeScreenState scope(ctx.context, std::make_shared<ScopeClient>(device.address()));
+    scope.open();
+    settle(1);
+    const struct {
+        int failedTicks;
+        bool readsStatus;
+    } cases[] = {{3, false}, {18, false}, {19, true}, {2, false}, {40, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failedTicks);
+        device.setRoute("/api/v1/scope/trace", {.status = 503});
+        for (int i = 0; i < c.failedTicks; ++i) {
+            ASSERT_TRUE(replies.waitUntilIdle());
+            clock.advance(100);
+        }
+        ASSERT_TRUE(replies.waitUntilIdle());
+        const std::size_t reads = device.requestsTo("/api/v1/system/status").size();
+        device.setRoute("/api/v1/scope/trace", {.body = steppingFrame(300)});
+        clock.advance(100);
+        ASSERT_TRUE(replies.waitUntilIdle());
+        EXPECT_EQ(device.requestsTo("/api/v1/system/status").size(),
+                  reads + (c.readsStatus ? 1 : 0));
+    }
+}
+
+// Cut frames are skipped; from the fifth on the user hears of it, once.
+TEST_F(ScopeStateTest, IncompleteFramesAreToldOnceAfterTheFirstFew) {
+    ScopeScreenState scope(ctx.context, std::make_shared<ScopeClient>(device.address()));
+    scope.open();
+    settle(1);
+    const QString notice = "Some frames from the device arrive incomplete; they are skipped.";
+    for (int i = 1; i <= 30; ++i) {
+        // Every third frame is whole: the chart never falls silent.
+        device.setRoute("/api/v1/scope/trace",
+                        {.body = i % 3 == 0 ? steppingFrame(300) : QByteArray(700, 'x')});
+        clock.advance(100);
+        ASSERT_TRUE(replies.waitUntilIdle());
+        const int shortSoFar = i - i / 3;
+        EXPECT_EQ(ctx.presenter.notices.count(notice), shortSoFar >= 5 ? 1 : 0) << i;
+    }
+    EXPECT_FALSE(scope.state().noDataSeconds.has_value());
+    EXPECT_EQ(log.linesStartingWith("Fetch Error: ").size(), 20);
+}
+
 // While acquisition runs and no frame comes for 2 s, the state says so and why, each second;
 // the first frame ends it, and a pause never shows it.
 TEST_F(ScopeStateTest, AQuietDeviceIsShownWithTheReasonUntilTheNextFrame) {
     ScopeScreenState scope(ctx.context, std::make_shared<ScopeClient>(device.address()));
     scope.open();
+    settle(1); // the device's gains are known before the first frame is asked for
     clock.advance(100);
     settle(2);
     const struct {

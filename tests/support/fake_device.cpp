@@ -76,6 +76,11 @@ QByteArray reasonFor(int status) {
 } // namespace
 
 FakeHttpServer::FakeHttpServer() {
+    for (const char* command :
+         {"/api/v1/generator/waveform", "/api/v1/generator/frequency", "/api/v1/generator/dc",
+          "/api/v1/scope/channel", "/api/v1/scope/sampling_rate", "/api/v1/digital_pot/ch1",
+          "/api/v1/digital_pot/ch2"})
+        setRoute(QString::fromLatin1(command), {.body = "{}"});
     connect(&server_, &QTcpServer::newConnection, this, &FakeHttpServer::onConnection);
     server_.listen(QHostAddress::LocalHost, 0);
 }

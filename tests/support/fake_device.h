@@ -61,7 +61,8 @@ public:
     QString address() const;
 
     void setRoute(const QString& path, Route route) { routes_[path] = std::move(route); }
-    // Paths without a route answer 404.
+    // Paths without a route answer 404. The control commands are routed from the start: like a
+    // device, the fake takes each with 200 until a test routes it otherwise.
     const std::vector<RecordedRequest>& requests() const { return requests_; }
     std::vector<RecordedRequest> requestsTo(const QString& path) const;
     // Runs the event loop until n requests arrived or the real time limit passed.

@@ -32,6 +32,8 @@ QString DeviceFailure::plainReason() const {
         return QCoreApplication::translate("DeviceFailure", "reply too large");
     case FailureKind::notFrame:
         return QCoreApplication::translate("DeviceFailure", "frame too short");
+    case FailureKind::superseded:
+        return QCoreApplication::translate("DeviceFailure", "replaced by a newer setting");
     case FailureKind::malformed:
     case FailureKind::unreachable:
         break;

@@ -43,6 +43,7 @@ enum class FailureKind {
     malformed,    // the answer cannot be read (not JSON, missing or wrong fields)
     notFrame,     // a trace answer that is not a whole frame
     unreachable,  // any other network failure
+    superseded,   // a command that failed after a newer one for the same setting went out
 };
 
 struct DeviceFailure {
@@ -94,9 +95,11 @@ public:
     // Whole-exchange limits of the operations.
     static constexpr int traceTimeLimitMs = 1000;
     static constexpr int arbitraryTimeLimitMs = 5000;
-    // The status sync, DC reads and control commands have no limit of their own, but a device that
-    // stops answering must not leave requests piling up behind each other for ever.
+    // The status sync and DC reads have no limit of their own, but a device that stops answering
+    // must not leave requests piling up behind each other for ever.
     static constexpr int safetyTimeLimitMs = 10000;
+    // A control command not answered by then is taken as lost (and sent once more).
+    static constexpr int controlTimeLimitMs = 3000;
     // The screens that wait for the status (device information, firmware checks) give it 3 s.
     static constexpr int statusReadTimeLimitMs = 3000;
     static constexpr int calibrateTimeLimitMs = 5000;
@@ -117,7 +120,11 @@ public:
     QCoro::Task<std::optional<QString>> firmwareVersion();
     virtual QCoro::Task<DeviceResult<DcReading>> fetchDC() = 0;
 
-    // Control commands. Nobody needs to wait for them; a failure is logged.
+    // Control commands. Nobody needs to wait for them; a failure is logged. A command fails on a
+    // network error, a status other than 2xx or no answer within controlTimeLimitMs; it is then
+    // sent once more unless a newer command for the same setting went out meanwhile. What fails
+    // after a newer command for its setting was sent is FailureKind::superseded: the newer
+    // command's outcome is the one that tells what the setting is.
     virtual QCoro::Task<DeviceResult<Done>> setWaveform(int code) = 0;
     virtual QCoro::Task<DeviceResult<Done>> setFrequency(double hertz) = 0;
     virtual QCoro::Task<DeviceResult<Done>> setDcLevel(double volts) = 0;

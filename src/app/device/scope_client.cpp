@@ -162,45 +162,73 @@ QCoro::Task<DeviceResult<Done>> ScopeClient::sendControl(QString path, QueryPara
                                                          QString ipAddress) {
     HttpRequest request;
     request.url = deviceUrl(ipAddress, path, params);
-    request.timeLimitMs = safetyTimeLimitMs;
+    request.timeLimitMs = controlTimeLimitMs;
     const HttpResult result = co_await httpRequest(std::move(request));
+    const QString prefix = QStringLiteral("Control Error (") + path + QStringLiteral("): ");
     if (!result.response) {
-        debugLog(QStringLiteral("Control Error (") + path + QStringLiteral("): ") + result.error);
+        debugLog(prefix + result.error);
         co_return transportFailure(result);
+    }
+    // A device that refuses a value (or a proxy in the way) answers with another status: the
+    // setting did not change.
+    const int status = result.response->statusCode;
+    if (status < 200 || status > 299) {
+        debugLog(prefix + QStringLiteral("HTTP status ") + QString::number(status));
+        co_return statusFailure(status);
     }
     co_return Done{};
 }
 
+QCoro::Task<DeviceResult<Done>> ScopeClient::command(QString path, QueryParams params) {
+    // Only locals from here on: nobody waits for a command, so this object may be gone when the
+    // device answers.
+    const std::shared_ptr<QHash<QString, std::uint64_t>> latest = latestCommands_;
+    const QString address = ipAddress_;
+    const std::uint64_t number = ++(*latest)[path];
+    // A lost command (a dropped connection, a device busy restarting) would otherwise leave the
+    // setting as it was without a word; sent again after a newer one, it would undo the newer.
+    for (int attempt = 1;; ++attempt) {
+        auto sending = sendControl(path, params, address);
+        DeviceResult<Done> result = co_await std::move(sending);
+        if (result)
+            co_return result;
+        if (latest->value(path) != number)
+            co_return DeviceFailure{FailureKind::superseded, 0,
+                                    QStringLiteral("a newer command for the setting was sent")};
+        if (attempt == 2)
+            co_return result;
+    }
+}
+
 QCoro::Task<DeviceResult<Done>> ScopeClient::setWaveform(int code) {
-    return sendControl(QStringLiteral("/api/v1/generator/waveform"),
-                       oneParam(QStringLiteral("value"), QString::number(code)), ipAddress_);
+    return command(QStringLiteral("/api/v1/generator/waveform"),
+                   oneParam(QStringLiteral("value"), QString::number(code)));
 }
 
 QCoro::Task<DeviceResult<Done>> ScopeClient::setFrequency(double hertz) {
-    return sendControl(QStringLiteral("/api/v1/generator/frequency"),
-                       oneParam(QStringLiteral("frequency"), formatShortestDouble(hertz)),
-                       ipAddress_);
+    return command(QStringLiteral("/api/v1/generator/frequency"),
+                   oneParam(QStringLiteral("frequency"), formatShortestDouble(hertz)));
 }
 
 QCoro::Task<DeviceResult<Done>> ScopeClient::setDcLevel(double volts) {
-    return sendControl(QStringLiteral("/api/v1/generator/dc"),
-                       oneParam(QStringLiteral("dc"), formatFixed(volts, 2)), ipAddress_);
+    return command(QStringLiteral("/api/v1/generator/dc"),
+                   oneParam(QStringLiteral("dc"), formatFixed(volts, 2)));
 }
 
 QCoro::Task<DeviceResult<Done>> ScopeClient::setChannelSelection(int selection) {
-    return sendControl(QStringLiteral("/api/v1/scope/channel"),
-                       oneParam(QStringLiteral("value"), QString::number(selection)), ipAddress_);
+    return command(QStringLiteral("/api/v1/scope/channel"),
+                   oneParam(QStringLiteral("value"), QString::number(selection)));
 }
 
 QCoro::Task<DeviceResult<Done>> ScopeClient::setSamplingRate(int code) {
-    return sendControl(QStringLiteral("/api/v1/scope/sampling_rate"),
-                       oneParam(QStringLiteral("value"), QString::number(code)), ipAddress_);
+    return command(QStringLiteral("/api/v1/scope/sampling_rate"),
+                   oneParam(QStringLiteral("value"), QString::number(code)));
 }
 
 QCoro::Task<DeviceResult<Done>> ScopeClient::setVerticalGain(int channel, int potValue) {
-    return sendControl(channel == 1 ? QStringLiteral("/api/v1/digital_pot/ch1")
-                                    : QStringLiteral("/api/v1/digital_pot/ch2"),
-                       oneParam(QStringLiteral("value"), QString::number(potValue)), ipAddress_);
+    return command(channel == 1 ? QStringLiteral("/api/v1/digital_pot/ch1")
+                                : QStringLiteral("/api/v1/digital_pot/ch2"),
+                   oneParam(QStringLiteral("value"), QString::number(potValue)));
 }
 
 QCoro::Task<DeviceResult<Done>> ScopeClient::startCalibration() {

@@ -1,18 +1,22 @@
 #pragma once
 
 // The network device: everything the program says to a device on the network, over HTTP, the raw
-// slot upload (arbitrary_transfer.cpp) and UDP tones. It keeps nothing but the address between
-// operations.
+// slot upload (arbitrary_transfer.cpp) and UDP tones. Between operations it keeps the address and
+// the number of the latest command for each setting (so that a failed command is not sent again
+// once a newer one for its setting went out).
 
 #include "device/device.h"
 #include "device/http.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonObject>
 #include <QString>
 
 #include <QCoro/QCoroTask>
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace vesk {
@@ -67,7 +71,8 @@ public:
     // line either way.
     QCoro::Task<DeviceResult<Done>> probe(int timeLimitMs);
 
-    // GET path?params; the reply is ignored. Failures are logged "Control Error (path): ...".
+    // GET path?params within controlTimeLimitMs, sent once; done on a 2xx answer, whatever its
+    // body. Failures are logged "Control Error (path): ...".
     static QCoro::Task<DeviceResult<Done>> sendControl(QString path, QueryParams params,
                                                        QString ipAddress);
     // Decodes a trace frame. Throws std::out_of_range for a body shorter than 1024 bytes.
@@ -75,7 +80,15 @@ public:
     static HostPort hostAndPort(const QString& ipAddress);
 
 private:
+    // One command for the setting behind the path, sent once more when it failed and is still the
+    // latest for its setting.
+    QCoro::Task<DeviceResult<Done>> command(QString path, QueryParams params);
+
     QString ipAddress_;
+    // The number of the latest command per path. Shared with the commands on their way, which
+    // nobody waits for and which may outlive this object.
+    std::shared_ptr<QHash<QString, std::uint64_t>> latestCommands_ =
+        std::make_shared<QHash<QString, std::uint64_t>>();
 };
 
 // A failure of a request that brought no HTTP answer, in the device's terms.

@@ -2,6 +2,7 @@
 
 #include "firmware/firmware_gates.h"
 #include "generator/arbitrary_editor_route.h"
+#include "shell/command_notice.h"
 #include "shell/navigator.h"
 
 #include <QPointer>
@@ -15,19 +16,25 @@ GeneratorController::GeneratorController(const ScreenContext& context,
 void GeneratorController::setWaveform(int code) {
     settings_.waveform = code;
     emit changed();
-    device_->setWaveform(code);
+    watch(device_->setWaveform(code), tr("Waveform could not be set: %1"));
 }
 
 void GeneratorController::setFrequency(double hertz) {
     settings_.frequency = hertz;
     emit changed();
-    device_->setFrequency(hertz);
+    watch(device_->setFrequency(hertz), tr("Frequency could not be set: %1"));
 }
 
 void GeneratorController::setDcLevel(double volts) {
     settings_.dcLevel = volts;
     emit changed();
-    device_->setDcLevel(volts);
+    watch(device_->setDcLevel(volts), tr("DC level could not be set: %1"));
+}
+
+void GeneratorController::watch(QCoro::Task<DeviceResult<Done>> command, QString text) {
+    QPointer<GeneratorController> self(this);
+    noticeWhenCommandFails(std::move(command), context_.presenter, std::move(text),
+                           [self] { return self && self->open_; });
 }
 
 void GeneratorController::applyDeviceParams(const DeviceParams& params) {

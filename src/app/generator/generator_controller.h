@@ -32,7 +32,8 @@ public:
 
     const GeneratorSettings& settings() const { return settings_; }
 
-    // Each stores the value and then sends it to the device; nobody waits for the command.
+    // Each stores the value and then sends it to the device; nobody waits for the command. A
+    // command lost for good is told in a notice; the next status sync shows what the device plays.
     void setWaveform(int code);
     void setFrequency(double hertz);
     void setDcLevel(double volts);
@@ -54,6 +55,9 @@ signals:
     void changed();
 
 private:
+    // The notice for a command lost for good; `text` holds %1 for the reason.
+    void watch(QCoro::Task<DeviceResult<Done>> command, QString text);
+
     ScreenContext context_;
     std::shared_ptr<Device> device_;
     GeneratorSettings settings_;

@@ -27,7 +27,8 @@ bool ScopeScreenState::stepTimebase(int steps) {
     if (state_.advancedMode == AdvancedMode::fft)
         state_.resetSpectrumScale(); // it starts afresh at another sampling rate
     update();
-    device_->setSamplingRate(samplingRateCodes[static_cast<std::size_t>(timebase)]);
+    watchCommand(device_->setSamplingRate(samplingRateCodes[static_cast<std::size_t>(timebase)]),
+                 tr("Time base could not be set: %1"));
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "scope/scope_screen_state.h"
 
+#include "common/clock.h"
 #include "common/debug_log.h"
 #include "common/maker_links.h"
 #include "common/number_format.h"
@@ -26,6 +27,8 @@ void ScopeScreenState::onMultimeterPressed() {
     state_.multimeterMode = (state_.multimeterMode + 1) % 3;
     std::vector<int> resent;
     if (state_.multimeterMode == chartView) {
+        // The DC views ask for no frames: their time is no silence of the device.
+        lastFrameMs_ = Scheduler::current().nowMs();
         // Back to the chart with the scales it had.
         for (int channel : {1, 2}) {
             auto& saved = channel == 1 ? state_.savedCh1ScaleIndex : state_.savedCh2ScaleIndex;

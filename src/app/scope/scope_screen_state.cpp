@@ -9,6 +9,7 @@
 #include "scope/status_sync.h"
 #include "scope/trace_processing.h"
 #include "settings/theme_manager.h"
+#include "shell/command_notice.h"
 #include "shell/presenter.h"
 
 #include <QBuffer>
@@ -20,9 +21,19 @@
 
 namespace vesk {
 
+namespace {
+
+// What the device takes a frame with, of the settings the screen changes.
+std::tuple<int, int, int, int> acquisitionOf(const ScopeState& s) {
+    return {s.ch1ScaleIndex, s.ch2ScaleIndex, s.timebaseIndex, s.channelSelection};
+}
+
+} // namespace
+
 ScopeScreenState::ScopeScreenState(const ScreenContext& context, std::shared_ptr<Device> device,
                                    QObject* parent)
-    : QObject(parent), context_(context), device_(std::move(device)) {}
+    : QObject(parent), context_(context), device_(std::move(device)),
+      askedUnder_(acquisitionOf(state_)) {}
 
 ScopeScreenState::~ScopeScreenState() {
     close();
@@ -125,6 +136,7 @@ QCoro::Task<> ScopeScreenState::fetchDataAndUpdate() {
     }
     updateNoData();
     const std::uint64_t requestNumber = nextRequest_++;
+    const CaptureSettings askedWith = currentCapture(state_);
     auto request = device_->fetchTrace();
     const DeviceResult<Channels> channels = co_await std::move(request);
     if (!self || !open_)
@@ -139,15 +151,26 @@ QCoro::Task<> ScopeScreenState::fetchDataAndUpdate() {
         // without a frame, not worth a log line.
         const DeviceFailure& failure = channels.failure();
         lastFrameProblem_ = failure.plainReason();
+        failedSinceFrame_ = true;
         if (failure.kind != FailureKind::httpStatus)
             debugLog(QString::fromLatin1("Fetch Error: ") + failure.detail);
+        // A share of cut frames leaves enough whole ones that the chart never falls silent, so
+        // the no-data line would never tell of them; a single one is not worth a word.
+        if (failure.kind == FailureKind::notFrame && ++shortFrames_ == shortFrameNoticeAfter)
+            context_.presenter.showNotice(
+                tr("Some frames from the device arrive incomplete; they are skipped."));
         co_return;
     }
     frameArrived();
+    // The converter's calibration belongs to the device, not to the request: the newest known
+    // reads the frame best.
+    CaptureSettings capture = askedWith;
+    capture.ch1Calibration = state_.ch1Calibration;
+    capture.ch2Calibration = state_.ch2Calibration;
     const auto& trigger =
         state_.triggerChannel == 1 && !channels->ch1.empty() ? channels->ch1 : channels->ch2;
     if (!processFrame(state_, channels->ch1, channels->ch2, trigger,
-                      ThemeManager::instance().persistenceEnabled()))
+                      ThemeManager::instance().persistenceEnabled(), capture))
         co_return;
     newestTakenRequest_ = requestNumber;
     frameUpdate();
@@ -160,13 +183,21 @@ QCoro::Task<> ScopeScreenState::fetchDataAndUpdate() {
 }
 
 void ScopeScreenState::frameArrived() {
-    lastFrameMs_ = Scheduler::current().nowMs();
+    const std::int64_t now = Scheduler::current().nowMs();
+    // A device that failed to answer for a while may have restarted with other gains and time
+    // base: frames read with the old ones would be drawn wrong until the next sync, up to 10 s
+    // later.
+    const bool afterGap = failedSinceFrame_ && now - lastFrameMs_ >= noDataNoticeMs;
+    failedSinceFrame_ = false;
+    lastFrameMs_ = now;
     lastFrameProblem_.clear();
     if (state_.noDataSeconds) {
         state_.noDataSeconds.reset();
         state_.noDataReason.clear();
         frameUpdate();
     }
+    if (afterGap)
+        syncDeviceStatus();
 }
 
 void ScopeScreenState::updateNoData() {
@@ -195,8 +226,39 @@ QCoro::Task<> ScopeScreenState::syncDeviceStatus() {
     emit deviceParamsRead(*params);
 }
 
+void ScopeScreenState::update() {
+    // An answer on its way was taken with the settings before this change; read with the new ones
+    // it would be drawn wrong (five times too large after a gain step of 5).
+    const auto acquisition = acquisitionOf(state_);
+    if (acquisition != askedUnder_) {
+        askedUnder_ = acquisition;
+        dropAnswersInFlight();
+    }
+    emit controlsChanged();
+}
+
+QCoro::Task<> ScopeScreenState::watchCommand(QCoro::Task<DeviceResult<Done>> command,
+                                             QString text) {
+    QPointer<ScopeScreenState> self(this);
+    auto watching = noticeWhenCommandFails(std::move(command), context_.presenter, std::move(text),
+                                           [self] { return self && self->open_; });
+    const DeviceResult<Done> result = co_await std::move(watching);
+    if (!self || !open_)
+        co_return;
+    if (result) {
+        // A command and a trace request reach the device in either order (and a command sent
+        // once more comes late): frames asked for before the device had the setting are dropped.
+        dropAnswersInFlight();
+    } else if (result.failure().kind != FailureKind::superseded) {
+        // The display follows what the device has rather than what it could not be given.
+        syncDeviceStatus();
+    }
+}
+
 void ScopeScreenState::updateVerticalScale(int channel, int scaleIndex) {
-    device_->setVerticalGain(channel, potGainTable[static_cast<std::size_t>(scaleIndex)]);
+    watchCommand(
+        device_->setVerticalGain(channel, potGainTable[static_cast<std::size_t>(scaleIndex)]),
+        channel == 1 ? tr("CH1 range could not be set: %1") : tr("CH2 range could not be set: %1"));
 }
 
 void ScopeScreenState::setScaleIndex(int channel, int index) {
@@ -237,7 +299,8 @@ void ScopeScreenState::enterAdvancedMode(AdvancedMode mode) {
         state_.channelSelection = 0;
         update();
         if (mustSend)
-            device_->setChannelSelection(channelBoth);
+            watchCommand(device_->setChannelSelection(channelBoth),
+                         tr("Channel selection could not be set: %1"));
         return;
     }
     case AdvancedMode::fft:
@@ -324,7 +387,8 @@ void ScopeScreenState::setTriggerEdge(bool rising) {
 void ScopeScreenState::setChannelSelection(int selection) {
     state_.channelSelection = selection;
     update();
-    device_->setChannelSelection(selection);
+    watchCommand(device_->setChannelSelection(selection),
+                 tr("Channel selection could not be set: %1"));
 }
 
 void ScopeScreenState::onMeasureModePressed() {

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <tuple>
 
 namespace vesk {
 
@@ -35,8 +36,11 @@ public:
     static constexpr int pollIntervalMs = 100;
     static constexpr int statusIntervalMs = 10000;
     static constexpr int triggerFadeMs = 1000;
-    // Without a frame for this long while acquisition runs, the chart says so.
+    // Without a frame for this long while acquisition runs, the chart says so; frames that come
+    // back after such a gap have the device's status read at once.
     static constexpr int noDataNoticeMs = 2000;
+    // Incomplete frames are skipped; from this many on the user is told once.
+    static constexpr int shortFrameNoticeAfter = 5;
 
     ScopeScreenState(const ScreenContext& context, std::shared_ptr<Device> device,
                      QObject* parent = nullptr);
@@ -56,7 +60,8 @@ public:
     // One acquisition tick (the poll timer calls it).
     QCoro::Task<> fetchDataAndUpdate();
     QCoro::Task<> syncDeviceStatus();
-    // Sends a channel's gain to the device; nobody waits for it.
+    // Sends a channel's gain to the device; nobody waits for it (a gain lost for good is told in
+    // a notice, and the status is read again so that the display shows what the device has).
     void updateVerticalScale(int channel, int scaleIndex);
     // A channel's volts/div (its gain) from elsewhere than the gestures: the multimeter's ranges.
     void setScaleIndex(int channel, int index);
@@ -198,7 +203,13 @@ private:
     void handleTriggerGesture(QPointF position, QSizeF area);
     void handleScaleGesture(QPointF position, QSizeF area);
     void handleOffsetPanUpdate(QPointF position, QSizeF area);
-    void update() { emit controlsChanged(); }
+    // Emits controlsChanged(); answers on their way go stale when what frames are taken with
+    // changed.
+    void update();
+    // Waits for a control command of this screen's settings; when it is lost for good, tells the
+    // user (`text` holds %1 for the reason) and reads the device's status; when it is taken,
+    // answers asked for before are dropped.
+    QCoro::Task<> watchCommand(QCoro::Task<DeviceResult<Done>> command, QString text);
     void frameUpdate() { emit frameChanged(); }
 
     ScreenContext context_;
@@ -210,12 +221,17 @@ private:
     std::unique_ptr<Timer> triggerFadeTimer_;
     Subscription persistenceSubscription_;
     // Trace requests are numbered; an answer is taken only when it is newer than the last one
-    // taken and was not asked for before the last restart of the poll or change of fetch mode.
+    // taken and was not asked for before the last restart of the poll, change of fetch mode or
+    // change of what the device takes frames with (askedUnder_).
     std::uint64_t nextRequest_ = 0;
     std::uint64_t oldestAcceptedRequest_ = 0;
     std::optional<std::uint64_t> newestTakenRequest_;
+    // The gains, time base and channel selection the device takes frames with, as last known.
+    std::tuple<int, int, int, int> askedUnder_;
     std::int64_t lastFrameMs_ = 0;
     QString lastFrameProblem_;
+    bool failedSinceFrame_ = false;
+    int shortFrames_ = 0;
     std::function<TrendHistory()> trendSource_;
     std::function<std::vector<ShortcutRow>()> keyTable_;
 };

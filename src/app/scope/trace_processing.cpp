@@ -68,8 +68,19 @@ PointList mathTrace(const ScopeState& state) {
     return out;
 }
 
+CaptureSettings currentCapture(const ScopeState& state) {
+    return {state.ch1Calibration, state.ch2Calibration, state.ch1ScaleIndex, state.ch2ScaleIndex,
+            state.timebaseIndex};
+}
+
 bool processFrame(ScopeState& state, std::span<const float> ch1, std::span<const float> ch2,
                   std::span<const float> triggerData, bool persistenceOn) {
+    return processFrame(state, ch1, ch2, triggerData, persistenceOn, currentCapture(state));
+}
+
+bool processFrame(ScopeState& state, std::span<const float> ch1, std::span<const float> ch2,
+                  std::span<const float> triggerData, bool persistenceOn,
+                  const CaptureSettings& askedWith) {
     // Clipping is looked for over the whole frame of the shown channels.
     auto anyOutOfRange = [](std::span<const float> samples) {
         return std::any_of(samples.begin(), samples.end(), [](float v) { return isOutOfRange(v); });
@@ -80,14 +91,15 @@ bool processFrame(ScopeState& state, std::span<const float> ch1, std::span<const
     if (!clipping && state.showsChannel(2) && !ch2.empty())
         clipping = anyOutOfRange(ch2);
 
-    const int t = findTriggerPoint(triggerData, triggerLevelInCounts(state), state.triggerPosition,
-                                   state.isRisingEdge);
+    const int source = state.triggerSource();
+    const double level = voltsToCounts(state.triggerLevel, askedWith.calibration(source),
+                                       askedWith.scaleIndex(source));
+    const int t = findTriggerPoint(triggerData, level, state.triggerPosition, state.isRisingEdge);
     if (state.fetchMode == FetchMode::single && t == -1)
         return false;
 
     const int s = t == -1 ? untriggeredWindowStart : windowStart(t, state.triggerPosition);
-    state.capture = {state.ch1Calibration, state.ch2Calibration, state.ch1ScaleIndex,
-                     state.ch2ScaleIndex, state.timebaseIndex};
+    state.capture = askedWith;
     Window w = cutWindow<float>(state, ch1, ch2, s);
 
     state.triggerIndex = t;

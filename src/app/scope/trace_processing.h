@@ -30,8 +30,17 @@ Window cutWindow(const ScopeState& state, std::span<const Sample> ch1, std::span
 // CH2).
 PointList mathTrace(const ScopeState& state);
 
-// Applies one decoded frame to the state. Returns false when the frame is discarded (single mode
-// without a trigger). Persistence keeps the previous window when persistenceOn.
+// What a frame asked for now is taken with: the calibration, gains and time base of the state.
+CaptureSettings currentCapture(const ScopeState& state);
+
+// Applies one decoded frame to the state, read with the settings it was asked for with (its
+// volts, its trigger level in counts, the held frame's capture). Returns false when the frame is
+// discarded (single mode without a trigger). Persistence keeps the previous window when
+// persistenceOn.
+bool processFrame(ScopeState& state, std::span<const float> ch1, std::span<const float> ch2,
+                  std::span<const float> triggerData, bool persistenceOn,
+                  const CaptureSettings& askedWith);
+// The same for a frame asked for with the state's current settings.
 bool processFrame(ScopeState& state, std::span<const float> ch1, std::span<const float> ch2,
                   std::span<const float> triggerData, bool persistenceOn);
 
