@@ -669,8 +669,8 @@
     <message>
         <location line="+8"/>
         <location line="+20"/>
-        <source>cannot write to the file (%1)</source>
-        <translation>Datei nicht beschreibbar (%1)</translation>
+        <source>cannot write to the file: %1</source>
+        <translation>Datei nicht beschreibbar: %1</translation>
     </message>
     <message>
         <location line="+9"/>
@@ -717,6 +717,11 @@
     </message>
     <message>
         <location line="+2"/>
+        <source>waiting for the device (%1 s)</source>
+        <translation>warte auf das Gerät (%1 s)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <source>Stop</source>
         <translation>Stopp</translation>
     </message>
