@@ -1734,6 +1734,11 @@
     </message>
     <message>
         <location line="+6"/>
+        <source>Save trend as CSV</source>
+        <translation>Verlauf als CSV speichern</translation>
+    </message>
+    <message>
+        <location line="+0"/>
         <source>Save trace as CSV</source>
         <translation>Kurve als CSV speichern</translation>
     </message>

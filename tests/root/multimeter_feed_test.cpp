@@ -169,6 +169,7 @@ TEST(DemoTrend, TheTrendIsExportedAsACsvOfTheReadings) {
     services.fileDialogs.saveAnswers.push_back(path);
     test::await(scope.saveTraceToCsv());
     ASSERT_EQ(presenter.notices, QStringList{"Saved to " + path});
+    EXPECT_EQ(services.fileDialogs.saveTitles, QStringList{"Save trend as CSV"});
     QProcess python;
     python.start("python3", {"-c",
                              "import csv,sys\n"
