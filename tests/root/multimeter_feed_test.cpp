@@ -169,6 +169,7 @@ TEST(DemoTrend, TheTrendIsExportedAsACsvOfTheReadings) {
     services.fileDialogs.saveAnswers.push_back(path);
     test::await(scope.saveTraceToCsv());
     ASSERT_EQ(presenter.notices, QStringList{"Saved to " + path});
+    EXPECT_EQ(services.fileDialogs.saveTitles, QStringList{"Save trend as CSV"});
     QProcess python;
     python.start("python3", {"-c",
                              "import csv,sys\n"
@@ -293,6 +294,41 @@ TEST_F(HeldDcTest, APauseSilencesTheBeepAndTheViewsSaySo) {
         clock.advance(100);
     EXPECT_EQ(device->heldDcRequests(), 2u);
     EXPECT_EQ(notice(), "Paused"); // no silence notice while nothing is asked for
+}
+
+// A silent device: the recording bar itself says how long it has waited for the device, in both
+// DC views, and the rows go on when readings come back.
+TEST_F(HeldDcTest, TheRecordingBarSaysHowLongItWaitsForASilentDevice) {
+    QTemporaryDir dir;
+    scope->onMultimeterPressed(); // the readings
+    auto* views = screen->findChild<DcViews*>();
+    auto* recorder = screen->findChild<DcRecorder*>();
+    ASSERT_TRUE(views && recorder);
+    services.fileDialogs.saveAnswers.push_back(dir.path() + "/log.csv");
+    test::await(recorder->start());
+    clock.advance(100);
+    ASSERT_EQ(device->heldDcRequests(), 1u);
+    device->answerDc(0, DcReading{1, 2, 1000});
+    EXPECT_EQ(views->recordingTexts(), QStringList({"\u25CF", "0:00", "1 row"}));
+    for (int i = 0; i < 30; ++i)
+        clock.advance(100);
+    EXPECT_EQ(views->recordingTexts(),
+              QStringList({"\u25CF", "0:03", "1 row", "waiting for the device (3 s)"}));
+
+    scope->onMultimeterPressed(); // the trend: the same bar, the recording ends with the view
+    ASSERT_EQ(recorder->state().active, false);
+    services.fileDialogs.saveAnswers.push_back(dir.path() + "/trend.csv");
+    test::await(recorder->start());
+    const std::size_t asked = device->heldDcRequests();
+    for (std::size_t i = 1; i < asked; ++i) // what the readings view asked for ends at last
+        device->answerDc(i, DeviceFailure{FailureKind::timedOut, 0, "timed out"});
+    clock.advance(100);
+    ASSERT_EQ(device->heldDcRequests(), asked + 1);
+    for (int i = 0; i < 25; ++i)
+        clock.advance(100);
+    EXPECT_EQ(views->recordingTexts().back(), "waiting for the device (2 s)");
+    device->answerDc(device->heldDcRequests() - 1, DcReading{1, 2, 1000});
+    EXPECT_EQ(views->recordingTexts(), QStringList({"\u25CF", "0:02", "1 row"}));
 }
 
 } // namespace
