@@ -180,7 +180,8 @@ TEST(CycleMeasurement, FrameIsTimedByItsCapturedTimeBaseLikeTheCursors) {
     const double cursorsOnePeriodApart = std::fabs(25.6 * t / 10 - 0 * t / 10);
     EXPECT_NEAR(cycles.ch1->period / cursorsOnePeriodApart, 1, 0.001);
     EXPECT_NEAR(cycles.ch1->duty, 0.5, 0.01);
-    EXPECT_EQ(statText(MeasureType::freq, {}, cycles.ch1), formatFreq(1 / cursorsOnePeriodApart));
+    EXPECT_EQ(statText(MeasureType::period, {}, cycles.ch1),
+              statText(MeasureType::period, {}, CycleMeasurement{cursorsOnePeriodApart, 0.5}));
 
     // A calibration that turns the counts over turns the pulses over: high a quarter of the time
     // in counts is high three quarters of it in volts.
@@ -296,7 +297,7 @@ TEST(CycleMeasurement, StatisticTexts) {
         const char* withoutCycles;
     } cases[] = {
         {MeasureType::pp, "4.000V", "4.000V"},    {MeasureType::avg, "1.000V", "1.000V"},
-        {MeasureType::rms, "1.732V", "1.732V"},   {MeasureType::freq, "2.50 kHz", "---"},
+        {MeasureType::rms, "1.732V", "1.732V"},   {MeasureType::freq, "2.500 kHz", "---"},
         {MeasureType::period, "400.0 us", "---"}, {MeasureType::duty, "25.0 %", "---"},
         {MeasureType::max, "3.000V", "3.000V"},   {MeasureType::min, "-1.000V", "-1.000V"},
     };
@@ -304,7 +305,11 @@ TEST(CycleMeasurement, StatisticTexts) {
         EXPECT_EQ(statText(c.type, stats, cycles), c.text) << statName(c.type).toStdString();
         EXPECT_EQ(statText(c.type, stats, std::nullopt), c.withoutCycles);
     }
-    EXPECT_EQ(statText(MeasureType::max, getStats({}), std::nullopt), "0.000V");
+    // Before any frame: no largest or smallest value, but the sums of an empty trace are 0.
+    EXPECT_EQ(statText(MeasureType::max, getStats({}), std::nullopt), "---");
+    EXPECT_EQ(statText(MeasureType::min, getStats({}), std::nullopt), "---");
+    EXPECT_EQ(statText(MeasureType::pp, getStats({}), std::nullopt), "0.000V");
+    EXPECT_EQ(statText(MeasureType::rms, getStats({}), std::nullopt), "0.000V");
 }
 
 TEST(CycleMeasurement, StatisticNumbersKeepTheirMeaningAndUnknownOnesShowPeakToPeak) {
