@@ -197,10 +197,14 @@ void MeasurementOverlay::updateStrip() {
         }
         // As wide as the widest text of its statistic: a value that changes from frame to frame
         // does not change the strip's width, and the centred strip's selectors stay put.
+        // The label lays its text out by its bounding box, which may be wider than its advance,
+        // and not every digit of every font is as wide as a '0': a few pixels to spare.
         int widest = 0;
+        const QFontMetrics metrics = value->fontMetrics();
         for (const QString& text : widestStatTexts(type))
-            widest = std::max(widest, value->fontMetrics().horizontalAdvance(text));
-        value->setMinimumWidth(widest);
+            widest = std::max(
+                {widest, metrics.horizontalAdvance(text), metrics.boundingRect(text).width()});
+        value->setMinimumWidth(widest + metrics.averageCharWidth() / 2);
     };
     channel(ch1Selector_, ch1Value_, QStringLiteral("CH1"), in_.ch1MeasureType, ch1Points_,
             cycles_.ch1, ch1Units_, AppColors::ch1Color());
