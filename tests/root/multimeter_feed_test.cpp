@@ -10,6 +10,7 @@
 #include "settings/theme_manager.h"
 
 #include "await.h"
+#include "device_test.h"
 #include "fake_device.h"
 #include "fake_navigator.h"
 #include "fake_presenter.h"
@@ -36,13 +37,8 @@ QByteArray dcRecord(double ch1, double ch2, double ohms) {
         .toUtf8();
 }
 
-class MultimeterFeedTest : public ::testing::Test {
+class MultimeterFeedTest : public test::NetworkDeviceTest {
 protected:
-    test::ManualScheduler clock;
-    test::FakeServices services;
-    test::FakeHttpServer device;
-    test::ReplyCounter replies{device};
-    test::FakeContext ctx;
     // The scope screen as the program assembles it, with its DC feed.
     std::unique_ptr<ScopeScreen> screen;
     ScopeScreenState* scope = nullptr;
@@ -52,8 +48,7 @@ protected:
         ThemeManager::instance().resetToDefaults(); // beep on, threshold 5 ohms
         device.setRoute("/api/v1/system/status", {.body = R"({"params": {"pga_ch1": 48}})"});
         device.setRoute("/api/v1/scope/dc", {.body = dcRecord(1.5, 2.5, 100)});
-        screen.reset(static_cast<ScopeScreen*>(
-            buildScopeScreen(ctx.context, std::make_shared<ScopeClient>(device.address()))));
+        screen.reset(static_cast<ScopeScreen*>(buildScopeScreen(ctx.context, networkClient())));
         scope = &screen->state();
         feed = screen->findChild<DcFeed*>();
         ASSERT_TRUE(device.waitForRequests(1));
