@@ -4,6 +4,7 @@
 #include "common/save_file.h"
 #include "platform/services.h"
 #include "scope/measurements.h"
+#include "settings/theme_manager.h"
 #include "shell/presenter.h"
 #include "signal/display_geometry.h"
 
@@ -19,8 +20,9 @@ namespace vesk {
 
 namespace {
 
-QString shownKey(int slot) {
-    return QStringLiteral("referenceR%1Shown").arg(slot + 1);
+const Remembered<bool>& shownFlag(int slot) {
+    auto& store = ThemeManager::instance();
+    return slot == 0 ? store.referenceR1Shown : store.referenceR2Shown;
 }
 
 } // namespace
@@ -46,10 +48,9 @@ void ReferenceTraces::restore() {
     // that cannot be used stays so until its slot is filled again, and what is wrong with it is
     // told once a run.
     static QSet<QString> told;
-    auto& preferences = platform::Registry::instance().preferences();
     for (int slot = 0; slot < referenceSlotCount; ++slot) {
         ReferenceSlot& s = slots_.entries[static_cast<std::size_t>(slot)];
-        s.shown = preferences.getBool(shownKey(slot)).value_or(true);
+        s.shown = shownFlag(slot).get().value_or(true);
         const QString path = storedPath(slot);
         if (path.isEmpty() || !QFile::exists(path))
             continue;
@@ -294,12 +295,10 @@ void ReferenceTraces::clear(int slot) {
 }
 
 void ReferenceTraces::storeShown(int slot) {
-    auto& preferences = platform::Registry::instance().preferences();
-    const bool shown = slots_.entries[static_cast<std::size_t>(slot)].shown;
     // Shown is how a slot starts; only a hidden one needs a word.
-    const bool stored =
-        shown ? (!preferences.contains(shownKey(slot)) || preferences.remove(shownKey(slot)))
-              : preferences.setBool(shownKey(slot), false);
+    const bool stored = slots_.entries[static_cast<std::size_t>(slot)].shown
+                            ? shownFlag(slot).remove()
+                            : shownFlag(slot).set(false);
     if (!stored)
         debugLog(
             QStringLiteral("References: could not store whether %1 is shown").arg(slotName(slot)));
