@@ -25,6 +25,11 @@ const Remembered<bool>& shownFlag(int slot) {
     return slot == 0 ? store.referenceR1Shown : store.referenceR2Shown;
 }
 
+const Remembered<double>& startOf(int slot) {
+    auto& store = ThemeManager::instance();
+    return slot == 0 ? store.referenceR1Start : store.referenceR2Start;
+}
+
 } // namespace
 
 ReferenceTraces::ReferenceTraces(Presenter& presenter, const ScopeState& scope, QObject* parent)
@@ -72,6 +77,8 @@ void ReferenceTraces::restore() {
             }
             continue;
         }
+        // Slots stored before their place was kept had their first time at the left edge.
+        s.start = startOf(slot).get().value_or(csv.trace.startTime());
         s.trace = std::move(csv.trace);
     }
 }
@@ -205,7 +212,7 @@ QCoro::Task<> ReferenceTraces::keep(int slot) {
             co_return;
     }
     const QByteArray stored = referenceCsvText(trace);
-    if (put(slot, std::move(trace), stored))
+    if (put(slot, std::move(trace), 0, stored))
         notice(tr("Kept as reference %1").arg(slotName(slot)));
 }
 
@@ -229,9 +236,14 @@ QCoro::Task<> ReferenceTraces::loadFromFile(int slot) {
         notice(tr("Reference %1 not loaded: %2").arg(slotShown, why));
         co_return;
     }
+    // The window's first sample lies that far into the frame (a tenth of its time base apart).
+    const double start =
+        scope_.hasFrame()
+            ? scope_.windowStart * (timePerDivision(scope_.capture.timebaseIndex) / 10)
+            : csv.trace.startTime();
     // The file's own text is what the next start reads: within the limit, as it was read now
     // (written out again in the export's layout, it could be several times longer).
-    if (!put(slot, std::move(csv.trace), *bytes))
+    if (!put(slot, std::move(csv.trace), start, *bytes))
         co_return;
     if (csv.skippedRows == 0)
         notice(tr("Loaded %1 as reference %2").arg(name, slotShown));
@@ -242,15 +254,19 @@ QCoro::Task<> ReferenceTraces::loadFromFile(int slot) {
                    .arg(name, slotShown, QString::number(csv.skippedRows)));
 }
 
-bool ReferenceTraces::put(int slot, ReferenceTrace trace, const QByteArray& stored) {
+bool ReferenceTraces::put(int slot, ReferenceTrace trace, double start, const QByteArray& stored) {
     if (trace.isEmpty())
         return false;
     ReferenceSlot& s = slots_.entries[static_cast<std::size_t>(slot)];
     s.trace = std::move(trace);
     s.shown = true;
+    s.start = start;
     ++slots_.serial;
     emit changed();
     storeShown(slot);
+    // A trace whose first time is at the left edge (every kept one) needs no word either.
+    if (!(start == s.trace->startTime() ? startOf(slot).remove() : startOf(slot).set(start)))
+        debugLog(QStringLiteral("References: could not store where %1 starts").arg(slotName(slot)));
     // Shown in any case; only the next start would miss it.
     const QString path = storedPath(slot);
     const std::optional<QString> error = path.isEmpty()
@@ -282,9 +298,11 @@ void ReferenceTraces::clear(int slot) {
         return;
     s.trace.reset();
     s.shown = true;
+    s.start = 0;
     ++slots_.serial;
     emit changed();
     storeShown(slot);
+    startOf(slot).remove();
     const QString path = storedPath(slot);
     QFile file(path);
     if (!path.isEmpty() && file.exists() && !file.remove()) {

@@ -149,11 +149,13 @@ public:
          .label = QT_TRANSLATE_NOOP("vesk::SettingsDialog", "Math Trace Color")}};
 
     // Remembered by the oscilloscope's reference slots R1 and R2: whether each is shown (absent:
-    // shown).
+    // shown), and the time of its trace at the chart's left edge (absent: its first time).
     Remembered<bool> referenceR1Shown{
         remembered_, {.key = "reference_r1_shown", .formerKey = "referenceR1Shown"}};
     Remembered<bool> referenceR2Shown{
         remembered_, {.key = "reference_r2_shown", .formerKey = "referenceR2Shown"}};
+    Remembered<double> referenceR1Start{remembered_, {.key = "reference_r1_start"}};
+    Remembered<double> referenceR2Start{remembered_, {.key = "reference_r2_start"}};
     // Remembered by the connection screen: the device used last (a lower-case id) and the address
     // it was reached at (absent in files written before the address was kept).
     Remembered<QString> lastConnectedDeviceId{remembered_, {.key = "last_connected_device_id"}};

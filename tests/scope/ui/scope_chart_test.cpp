@@ -1,14 +1,17 @@
+#include "scope/csv_export.h"
 #include "scope/fft_spectrum.h"
 #include "scope/reference_traces.h"
 #include "scope/trace_processing.h"
 #include "scope/ui/scale_readout.h"
 #include "scope/ui/scope_chart.h"
 
+#include "await.h"
 #include "fake_presenter.h"
 #include "fake_services.h"
 #include "qt_printers.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -17,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
+#include <vector>
 
 #include <cmath>
 
@@ -561,6 +566,82 @@ TEST_F(ChartReferences, LieUnderTheLiveTracesAndOnlyInTheTimeDisplay) {
     references.clear(0);
     shown.advancedMode = AdvancedMode::off;
     EXPECT_EQ(image(), render(shown));
+}
+
+// Per pixel column, the middle of the rows that hold a colour (NaN where none does).
+std::vector<double> middleRows(const QImage& image, const std::function<bool(QColor)>& holds) {
+    std::vector<double> middles;
+    for (int x = 0; x < image.width(); ++x) {
+        double sum = 0;
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            if (holds(image.pixelColor(x, y))) {
+                sum += y;
+                ++count;
+            }
+        middles.push_back(count ? sum / count : std::nan(""));
+    }
+    return middles;
+}
+
+// The program's export of a held frame, loaded as a reference, lies on the frame it came from:
+// the export starts at the frame's first sample, the window the chart shows further in.
+TEST(ChartReferenceFromExport, LiesOnTheHeldTraceItWasExportedFromAndStaysThere) {
+    test::FakeServices services;
+    test::FakePresenter presenter;
+    ScopeState held;
+    held.channelSelection = 1;
+    held.triggerLineVisible = false;
+    // A sine of 50 samples a period, rising through the trigger level 13 samples after the
+    // trigger position: the window starts 13 samples into the frame.
+    std::vector<float> ch1(frameLength);
+    for (int i = 0; i < frameLength; ++i)
+        ch1[static_cast<std::size_t>(i)] =
+            static_cast<float>(2048 + 900 * std::sin(2 * M_PI * (i - 141) / 50.0));
+    ASSERT_TRUE(processFrame(held, ch1, {}, ch1, false));
+    held.fetchMode = FetchMode::pause;
+    held.triggerChannel = 2; // no trigger dot on CH1's curve
+    ASSERT_EQ(held.windowStart, 13);
+
+    const QString path = services.directories.documentsDir() + QStringLiteral("/trace.csv");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(toCsvText(buildCsvDocument(held)).toUtf8());
+    }
+    ReferenceTraces references(presenter, held);
+    services.fileDialogs.openLocationAnswers.push_back(path);
+    test::await(references.loadFromFile(0));
+    ASSERT_TRUE(references.slot(0).trace);
+
+    const auto live = [](QColor c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; };
+    const auto reference = [](QColor c) {
+        return c.red() > 60 && c.red() < 200 && c.green() < 20 && c.blue() < 20;
+    };
+    const std::vector<double> trace = middleRows(render(held), live);
+    ScopeState referenceOnly = held;
+    referenceOnly.channelSelection = 2; // the live CH1 hidden, the reference drawn alone
+    const auto referenceRows = [&] {
+        return middleRows(render(referenceOnly, {510, 350}, &references.all()), reference);
+    };
+    const std::vector<double> loaded = referenceRows();
+    int compared = 0;
+    // Away from the right end, where the reference's label sits.
+    for (std::size_t x = 4; x < 460; ++x) {
+        if (std::isnan(trace[x]))
+            continue;
+        ++compared;
+        EXPECT_NEAR(loaded[x], trace[x], 1.0) << "column " << x;
+    }
+    EXPECT_GT(compared, 400);
+
+    // Another window of the frame (a new trigger position), or another start of the program,
+    // leaves the reference where it was placed.
+    rewindowHeldFrame(referenceOnly, referenceOnly.triggerLevel, 100);
+    ASSERT_NE(referenceOnly.windowStart, held.windowStart);
+    EXPECT_EQ(referenceRows(), loaded);
+    ReferenceTraces again(presenter, referenceOnly);
+    EXPECT_EQ(again.slot(0).start, references.slot(0).start);
 }
 
 } // namespace

@@ -461,7 +461,7 @@ void ScopeChart::drawReferences(const DisplayGeometry& m, qreal dpr) {
         const ReferenceSlot& reference = references_->entries[static_cast<std::size_t>(slot)];
         if (!reference.trace || !reference.shown)
             continue;
-        const double start = reference.trace->startTime();
+        const double start = reference.start;
         for (int channel : {1, 2}) {
             // At most two points per pixel column: a long file costs no more than a short one.
             const PointList placed = placeReference(
