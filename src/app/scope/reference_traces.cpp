@@ -78,7 +78,9 @@ void ReferenceTraces::restore() {
             continue;
         }
         // Slots stored before their place was kept had their first time at the left edge.
-        s.start = startOf(slot).get().value_or(csv.trace.startTime());
+        // A stored place that is no number (a damaged file) is not used.
+        const std::optional<double> start = startOf(slot).get();
+        s.start = start && std::isfinite(*start) ? *start : csv.trace.startTime();
         s.trace = std::move(csv.trace);
     }
 }
