@@ -644,5 +644,95 @@ TEST(ChartReferenceFromExport, LiesOnTheHeldTraceItWasExportedFromAndStaysThere)
     EXPECT_EQ(again.slot(0).start, references.slot(0).start);
 }
 
+// The bounding box of the pixels of a colour (empty when there are none), and their number.
+std::pair<QRect, int> pixelsOf(const QImage& image, const std::function<bool(QColor)>& holds) {
+    QRect box;
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (holds(image.pixelColor(x, y))) {
+                box |= QRect(x, y, 1, 1);
+                ++count;
+            }
+    return {box, count};
+}
+
+// R1 with CH1 at 1 V and CH2 at 1.1 V over the whole window: both curves end two thirds of a
+// label's height apart.
+ReferenceSlots closeCurves() {
+    ReferenceSlots refs;
+    ReferenceTrace trace;
+    for (int i = 0; i <= 300; ++i) {
+        trace.channels[0].emplace_back(i * 4e-5, 1.0);
+        trace.channels[1].emplace_back(i * 4e-5, 1.1);
+    }
+    refs.entries[0].trace = trace;
+    refs.serial = 1;
+    return refs;
+}
+
+bool isLabelRed(QColor c) {
+    return c.red() > 200 && c.green() < 60 && c.blue() < 60;
+}
+bool isLabelBlue(QColor c) {
+    return c.blue() > 200 && c.red() < 60 && c.green() < 60;
+}
+
+TEST(ReferenceLabels, StayApartReadableAboveTheTracesAndClearOfWhatFloatsOverTheChart) {
+    ScopeState shown;
+    shown.triggerLineVisible = false;
+    const ReferenceSlots refs = closeCurves();
+    const QImage alone = render(shown, {510, 350}, &refs);
+    // In the channels' own colours (the live traces' and the read-out's), not in the curves'.
+    const auto [red, redCount] = pixelsOf(alone, isLabelRed);
+    const auto [blue, blueCount] = pixelsOf(alone, isLabelBlue);
+    ASSERT_GT(redCount, 15) << "CH1's R1 is readable";
+    ASSERT_GT(blueCount, 15) << "CH2's R1 is readable";
+    EXPECT_FALSE(red.adjusted(-1, -1, 1, 1).intersects(blue)) << "the labels lie apart";
+    EXPECT_GT(red.left(), 460) << "at the right end";
+    EXPECT_LT(red.bottom(), rowOf(1.1) + 12) << "beside the curves' ends";
+
+    // A live trace through the label passes under it.
+    shown.channelSelection = 2;
+    shown.ch2Trace = flatTrace((175.0 - red.center().y()) / 50);
+    EXPECT_GE(pixelsOf(render(shown, {510, 350}, &refs), isLabelRed).second, redCount * 9 / 10);
+    shown.ch2Trace.clear();
+
+    // A widget over the chart where the label was (a zoom hint): the label moves clear of it.
+    QWidget window;
+    window.resize(510, 350);
+    ScopeChart chart(&window);
+    chart.resize(510, 350);
+    chart.setStyle(testStyle());
+    chart.setState(&shown);
+    chart.setReferences(&refs);
+    auto* hint = new QWidget(&window);
+    hint->setGeometry(red.adjusted(-4, -4, 4, 4));
+    chart.setCoveredBy({{hint, {}}});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QImage covered = chart.grab().toImage();
+    const auto [moved, movedCount] = pixelsOf(covered, isLabelRed);
+    EXPECT_GT(movedCount, 15);
+    EXPECT_FALSE(moved.intersects(hint->geometry()));
+    EXPECT_FALSE(moved.adjusted(-1, -1, 1, 1).intersects(pixelsOf(covered, isLabelBlue).first));
+}
+
+TEST(ReferenceLabels, AOnePointReferenceDrawsAMark) {
+    ScopeState shown;
+    shown.triggerLineVisible = false;
+    shown.channelSelection = 2; // no CH1 offset line
+    ReferenceSlots refs;
+    refs.entries[1].trace = ReferenceTrace{{PointList{{5e-3, 2.0}}, PointList{}}};
+    refs.serial = 1;
+    const QImage image = render(shown, {510, 350}, &refs);
+    const int x = columnOf(5e-3, 400e-6);
+    int mark = 0;
+    for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -3; dx <= 3; ++dx)
+            mark += isReference(image.pixelColor(x + dx, rowOf(2.0) + dy));
+    EXPECT_GT(mark, 15) << "a dot where the point is";
+}
+
 } // namespace
 } // namespace vesk
