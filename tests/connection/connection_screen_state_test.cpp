@@ -113,9 +113,9 @@ TEST(ConnectionState, TheRememberedDeviceIsTheRememberedIdAtItsAddress) {
         SCOPED_TRACE(c.what);
         test::ManualScheduler clock;
         test::FakeServices services;
-        services.preferences.values[DeviceMemory::key] = QStringLiteral("1a2b3c4d");
+        services.preferences.values["last_connected_device_id"] = QStringLiteral("1a2b3c4d");
         if (c.storedAddress)
-            services.preferences.values[DeviceMemory::addressKey] = *c.storedAddress;
+            services.preferences.values["last_connected_device_address"] = *c.storedAddress;
         test::FakeContext ctx;
         ConnectionScreenState state(ctx.context);
         state.open();
@@ -139,8 +139,8 @@ TEST(ConnectionState, TheRememberedDeviceIsTheRememberedIdAtItsAddress) {
 // A flood of announcements: the list shows the first 64 found and counts the others, keeps the
 // remembered device first wherever it came, and keeps no more of a name than a DNS-SD name holds.
 TEST_F(ConnectionStateTest, AFloodIsListedUpToTheCapAndCounted) {
-    services.preferences.values[DeviceMemory::key] = QStringLiteral("1a2b3c4d");
-    services.preferences.values[DeviceMemory::addressKey] = QStringLiteral("10.0.3.231");
+    services.preferences.values["last_connected_device_id"] = QStringLiteral("1a2b3c4d");
+    services.preferences.values["last_connected_device_address"] = QStringLiteral("10.0.3.231");
     openAndBrowse();
     for (int i = 0; i < 1000; ++i) {
         const QString address = QString("10.0.%1.%2").arg(i / 256).arg(i % 256);
@@ -222,20 +222,21 @@ TEST_F(ConnectionStateTest, ConnectOutcomes) {
     EXPECT_EQ(state.errorMessage(), "Cannot connect to device (" + device.address() + ").");
 
     // 200 by a typed IPv4 address: connects, remembers nothing (no id in the address).
-    services.preferences.values[DeviceMemory::key] = QStringLiteral("cafef00d");
-    services.preferences.values[DeviceMemory::addressKey] = QStringLiteral("10.0.0.8");
+    services.preferences.values["last_connected_device_id"] = QStringLiteral("cafef00d");
+    services.preferences.values["last_connected_device_address"] = QStringLiteral("10.0.0.8");
     device.setRoute("/api/v1/system/status", {.body = "{}"});
     test::await(state.connectTo(std::nullopt, std::nullopt));
     EXPECT_EQ(connectedTo(), QStringList{device.address()});
-    EXPECT_EQ(services.preferences.values[DeviceMemory::key].toString(), "cafef00d");
-    EXPECT_EQ(services.preferences.values[DeviceMemory::addressKey].toString(), "10.0.0.8");
+    EXPECT_EQ(services.preferences.values["last_connected_device_id"].toString(), "cafef00d");
+    EXPECT_EQ(services.preferences.values["last_connected_device_address"].toString(), "10.0.0.8");
     EXPECT_FALSE(state.errorMessage().has_value());
 
     // 200 for a discovered device: its id is remembered, lower-cased, with the address it
     // answered at.
     test::await(state.connectTo(QString("DEADBEEF"), device.address()));
-    EXPECT_EQ(services.preferences.values[DeviceMemory::key].toString(), "deadbeef");
-    EXPECT_EQ(services.preferences.values[DeviceMemory::addressKey].toString(), device.address());
+    EXPECT_EQ(services.preferences.values["last_connected_device_id"].toString(), "deadbeef");
+    EXPECT_EQ(services.preferences.values["last_connected_device_address"].toString(),
+              device.address());
     EXPECT_EQ(connectedTo(), QStringList(2, device.address()));
 }
 

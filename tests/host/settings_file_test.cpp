@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace vesk {
 namespace {
 
@@ -95,6 +97,72 @@ TEST_F(SettingsFileTest, AnOldFileLoadsAndRestoringDefaultsWritesTheSameKeysAndF
         EXPECT_EQ(written.value(e.key).toString(), e.text) << e.key;
     }
     EXPECT_EQ(written.allKeys(), keys);
+}
+
+// Every key of the settings file with its value as text.
+std::map<QString, QString> keysIn(const QString& path) {
+    QSettings file(path, QSettings::IniFormat);
+    std::map<QString, QString> keys;
+    for (const QString& key : file.allKeys())
+        keys[key] = file.value(key).toString();
+    return keys;
+}
+
+// Earlier versions wrote the reference slots' flags under camelCase keys beside the settings: the
+// store moves them to their current keys once, and leaves every other key as it was.
+TEST_F(SettingsFileTest, FormerKeysOfTheReferenceFlagsMoveOnceAndNothingElseChanges) {
+    const struct {
+        const char* name;
+        QByteArray lines;                 // added to the old file
+        std::map<QString, QString> moved; // keys that differ afterwards (empty text: gone)
+    } cases[] = {
+        {"R1 hidden",
+         "referenceR1Shown=false\n",
+         {{"referenceR1Shown", ""}, {"reference_r1_shown", "false"}}},
+        {"both hidden, and the device used last",
+         "referenceR1Shown=false\nreferenceR2Shown=false\n"
+         "last_connected_device_id=1a2b3c4d\nlast_connected_device_address=10.0.0.2\n",
+         {{"referenceR1Shown", ""},
+          {"referenceR2Shown", ""},
+          {"reference_r1_shown", "false"},
+          {"reference_r2_shown", "false"}}},
+        {"already moved: the current key wins",
+         "referenceR2Shown=false\nreference_r2_shown=true\n",
+         {{"referenceR2Shown", ""}}},
+        {"nothing to move", "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::Registry::instance().setPreferences(nullptr);
+        {
+            QFile f(path());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(oldFile + c.lines);
+        }
+        std::map<QString, QString> expected = keysIn(path());
+        for (const auto& [key, text] : c.moved)
+            if (text.isEmpty())
+                expected.erase(key);
+            else
+                expected[key] = text;
+        platform::Registry::instance().setPreferences(
+            std::make_unique<host::QtPreferences>(path()));
+        ThemeManager store;
+        store.init();
+        store.init(); // a second start finds nothing more to move
+        EXPECT_EQ(store.referenceR1Shown.get(),
+                  expected.count("reference_r1_shown") ? std::optional<bool>(false) : std::nullopt);
+        // Restore Defaults is about the settings: what the program remembers stays.
+        store.resetToDefaults();
+        platform::Registry::instance().setPreferences(nullptr); // closes the file
+        // The settings' keys hold their defaults (the test above); every other key is compared.
+        std::map<QString, QString> after = keysIn(path());
+        for (const SettingRow* setting : store.settings()) {
+            EXPECT_EQ(after.erase(setting->key()), 1u) << setting->key();
+            expected.erase(setting->key());
+        }
+        EXPECT_EQ(after, expected);
+    }
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 namespace vesk {
 namespace {
 
@@ -38,6 +40,17 @@ PointList exportedChannel(std::size_t column) {
     return out;
 }
 
+// The text as UTF-16 behind its byte-order mark, as spreadsheets save "Unicode text".
+QByteArray utf16(std::u16string_view text, bool bigEndian) {
+    QByteArray bytes = bigEndian ? QByteArray("\xFE\xFF", 2) : QByteArray("\xFF\xFE", 2);
+    for (const char16_t c : text) {
+        const char high = static_cast<char>(c >> 8);
+        const char low = static_cast<char>(c & 0xFF);
+        bytes.append(bigEndian ? high : low).append(bigEndian ? low : high);
+    }
+    return bytes;
+}
+
 TEST(ReferenceCsv, ReadsWhatItCanAndSaysWhyItCannot) {
     const CsvCase cases[] = {
         {"the program's export", exportedFrame(), Problem::none, exportedChannel(1),
@@ -49,6 +62,33 @@ TEST(ReferenceCsv, ReadsWhatItCanAndSaysWhyItCannot) {
          Problem::none,
          {{0, 1.5}, {0.001, -0.25}},
          {}},
+        {"semicolons under a one-word header",
+         "Time\r\n0;1,5;2\r\n0,001;-0,25;3\r\n",
+         Problem::none,
+         {{0, 1.5}, {0.001, -0.25}},
+         {{0, 2}, {0.001, 3}}},
+        {"tabs under a header of commas",
+         "Time (s),CH1 (V)\n0.5\t1\n1.5\t2\n",
+         Problem::none,
+         {{0.5, 1}, {1.5, 2}},
+         {}},
+        {"UTF-16, little-endian",
+         utf16(u"Zeit;CH1\r\n0;1,5\r\n0,001;-0,25\r\n", false),
+         Problem::none,
+         {{0, 1.5}, {0.001, -0.25}},
+         {}},
+        {"UTF-16, big-endian",
+         utf16(u"t,v\n0,1\n0.5,2", true),
+         Problem::none,
+         {{0, 1}, {0.5, 2}},
+         {}},
+        {"UTF-16 with times that fall",
+         utf16(u"t,v\n0,1\n0.5,2\n0.4,3\n", false),
+         Problem::timesNotIncreasing,
+         {},
+         {},
+         0,
+         4},
         {"quoted fields, byte-order mark, blank lines",
          "\xEF\xBB\xBF\"Time, s\",\"V\"\n\n"
          "\"0\",\"1,5\"\n  0.5 , 2 \n",

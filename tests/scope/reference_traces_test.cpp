@@ -94,6 +94,9 @@ TEST_F(ReferenceTracesTest, KeepsTheHeldTraceAndFindsItAgainAfterARestart) {
     EXPECT_EQ(*again.slot(0).trace, *r1);
     EXPECT_TRUE(again.slot(0).shown);
     EXPECT_FALSE(again.slot(1).shown);
+    // Only a hidden slot leaves a word in the settings file, under its own key.
+    EXPECT_EQ(services.preferences.values,
+              (QMap<QString, QVariant>{{"reference_r2_shown", false}}));
 
     again.clear(0);
     EXPECT_FALSE(QFile::exists(ReferenceTraces::storedPath(0)));

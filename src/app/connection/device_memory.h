@@ -15,10 +15,8 @@ struct RememberedDevice {
 };
 
 // Remembers which device was used last: its id (8 hexadecimal digits from its DNS-SD name) and the
-// address it answered at, in the preferences store.
+// address it answered at, remembered by the settings store.
 struct DeviceMemory {
-    static constexpr const char* key = "last_connected_device_id";
-    static constexpr const char* addressKey = "last_connected_device_address";
 
     // The first run of 8 hexadecimal digits in the text, lower-cased ("abcdef0123" -> "abcdef01").
     static std::optional<QString> extractDeviceId(const std::optional<QString>& text);

@@ -2,10 +2,13 @@
 
 #include "scope/csv_export.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace vesk {
 
@@ -97,9 +100,24 @@ double ReferenceTrace::startTime() const {
 }
 
 ReferenceCsv readReferenceCsv(QByteArrayView bytes) {
+    // Spreadsheets that save "Unicode text" write UTF-16 behind a byte-order mark; the numbers
+    // are read from it as UTF-8.
+    QByteArray converted;
+    for (const auto encoding : {QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
+        const QByteArrayView mark = encoding == QStringConverter::Utf16LE
+                                        ? QByteArrayView("\xFF\xFE", 2)
+                                        : QByteArrayView("\xFE\xFF", 2);
+        if (bytes.startsWith(mark)) {
+            QStringDecoder decode(encoding, QStringConverter::Flag::Stateless);
+            converted = QString(decode(bytes.sliced(2))).toUtf8();
+            bytes = converted;
+            break;
+        }
+    }
     ReferenceCsv out;
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes = bytes.sliced(3);
+    bool first = true; // the first line that is not blank, the only one that may be a header
     std::optional<char> separator;
     std::optional<double> lastTime;
     std::optional<int> rowFields; // the fields of the first row with a time
@@ -118,21 +136,22 @@ ReferenceCsv readReferenceCsv(QByteArrayView bytes) {
         bytes = end < 0 ? QByteArrayView() : bytes.sliced(end + 1);
         if (line.isEmpty())
             continue;
-        const bool first = !separator;
-        if (first)
-            separator = separatorOf(line);
+        const bool header = std::exchange(first, false);
+        // The separator is the first data row's: a header may be one word, or written with
+        // other separators than the rows below it.
+        const char lineSeparator = separator.value_or(separatorOf(line));
         int count = 0;
-        const auto fields = fieldsOf(line, *separator, count);
+        const auto fields = fieldsOf(line, lineSeparator, count);
         if (end < 0 && std::any_of(fields.begin(), fields.begin() + std::min(count, 3),
                                    [](QByteArrayView f) { return isCutNumber(f); }))
             return refuse(ReferenceCsv::Problem::cut);
         const std::optional<double> time = numberIn(fields[0]);
         if (!time) {
-            // Only the first line may be a header.
-            if (!first)
+            if (!header)
                 ++out.skippedRows;
             continue;
         }
+        separator = lineSeparator;
         if (rowFields && count < *rowFields)
             return refuse(ReferenceCsv::Problem::cut);
         if (!rowFields)

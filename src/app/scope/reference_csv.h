@@ -34,9 +34,11 @@ struct ReferenceCsv {
     int skippedRows = 0; // rows without a time (a header on the first line is not counted)
 };
 
-// Fields are separated by semicolons when the first line has one (then a decimal comma is read as
-// a point), else by commas, else by tabs. A value that is not a number (null, empty, words) is
-// missing; a row whose time is not a number is skipped; columns after the third are ignored.
+// Text is UTF-8 (with or without a byte-order mark) or UTF-16 behind its byte-order mark. Fields
+// are separated by semicolons when the first row with a time has one (then a decimal comma is
+// read as a point), else by commas, else by tabs; a header above it may use other separators or
+// none. A value that is not a number (null, empty, words) is missing; a row whose time is not a
+// number is skipped; columns after the third are ignored.
 // A file that was cut is refused rather than read in part: no row with a time has fewer fields
 // than the first one (spreadsheets and the export write every field of every row, null or empty
 // for a missing value, so a shorter row lost its end: the last row of a file cut short, or the

@@ -4,6 +4,7 @@
 #include "common/save_file.h"
 #include "platform/services.h"
 #include "scope/measurements.h"
+#include "settings/theme_manager.h"
 #include "shell/presenter.h"
 #include "signal/display_geometry.h"
 
@@ -19,8 +20,14 @@ namespace vesk {
 
 namespace {
 
-QString shownKey(int slot) {
-    return QStringLiteral("referenceR%1Shown").arg(slot + 1);
+const Remembered<bool>& shownFlag(int slot) {
+    auto& store = ThemeManager::instance();
+    return slot == 0 ? store.referenceR1Shown : store.referenceR2Shown;
+}
+
+const Remembered<double>& startOf(int slot) {
+    auto& store = ThemeManager::instance();
+    return slot == 0 ? store.referenceR1Start : store.referenceR2Start;
 }
 
 } // namespace
@@ -46,10 +53,9 @@ void ReferenceTraces::restore() {
     // that cannot be used stays so until its slot is filled again, and what is wrong with it is
     // told once a run.
     static QSet<QString> told;
-    auto& preferences = platform::Registry::instance().preferences();
     for (int slot = 0; slot < referenceSlotCount; ++slot) {
         ReferenceSlot& s = slots_.entries[static_cast<std::size_t>(slot)];
-        s.shown = preferences.getBool(shownKey(slot)).value_or(true);
+        s.shown = shownFlag(slot).get().value_or(true);
         const QString path = storedPath(slot);
         if (path.isEmpty() || !QFile::exists(path))
             continue;
@@ -71,6 +77,10 @@ void ReferenceTraces::restore() {
             }
             continue;
         }
+        // Slots stored before their place was kept had their first time at the left edge.
+        // A stored place that is no number (a damaged file) is not used.
+        const std::optional<double> start = startOf(slot).get();
+        s.start = start && std::isfinite(*start) ? *start : csv.trace.startTime();
         s.trace = std::move(csv.trace);
     }
 }
@@ -204,7 +214,7 @@ QCoro::Task<> ReferenceTraces::keep(int slot) {
             co_return;
     }
     const QByteArray stored = referenceCsvText(trace);
-    if (put(slot, std::move(trace), stored))
+    if (put(slot, std::move(trace), 0, stored))
         notice(tr("Kept as reference %1").arg(slotName(slot)));
 }
 
@@ -228,9 +238,14 @@ QCoro::Task<> ReferenceTraces::loadFromFile(int slot) {
         notice(tr("Reference %1 not loaded: %2").arg(slotShown, why));
         co_return;
     }
+    // The window's first sample lies that far into the frame (a tenth of its time base apart).
+    const double start =
+        scope_.hasFrame()
+            ? scope_.windowStart * (timePerDivision(scope_.capture.timebaseIndex) / 10)
+            : csv.trace.startTime();
     // The file's own text is what the next start reads: within the limit, as it was read now
     // (written out again in the export's layout, it could be several times longer).
-    if (!put(slot, std::move(csv.trace), *bytes))
+    if (!put(slot, std::move(csv.trace), start, *bytes))
         co_return;
     if (csv.skippedRows == 0)
         notice(tr("Loaded %1 as reference %2").arg(name, slotShown));
@@ -241,15 +256,19 @@ QCoro::Task<> ReferenceTraces::loadFromFile(int slot) {
                    .arg(name, slotShown, QString::number(csv.skippedRows)));
 }
 
-bool ReferenceTraces::put(int slot, ReferenceTrace trace, const QByteArray& stored) {
+bool ReferenceTraces::put(int slot, ReferenceTrace trace, double start, const QByteArray& stored) {
     if (trace.isEmpty())
         return false;
     ReferenceSlot& s = slots_.entries[static_cast<std::size_t>(slot)];
     s.trace = std::move(trace);
     s.shown = true;
+    s.start = start;
     ++slots_.serial;
     emit changed();
     storeShown(slot);
+    // A trace whose first time is at the left edge (every kept one) needs no word either.
+    if (!(start == s.trace->startTime() ? startOf(slot).remove() : startOf(slot).set(start)))
+        debugLog(QStringLiteral("References: could not store where %1 starts").arg(slotName(slot)));
     // Shown in any case; only the next start would miss it.
     const QString path = storedPath(slot);
     const std::optional<QString> error = path.isEmpty()
@@ -281,9 +300,11 @@ void ReferenceTraces::clear(int slot) {
         return;
     s.trace.reset();
     s.shown = true;
+    s.start = 0;
     ++slots_.serial;
     emit changed();
     storeShown(slot);
+    startOf(slot).remove();
     const QString path = storedPath(slot);
     QFile file(path);
     if (!path.isEmpty() && file.exists() && !file.remove()) {
@@ -294,12 +315,10 @@ void ReferenceTraces::clear(int slot) {
 }
 
 void ReferenceTraces::storeShown(int slot) {
-    auto& preferences = platform::Registry::instance().preferences();
-    const bool shown = slots_.entries[static_cast<std::size_t>(slot)].shown;
     // Shown is how a slot starts; only a hidden one needs a word.
-    const bool stored =
-        shown ? (!preferences.contains(shownKey(slot)) || preferences.remove(shownKey(slot)))
-              : preferences.setBool(shownKey(slot), false);
+    const bool stored = slots_.entries[static_cast<std::size_t>(slot)].shown
+                            ? shownFlag(slot).remove()
+                            : shownFlag(slot).set(false);
     if (!stored)
         debugLog(
             QStringLiteral("References: could not store whether %1 is shown").arg(slotName(slot)));

@@ -27,6 +27,9 @@ inline constexpr int referenceSlotCount = 2;
 struct ReferenceSlot {
     std::optional<ReferenceTrace> trace;
     bool shown = true;
+    // The trace's time at the chart's left edge, in seconds: where it was placed when it was
+    // taken, kept while later frames come and go.
+    double start = 0;
 };
 
 // What a view draws of the references: both slots, and a count of their changes so that the view
@@ -73,10 +76,13 @@ public:
     std::vector<ReferenceMenuEntry> menu() const;
     void run(const ReferenceCommand& command);
 
-    // The shown channels of the held trace, their first sample at time 0. A slot that holds a
-    // reference is replaced only when the user confirms it.
+    // The shown channels of the held trace, their first sample at time 0 and at the left edge.
+    // A slot that holds a reference is replaced only when the user confirms it.
     QCoro::Task<> keep(int slot);
     // A CSV file the user picks; a file that cannot be used leaves the slot as it was and says why.
+    // Its time 0 is the first sample of the frame shown (the CSV export's rows start there), so
+    // the export of a frame lies on that frame; without a frame its first time is at the left
+    // edge.
     QCoro::Task<> loadFromFile(int slot);
     void setShown(int slot, bool shown);
     void clear(int slot);
@@ -98,7 +104,7 @@ private:
     static QString unusable(const ReferenceCsv& csv, const QString& fileName);
     // Fills the slot, shows it and stores `stored`, the text the next start reads it from;
     // false when there was nothing to keep or it could not be stored (the user was told).
-    bool put(int slot, ReferenceTrace trace, const QByteArray& stored);
+    bool put(int slot, ReferenceTrace trace, double start, const QByteArray& stored);
     void storeShown(int slot);
     void notice(const QString& text);
 

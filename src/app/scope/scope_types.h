@@ -67,6 +67,7 @@ struct ScopeState {
     bool clipping = false;
     int triggerIndex = -1;
     int triggerIndexInWindow = -1;
+    int windowStart = 0; // the frame's sample at the window's left edge
     std::deque<PointList> ch1PersistenceHistory, ch2PersistenceHistory;
     // Counts changes of the persistence histories, so that a view can cache what it drew of them.
     std::uint64_t persistenceSerial = 0;

@@ -122,6 +122,7 @@ bool processFrame(ScopeState& state, std::span<const float> ch1, std::span<const
     state.ch1ClipMarks = std::move(w.ch1ClipMarks);
     state.ch2ClipMarks = std::move(w.ch2ClipMarks);
     state.triggerIndexInWindow = t >= 0 ? t - s : -1;
+    state.windowStart = s;
     state.ch1Raw.assign(ch1.begin(), ch1.end());
     state.ch2Raw.assign(ch2.begin(), ch2.end());
     if (state.advancedMode == AdvancedMode::fft)
@@ -148,6 +149,7 @@ void rewindowHeldFrame(ScopeState& state, double level, double position) {
     state.ch1ClipMarks = std::move(w.ch1ClipMarks);
     state.ch2ClipMarks = std::move(w.ch2ClipMarks);
     state.triggerIndexInWindow = t >= 0 ? t - s : -1;
+    state.windowStart = s;
     if (state.advancedMode == AdvancedMode::fft)
         calculateFFT(state);
 }

@@ -39,8 +39,6 @@ platform::Preferences* obtainStore() {
     }
 }
 
-namespace {
-
 // Reads one key with the reader of its type. A value of another type is reported and ignored, so
 // that the setting keeps its default instead of stopping the program.
 template <class Reader>
@@ -61,21 +59,22 @@ auto readKey(const platform::Preferences& store, const char* key, Reader reader)
     }
 }
 
-template <class Write> void writeKey(const char* key, Write write) {
+// Answers whether the write was done; a failed one leaves the new value in memory and is only
+// logged.
+template <class Write> bool writeKey(const char* key, Write write) {
     auto* store = obtainStore();
     if (!store)
-        return;
-    // A failed write leaves the new value in memory; it is only logged.
+        return false;
     try {
-        if (!write(*store, QString::fromLatin1(key)))
-            debugLog(QStringLiteral("Settings: could not store \"%1\"").arg(QLatin1String(key)));
+        if (write(*store, QString::fromLatin1(key)))
+            return true;
+        debugLog(QStringLiteral("Settings: could not store \"%1\"").arg(QLatin1String(key)));
     } catch (const std::exception& e) {
         debugLog(QStringLiteral("Settings: could not store \"%1\": %2")
                      .arg(QLatin1String(key), QString::fromUtf8(e.what())));
     }
+    return false;
 }
-
-} // namespace
 
 QColor initialValue(const ColorDeclaration& d) {
     return QColor::fromRgba(d.defaultValue);
@@ -120,5 +119,78 @@ void writeStored(const char* key, double value) {
 }
 
 } // namespace detail
+
+namespace {
+
+std::optional<bool> readAs(const platform::Preferences& s, const QString& k, bool*) {
+    return s.getBool(k);
+}
+std::optional<double> readAs(const platform::Preferences& s, const QString& k, double*) {
+    return s.getDouble(k);
+}
+std::optional<QString> readAs(const platform::Preferences& s, const QString& k, QString*) {
+    return s.getString(k);
+}
+bool writeAs(platform::Preferences& s, const QString& k, bool value) {
+    return s.setBool(k, value);
+}
+bool writeAs(platform::Preferences& s, const QString& k, double value) {
+    return s.setDouble(k, value);
+}
+bool writeAs(platform::Preferences& s, const QString& k, const QString& value) {
+    return s.setString(k, value);
+}
+
+template <class T>
+std::optional<T> readRemembered(const platform::Preferences& store, const char* key) {
+    return detail::readKey(store, key, [](const auto& s, const QString& k) {
+        return readAs(s, k, static_cast<T*>(nullptr));
+    });
+}
+
+} // namespace
+
+template <class T> std::optional<T> Remembered<T>::get() const {
+    const auto* store = detail::obtainStore();
+    return store ? readRemembered<T>(*store, declaration_.key) : std::nullopt;
+}
+
+template <class T> bool Remembered<T>::set(const T& value) const {
+    return detail::writeKey(declaration_.key,
+                            [&value](auto& s, const QString& k) { return writeAs(s, k, value); });
+}
+
+template <class T> bool Remembered<T>::remove() const {
+    return detail::writeKey(
+        declaration_.key, [](auto& s, const QString& k) { return !s.contains(k) || s.remove(k); });
+}
+
+template <class T> void Remembered<T>::moveFormerKey(platform::Preferences& store) const {
+    if (!declaration_.formerKey)
+        return;
+    const QString former = QString::fromLatin1(declaration_.formerKey);
+    try {
+        if (!store.contains(former))
+            return;
+        // The former key goes only once the value is safe under the current one.
+        if (!store.contains(QString::fromLatin1(declaration_.key))) {
+            const std::optional<T> value = readRemembered<T>(store, declaration_.formerKey);
+            if (!value || !writeAs(store, QString::fromLatin1(declaration_.key), *value)) {
+                debugLog(QStringLiteral("Settings: \"%1\" not moved to \"%2\"")
+                             .arg(former, QLatin1String(declaration_.key)));
+                return;
+            }
+        }
+        if (!store.remove(former))
+            debugLog(QStringLiteral("Settings: could not remove \"%1\"").arg(former));
+    } catch (const std::exception& e) {
+        debugLog(QStringLiteral("Settings: \"%1\" not moved: %2")
+                     .arg(former, QString::fromUtf8(e.what())));
+    }
+}
+
+template class Remembered<bool>;
+template class Remembered<double>;
+template class Remembered<QString>;
 
 } // namespace vesk

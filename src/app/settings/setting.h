@@ -8,6 +8,7 @@
 #include "settings/observable.h"
 
 #include <QColor>
+#include <QString>
 
 #include <cstdint>
 #include <functional>
@@ -153,5 +154,51 @@ private:
 
     const Declaration declaration_;
 };
+
+// A value the program remembers between runs without offering it as a setting (whether a
+// reference slot is shown, the device used last): declared with the settings, not in the settings
+// dialog and left alone by Restore Defaults. It is not held in memory: it is read from the
+// platform's preferences store when asked for and written at once. A value that was stored under
+// a former key is moved to the current one when the store is loaded.
+class RememberedRow {
+public:
+    virtual ~RememberedRow() = default;
+    virtual const char* key() const = 0;
+    // Writes the value stored under the former key under the current one (when that holds none),
+    // then removes the former key; nothing without a former key.
+    virtual void moveFormerKey(platform::Preferences& store) const = 0;
+};
+
+template <class T> class Remembered final : public RememberedRow {
+public:
+    struct Declaration {
+        const char* key;
+        const char* formerKey = nullptr; // what earlier versions stored it under
+    };
+
+    Remembered(std::vector<RememberedRow*>& table, const Declaration& declaration)
+        : declaration_(declaration) {
+        table.push_back(this);
+    }
+    Remembered(const Remembered&) = delete;
+    Remembered& operator=(const Remembered&) = delete;
+
+    // The stored value; none when nothing is stored, the store is missing or the stored value is
+    // of another type (reported).
+    std::optional<T> get() const;
+    // false (reported) when it could not be written or removed.
+    bool set(const T& value) const;
+    bool remove() const;
+
+    const char* key() const override { return declaration_.key; }
+    void moveFormerKey(platform::Preferences& store) const override;
+
+private:
+    const Declaration declaration_;
+};
+
+extern template class Remembered<bool>;
+extern template class Remembered<double>;
+extern template class Remembered<QString>;
 
 } // namespace vesk

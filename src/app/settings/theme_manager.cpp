@@ -12,9 +12,11 @@ ThemeManager& ThemeManager::instance() {
 ThemeManager::ThemeManager() = default;
 
 void ThemeManager::init() {
-    const auto* store = detail::obtainStore();
+    auto* store = detail::obtainStore();
     if (!store)
         return;
+    for (const RememberedRow* value : remembered_)
+        value->moveFormerKey(*store);
     // Every key is read first, then the values are assigned in table order.
     std::vector<std::function<void()>> assignments;
     for (SettingRow* setting : table_)

@@ -1,7 +1,8 @@
 #pragma once
 
 // The program's settings store: fifteen observable user settings, each declared once below and
-// written through to the platform's preferences store at once. One instance per process
+// written through to the platform's preferences store at once, and the values the program
+// remembers between runs without offering them as settings. One instance per process
 // (instance()); the program entry calls init() before the first frame so that every screen starts
 // with the stored values.
 
@@ -20,6 +21,8 @@ class ThemeManager {
     // Every setting below, in the order of its declaration: the order of loading and of
     // resetToDefaults(). Declared first, so that it exists when the settings join it.
     std::vector<SettingRow*> table_;
+    // Every remembered value below (see Remembered), likewise.
+    std::vector<RememberedRow*> remembered_;
 
 public:
     // Above this a line would paint the whole chart over; a stored value beyond it is unusable.
@@ -35,16 +38,19 @@ public:
 
     // Loads every stored setting. A missing key, a value of another type or an unreadable store
     // leaves that setting at its default. Stored numbers are used as they are unless they are
-    // outside the setting's usable range: those keep the default and log one line.
+    // outside the setting's usable range: those keep the default and log one line. Remembered
+    // values stored under a former key are moved to their current one.
     void init();
 
-    // Writes every default again, in table order; keys are rewritten, never removed.
+    // Writes every default of the settings again, in table order; keys are rewritten, never
+    // removed. What the program remembers (the remembered values) is not a setting: it stays.
     void resetToDefaults();
 
     // One subscription to every setting (the settings dialog follows them all).
     [[nodiscard]] Subscription subscribeToAll(const std::function<void()>& listener);
 
     const std::vector<SettingRow*>& settings() const { return table_; }
+    const std::vector<RememberedRow*>& remembered() const { return remembered_; }
 
     // The settings. Each is read with its call operator (ch1Color()), changed with set(), which
     // writes through at once, and observed like any Observable.
@@ -141,6 +147,20 @@ public:
         {.key = "math_color",
          .defaultValue = 0xFFFF9800,
          .label = QT_TRANSLATE_NOOP("vesk::SettingsDialog", "Math Trace Color")}};
+
+    // Remembered by the oscilloscope's reference slots R1 and R2: whether each is shown (absent:
+    // shown), and the time of its trace at the chart's left edge (absent: its first time).
+    Remembered<bool> referenceR1Shown{
+        remembered_, {.key = "reference_r1_shown", .formerKey = "referenceR1Shown"}};
+    Remembered<bool> referenceR2Shown{
+        remembered_, {.key = "reference_r2_shown", .formerKey = "referenceR2Shown"}};
+    Remembered<double> referenceR1Start{remembered_, {.key = "reference_r1_start"}};
+    Remembered<double> referenceR2Start{remembered_, {.key = "reference_r2_start"}};
+    // Remembered by the connection screen: the device used last (a lower-case id) and the address
+    // it was reached at (absent in files written before the address was kept).
+    Remembered<QString> lastConnectedDeviceId{remembered_, {.key = "last_connected_device_id"}};
+    Remembered<QString> lastConnectedDeviceAddress{remembered_,
+                                                   {.key = "last_connected_device_address"}};
 };
 
 } // namespace vesk

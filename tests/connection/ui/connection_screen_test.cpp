@@ -27,8 +27,8 @@ namespace {
 TEST(ConnectionScreenView, TheRememberedDeviceIsListedFirstAndHighlighted) {
     test::ManualScheduler clock;
     test::FakeServices services;
-    services.preferences.values[DeviceMemory::key] = QStringLiteral("1a2b3c4d");
-    services.preferences.values[DeviceMemory::addressKey] = QStringLiteral("10.0.0.2");
+    services.preferences.values["last_connected_device_id"] = QStringLiteral("1a2b3c4d");
+    services.preferences.values["last_connected_device_address"] = QStringLiteral("10.0.0.2");
     test::FakeContext ctx;
     ConnectionScreen screen(ctx.context);
     screen.resize(1280, 800);

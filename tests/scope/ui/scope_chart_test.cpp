@@ -1,14 +1,17 @@
+#include "scope/csv_export.h"
 #include "scope/fft_spectrum.h"
 #include "scope/reference_traces.h"
 #include "scope/trace_processing.h"
 #include "scope/ui/scale_readout.h"
 #include "scope/ui/scope_chart.h"
 
+#include "await.h"
 #include "fake_presenter.h"
 #include "fake_services.h"
 #include "qt_printers.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -17,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
+#include <vector>
 
 #include <cmath>
 
@@ -561,6 +566,172 @@ TEST_F(ChartReferences, LieUnderTheLiveTracesAndOnlyInTheTimeDisplay) {
     references.clear(0);
     shown.advancedMode = AdvancedMode::off;
     EXPECT_EQ(image(), render(shown));
+}
+
+// Per pixel column, the middle of the rows that hold a colour (NaN where none does).
+std::vector<double> middleRows(const QImage& image, const std::function<bool(QColor)>& holds) {
+    std::vector<double> middles;
+    for (int x = 0; x < image.width(); ++x) {
+        double sum = 0;
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            if (holds(image.pixelColor(x, y))) {
+                sum += y;
+                ++count;
+            }
+        middles.push_back(count ? sum / count : std::nan(""));
+    }
+    return middles;
+}
+
+// The program's export of a held frame, loaded as a reference, lies on the frame it came from:
+// the export starts at the frame's first sample, the window the chart shows further in.
+TEST(ChartReferenceFromExport, LiesOnTheHeldTraceItWasExportedFromAndStaysThere) {
+    test::FakeServices services;
+    test::FakePresenter presenter;
+    ScopeState held;
+    held.channelSelection = 1;
+    held.triggerLineVisible = false;
+    // A sine of 50 samples a period, rising through the trigger level 13 samples after the
+    // trigger position: the window starts 13 samples into the frame.
+    std::vector<float> ch1(frameLength);
+    for (int i = 0; i < frameLength; ++i)
+        ch1[static_cast<std::size_t>(i)] =
+            static_cast<float>(2048 + 900 * std::sin(2 * M_PI * (i - 141) / 50.0));
+    ASSERT_TRUE(processFrame(held, ch1, {}, ch1, false));
+    held.fetchMode = FetchMode::pause;
+    held.triggerChannel = 2; // no trigger dot on CH1's curve
+    ASSERT_EQ(held.windowStart, 13);
+
+    const QString path = services.directories.documentsDir() + QStringLiteral("/trace.csv");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(toCsvText(buildCsvDocument(held)).toUtf8());
+    }
+    ReferenceTraces references(presenter, held);
+    services.fileDialogs.openLocationAnswers.push_back(path);
+    test::await(references.loadFromFile(0));
+    ASSERT_TRUE(references.slot(0).trace);
+
+    const auto live = [](QColor c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; };
+    const auto reference = [](QColor c) {
+        return c.red() > 60 && c.red() < 200 && c.green() < 20 && c.blue() < 20;
+    };
+    const std::vector<double> trace = middleRows(render(held), live);
+    ScopeState referenceOnly = held;
+    referenceOnly.channelSelection = 2; // the live CH1 hidden, the reference drawn alone
+    const auto referenceRows = [&] {
+        return middleRows(render(referenceOnly, {510, 350}, &references.all()), reference);
+    };
+    const std::vector<double> loaded = referenceRows();
+    int compared = 0;
+    // Away from the right end, where the reference's label sits.
+    for (std::size_t x = 4; x < 460; ++x) {
+        if (std::isnan(trace[x]))
+            continue;
+        ++compared;
+        EXPECT_NEAR(loaded[x], trace[x], 1.0) << "column " << x;
+    }
+    EXPECT_GT(compared, 400);
+
+    // Another window of the frame (a new trigger position), or another start of the program,
+    // leaves the reference where it was placed.
+    rewindowHeldFrame(referenceOnly, referenceOnly.triggerLevel, 100);
+    ASSERT_NE(referenceOnly.windowStart, held.windowStart);
+    EXPECT_EQ(referenceRows(), loaded);
+    ReferenceTraces again(presenter, referenceOnly);
+    EXPECT_EQ(again.slot(0).start, references.slot(0).start);
+}
+
+// The bounding box of the pixels of a colour (empty when there are none), and their number.
+std::pair<QRect, int> pixelsOf(const QImage& image, const std::function<bool(QColor)>& holds) {
+    QRect box;
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (holds(image.pixelColor(x, y))) {
+                box |= QRect(x, y, 1, 1);
+                ++count;
+            }
+    return {box, count};
+}
+
+// R1 with CH1 at 1 V and CH2 at 1.1 V over the whole window: both curves end two thirds of a
+// label's height apart.
+ReferenceSlots closeCurves() {
+    ReferenceSlots refs;
+    ReferenceTrace trace;
+    for (int i = 0; i <= 300; ++i) {
+        trace.channels[0].emplace_back(i * 4e-5, 1.0);
+        trace.channels[1].emplace_back(i * 4e-5, 1.1);
+    }
+    refs.entries[0].trace = trace;
+    refs.serial = 1;
+    return refs;
+}
+
+bool isLabelRed(QColor c) {
+    return c.red() > 200 && c.green() < 60 && c.blue() < 60;
+}
+bool isLabelBlue(QColor c) {
+    return c.blue() > 200 && c.red() < 60 && c.green() < 60;
+}
+
+TEST(ReferenceLabels, StayApartReadableAboveTheTracesAndClearOfWhatFloatsOverTheChart) {
+    ScopeState shown;
+    shown.triggerLineVisible = false;
+    const ReferenceSlots refs = closeCurves();
+    const QImage alone = render(shown, {510, 350}, &refs);
+    // In the channels' own colours (the live traces' and the read-out's), not in the curves'.
+    const auto [red, redCount] = pixelsOf(alone, isLabelRed);
+    const auto [blue, blueCount] = pixelsOf(alone, isLabelBlue);
+    ASSERT_GT(redCount, 15) << "CH1's R1 is readable";
+    ASSERT_GT(blueCount, 15) << "CH2's R1 is readable";
+    EXPECT_FALSE(red.adjusted(-1, -1, 1, 1).intersects(blue)) << "the labels lie apart";
+    EXPECT_GT(red.left(), 460) << "at the right end";
+    EXPECT_LT(red.bottom(), rowOf(1.1) + 12) << "beside the curves' ends";
+
+    // A live trace through the label passes under it.
+    shown.channelSelection = 2;
+    shown.ch2Trace = flatTrace((175.0 - red.center().y()) / 50);
+    EXPECT_GE(pixelsOf(render(shown, {510, 350}, &refs), isLabelRed).second, redCount * 9 / 10);
+    shown.ch2Trace.clear();
+
+    // A widget over the chart where the label was (a zoom hint): the label moves clear of it.
+    QWidget window;
+    window.resize(510, 350);
+    ScopeChart chart(&window);
+    chart.resize(510, 350);
+    chart.setStyle(testStyle());
+    chart.setState(&shown);
+    chart.setReferences(&refs);
+    auto* hint = new QWidget(&window);
+    hint->setGeometry(red.adjusted(-4, -4, 4, 4));
+    chart.setCoveredBy({{hint, {}}});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QImage covered = chart.grab().toImage();
+    const auto [moved, movedCount] = pixelsOf(covered, isLabelRed);
+    EXPECT_GT(movedCount, 15);
+    EXPECT_FALSE(moved.intersects(hint->geometry()));
+    EXPECT_FALSE(moved.adjusted(-1, -1, 1, 1).intersects(pixelsOf(covered, isLabelBlue).first));
+}
+
+TEST(ReferenceLabels, AOnePointReferenceDrawsAMark) {
+    ScopeState shown;
+    shown.triggerLineVisible = false;
+    shown.channelSelection = 2; // no CH1 offset line
+    ReferenceSlots refs;
+    refs.entries[1].trace = ReferenceTrace{{PointList{{5e-3, 2.0}}, PointList{}}};
+    refs.serial = 1;
+    const QImage image = render(shown, {510, 350}, &refs);
+    const int x = columnOf(5e-3, 400e-6);
+    int mark = 0;
+    for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -3; dx <= 3; ++dx)
+            mark += isReference(image.pixelColor(x + dx, rowOf(2.0) + dy));
+    EXPECT_GT(mark, 15) << "a dot where the point is";
 }
 
 } // namespace

@@ -134,19 +134,25 @@ void ZoomOverlay::setSpectrum(bool spectrum) {
     update();
 }
 
-void ZoomOverlay::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+QFont ZoomOverlay::textFont() const {
+    QFont f = font();
+    f.setPixelSize(10);
+    f.setBold(true);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    return f;
+}
+
+std::vector<ZoomOverlay::Label> ZoomOverlay::labels() const {
     const QPointF c = QRectF(rect()).center();
     const double hw = width() / 2.0;
     const double hh = height() / 2.0;
-    struct Label {
+    struct Place {
         QPointF at;
         const char* arrow;
         const char* time;
         const char* spectrum;
     };
-    const Label labels[] = {
+    const Place places[] = {
         {{c.x(), c.y() - 0.75 * hh},
          "arrow_upward",
          QT_TR_NOOP("ZOOM OUT"),
@@ -164,26 +170,41 @@ void ZoomOverlay::paintEvent(QPaintEvent*) {
          QT_TR_NOOP("ZOOM OUT"),
          QT_TR_NOOP("ZOOM IN (Hz)")},
     };
-    QFont textFont = font();
-    textFont.setPixelSize(10);
-    textFont.setBold(true);
-    textFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
-    const QFontMetrics metrics(textFont);
-    for (const Label& l : labels) {
+    const QFontMetrics metrics(textFont());
+    std::vector<Label> out;
+    for (const Place& l : places) {
         const QString text = tr(spectrum_ ? l.spectrum : l.time);
         const int w = std::max(metrics.horizontalAdvance(text), 26) + 16;
         const int h = 26 + metrics.height() + 12;
-        const QRectF box(l.at.x() - w / 2.0, l.at.y() - h / 2.0, w, h);
+        out.push_back({QRectF(l.at.x() - w / 2.0, l.at.y() - h / 2.0, w, h),
+                       QString::fromLatin1(l.arrow), text});
+    }
+    return out;
+}
+
+QPainterPath ZoomOverlay::boxes() const {
+    QPainterPath path;
+    for (const Label& l : labels())
+        path.addRoundedRect(l.box, 8, 8);
+    return path;
+}
+
+void ZoomOverlay::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QFont text = textFont();
+    const QFontMetrics metrics(text);
+    for (const Label& l : labels()) {
+        const QRectF& box = l.box;
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0, 0, 0, 153));
         p.drawRoundedRect(box, 8, 8);
         p.setPen(Qt::white);
         p.setFont(IconFont::font(26));
-        p.drawText(QRectF(box.left(), box.top() + 4, box.width(), 26), Qt::AlignCenter,
-                   QString::fromLatin1(l.arrow));
-        p.setFont(textFont);
+        p.drawText(QRectF(box.left(), box.top() + 4, box.width(), 26), Qt::AlignCenter, l.arrow);
+        p.setFont(text);
         p.drawText(QRectF(box.left(), box.top() + 30, box.width(), metrics.height()),
-                   Qt::AlignCenter, text);
+                   Qt::AlignCenter, l.text);
     }
 }
 

@@ -43,11 +43,21 @@ class ZoomOverlay : public QWidget {
 public:
     explicit ZoomOverlay(QWidget* parent = nullptr);
     void setSpectrum(bool spectrum);
+    // The boxes it paints, in its own coordinates: the rest of it hides nothing.
+    QPainterPath boxes() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    struct Label {
+        QRectF box;
+        QString arrow;
+        QString text;
+    };
+    std::vector<Label> labels() const;
+    QFont textFont() const;
+
     bool spectrum_ = false;
 };
 

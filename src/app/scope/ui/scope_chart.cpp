@@ -443,63 +443,109 @@ void ScopeChart::drawReferences(const DisplayGeometry& m, qreal dpr) {
     const ScopeState& s = *state_;
     QImage& image = referenceLayer_.image;
     const QRect clip = QRectF(m.rect.topLeft() * dpr, m.rect.bottomRight() * dpr).toAlignedRect();
-    QFont f = font();
-    f.setPixelSize(11);
-    f.setBold(true);
-    const QFontMetricsF metrics(f);
     const double perPosition = timePerDivision(s.shownTimebaseIndex()) / 10;
     const double width = std::max(1.0, style_.traceThickness / 2) * dpr;
-    // The labels are laid after all the curves, so that no curve crosses one out.
-    struct Label {
-        QRectF box;
+    referenceLabels_.clear();
+    // A reference of a single point inside the window has no line to draw: it gets a dot.
+    struct Dot {
+        QPointF at;
         QColor color;
-        QString text;
     };
-    std::vector<Label> labels;
+    std::vector<Dot> dots;
     std::vector<QPointF> pts;
     for (int slot = 0; slot < referenceSlotCount; ++slot) {
         const ReferenceSlot& reference = references_->entries[static_cast<std::size_t>(slot)];
         if (!reference.trace || !reference.shown)
             continue;
-        const double start = reference.trace->startTime();
         for (int channel : {1, 2}) {
             // At most two points per pixel column: a long file costs no more than a short one.
             const PointList placed = placeReference(
-                reference.trace->channels[static_cast<std::size_t>(channel - 1)], start,
+                reference.trace->channels[static_cast<std::size_t>(channel - 1)], reference.start,
                 perPosition, s.scaleIndex(channel), s.offset(channel), std::max(1, clip.width()));
             if (placed.empty())
                 continue;
-            const QColor color =
-                mutedColor(channel == 1 ? style_.ch1 : style_.ch2, style_.background);
+            const QColor& own = channel == 1 ? style_.ch1 : style_.ch2;
+            const QColor color = mutedColor(own, style_.background);
             pts.clear();
             for (const QPointF& v : placed)
                 pts.push_back(m.toPx(v.x(), v.y()) * dpr);
-            referenceLayer_.touched |= strokeRisingPolyline(image, pts, color, 1.0, width, clip);
+            if (pts.size() == 1)
+                dots.push_back({pts.front() / dpr, color});
+            else
+                referenceLayer_.touched |=
+                    strokeRisingPolyline(image, pts, color, 1.0, width, clip);
             // The label where the reference leaves the display, or where it ends before that.
-            const QPointF end = pts.back() / dpr;
-            const double right = m.rect.right();
-            const QString text = ReferenceTraces::slotName(slot);
-            const QSizeF box(metrics.horizontalAdvance(text) + 2, metrics.height());
-            QPointF corner(end.x() + 4, end.y() - box.height() / 2);
-            if (corner.x() + box.width() > right - 2)
-                corner = QPointF(end.x() - box.width() - 4, end.y() - box.height() - 2);
-            corner.setY(
-                std::clamp(corner.y(), m.rect.top() + 2, m.rect.bottom() - box.height() - 2));
-            labels.push_back({QRectF(corner, box), color, text});
+            referenceLabels_.push_back({pts.back() / dpr, own, ReferenceTraces::slotName(slot)});
         }
     }
-    if (labels.empty())
+    if (dots.empty())
         return;
     QPainter p(&image);
-    p.setFont(f);
     p.setRenderHint(QPainter::Antialiasing);
     p.setClipRect(m.rect);
-    for (const Label& label : labels) {
-        p.setPen(label.color);
-        p.drawText(label.box, Qt::AlignCenter, label.text);
-        referenceLayer_.touched |= QRectF(label.box.topLeft() * dpr, label.box.bottomRight() * dpr)
+    p.setPen(Qt::NoPen);
+    for (const Dot& dot : dots) {
+        constexpr double radius = 3.5;
+        p.setBrush(dot.color);
+        p.drawEllipse(dot.at, radius, radius);
+        const QRectF box(dot.at - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius));
+        referenceLayer_.touched |= QRectF(box.topLeft() * dpr, box.bottomRight() * dpr)
                                        .toAlignedRect()
                                        .adjusted(-1, -1, 1, 1);
+    }
+}
+
+void ScopeChart::drawReferenceLabels(QPainter& p, const DisplayGeometry& m) {
+    if (referenceLabels_.empty())
+        return;
+    // As readable as the scale read-out: its font, the channel's own colour, the same box.
+    QFont f = font();
+    f.setPixelSize(12);
+    f.setBold(true);
+    const QFontMetricsF metrics(f);
+    constexpr double padding = 3;
+    constexpr double gap = 2;
+    const QRectF inside = m.rect.adjusted(gap, gap, -gap, -gap);
+    const std::vector<CoverShape> covers = coverShapes();
+    std::vector<QRectF> taken;
+    const auto free = [&](const QRectF& box) {
+        if (!inside.contains(box))
+            return false;
+        const QRectF apart = box.adjusted(-gap, -gap, gap, gap);
+        return std::none_of(taken.begin(), taken.end(),
+                            [&](const QRectF& other) { return other.intersects(apart); }) &&
+               std::none_of(covers.begin(), covers.end(),
+                            [&](const CoverShape& cover) { return cover.hides(apart); });
+    };
+    p.setFont(f);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (const ReferenceLabel& label : referenceLabels_) {
+        const QSizeF size(metrics.horizontalAdvance(label.text) + 2 * padding,
+                          metrics.height() + 2 * padding / 2);
+        // Right of the curve's end, or left of it and above when the chart ends there.
+        QRectF preferred(QPointF(label.end.x() + 4, label.end.y() - size.height() / 2), size);
+        if (preferred.right() > inside.right())
+            preferred.moveTopLeft(
+                QPointF(label.end.x() - size.width() - 4, label.end.y() - size.height() - gap));
+        preferred.moveLeft(std::clamp(preferred.left(), inside.left(),
+                                      std::max(inside.left(), inside.right() - size.width())));
+        preferred.moveTop(std::clamp(preferred.top(), inside.top(),
+                                     std::max(inside.top(), inside.bottom() - size.height())));
+        // The nearest free place up or down from there; where there is none, the first one.
+        QRectF box = preferred;
+        const double step = size.height() + gap;
+        for (int k = 1; !free(box) && k <= 2 * static_cast<int>(m.rect.height() / step) + 1; ++k) {
+            const double shift = (k % 2 ? -1 : 1) * ((k + 1) / 2) * step;
+            box = preferred.translated(0, shift);
+        }
+        if (!free(box))
+            box = preferred;
+        taken.push_back(box);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 128));
+        p.drawRoundedRect(box, 4, 4);
+        p.setPen(label.color);
+        p.drawText(box, Qt::AlignCenter, label.text);
     }
 }
 
@@ -856,6 +902,8 @@ void ScopeChart::paint(QPainter& p, const QPainterPath& covered) {
     p.setOpacity(1.0);
     if (timeDisplay)
         drawReferenceLines(p, m);
+    if (timeDisplay && showsReferences())
+        drawReferenceLabels(p, m);
     p.restore();
     if (state_->advancedMode == AdvancedMode::fft)
         drawSpectrumLabels(p, m.rect);
@@ -922,6 +970,18 @@ QPainterPath ScopeChart::coveredOnScreen(QPainter& p) const {
     QBackingStore* screen = backingStore();
     if (!screen || !p.paintEngine() || p.paintEngine()->paintDevice() != screen->paintDevice())
         return covered;
+    for (const CoverShape& cover : coverShapes()) {
+        QPainterPath hides;
+        hides.addRect(cover.shown);
+        if (cover.shape)
+            hides = hides.intersected(*cover.shape);
+        covered = covered.united(hides);
+    }
+    return covered;
+}
+
+std::vector<ScopeChart::CoverShape> ScopeChart::coverShapes() const {
+    std::vector<CoverShape> shapes;
     for (const Cover& cover : coveredBy_) {
         const QWidget* widget = cover.widget;
         if (!widget || !widget->isVisible())
@@ -929,14 +989,12 @@ QPainterPath ScopeChart::coveredOnScreen(QPainter& p) const {
         const QRect shown = shownPart(*widget);
         if (shown.isEmpty())
             continue;
-        QPainterPath hides;
-        hides.addRect(shown);
-        if (cover.shape)
-            hides = hides.intersected(cover.shape());
-        covered =
-            covered.united(hides.translated(mapFromGlobal(widget->mapToGlobal(QPointF(0, 0)))));
+        const QPointF origin = mapFromGlobal(widget->mapToGlobal(QPointF(0, 0)));
+        shapes.push_back(
+            {QRectF(shown).translated(origin),
+             cover.shape ? std::optional(cover.shape().translated(origin)) : std::nullopt});
     }
-    return covered;
+    return shapes;
 }
 
 void ScopeChart::paintEvent(QPaintEvent*) {

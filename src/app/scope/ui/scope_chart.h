@@ -64,10 +64,11 @@ public:
     QRectF plotRect() const;
 
     // Widgets that float over the chart on screen (the control bar's buttons, the scale read-out,
-    // the measurement strip). Clip marks are hidden where they cover the chart, as the traces are
-    // by the opaque buttons, so that no red shows through a translucent box; everywhere else (the
-    // gaps between the buttons too) they are drawn. A picture of the chart (saved or grabbed) has
-    // no such widgets on it and keeps every mark.
+    // the measurement strip, the zoom overlay). Clip marks are hidden where they cover the chart,
+    // as the traces are by the opaque buttons, so that no red shows through a translucent box;
+    // everywhere else (the gaps between the buttons too) they are drawn. A picture of the chart
+    // (saved or grabbed) has no such widgets on it and keeps every mark. The references' labels
+    // are placed clear of them, on screen and in a picture alike.
     struct Cover {
         QPointer<QWidget> widget;
         // What of the widget hides the chart, in its own coordinates (none: all of it).
@@ -97,8 +98,12 @@ private:
     // it, or the background alone; `key` tells which image of it this is.
     const QImage& timeGround(const DisplayGeometry& m, qreal dpr, std::uint64_t& key);
     bool showsReferences() const;
-    // Lays the shown references on the reference layer, noting the rows it drew on.
+    // Lays the shown references on the reference layer, noting the rows it drew on and where
+    // their labels go.
     void drawReferences(const DisplayGeometry& m, qreal dpr);
+    // The references' labels, over everything the chart draws and clear of each other and of
+    // what floats over the chart.
+    void drawReferenceLabels(QPainter& p, const DisplayGeometry& m);
     // The time display's ground with the persistence curves on it.
     const QImage& persistenceBase(const DisplayGeometry& m, qreal dpr);
     // The background with the spectrum's filled areas on it (remade for every frame).
@@ -131,6 +136,16 @@ private:
     void drawBase(QPainter& p, const QImage& base, const std::optional<PixelTarget>& direct);
     void drawLive(QPainter& p, const DisplayGeometry& m, const std::optional<PixelTarget>& direct,
                   const QPainterPath& covered);
+    // What a shown covering widget hides, in the chart's coordinates: the part of it on screen,
+    // and there its shape (none: all of it).
+    struct CoverShape {
+        QRectF shown;
+        std::optional<QPainterPath> shape;
+        bool hides(const QRectF& box) const {
+            return shown.intersects(box) && (!shape || shape->intersects(box));
+        }
+    };
+    std::vector<CoverShape> coverShapes() const;
     // What the covering widgets hide, when the painter paints on the window and there are clip
     // marks to keep out of it; else nothing.
     QPainterPath coveredOnScreen(QPainter& p) const;
@@ -168,6 +183,13 @@ private:
     std::span<const uchar* const> rowsOf(const QImage& base);
     std::vector<const uchar*> baseRows_;
     GroundCopy referenceLayer_; // the background with the shown reference traces
+    // Where each shown reference channel ends (in the chart's coordinates), with its label.
+    struct ReferenceLabel {
+        QPointF end;
+        QColor color;
+        QString text;
+    };
+    std::vector<ReferenceLabel> referenceLabels_;
     std::uint64_t referenceKey_ = 0;
     std::vector<int> referenceRows_; // see PixelTarget::repeatedRows
     GroundCopy persistence_;

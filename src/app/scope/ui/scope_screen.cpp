@@ -53,7 +53,8 @@ ScopeScreen::ScopeScreen(const ScreenContext& context, ScopeScreenState* state,
     announcer_->setAttribute(Qt::WA_TransparentForMouseEvents);
     a11y::markReading(announcer_, tr("Changed by a key"));
     // What floats over the chart hides its clip marks only where it paints: the buttons' discs,
-    // the read-out's boxes and the measurement strip, not the gaps between them.
+    // the read-out's boxes, the measurement strip and the zoom hints, not the gaps between them;
+    // the references' labels keep clear of the same.
     std::vector<ScopeChart::Cover> covers;
     for (int i = 0; i < controlButtonCount; ++i) {
         RoundButton* button = controlBar_->button(static_cast<ControlButton>(i));
@@ -62,6 +63,7 @@ ScopeScreen::ScopeScreen(const ScreenContext& context, ScopeScreenState* state,
     covers.push_back({readout_, [readout = readout_] { return readout->boxes(); }});
     CardPanel* strip = measurement_->statsStrip();
     covers.push_back({strip, [strip] { return strip->box(); }});
+    covers.push_back({zoomOverlay_, [zoom = zoomOverlay_] { return zoom->boxes(); }});
     chart_->setCoveredBy(std::move(covers));
     generatorStrip_ = new QScrollArea(this);
     style::transparentScrollArea(generatorStrip_, Qt::Vertical);
