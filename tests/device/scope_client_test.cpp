@@ -6,6 +6,7 @@
 #include "fake_device.h"
 #include "log_capture.h"
 #include "manual_clock.h"
+#include "steps.h"
 
 #include "await.h"
 #include <QElapsedTimer>
@@ -212,7 +213,7 @@ TEST_F(ScopeClientTest, AFailedCommandIsSentOnceMore) {
         log.clear();
         const std::size_t before = device.requestsTo(pot).size();
         const std::size_t sends = c.failure ? 2 : 1;
-        auto sending = client.setVerticalGain(1, 5);
+        auto sending = client.setVerticalGain(1, test::gainStep(2));
         if (c.route.mode == Route::Mode::hang) {
             ASSERT_TRUE(
                 test::spinUntil([&] { return device.requestsTo(pot).size() == before + 1; }));
@@ -247,7 +248,7 @@ TEST_F(ScopeClientTest, AFailedCommandIsSentOnceMore) {
     // Lost once, taken the second time.
     device.setRoute(pot, {.mode = Route::Mode::hang});
     const std::size_t before = device.requestsTo(pot).size();
-    auto sending = client.setVerticalGain(1, 10);
+    auto sending = client.setVerticalGain(1, test::gainStep(3));
     ASSERT_TRUE(test::spinUntil([&] { return device.requestsTo(pot).size() == before + 1; }));
     device.setRoute(pot, {.body = "{}"});
     clock.advance(Device::controlTimeLimitMs);
@@ -265,13 +266,13 @@ TEST_F(ScopeClientTest, OnlyTheLatestCommandForASettingIsSentAgain) {
     device.setRoute(ch1, {.mode = Route::Mode::hang});
     device.setRoute(ch2, {.mode = Route::Mode::hang});
     device.setRoute("/api/v1/scope/channel", {.status = 500});
-    auto overtaken = client.setVerticalGain(1, 5);
-    auto other = client.setVerticalGain(2, 5);
-    auto dropped = client.setChannelSelection(1);
+    auto overtaken = client.setVerticalGain(1, test::gainStep(2));
+    auto other = client.setVerticalGain(2, test::gainStep(2));
+    auto dropped = client.setChannelSelection(ChannelSelection::ch1);
     ASSERT_TRUE(device.waitForRequests(2));
     device.setRoute(ch1, {.body = "{}"});
     device.setRoute(ch2, {.body = "{}"});
-    EXPECT_TRUE(test::await(client.setVerticalGain(1, 10)));
+    EXPECT_TRUE(test::await(client.setVerticalGain(1, test::gainStep(3))));
     // The channel selection failed twice meanwhile, with nothing newer for it.
     const DeviceResult<Done> failed = test::await(std::move(dropped));
     ASSERT_FALSE(failed);
@@ -296,14 +297,14 @@ TEST_F(ScopeClientTest, OnlyTheLatestCommandForASettingIsSentAgain) {
 
 // The typed commands put on the wire exactly what the device reads.
 TEST_F(ScopeClientTest, CommandsSendTheDevicesQueries) {
-    test::await(client.setWaveform(arbitraryWaveformCode(2)));
+    test::await(client.setWaveform(Waveform::arbitrary2));
     test::await(client.setFrequency(1000));
     test::await(client.setFrequency(0.3));
     test::await(client.setDcLevel(1.234));
-    test::await(client.setChannelSelection(channelCh2Only));
-    test::await(client.setSamplingRate(500));
-    test::await(client.setVerticalGain(1, 5));
-    test::await(client.setVerticalGain(2, 200));
+    test::await(client.setChannelSelection(ChannelSelection::ch2));
+    test::await(client.setTimebase(test::timebase(8)));
+    test::await(client.setVerticalGain(1, test::gainStep(2)));
+    test::await(client.setVerticalGain(2, test::gainStep(7)));
     QStringList sent;
     for (const auto& r : device.requests())
         sent << r.rawTarget;
@@ -333,12 +334,12 @@ TEST(SimulatedDevice, CommandsChangeTheSimulator) {
     test::LogCapture log;
     SimulatedDevice demo;
     const MockDataGenerator& mock = demo.generator();
-    test::await(demo.setWaveform(2));
+    test::await(demo.setWaveform(Waveform::square));
     test::await(demo.setFrequency(12.5));
-    test::await(demo.setChannelSelection(1));
-    test::await(demo.setSamplingRate(500));
-    test::await(demo.setVerticalGain(1, 200));
-    test::await(demo.setVerticalGain(2, 10));
+    test::await(demo.setChannelSelection(ChannelSelection::ch1));
+    test::await(demo.setTimebase(test::timebase(8)));
+    test::await(demo.setVerticalGain(1, test::gainStep(7)));
+    test::await(demo.setVerticalGain(2, test::gainStep(3)));
     test::await(demo.setDcLevel(1.254));
     EXPECT_EQ(mock.waveformType, 2);
     EXPECT_EQ(mock.frequencyHz, 12.5);
@@ -348,9 +349,9 @@ TEST(SimulatedDevice, CommandsChangeTheSimulator) {
     EXPECT_EQ(mock.ch2GainIndex, 3);
     EXPECT_EQ(mock.dcVolts, 1.25); // with the two decimals a device gets
 
-    // Unknown codes change nothing.
-    test::await(demo.setSamplingRate(3));
-    test::await(demo.setVerticalGain(1, 7));
+    // Codes the simulator does not know change nothing.
+    demo.generator().setSamplingRate(3);
+    demo.generator().setVerticalScale(1, 7);
     EXPECT_EQ(mock.sampleRateIndex, 8);
     EXPECT_EQ(mock.ch1GainIndex, 7);
     EXPECT_TRUE(log.lines().isEmpty());

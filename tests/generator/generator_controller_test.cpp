@@ -31,7 +31,7 @@ TEST(GeneratorController, ASettingTheDeviceDidNotTakeIsTold) {
     } cases[] = {
         {"/api/v1/generator/waveform",
          {.status = 500},
-         [&] { generator.setWaveform(2); },
+         [&] { generator.setWaveform(Waveform::square); },
          1,
          "Waveform could not be set: HTTP status 500"},
         {"/api/v1/generator/frequency",
@@ -79,12 +79,12 @@ TEST(GeneratorController, ASettingTheDeviceDidNotTakeIsTold) {
         }
     }
     // The generator shows what was chosen until the device reports otherwise.
-    EXPECT_EQ(generator.settings().waveform, 2);
+    EXPECT_EQ(generator.settings().waveform, Waveform::square);
 
     // A generator that went away tells nothing.
     ctx.presenter.notices.clear();
     device.setRoute("/api/v1/generator/waveform", {.status = 500});
-    generator.setWaveform(1);
+    generator.setWaveform(Waveform::triangle);
     generator.close();
     ASSERT_TRUE(test::spinUntil(
         [&] { return device.requestsTo("/api/v1/generator/waveform").size() == 4; }));
