@@ -39,7 +39,6 @@
         <translation>Datenrahmen zu kurz</translation>
     </message>
     <message>
-        <location line="+2"/>
         <source>replaced by a newer setting</source>
         <translation>durch eine neuere Einstellung ersetzt</translation>
     </message>
@@ -692,32 +691,26 @@
 <context>
     <name>vesk::GeneratorController</name>
     <message>
-        <location filename="../src/app/generator/generator_controller.cpp" line="+20"/>
         <source>The generator has arbitrary-waveform slots 0 to %1.</source>
         <translation>Der Generator hat die Speicherplätze 0 bis %1 für arbiträre Signalformen.</translation>
     </message>
     <message>
-        <location line="+9"/>
-        <source>Waveform could not be set: %1</source>
-        <translation>Die Signalform konnte nicht eingestellt werden: %1</translation>
-    </message>
-    <message>
-        <location line="+13"/>
         <source>The generator takes %1 Hz to %2 Hz.</source>
         <translation>Der Generator nimmt %1 Hz bis %2 Hz an.</translation>
     </message>
     <message>
-        <location line="+4"/>
-        <source>Frequency could not be set: %1</source>
-        <translation>Die Frequenz konnte nicht eingestellt werden: %1</translation>
-    </message>
-    <message>
-        <location line="+6"/>
         <source>The generator takes a DC level of %1 V to %2 V.</source>
         <translation>Der Generator nimmt eine Gleichspannung von %1 V bis %2 V an.</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <source>Waveform could not be set: %1</source>
+        <translation>Die Signalform konnte nicht eingestellt werden: %1</translation>
+    </message>
+    <message>
+        <source>Frequency could not be set: %1</source>
+        <translation>Die Frequenz konnte nicht eingestellt werden: %1</translation>
+    </message>
+    <message>
         <source>DC level could not be set: %1</source>
         <translation>Der Gleichspannungspegel konnte nicht eingestellt werden: %1</translation>
     </message>
@@ -1249,7 +1242,7 @@
 <context>
     <name>vesk::ReferenceTraces</name>
     <message>
-        <location filename="../src/app/scope/reference_traces.cpp" line="+139"/>
+        <location filename="../src/app/scope/reference_traces.cpp" line="+84"/>
         <source>Keep as reference %1</source>
         <translation>Als Referenz %1 behalten</translation>
     </message>
@@ -1274,7 +1267,7 @@
         <translation>%1 löschen</translation>
     </message>
     <message>
-        <location line="+58"/>
+        <location line="+43"/>
         <source>Kept as reference %1</source>
         <translation>Als Referenz %1 behalten</translation>
     </message>
@@ -1284,12 +1277,12 @@
         <translation>Referenz %1 laden</translation>
     </message>
     <message>
-        <location line="-143"/>
+        <location line="+11"/>
         <source>Reference %1 of the last run not restored: %2</source>
         <translation>Referenz %1 des letzten Laufs nicht wiederhergestellt: %2</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+2"/>
         <source>%1 is larger than 4 MiB</source>
         <translation>%1 ist größer als 4 MiB</translation>
     </message>
@@ -1299,7 +1292,7 @@
         <translation>%1 kann nicht gelesen werden (%2)</translation>
     </message>
     <message>
-        <location line="+26"/>
+        <location line="+2"/>
         <source>%1 holds no numbers</source>
         <translation>%1 enthält keine Zahlen</translation>
     </message>
@@ -1309,37 +1302,37 @@
         <translation>die Zeiten in %1 steigen nicht an (Zeile %2)</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+2"/>
         <source>%1 is cut off (line %2)</source>
         <translation>%1 ist abgeschnitten (Zeile %2)</translation>
     </message>
     <message>
-        <location line="+83"/>
+        <location line="+2"/>
         <source>Replace %1?</source>
         <translation>%1 ersetzen?</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>%1 already holds a reference. The held trace takes its place, also for the next start.</source>
         <translation>%1 enthält schon eine Referenz. Die gehaltene Kurve tritt an ihre Stelle, auch für den nächsten Start.</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+2"/>
         <source>Replace</source>
         <translation>Ersetzen</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="+2"/>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location line="+27"/>
+        <location line="+2"/>
         <source>Reference %1 not loaded: %2</source>
         <translation>Referenz %1 nicht geladen: %2</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+9"/>
         <source>Loaded %1 as reference %2</source>
         <translation>%1 als Referenz %2 geladen</translation>
     </message>
@@ -1403,8 +1396,8 @@
     </message>
     <message>
         <location line="+15"/>
-        <location line="+14"/>
-        <location line="+34"/>
+        <location line="+24"/>
+        <location line="+7"/>
         <source>CLIPPING</source>
         <translation>ÜBERSTEUERT</translation>
     </message>
@@ -1700,7 +1693,7 @@
         <translation>Oszilloskop-Anzeige</translation>
     </message>
     <message>
-        <location line="+764"/>
+        <location line="+763"/>
         <source>No data from the device for %1 s</source>
         <translation>Seit %1 s keine Daten vom Gerät</translation>
     </message>
@@ -1713,19 +1706,19 @@
 <context>
     <name>vesk::ScopeControlBar</name>
     <message>
-        <location filename="../src/app/scope/ui/scope_control_bar.cpp" line="+166"/>
-        <location line="+27"/>
+        <location filename="../src/app/scope/ui/scope_control_bar.cpp" line="+165"/>
+        <location line="+26"/>
         <source>shown</source>
         <translation>eingeblendet</translation>
     </message>
     <message>
-        <location line="-27"/>
-        <location line="+27"/>
+        <location line="-26"/>
+        <location line="+26"/>
         <source>hidden</source>
         <translation>ausgeblendet</translation>
     </message>
     <message>
-        <location line="-26"/>
+        <location line="-25"/>
         <source>CH1</source>
         <translation>CH1</translation>
     </message>
@@ -1752,7 +1745,7 @@
         <translation>ausgewählt</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+1"/>
         <source>CH1 only</source>
         <translation>nur CH1</translation>
     </message>
@@ -1843,12 +1836,12 @@
 <context>
     <name>vesk::ScopeScreen</name>
     <message>
-        <location filename="../src/app/scope/ui/scope_screen.cpp" line="+54"/>
+        <location filename="../src/app/scope/ui/scope_screen.cpp" line="+52"/>
         <source>Changed by a key</source>
         <translation>Per Taste geändert</translation>
     </message>
     <message>
-        <location line="+165"/>
+        <location line="+155"/>
         <source>Time base: %1/div</source>
         <translation>Zeitbasis: %1/Div</translation>
     </message>
@@ -1891,7 +1884,7 @@
 <context>
     <name>vesk::ScopeScreenState</name>
     <message>
-        <location filename="../src/app/scope/scope_panels.cpp" line="+134"/>
+        <location filename="../src/app/scope/scope_panels.cpp" line="+128"/>
         <source>Could not launch privacy policy</source>
         <translation>Die Datenschutzerklärung konnte nicht geöffnet werden</translation>
     </message>
@@ -1901,7 +1894,7 @@
         <translation>Das Benutzerhandbuch konnte nicht geöffnet werden</translation>
     </message>
     <message>
-        <location filename="../src/app/scope/scope_screen_state.cpp" line="+336"/>
+        <location filename="../src/app/scope/scope_screen_state.cpp" line="+275"/>
         <source>Error saving %1: %2</source>
         <translation>Fehler beim Speichern von %1: %2</translation>
     </message>
@@ -1926,28 +1919,22 @@
         <translation>Kurve als CSV speichern</translation>
     </message>
     <message>
-        <location line="-101"/>
         <source>CH1 range could not be set: %1</source>
         <translation>Der Messbereich von CH1 konnte nicht eingestellt werden: %1</translation>
     </message>
     <message>
-        <location line="+1"/>
         <source>CH2 range could not be set: %1</source>
         <translation>Der Messbereich von CH2 konnte nicht eingestellt werden: %1</translation>
     </message>
     <message>
-        <location filename="../src/app/scope/scope_commands.cpp" line="+33"/>
         <source>Time base could not be set: %1</source>
         <translation>Die Zeitbasis konnte nicht eingestellt werden: %1</translation>
     </message>
     <message>
-        <location filename="../src/app/scope/scope_screen_state.cpp" line="+36"/>
-        <location line="+89"/>
         <source>Channel selection could not be set: %1</source>
         <translation>Die Kanalauswahl konnte nicht eingestellt werden: %1</translation>
     </message>
     <message>
-        <location line="-228"/>
         <source>Some frames from the device arrive incomplete; they are skipped.</source>
         <translation>Einige Datenrahmen vom Gerät kommen unvollständig an; sie werden übersprungen.</translation>
     </message>
@@ -2074,7 +2061,7 @@
 <context>
     <name>vesk::SignalGeneratorPanel</name>
     <message>
-        <location filename="../src/app/generator/ui/signal_generator_panel.cpp" line="+30"/>
+        <location filename="../src/app/generator/ui/signal_generator_panel.cpp" line="+29"/>
         <source>Sine</source>
         <translation>Sinus</translation>
     </message>
@@ -2094,7 +2081,7 @@
         <translation>DC</translation>
     </message>
     <message>
-        <location line="+41"/>
+        <location line="+38"/>
         <source>Waveform</source>
         <translation>Signalform</translation>
     </message>
@@ -2137,7 +2124,7 @@
 <context>
     <name>vesk::ToneLink</name>
     <message>
-        <location filename="../src/app/device/tone_link.cpp" line="+55"/>
+        <location filename="../src/app/device/tone_link.cpp" line="+54"/>
         <source>&quot;%1&quot; could not be looked up (%2)</source>
         <translation>„%1“ konnte nicht aufgelöst werden (%2)</translation>
     </message>
@@ -2147,7 +2134,7 @@
         <translation>„%1“ wurde nicht gefunden</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+16"/>
         <source>no network socket (%1)</source>
         <translation>kein Netzwerk-Socket (%1)</translation>
     </message>
@@ -2163,7 +2150,7 @@
 <context>
     <name>vesk::VelkScopeApp</name>
     <message>
-        <location filename="../src/app/root/velk_scope_app.cpp" line="+97"/>
+        <location filename="../src/app/root/velk_scope_app.cpp" line="+94"/>
         <source>Settings are not kept for the next start: %1</source>
         <translation>Einstellungen werden nicht für den nächsten Start behalten: %1</translation>
     </message>
