@@ -317,6 +317,82 @@ TEST_F(ScopeClientTest, CommandsSendTheDevicesQueries) {
                      "/api/v1/digital_pot/ch1?value=5", "/api/v1/digital_pot/ch2?value=200"}));
 }
 
+// Every value of each setting goes out as the code the device knows it by, on the wire and in the
+// demo's simulator alike; the status record's codes read back as the same values.
+TEST_F(ScopeClientTest, EachTypedCommandWritesTheDevicesCode) {
+    const int rateCodes[] = {1, 2, 5, 10, 20, 50, 100, 200, 500};
+    const int potValues[] = {1, 2, 5, 10, 20, 50, 100, 200};
+    const std::pair<Waveform, int> waveforms[] = {
+        {Waveform::sine, 0},       {Waveform::triangle, 1},   {Waveform::square, 2},
+        {Waveform::dc, 3},         {Waveform::arbitrary0, 4}, {Waveform::arbitrary1, 5},
+        {Waveform::arbitrary2, 6}, {Waveform::arbitrary3, 7}};
+    const std::pair<ChannelSelection, int> selections[] = {
+        {ChannelSelection::both, 0}, {ChannelSelection::ch1, 1}, {ChannelSelection::ch2, 2}};
+    ASSERT_EQ(std::size(rateCodes), static_cast<std::size_t>(Timebase::count));
+    ASSERT_EQ(std::size(potValues), static_cast<std::size_t>(GainStep::count));
+
+    SimulatedDevice demo;
+    const auto demoStatus = [&] {
+        return (*test::await(demo.fetchStatus(1000)))["params"].toObject();
+    };
+    const auto sentLast = [&] { return device.requests().back().rawTarget; };
+    for (int i = 0; i < Timebase::count; ++i) {
+        SCOPED_TRACE(i);
+        const Timebase timebase = test::timebase(i);
+        ASSERT_TRUE(test::await(client.setTimebase(timebase)));
+        EXPECT_EQ(sentLast(),
+                  QStringLiteral("/api/v1/scope/sampling_rate?value=%1").arg(rateCodes[i]));
+        test::await(demo.setTimebase(timebase));
+        EXPECT_EQ(demoStatus()["sampling_rate"].toInt(), rateCodes[i]);
+        DeviceParams read;
+        read.samplingRate = rateCodes[i];
+        EXPECT_EQ(read.timebase(), timebase);
+    }
+    for (int channel : {1, 2}) {
+        for (int i = 0; i < GainStep::count; ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_TRUE(test::await(client.setVerticalGain(channel, test::gainStep(i))));
+            EXPECT_EQ(
+                sentLast(),
+                QStringLiteral("/api/v1/digital_pot/ch%1?value=%2").arg(channel).arg(potValues[i]));
+            test::await(demo.setVerticalGain(channel, test::gainStep(i)));
+            EXPECT_EQ(channel == 1 ? demo.generator().ch1GainIndex : demo.generator().ch2GainIndex,
+                      i);
+            EXPECT_EQ(DeviceParams::gainStep(i * 16), test::gainStep(i));
+        }
+    }
+    for (const auto& [waveform, code] : waveforms) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(test::await(client.setWaveform(waveform)));
+        EXPECT_EQ(sentLast(), QStringLiteral("/api/v1/generator/waveform?value=%1").arg(code));
+        test::await(demo.setWaveform(waveform));
+        EXPECT_EQ(demoStatus()["waveform_type"].toInt(), code);
+        DeviceParams read;
+        read.waveform = code;
+        EXPECT_EQ(read.playedWaveform(), waveform);
+    }
+    for (const auto& [selection, code] : selections) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(test::await(client.setChannelSelection(selection)));
+        EXPECT_EQ(sentLast(), QStringLiteral("/api/v1/scope/channel?value=%1").arg(code));
+        test::await(demo.setChannelSelection(selection));
+        EXPECT_EQ(demoStatus()["scope_channel"].toInt(), code);
+        DeviceParams read;
+        read.channel = code;
+        EXPECT_EQ(read.channelSelection(), selection);
+    }
+
+    // Codes that stand for no setting read as none, so that the status leaves the setting alone.
+    DeviceParams unknown;
+    unknown.samplingRate = 3;
+    unknown.waveform = 8;
+    unknown.channel = 3;
+    EXPECT_FALSE(unknown.timebase());
+    EXPECT_FALSE(unknown.playedWaveform());
+    EXPECT_FALSE(unknown.channelSelection());
+    EXPECT_FALSE(DeviceParams::gainStep(8 * 16));
+}
+
 TEST(SimulatedDevice, AnswersAtOnceInMemory) {
     SimulatedDevice demo;
     auto trace = demo.fetchTrace();

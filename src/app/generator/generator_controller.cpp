@@ -101,6 +101,7 @@ CommandAnswer GeneratorController::openArbitraryEditor(int slot) {
                                                      if (self)
                                                          self->slotCache_[slot] = samples;
                                                  }});
+    return CommandAnswer::accepted();
 }
 
 } // namespace vesk
