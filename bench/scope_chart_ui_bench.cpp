@@ -34,7 +34,7 @@ constexpr QImage::Format targetFormat = QImage::Format_RGB32;
 
 ScopeState demoState() {
     ScopeState state;
-    state.mathMode = 1;
+    state.mathMode = MathMode::ch2MinusCh1;
     MockDataGenerator mock;
     for (int i = 0; i < 9; ++i) {
         const Channels c = ScopeClient::processRawData(mock.generateTrace());

@@ -696,6 +696,18 @@
 <context>
     <name>vesk::GeneratorController</name>
     <message>
+        <source>The generator has arbitrary-waveform slots 0 to %1.</source>
+        <translation>Der Generator hat die Speicherplätze 0 bis %1 für arbiträre Signalformen.</translation>
+    </message>
+    <message>
+        <source>The generator takes %1 Hz to %2 Hz.</source>
+        <translation>Der Generator nimmt %1 Hz bis %2 Hz an.</translation>
+    </message>
+    <message>
+        <source>The generator takes a DC level of %1 V to %2 V.</source>
+        <translation>Der Generator nimmt eine Gleichspannung von %1 V bis %2 V an.</translation>
+    </message>
+    <message>
         <source>Waveform could not be set: %1</source>
         <translation>Die Signalform konnte nicht eingestellt werden: %1</translation>
     </message>

@@ -6,6 +6,7 @@
 #include "fake_device.h"
 #include "log_capture.h"
 #include "manual_clock.h"
+#include "steps.h"
 
 #include "await.h"
 #include <QElapsedTimer>
@@ -234,7 +235,7 @@ TEST_F(ScopeClientTest, AFailedCommandIsSentOnceMore) {
         log.clear();
         const std::size_t before = device.requestsTo(pot).size();
         const std::size_t sends = c.failure ? 2 : 1;
-        auto sending = client.setVerticalGain(1, 5);
+        auto sending = client.setVerticalGain(1, test::gainStep(2));
         if (c.route.mode == Route::Mode::hang) {
             ASSERT_TRUE(
                 test::spinUntil([&] { return device.requestsTo(pot).size() == before + 1; }));
@@ -269,7 +270,7 @@ TEST_F(ScopeClientTest, AFailedCommandIsSentOnceMore) {
     // Lost once, taken the second time.
     device.setRoute(pot, {.mode = Route::Mode::hang});
     const std::size_t before = device.requestsTo(pot).size();
-    auto sending = client.setVerticalGain(1, 10);
+    auto sending = client.setVerticalGain(1, test::gainStep(3));
     ASSERT_TRUE(test::spinUntil([&] { return device.requestsTo(pot).size() == before + 1; }));
     device.setRoute(pot, {.body = "{}"});
     clock.advance(Device::controlTimeLimitMs);
@@ -287,13 +288,13 @@ TEST_F(ScopeClientTest, OnlyTheLatestCommandForASettingIsSentAgain) {
     device.setRoute(ch1, {.mode = Route::Mode::hang});
     device.setRoute(ch2, {.mode = Route::Mode::hang});
     device.setRoute("/api/v1/scope/channel", {.status = 500});
-    auto overtaken = client.setVerticalGain(1, 5);
-    auto other = client.setVerticalGain(2, 5);
-    auto dropped = client.setChannelSelection(1);
+    auto overtaken = client.setVerticalGain(1, test::gainStep(2));
+    auto other = client.setVerticalGain(2, test::gainStep(2));
+    auto dropped = client.setChannelSelection(ChannelSelection::ch1);
     ASSERT_TRUE(device.waitForRequests(2));
     device.setRoute(ch1, {.body = "{}"});
     device.setRoute(ch2, {.body = "{}"});
-    EXPECT_TRUE(test::await(client.setVerticalGain(1, 10)));
+    EXPECT_TRUE(test::await(client.setVerticalGain(1, test::gainStep(3))));
     // The channel selection failed twice meanwhile, with nothing newer for it.
     const DeviceResult<Done> failed = test::await(std::move(dropped));
     ASSERT_FALSE(failed);
@@ -318,14 +319,14 @@ TEST_F(ScopeClientTest, OnlyTheLatestCommandForASettingIsSentAgain) {
 
 // The typed commands put on the wire exactly what the device reads.
 TEST_F(ScopeClientTest, CommandsSendTheDevicesQueries) {
-    test::await(client.setWaveform(arbitraryWaveformCode(2)));
+    test::await(client.setWaveform(Waveform::arbitrary2));
     test::await(client.setFrequency(1000));
     test::await(client.setFrequency(0.3));
     test::await(client.setDcLevel(1.234));
-    test::await(client.setChannelSelection(channelCh2Only));
-    test::await(client.setSamplingRate(500));
-    test::await(client.setVerticalGain(1, 5));
-    test::await(client.setVerticalGain(2, 200));
+    test::await(client.setChannelSelection(ChannelSelection::ch2));
+    test::await(client.setTimebase(test::timebase(8)));
+    test::await(client.setVerticalGain(1, test::gainStep(2)));
+    test::await(client.setVerticalGain(2, test::gainStep(7)));
     QStringList sent;
     for (const auto& r : device.requests())
         sent << r.rawTarget;
@@ -336,6 +337,82 @@ TEST_F(ScopeClientTest, CommandsSendTheDevicesQueries) {
                      "/api/v1/generator/frequency?frequency=0.3", "/api/v1/generator/dc?dc=1.23",
                      "/api/v1/scope/channel?value=2", "/api/v1/scope/sampling_rate?value=500",
                      "/api/v1/digital_pot/ch1?value=5", "/api/v1/digital_pot/ch2?value=200"}));
+}
+
+// Every value of each setting goes out as the code the device knows it by, on the wire and in the
+// demo's simulator alike; the status record's codes read back as the same values.
+TEST_F(ScopeClientTest, EachTypedCommandWritesTheDevicesCode) {
+    const int rateCodes[] = {1, 2, 5, 10, 20, 50, 100, 200, 500};
+    const int potValues[] = {1, 2, 5, 10, 20, 50, 100, 200};
+    const std::pair<Waveform, int> waveforms[] = {
+        {Waveform::sine, 0},       {Waveform::triangle, 1},   {Waveform::square, 2},
+        {Waveform::dc, 3},         {Waveform::arbitrary0, 4}, {Waveform::arbitrary1, 5},
+        {Waveform::arbitrary2, 6}, {Waveform::arbitrary3, 7}};
+    const std::pair<ChannelSelection, int> selections[] = {
+        {ChannelSelection::both, 0}, {ChannelSelection::ch1, 1}, {ChannelSelection::ch2, 2}};
+    ASSERT_EQ(std::size(rateCodes), static_cast<std::size_t>(Timebase::count));
+    ASSERT_EQ(std::size(potValues), static_cast<std::size_t>(GainStep::count));
+
+    SimulatedDevice demo;
+    const auto demoStatus = [&] {
+        return (*test::await(demo.fetchStatus(1000)))["params"].toObject();
+    };
+    const auto sentLast = [&] { return device.requests().back().rawTarget; };
+    for (int i = 0; i < Timebase::count; ++i) {
+        SCOPED_TRACE(i);
+        const Timebase timebase = test::timebase(i);
+        ASSERT_TRUE(test::await(client.setTimebase(timebase)));
+        EXPECT_EQ(sentLast(),
+                  QStringLiteral("/api/v1/scope/sampling_rate?value=%1").arg(rateCodes[i]));
+        test::await(demo.setTimebase(timebase));
+        EXPECT_EQ(demoStatus()["sampling_rate"].toInt(), rateCodes[i]);
+        DeviceParams read;
+        read.samplingRate = rateCodes[i];
+        EXPECT_EQ(read.timebase(), timebase);
+    }
+    for (int channel : {1, 2}) {
+        for (int i = 0; i < GainStep::count; ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_TRUE(test::await(client.setVerticalGain(channel, test::gainStep(i))));
+            EXPECT_EQ(
+                sentLast(),
+                QStringLiteral("/api/v1/digital_pot/ch%1?value=%2").arg(channel).arg(potValues[i]));
+            test::await(demo.setVerticalGain(channel, test::gainStep(i)));
+            EXPECT_EQ(channel == 1 ? demo.generator().ch1GainIndex : demo.generator().ch2GainIndex,
+                      i);
+            EXPECT_EQ(DeviceParams::gainStep(i * 16), test::gainStep(i));
+        }
+    }
+    for (const auto& [waveform, code] : waveforms) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(test::await(client.setWaveform(waveform)));
+        EXPECT_EQ(sentLast(), QStringLiteral("/api/v1/generator/waveform?value=%1").arg(code));
+        test::await(demo.setWaveform(waveform));
+        EXPECT_EQ(demoStatus()["waveform_type"].toInt(), code);
+        DeviceParams read;
+        read.waveform = code;
+        EXPECT_EQ(read.playedWaveform(), waveform);
+    }
+    for (const auto& [selection, code] : selections) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(test::await(client.setChannelSelection(selection)));
+        EXPECT_EQ(sentLast(), QStringLiteral("/api/v1/scope/channel?value=%1").arg(code));
+        test::await(demo.setChannelSelection(selection));
+        EXPECT_EQ(demoStatus()["scope_channel"].toInt(), code);
+        DeviceParams read;
+        read.channel = code;
+        EXPECT_EQ(read.channelSelection(), selection);
+    }
+
+    // Codes that stand for no setting read as none, so that the status leaves the setting alone.
+    DeviceParams unknown;
+    unknown.samplingRate = 3;
+    unknown.waveform = 8;
+    unknown.channel = 3;
+    EXPECT_FALSE(unknown.timebase());
+    EXPECT_FALSE(unknown.playedWaveform());
+    EXPECT_FALSE(unknown.channelSelection());
+    EXPECT_FALSE(DeviceParams::gainStep(8 * 16));
 }
 
 TEST(SimulatedDevice, AnswersAtOnceInMemory) {
@@ -355,12 +432,12 @@ TEST(SimulatedDevice, CommandsChangeTheSimulator) {
     test::LogCapture log;
     SimulatedDevice demo;
     const MockDataGenerator& mock = demo.generator();
-    test::await(demo.setWaveform(2));
+    test::await(demo.setWaveform(Waveform::square));
     test::await(demo.setFrequency(12.5));
-    test::await(demo.setChannelSelection(1));
-    test::await(demo.setSamplingRate(500));
-    test::await(demo.setVerticalGain(1, 200));
-    test::await(demo.setVerticalGain(2, 10));
+    test::await(demo.setChannelSelection(ChannelSelection::ch1));
+    test::await(demo.setTimebase(test::timebase(8)));
+    test::await(demo.setVerticalGain(1, test::gainStep(7)));
+    test::await(demo.setVerticalGain(2, test::gainStep(3)));
     test::await(demo.setDcLevel(1.254));
     EXPECT_EQ(mock.waveformType, 2);
     EXPECT_EQ(mock.frequencyHz, 12.5);
@@ -370,9 +447,9 @@ TEST(SimulatedDevice, CommandsChangeTheSimulator) {
     EXPECT_EQ(mock.ch2GainIndex, 3);
     EXPECT_EQ(mock.dcVolts, 1.25); // with the two decimals a device gets
 
-    // Unknown codes change nothing.
-    test::await(demo.setSamplingRate(3));
-    test::await(demo.setVerticalGain(1, 7));
+    // Codes the simulator does not know change nothing.
+    demo.generator().setSamplingRate(3);
+    demo.generator().setVerticalScale(1, 7);
     EXPECT_EQ(mock.sampleRateIndex, 8);
     EXPECT_EQ(mock.ch1GainIndex, 7);
     EXPECT_TRUE(log.lines().isEmpty());

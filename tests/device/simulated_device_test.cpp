@@ -16,7 +16,7 @@ TEST(SimulatedDevice, TheDemoKeepsItsIdentityFlatSlotsAndNoCalibration) {
     const QByteArray square = QByteArray(128, char(255)) + QByteArray(128, char(0));
     ASSERT_TRUE(test::await(demo.writeArbitrarySlot(1, square)));
     EXPECT_EQ(*test::await(demo.readArbitrarySlot(1)), square);
-    ASSERT_TRUE(test::await(demo.setWaveform(5)));
+    ASSERT_TRUE(test::await(demo.setWaveform(Waveform::arbitrary1)));
     const QByteArray frame = demo.generator().generateTrace();
     for (int k = 0; k < 512; ++k)
         ASSERT_NEAR(test::wordAt(frame, k) & 0x0FFF, 2048, 5.5) << k;

@@ -89,7 +89,7 @@ TEST_F(EmulatorE2E, TheProgramConnectsAndEveryFeatureWorksAgainstTheEmulator) {
     // A generator command changes the next frame: a DC level is a flat line.
     test::FakeContext ctx;
     GeneratorController generatorControl(ctx.context, device);
-    generatorControl.setWaveform(3);
+    generatorControl.setWaveform(Waveform::dc);
     generatorControl.setDcLevel(2.0);
     ASSERT_TRUE(
         runUntil([&] { return generator().waveformType == 3 && generator().dcVolts == 2.0; }));
@@ -113,7 +113,7 @@ TEST_F(EmulatorE2E, TheProgramConnectsAndEveryFeatureWorksAgainstTheEmulator) {
     const DeviceResult<QByteArray> readBack = test::await(device->readArbitrarySlot(3));
     ASSERT_TRUE(readBack);
     EXPECT_EQ(*readBack, ramp);
-    generatorControl.setWaveform(7);
+    generatorControl.setWaveform(Waveform::arbitrary3);
     ASSERT_TRUE(runUntil([&] { return generator().waveformType == 7; }));
     const DeviceResult<Channels> played = test::await(device->fetchTrace());
     ASSERT_TRUE(played);

@@ -159,7 +159,7 @@ TEST(GeneratorPanel, ArbButtonPickerAndGate) {
     EXPECT_EQ(pickers, 1);
     panel.chooseArbSlot(0);
     test::await(panel.handleArbLongPress());
-    EXPECT_EQ(sent.waveforms, std::vector<int>{4});
+    EXPECT_EQ(sent.waveforms, std::vector<Waveform>{Waveform::arbitrary0});
     // The long press opens the editor on the slot now chosen.
     ASSERT_EQ(p.ctx.navigator.moves.size(), 1u);
     EXPECT_EQ(p.ctx.navigator.moves[0].route.get<ArbitraryEditorRoute>().slot, 0);
@@ -168,7 +168,7 @@ TEST(GeneratorPanel, ArbButtonPickerAndGate) {
     // changes nothing.
     p.report(0, 1000, 0);
     test::await(panel.handleArbTap());
-    EXPECT_EQ(sent.waveforms.back(), 4);
+    EXPECT_EQ(sent.waveforms.back(), Waveform::arbitrary0);
     Panel old;
     old.device->arbSupported = false;
     test::await(old.state->handleArbTap());

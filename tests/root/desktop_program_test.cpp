@@ -81,9 +81,9 @@ TEST_F(ScopeKeysTest, KeysDriveTheScopeButNotWhileATextFieldHasThem) {
     key(Qt::Key_Z);
     EXPECT_EQ(s.uiMode, UIMode::scale);
     key(Qt::Key_1);
-    EXPECT_EQ(s.channelSelection, 1);
+    EXPECT_EQ(s.channelSelection, ChannelSelection::ch1);
     key(Qt::Key_1);
-    EXPECT_EQ(s.channelSelection, 0);
+    EXPECT_EQ(s.channelSelection, ChannelSelection::both);
     key(Qt::Key_F);
     EXPECT_EQ(s.advancedMode, AdvancedMode::fft);
     key(Qt::Key_F);
@@ -97,7 +97,7 @@ TEST_F(ScopeKeysTest, KeysDriveTheScopeButNotWhileATextFieldHasThem) {
     field->selectAll();
     QTest::keyClicks(field, "12");
     EXPECT_EQ(field->text(), "12");
-    EXPECT_EQ(s.channelSelection, 0);
+    EXPECT_EQ(s.channelSelection, ChannelSelection::both);
 }
 
 // The DC views show only expand, run, V, GEN and information: the keys of the other buttons do

@@ -4,7 +4,6 @@
 
 #include "common/ui/keyboard.h"
 #include "common/ui/round_button.h"
-#include "device/scope_tables.h"
 #include "device/simulated_device.h"
 #include "root/scope_assembly.h"
 #include "scope/scope_screen_state.h"
@@ -30,15 +29,15 @@ namespace {
 // The demo, recording the scale commands it is sent.
 class RecordingDevice : public SimulatedDevice {
 public:
-    std::vector<int> samplingRates;
-    std::vector<std::pair<int, int>> gains;
-    QCoro::Task<DeviceResult<Done>> setSamplingRate(int code) override {
-        samplingRates.push_back(code);
-        return SimulatedDevice::setSamplingRate(code);
+    std::vector<Timebase> samplingRates;
+    std::vector<std::pair<int, GainStep>> gains;
+    QCoro::Task<DeviceResult<Done>> setTimebase(Timebase timebase) override {
+        samplingRates.push_back(timebase);
+        return SimulatedDevice::setTimebase(timebase);
     }
-    QCoro::Task<DeviceResult<Done>> setVerticalGain(int channel, int potValue) override {
-        gains.emplace_back(channel, potValue);
-        return SimulatedDevice::setVerticalGain(channel, potValue);
+    QCoro::Task<DeviceResult<Done>> setVerticalGain(int channel, GainStep step) override {
+        gains.emplace_back(channel, step);
+        return SimulatedDevice::setVerticalGain(channel, step);
     }
 };
 
@@ -121,14 +120,10 @@ TEST_F(ScopeKeys, EachKeyStepsItsValueAndTheDeviceHearsIt) {
         EXPECT_EQ(device->samplingRates.size() + device->gains.size(), rates + gains + scale)
             << key.toStdString();
         if (c.modifiers == Qt::ControlModifier && (c.key == Qt::Key_Left || c.key == Qt::Key_Right))
-            EXPECT_EQ(device->samplingRates.back(),
-                      samplingRateCodes[static_cast<std::size_t>(s().timebaseIndex)]);
+            EXPECT_EQ(device->samplingRates.back(), s().timebase());
         else if (scale) {
             const int channel = c.modifiers == Qt::ControlModifier ? 2 : 1;
-            EXPECT_EQ(
-                device->gains.back(),
-                std::make_pair(channel,
-                               potGainTable[static_cast<std::size_t>(s().scaleIndex(channel))]));
+            EXPECT_EQ(device->gains.back(), std::make_pair(channel, s().gainStep(channel)));
         }
         // A screen reader finds the new value (and is told to read it out: an alert, which only
         // a platform's bridge hears).
@@ -143,8 +138,8 @@ TEST_F(ScopeKeys, EachKeyStepsItsValueAndTheDeviceHearsIt) {
     EXPECT_NEAR(s().ch1Offset, 0.0, 1e-9);
     for (int i = 0; i < 10; ++i)
         press(Qt::Key_Right, Qt::ControlModifier);
-    EXPECT_EQ(s().timebaseIndex, static_cast<int>(samplingRateCodes.size()) - 1);
-    EXPECT_EQ(device->samplingRates.back(), samplingRateCodes.back());
+    EXPECT_EQ(s().timebaseIndex, Timebase::count - 1);
+    EXPECT_EQ(device->samplingRates.back(), s().timebase());
 }
 
 TEST_F(ScopeKeys, AFocusedControlKeepsItsArrowsAndTheDcViewsTakeNone) {
@@ -202,12 +197,12 @@ TEST_F(ScopeKeys, TheButtonsTriggerTheirCommands) {
     click(ControlButton::scaleMode);
     EXPECT_EQ(s().triggerChannel, 2);
     EXPECT_FALSE(s().isRisingEdge);
-    EXPECT_EQ(s().channelSelection, 1);
+    EXPECT_EQ(s().channelSelection, ChannelSelection::ch1);
     EXPECT_EQ(s().scaleMode, ScaleMode::scaleCh1);
     click(ControlButton::triggerSource);
     click(ControlButton::channels);
     EXPECT_EQ(s().triggerChannel, 1);
-    EXPECT_EQ(s().channelSelection, 2);
+    EXPECT_EQ(s().channelSelection, ChannelSelection::ch2);
 }
 
 } // namespace

@@ -78,9 +78,9 @@ TEST(ScreenFlow, ThePianoOpensOverTheScopeWithItsDisplay) {
     root.start(StartOptions{.device = device.address()});
     ASSERT_TRUE(test::spinUntil([&] { return qobject_cast<ScopeScreen*>(root.screens().top()); }));
     auto* scope = qobject_cast<ScopeScreen*>(root.screens().top());
-    scope->state().setScaleIndex(1, 4);
+    scope->state().setVoltsPerDiv(1, *GainStep::fromIndex(4));
     scope->state().setTriggerChannel(2);
-    scope->state().setChannelSelection(2); // CH2 only
+    scope->state().setChannelSelection(ChannelSelection::ch2);
     const DisplayDescription shown = scope->state().describeDisplay();
     ASSERT_EQ(shown.ch1ScaleIndex, 4);
     ASSERT_EQ(shown.triggerChannel, 2);

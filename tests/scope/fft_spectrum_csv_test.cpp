@@ -27,7 +27,7 @@ namespace {
 std::vector<double> sineCounts(double amplitude, int bin) {
     const ChannelCalibration c;
     std::vector<double> raw(512);
-    const double countsPerVolt = potGainTable[2] / (c.boardGain * c.voltsPerCount);
+    const double countsPerVolt = gainAmplifications[2] / (c.boardGain * c.voltsPerCount);
     for (int i = 0; i < 512; ++i)
         raw[static_cast<std::size_t>(i)] =
             c.zeroCount +
@@ -93,10 +93,10 @@ TEST(SpectrumMode, EnteringXyAsksForBothChannelsOnlyWhenNeeded) {
     scope.toggleAdvancedMode();
     EXPECT_EQ(scope.state().advancedMode, AdvancedMode::fft);
     scope.toggleAdvancedMode();
-    scope.setChannelSelection(1);
+    scope.setChannelSelection(ChannelSelection::ch1);
     ASSERT_TRUE(device.waitForRequests(1));
     scope.toggleAdvancedMode();
-    EXPECT_EQ(scope.state().channelSelection, 0);
+    EXPECT_EQ(scope.state().channelSelection, ChannelSelection::both);
     ASSERT_TRUE(device.waitForRequests(2));
     EXPECT_EQ(device.requests()[1].rawTarget, "/api/v1/scope/channel?value=0");
 }

@@ -59,20 +59,20 @@ TEST_F(GestureTest, TheTriggerLineFadesASecondAfterTheLastPlacement) {
 
 TEST_F(GestureTest, ModeButtonsCycleTheirTargets) {
     const struct {
-        int mathMode;
+        MathMode mathMode;
         UIMode mode;
         int presses;
         GestureMode gesture;
         ScaleMode scale;
     } cases[] = {
-        {0, UIMode::offset, 1, GestureMode::offsetCh1, ScaleMode::off},
-        {0, UIMode::offset, 2, GestureMode::offsetCh2, ScaleMode::off},
-        {0, UIMode::offset, 3, GestureMode::offsetCh1, ScaleMode::off},
-        {1, UIMode::offset, 3, GestureMode::offsetMath, ScaleMode::off},
-        {1, UIMode::offset, 4, GestureMode::offsetCh1, ScaleMode::off},
-        {0, UIMode::scale, 3, GestureMode::trigger, ScaleMode::scaleCh1},
-        {2, UIMode::scale, 3, GestureMode::trigger, ScaleMode::scaleMath},
-        {0, UIMode::trigger, 2, GestureMode::trigger, ScaleMode::off},
+        {MathMode::off, UIMode::offset, 1, GestureMode::offsetCh1, ScaleMode::off},
+        {MathMode::off, UIMode::offset, 2, GestureMode::offsetCh2, ScaleMode::off},
+        {MathMode::off, UIMode::offset, 3, GestureMode::offsetCh1, ScaleMode::off},
+        {MathMode::ch2MinusCh1, UIMode::offset, 3, GestureMode::offsetMath, ScaleMode::off},
+        {MathMode::ch2MinusCh1, UIMode::offset, 4, GestureMode::offsetCh1, ScaleMode::off},
+        {MathMode::off, UIMode::scale, 3, GestureMode::trigger, ScaleMode::scaleCh1},
+        {MathMode::ch1MinusCh2, UIMode::scale, 3, GestureMode::trigger, ScaleMode::scaleMath},
+        {MathMode::off, UIMode::trigger, 2, GestureMode::trigger, ScaleMode::off},
     };
     for (const auto& c : cases) {
         test::FakeContext context;
@@ -171,8 +171,8 @@ TEST_F(GestureTest, SpectrumScaleTapsResetTheSpectrumScaleOnATimebaseChange) {
 }
 
 TEST_F(GestureTest, ControlBarCallbacks) {
-    scope.setChannelSelection(2);
-    EXPECT_EQ(scope.state().channelSelection, 2);
+    scope.setChannelSelection(ChannelSelection::ch2);
+    EXPECT_EQ(scope.state().channelSelection, ChannelSelection::ch2);
     EXPECT_EQ(sent(1), QStringList{"/api/v1/scope/channel?value=2"});
     scope.setTriggerChannel(2);
     scope.setTriggerEdge(false);
@@ -181,22 +181,23 @@ TEST_F(GestureTest, ControlBarCallbacks) {
 
     // Measurement modes wrap after 2 without math and after 3 with it; switching math off keeps
     // measureMode 3 until the next press.
-    QList<int> seen;
+    std::vector<MeasureMode> seen;
     for (int i = 0; i < 4; ++i) {
         scope.onMeasureModePressed();
-        seen << scope.state().measureMode;
+        seen.push_back(scope.state().measureMode);
     }
-    EXPECT_EQ(seen, QList<int>({1, 2, 0, 1}));
+    EXPECT_EQ(seen, std::vector<MeasureMode>(
+                        {MeasureMode::ch1, MeasureMode::ch2, MeasureMode::off, MeasureMode::ch1}));
     scope.onMathModePressed();
     scope.onMeasureModePressed();
     scope.onMeasureModePressed();
-    EXPECT_EQ(scope.state().measureMode, 3);
+    EXPECT_EQ(scope.state().measureMode, MeasureMode::math);
     for (int i = 0; i < 3; ++i)
         scope.onMathModePressed();
-    EXPECT_EQ(scope.state().mathMode, 0);
-    EXPECT_EQ(scope.state().measureMode, 3);
+    EXPECT_EQ(scope.state().mathMode, MathMode::off);
+    EXPECT_EQ(scope.state().measureMode, MeasureMode::math);
     scope.onMeasureModePressed();
-    EXPECT_EQ(scope.state().measureMode, 1);
+    EXPECT_EQ(scope.state().measureMode, MeasureMode::ch1);
     EXPECT_EQ(sent(1).size(), 1); // nothing else was sent
 }
 

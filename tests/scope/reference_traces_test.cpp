@@ -66,7 +66,7 @@ TEST_F(ReferenceTracesTest, KeepsTheHeldTraceAndFindsItAgainAfterARestart) {
     {
         ReferenceTraces references(presenter, scope);
         references.keep(0);
-        scope.channelSelection = 2; // CH2 only
+        scope.channelSelection = ChannelSelection::ch2; // CH2 only
         references.keep(1);
         references.setShown(1, false);
         r1 = references.slot(0).trace;

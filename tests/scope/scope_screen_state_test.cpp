@@ -12,6 +12,7 @@
 #include "frame_builder.h"
 #include "log_capture.h"
 #include "manual_clock.h"
+#include "steps.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -229,8 +230,8 @@ TEST_F(ScopeStateTest, TurningPersistenceOffEmptiesTheHistories) {
 
 TEST_F(ScopeStateTest, ScaleCommandsCarryThePotValue) {
     ScopeScreenState scope(ctx.context, std::make_shared<ScopeClient>(device.address()));
-    scope.updateVerticalScale(1, 3);
-    scope.updateVerticalScale(2, 7);
+    scope.updateVerticalScale(1, test::gainStep(3));
+    scope.updateVerticalScale(2, test::gainStep(7));
     ASSERT_TRUE(device.waitForRequests(2));
     QStringList targets;
     for (const auto& r : device.requests())
@@ -273,9 +274,9 @@ TEST_F(ScopeStateTest, ASettingTheDeviceDidNotTakeIsToldAndTheDeviceValueShown) 
         std::function<void()> change;
         const char* notice;
     } cases[] = {
-        {"/api/v1/digital_pot/ch1", [&] { scope.setScaleIndex(1, 6); },
+        {"/api/v1/digital_pot/ch1", [&] { scope.setVoltsPerDiv(1, test::gainStep(6)); },
          "CH1 range could not be set: HTTP status 500"},
-        {"/api/v1/digital_pot/ch2", [&] { scope.setScaleIndex(2, 6); },
+        {"/api/v1/digital_pot/ch2", [&] { scope.setVoltsPerDiv(2, test::gainStep(6)); },
          "CH2 range could not be set: HTTP status 500"},
         {"/api/v1/scope/sampling_rate",
          [&] {
@@ -284,7 +285,7 @@ TEST_F(ScopeStateTest, ASettingTheDeviceDidNotTakeIsToldAndTheDeviceValueShown) 
              scope.onUIModeSelected(UIMode::trigger);
          },
          "Time base could not be set: HTTP status 500"},
-        {"/api/v1/scope/channel", [&] { scope.setChannelSelection(2); },
+        {"/api/v1/scope/channel", [&] { scope.setChannelSelection(ChannelSelection::ch2); },
          "Channel selection could not be set: HTTP status 500"},
     };
     for (const auto& c : cases) {
@@ -302,14 +303,14 @@ TEST_F(ScopeStateTest, ASettingTheDeviceDidNotTakeIsToldAndTheDeviceValueShown) 
         EXPECT_EQ(scope.state().ch1ScaleIndex, 3);
         EXPECT_EQ(scope.state().ch2ScaleIndex, 2);
         EXPECT_EQ(scope.state().timebaseIndex, 4);
-        EXPECT_EQ(scope.state().channelSelection, 0);
+        EXPECT_EQ(scope.state().channelSelection, ChannelSelection::both);
     }
 
     // Lost once, taken the second time.
     device.setRoute("/api/v1/digital_pot/ch1", {.mode = Route::Mode::hang});
     ctx.presenter.notices.clear();
     const std::size_t sent = device.requests().size();
-    scope.setScaleIndex(1, 5);
+    scope.setVoltsPerDiv(1, test::gainStep(5));
     ASSERT_TRUE(device.waitForRequests(sent + 1));
     device.setRoute("/api/v1/digital_pot/ch1", {.body = "{}"});
     clock.advance(Device::controlTimeLimitMs);
@@ -330,15 +331,16 @@ TEST_F(ScopeStateTest, AFrameAskedForUnderOtherSettingsIsDropped) {
         std::function<void(ScopeScreenState&)> change;
         bool dropped;
     } cases[] = {
-        {"CH1 gain", [](ScopeScreenState& s) { s.setScaleIndex(1, 5); }, true},
-        {"CH2 gain", [](ScopeScreenState& s) { s.setScaleIndex(2, 0); }, true},
+        {"CH1 gain", [](ScopeScreenState& s) { s.setVoltsPerDiv(1, test::gainStep(5)); }, true},
+        {"CH2 gain", [](ScopeScreenState& s) { s.setVoltsPerDiv(2, test::gainStep(0)); }, true},
         {"time base",
          [&](ScopeScreenState& s) {
              s.onUIModeSelected(UIMode::scale);
              s.handleTapDown({20, 350}, area); // left: the time base before
          },
          true},
-        {"channel selection", [](ScopeScreenState& s) { s.setChannelSelection(1); }, true},
+        {"channel selection",
+         [](ScopeScreenState& s) { s.setChannelSelection(ChannelSelection::ch1); }, true},
         {"into the multimeter and back",
          [](ScopeScreenState& s) {
              for (int i = 0; i < 3; ++i)
@@ -396,7 +398,7 @@ TEST_F(ScopeStateTest, AFrameAskedForUnderOtherSettingsIsDropped) {
     settle(sent + 1);
     device.setRoute("/api/v1/digital_pot/ch1", {.body = "{}", .delayMs = 200});
     device.setRoute("/api/v1/scope/trace", {.body = steppingFrame(300), .delayMs = 400});
-    scope.setScaleIndex(1, 5);
+    scope.setVoltsPerDiv(1, test::gainStep(5));
     clock.advance(100);
     ASSERT_TRUE(replies.waitUntilIdle());
     EXPECT_FALSE(scope.state().hasFrame());

@@ -27,7 +27,7 @@ TEST(StatusSync, AppliesTheDeviceValues) {
     EXPECT_EQ(read.frequency, 440.5);
     EXPECT_EQ(read.waveform, 2);
     EXPECT_EQ(read.dcVolts(), 2.5);
-    EXPECT_EQ(state.channelSelection, 1);
+    EXPECT_EQ(state.channelSelection, ChannelSelection::ch1);
     EXPECT_EQ(state.timebaseIndex, 8);
     EXPECT_EQ(state.ch1Calibration.zeroCount, 2000);
     EXPECT_EQ(state.ch1Calibration.voltsPerCount, 0.0007);
@@ -76,7 +76,7 @@ TEST(StatusSync, ABadFieldRejectsTheWholeRecord) {
     for (const char* json : records) {
         ScopeState state;
         EXPECT_THROW(apply(state, json), std::runtime_error) << json;
-        EXPECT_EQ(state.channelSelection, 0) << json;
+        EXPECT_EQ(state.channelSelection, ChannelSelection::both) << json;
         EXPECT_EQ(state.ch1Calibration.voltsPerCount, ChannelCalibration{}.voltsPerCount) << json;
         EXPECT_EQ(state.ch2Calibration.boardGain, 11.0) << json;
     }

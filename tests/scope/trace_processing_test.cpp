@@ -51,7 +51,7 @@ TEST(FrameProcessing, ClipLimitsAndChannelSelection) {
 
     // CH2 only: an out-of-range CH1 sample does not set the flag on acceptance...
     ScopeState state;
-    state.channelSelection = 2;
+    state.channelSelection = ChannelSelection::ch2;
     state.fetchMode = FetchMode::pause;
     auto ch1 = flat(2048);
     ch1[200] = 4095;
@@ -138,14 +138,16 @@ TEST(MathTrace, ValuesAndShortTraces) {
     state.ch1Trace = {{0, 1.0}, {1, 2.0}};
     state.ch2Trace = {{0, 3.0}};
     const struct {
-        int mode;
+        MathMode mode;
         double y0;
-    } cases[] = {{1, 2.0 / 0.5 + 0.5}, {2, -2.0 / 0.5 + 0.5}, {3, 3.0 / 0.5 + 0.5}};
+    } cases[] = {{MathMode::ch2MinusCh1, 2.0 / 0.5 + 0.5},
+                 {MathMode::ch1MinusCh2, -2.0 / 0.5 + 0.5},
+                 {MathMode::product, 3.0 / 0.5 + 0.5}};
     for (const auto& c : cases) {
         state.mathMode = c.mode;
         const PointList math = mathTrace(state);
         ASSERT_EQ(math.size(), 256u);
-        EXPECT_DOUBLE_EQ(math[0].y(), c.y0) << c.mode;
+        EXPECT_DOUBLE_EQ(math[0].y(), c.y0) << static_cast<int>(c.mode);
         EXPECT_EQ(math[1], QPointF(1, 0)); // CH2 is shorter there
         EXPECT_EQ(math[255], QPointF(255, 0));
     }

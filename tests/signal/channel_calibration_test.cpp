@@ -10,7 +10,7 @@ namespace {
 TEST(ChannelCalibration, TheInversesUndoTheConversions) {
     const ChannelCalibration calibrations[] = {{}, {2000.0, 0.0007, 10.0}, {2100.5, 0.0008, 12.0}};
     for (const ChannelCalibration& c : calibrations) {
-        for (int scale = 0; scale < static_cast<int>(potGainTable.size()); ++scale) {
+        for (int scale = 0; scale < static_cast<int>(gainAmplifications.size()); ++scale) {
             for (const double volts : {-3.0, 0.0, 0.2, 1.75}) {
                 EXPECT_NEAR(countsToVolts(voltsToCounts(volts, c, scale), c, scale), volts, 1e-12)
                     << c.zeroCount << " scale " << scale;

@@ -25,7 +25,7 @@ public:
         double value;
     };
     std::vector<Sent> frequencies, dcLevels;
-    std::vector<int> waveforms;
+    std::vector<Waveform> waveforms;
     bool arbSupported = true;
     // Status records read so far (the demo's firmware gates must not need one).
     int statusReads = 0;
@@ -34,9 +34,9 @@ public:
     bool holdDc = false;
     DcReading dcAnswer{1.5, 2.5, 100};
 
-    QCoro::Task<DeviceResult<Done>> setWaveform(int code) override {
-        waveforms.push_back(code);
-        return SimulatedDevice::setWaveform(code);
+    QCoro::Task<DeviceResult<Done>> setWaveform(Waveform waveform) override {
+        waveforms.push_back(waveform);
+        return SimulatedDevice::setWaveform(waveform);
     }
     QCoro::Task<DeviceResult<Done>> setFrequency(double hertz) override {
         frequencies.push_back({Scheduler::current().nowMs(), hertz});

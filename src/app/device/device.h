@@ -7,6 +7,7 @@
 // device that answers in memory.
 
 #include "device/dc_record.h"
+#include "device/instrument_values.h"
 #include "device/status_record.h"
 
 #include <QByteArray>
@@ -130,15 +131,13 @@ public:
     // sent once more unless a newer command for the same setting went out meanwhile. What fails
     // after a newer command for its setting was sent is FailureKind::superseded: the newer
     // command's outcome is the one that tells what the setting is.
-    virtual QCoro::Task<DeviceResult<Done>> setWaveform(int code) = 0;
+    virtual QCoro::Task<DeviceResult<Done>> setWaveform(Waveform waveform) = 0;
     virtual QCoro::Task<DeviceResult<Done>> setFrequency(double hertz) = 0;
     virtual QCoro::Task<DeviceResult<Done>> setDcLevel(double volts) = 0;
-    // 0 both, 1 CH1 only, 2 CH2 only.
-    virtual QCoro::Task<DeviceResult<Done>> setChannelSelection(int selection) = 0;
-    // A sample-rate code of samplingRateCodes.
-    virtual QCoro::Task<DeviceResult<Done>> setSamplingRate(int code) = 0;
-    // A digital-pot value of potGainTable for channel 1 or 2.
-    virtual QCoro::Task<DeviceResult<Done>> setVerticalGain(int channel, int potValue) = 0;
+    virtual QCoro::Task<DeviceResult<Done>> setChannelSelection(ChannelSelection selection) = 0;
+    virtual QCoro::Task<DeviceResult<Done>> setTimebase(Timebase timebase) = 0;
+    // The gain of channel 1 or 2.
+    virtual QCoro::Task<DeviceResult<Done>> setVerticalGain(int channel, GainStep step) = 0;
 
     // Arbitrary-waveform slots 0..3 of 256 samples. Throws std::invalid_argument for a bad slot
     // or a payload that is not 256 bytes.

@@ -2,6 +2,7 @@
 
 #include "common/debug_log.h"
 #include "common/number_format.h"
+#include "device/scope_tables.h"
 #include "device/tone_link.h"
 
 #include <QJsonDocument>
@@ -200,9 +201,9 @@ QCoro::Task<DeviceResult<Done>> ScopeClient::command(QString path, QueryParams p
     }
 }
 
-QCoro::Task<DeviceResult<Done>> ScopeClient::setWaveform(int code) {
+QCoro::Task<DeviceResult<Done>> ScopeClient::setWaveform(Waveform waveform) {
     return command(QStringLiteral("/api/v1/generator/waveform"),
-                   oneParam(QStringLiteral("value"), QString::number(code)));
+                   oneParam(QStringLiteral("value"), QString::number(waveformCode(waveform))));
 }
 
 QCoro::Task<DeviceResult<Done>> ScopeClient::setFrequency(double hertz) {
@@ -215,20 +216,21 @@ QCoro::Task<DeviceResult<Done>> ScopeClient::setDcLevel(double volts) {
                    oneParam(QStringLiteral("dc"), formatFixed(volts, 2)));
 }
 
-QCoro::Task<DeviceResult<Done>> ScopeClient::setChannelSelection(int selection) {
-    return command(QStringLiteral("/api/v1/scope/channel"),
-                   oneParam(QStringLiteral("value"), QString::number(selection)));
+QCoro::Task<DeviceResult<Done>> ScopeClient::setChannelSelection(ChannelSelection selection) {
+    return command(
+        QStringLiteral("/api/v1/scope/channel"),
+        oneParam(QStringLiteral("value"), QString::number(channelSelectionCode(selection))));
 }
 
-QCoro::Task<DeviceResult<Done>> ScopeClient::setSamplingRate(int code) {
+QCoro::Task<DeviceResult<Done>> ScopeClient::setTimebase(Timebase timebase) {
     return command(QStringLiteral("/api/v1/scope/sampling_rate"),
-                   oneParam(QStringLiteral("value"), QString::number(code)));
+                   oneParam(QStringLiteral("value"), QString::number(samplingRateCode(timebase))));
 }
 
-QCoro::Task<DeviceResult<Done>> ScopeClient::setVerticalGain(int channel, int potValue) {
+QCoro::Task<DeviceResult<Done>> ScopeClient::setVerticalGain(int channel, GainStep step) {
     return command(channel == 1 ? QStringLiteral("/api/v1/digital_pot/ch1")
                                 : QStringLiteral("/api/v1/digital_pot/ch2"),
-                   oneParam(QStringLiteral("value"), QString::number(potValue)));
+                   oneParam(QStringLiteral("value"), QString::number(potValue(step))));
 }
 
 QCoro::Task<DeviceResult<Done>> ScopeClient::startCalibration() {

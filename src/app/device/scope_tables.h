@@ -1,18 +1,20 @@
 #pragma once
 
-// The device's value tables, shared by every screen that talks to the oscilloscope. Commands always
-// carry the code or pot value itself, never the index.
+// The codes the device writes and reads on the wire for each setting, and the conversions between
+// them and the instrument's values. Only the device (and the programs that play one) reads these:
+// everyone else speaks in Timebase, GainStep, Waveform and ChannelSelection.
+
+#include "device/instrument_values.h"
 
 #include <array>
 #include <optional>
-#include <string_view>
 
 namespace vesk {
 
 // Generator waveform codes (query value of the waveform command, status "waveform_type").
 enum class WaveformCode : int { sine = 0, triangle = 1, square = 2, dc = 3, arbitrary0 = 4 };
 inline constexpr int arbitraryWaveformCode(int slot) {
-    return 4 + slot;
+    return static_cast<int>(WaveformCode::arbitrary0) + slot;
 }
 
 // Channel selection codes (query value of the channel command, status "scope_channel").
@@ -20,23 +22,90 @@ inline constexpr int channelBoth = 0;
 inline constexpr int channelCh1Only = 1;
 inline constexpr int channelCh2Only = 2;
 
-// Gain steps, indexed 0 to 7: the digital-pot value sent to the device and the scale it stands for.
+// The digital-pot value that sets each gain step, indexed like GainStep.
 inline constexpr std::array<int, 8> potGainTable{1, 2, 5, 10, 20, 50, 100, 200};
-inline constexpr std::array<double, 8> voltsPerDivTable{5.0, 2.5, 1.0, 0.5, 0.25, 0.1, 0.05, 0.025};
-inline constexpr std::array<std::string_view, 8> voltsPerDivLabels{
-    "5 V/div",    "2.5 V/div",  "1 V/div",   "500 mV/div",
-    "250 mV/div", "100 mV/div", "50 mV/div", "25 mV/div"};
 
-// Time bases, indexed 0 to 8: the sample-rate code sent to the device and the time per division.
+// The sample-rate code of each time base, indexed like Timebase.
 inline constexpr std::array<int, 9> samplingRateCodes{1, 2, 5, 10, 20, 50, 100, 200, 500};
-inline constexpr std::array<std::string_view, 9> timebaseLabels{
-    "20us", "40us", "100us", "200us", "400us", "1ms", "2ms", "4ms", "10ms"};
 
 template <class Table> constexpr std::optional<int> indexOf(const Table& table, int value) {
     for (std::size_t i = 0; i < table.size(); ++i)
         if (table[i] == value)
             return static_cast<int>(i);
     return std::nullopt;
+}
+
+inline constexpr int waveformCode(Waveform waveform) {
+    switch (waveform) {
+    case Waveform::sine:
+        return static_cast<int>(WaveformCode::sine);
+    case Waveform::triangle:
+        return static_cast<int>(WaveformCode::triangle);
+    case Waveform::square:
+        return static_cast<int>(WaveformCode::square);
+    case Waveform::dc:
+        return static_cast<int>(WaveformCode::dc);
+    default:
+        return arbitraryWaveformCode(*arbitrarySlotOf(waveform));
+    }
+}
+
+inline constexpr std::optional<Waveform> waveformOfCode(int code) {
+    switch (code) {
+    case static_cast<int>(WaveformCode::sine):
+        return Waveform::sine;
+    case static_cast<int>(WaveformCode::triangle):
+        return Waveform::triangle;
+    case static_cast<int>(WaveformCode::square):
+        return Waveform::square;
+    case static_cast<int>(WaveformCode::dc):
+        return Waveform::dc;
+    default:
+        return arbitraryWaveform(code - static_cast<int>(WaveformCode::arbitrary0));
+    }
+}
+
+inline constexpr int channelSelectionCode(ChannelSelection selection) {
+    switch (selection) {
+    case ChannelSelection::ch1:
+        return channelCh1Only;
+    case ChannelSelection::ch2:
+        return channelCh2Only;
+    case ChannelSelection::both:
+        break;
+    }
+    return channelBoth;
+}
+
+inline constexpr std::optional<ChannelSelection> channelSelectionOfCode(int code) {
+    switch (code) {
+    case channelBoth:
+        return ChannelSelection::both;
+    case channelCh1Only:
+        return ChannelSelection::ch1;
+    case channelCh2Only:
+        return ChannelSelection::ch2;
+    default:
+        return std::nullopt;
+    }
+}
+
+inline constexpr int samplingRateCode(Timebase timebase) {
+    return samplingRateCodes[static_cast<std::size_t>(timebase.index())];
+}
+
+inline constexpr std::optional<Timebase> timebaseOfCode(int code) {
+    const auto index = indexOf(samplingRateCodes, code);
+    return index ? Timebase::fromIndex(*index) : std::nullopt;
+}
+
+inline constexpr int potValue(GainStep step) {
+    return potGainTable[static_cast<std::size_t>(step.index())];
+}
+
+inline constexpr std::optional<GainStep> gainStepOfPot(int pot) {
+    const auto index = indexOf(potGainTable, pot);
+    return index ? GainStep::fromIndex(*index) : std::nullopt;
 }
 
 } // namespace vesk

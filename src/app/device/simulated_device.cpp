@@ -3,6 +3,7 @@
 #include "common/debug_log.h"
 #include "common/number_format.h"
 #include "device/scope_client.h"
+#include "device/scope_tables.h"
 #include "device/tone_link.h"
 
 #include <cmath>
@@ -27,8 +28,8 @@ QCoro::Task<DeviceResult<DcReading>> SimulatedDevice::fetchDC() {
     co_return readDcRecord(generator_.getDCData());
 }
 
-QCoro::Task<DeviceResult<Done>> SimulatedDevice::setWaveform(int code) {
-    generator_.waveformType = code;
+QCoro::Task<DeviceResult<Done>> SimulatedDevice::setWaveform(Waveform waveform) {
+    generator_.waveformType = waveformCode(waveform);
     co_return Done{};
 }
 
@@ -52,18 +53,18 @@ QCoro::Task<DeviceResult<Done>> SimulatedDevice::setDcLevel(double volts) {
     co_return Done{};
 }
 
-QCoro::Task<DeviceResult<Done>> SimulatedDevice::setChannelSelection(int selection) {
-    generator_.scopeChannel = selection;
+QCoro::Task<DeviceResult<Done>> SimulatedDevice::setChannelSelection(ChannelSelection selection) {
+    generator_.scopeChannel = channelSelectionCode(selection);
     co_return Done{};
 }
 
-QCoro::Task<DeviceResult<Done>> SimulatedDevice::setSamplingRate(int code) {
-    generator_.setSamplingRate(code);
+QCoro::Task<DeviceResult<Done>> SimulatedDevice::setTimebase(Timebase timebase) {
+    generator_.setSamplingRate(samplingRateCode(timebase));
     co_return Done{};
 }
 
-QCoro::Task<DeviceResult<Done>> SimulatedDevice::setVerticalGain(int channel, int potValue) {
-    generator_.setVerticalScale(channel, potValue);
+QCoro::Task<DeviceResult<Done>> SimulatedDevice::setVerticalGain(int channel, GainStep step) {
+    generator_.setVerticalScale(channel, potValue(step));
     co_return Done{};
 }
 

@@ -19,12 +19,12 @@ public:
     QCoro::Task<DeviceResult<QJsonObject>> fetchStatus(int timeLimitMs) override;
     QCoro::Task<DeviceResult<DcReading>> fetchDC() override;
 
-    QCoro::Task<DeviceResult<Done>> setWaveform(int code) override;
+    QCoro::Task<DeviceResult<Done>> setWaveform(Waveform waveform) override;
     QCoro::Task<DeviceResult<Done>> setFrequency(double hertz) override;
     QCoro::Task<DeviceResult<Done>> setDcLevel(double volts) override;
-    QCoro::Task<DeviceResult<Done>> setChannelSelection(int selection) override;
-    QCoro::Task<DeviceResult<Done>> setSamplingRate(int code) override;
-    QCoro::Task<DeviceResult<Done>> setVerticalGain(int channel, int potValue) override;
+    QCoro::Task<DeviceResult<Done>> setChannelSelection(ChannelSelection selection) override;
+    QCoro::Task<DeviceResult<Done>> setTimebase(Timebase timebase) override;
+    QCoro::Task<DeviceResult<Done>> setVerticalGain(int channel, GainStep step) override;
 
     QCoro::Task<DeviceResult<QByteArray>> readArbitrarySlot(int slot) override;
     QCoro::Task<DeviceResult<Done>> writeArbitrarySlot(int slot, QByteArray samples) override;

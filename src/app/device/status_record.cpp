@@ -1,5 +1,7 @@
 #include "device/status_record.h"
 
+#include "device/scope_tables.h"
+
 #include <QJsonValue>
 
 #include <algorithm>
@@ -58,6 +60,23 @@ std::optional<int> DeviceParams::gainIndex(std::optional<int> pga) {
         return std::nullopt;
     const int index = (*pga >> 4) & 0x0F;
     return index <= 7 ? std::optional<int>(index) : std::nullopt;
+}
+
+std::optional<GainStep> DeviceParams::gainStep(std::optional<int> pga) {
+    const auto index = gainIndex(pga);
+    return index ? GainStep::fromIndex(*index) : std::nullopt;
+}
+
+std::optional<Waveform> DeviceParams::playedWaveform() const {
+    return waveform ? waveformOfCode(*waveform) : std::nullopt;
+}
+
+std::optional<ChannelSelection> DeviceParams::channelSelection() const {
+    return channel ? channelSelectionOfCode(*channel) : std::nullopt;
+}
+
+std::optional<Timebase> DeviceParams::timebase() const {
+    return samplingRate ? timebaseOfCode(*samplingRate) : std::nullopt;
 }
 
 DeviceParams readDeviceParams(const QJsonObject& params) {

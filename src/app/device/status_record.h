@@ -3,6 +3,8 @@
 // The "params" of the device's status record: what the generator plays, which channels the
 // oscilloscope sends, its sample rate, the converter's calibration and the gain of each channel.
 
+#include "device/instrument_values.h"
+
 #include <QJsonObject>
 
 #include <optional>
@@ -23,6 +25,12 @@ struct DeviceParams {
     std::optional<double> dcVolts() const;
     // The gain index a PGA value selects (its upper nibble); none when it is out of the table.
     static std::optional<int> gainIndex(std::optional<int> pga);
+    static std::optional<GainStep> gainStep(std::optional<int> pga);
+    // The settings the codes stand for; none where the record leaves a code out or holds one that
+    // stands for nothing.
+    std::optional<Waveform> playedWaveform() const;
+    std::optional<ChannelSelection> channelSelection() const;
+    std::optional<Timebase> timebase() const;
 };
 
 // Reads and checks the whole record: a value that is not a finite number, a channel selection

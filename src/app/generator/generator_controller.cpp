@@ -1,8 +1,8 @@
 #include "generator/generator_controller.h"
 
+#include "device/command_notice.h"
 #include "firmware/firmware_gates.h"
 #include "generator/arbitrary_editor_route.h"
-#include "shell/command_notice.h"
 #include "shell/navigator.h"
 
 #include <QPointer>
@@ -13,36 +13,66 @@ GeneratorController::GeneratorController(const ScreenContext& context,
                                          std::shared_ptr<Device> device, QObject* parent)
     : QObject(parent), context_(context), device_(std::move(device)) {}
 
-void GeneratorController::setWaveform(int code) {
-    settings_.waveform = code;
-    emit changed();
-    watch(device_->setWaveform(code), tr("Waveform could not be set: %1"));
+namespace {
+
+CommandAnswer refusedSlot() {
+    return CommandAnswer::refused(
+        GeneratorController::tr("The generator has arbitrary-waveform slots 0 to %1.")
+            .arg(arbitrarySlotCount - 1));
 }
 
-void GeneratorController::setFrequency(double hertz) {
+} // namespace
+
+void GeneratorController::setWaveform(Waveform waveform) {
+    settings_.waveform = waveform;
+    emit changed();
+    watch(device_->setWaveform(waveform), tr("Waveform could not be set: %1"));
+}
+
+CommandAnswer GeneratorController::playArbitrarySlot(int slot) {
+    const auto waveform = arbitraryWaveform(slot);
+    if (!waveform)
+        return refusedSlot();
+    setWaveform(*waveform);
+    return CommandAnswer::accepted();
+}
+
+CommandAnswer GeneratorController::setFrequency(double hertz) {
+    if (!(hertz >= minFrequency && hertz <= maxFrequency)) // NaN too
+        return CommandAnswer::refused(
+            tr("The generator takes %1 Hz to %2 Hz.")
+                .arg(QString::number(minFrequency), QString::number(maxFrequency)));
     settings_.frequency = hertz;
     emit changed();
     watch(device_->setFrequency(hertz), tr("Frequency could not be set: %1"));
+    return CommandAnswer::accepted();
 }
 
-void GeneratorController::setDcLevel(double volts) {
+CommandAnswer GeneratorController::setDcLevel(double volts) {
+    if (!(volts >= minDcLevel && volts <= maxDcLevel))
+        return CommandAnswer::refused(
+            tr("The generator takes a DC level of %1 V to %2 V.")
+                .arg(QString::number(minDcLevel), QString::number(maxDcLevel)));
     settings_.dcLevel = volts;
     emit changed();
     watch(device_->setDcLevel(volts), tr("DC level could not be set: %1"));
+    return CommandAnswer::accepted();
 }
 
 void GeneratorController::watch(QCoro::Task<DeviceResult<Done>> command, QString text) {
     QPointer<GeneratorController> self(this);
-    noticeWhenCommandFails(std::move(command), context_.presenter, std::move(text),
-                           [self] { return self && self->open_; });
+    noticeWhenCommandFails(std::move(command), [self, text](const QString& reason) {
+        if (self && self->open_)
+            self->context_.presenter.showNotice(text.arg(reason));
+    });
 }
 
 void GeneratorController::applyDeviceParams(const DeviceParams& params) {
     const GeneratorSettings before = settings_;
     if (params.frequency)
         settings_.frequency = *params.frequency;
-    if (params.waveform)
-        settings_.waveform = *params.waveform;
+    if (const auto waveform = params.playedWaveform())
+        settings_.waveform = *waveform;
     if (const auto volts = params.dcVolts())
         settings_.dcLevel = *volts;
     if (settings_.frequency != before.frequency || settings_.waveform != before.waveform ||
@@ -62,13 +92,16 @@ std::optional<std::vector<int>> GeneratorController::cachedSlot(int slot) const 
     return std::nullopt;
 }
 
-void GeneratorController::openArbitraryEditor(int slot) {
+CommandAnswer GeneratorController::openArbitraryEditor(int slot) {
+    if (!arbitraryWaveform(slot))
+        return refusedSlot();
     QPointer<GeneratorController> self(this);
     context_.navigator.open(ArbitraryEditorRoute{slot, device_, cachedSlot(slot),
                                                  [self, slot](const std::vector<int>& samples) {
                                                      if (self)
                                                          self->slotCache_[slot] = samples;
                                                  }});
+    return CommandAnswer::accepted();
 }
 
 } // namespace vesk

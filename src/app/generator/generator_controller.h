@@ -4,6 +4,7 @@
 // the commands that change it, what the device reports back at each status sync, the cached
 // copies of the arbitrary slots, and the way into the slot editor.
 
+#include "common/command_answer.h"
 #include "device/device.h"
 #include "shell/screen_context.h"
 
@@ -19,7 +20,7 @@
 namespace vesk {
 
 struct GeneratorSettings {
-    int waveform = 0;
+    Waveform waveform = Waveform::sine;
     double frequency = 1000.0;
     double dcLevel = 0.0; // volts
 };
@@ -30,21 +31,30 @@ public:
     GeneratorController(const ScreenContext& context, std::shared_ptr<Device> device,
                         QObject* parent = nullptr);
 
+    // What the generator takes.
+    static constexpr double minFrequency = 0.3;
+    static constexpr double maxFrequency = 15258.0;
+    static constexpr double minDcLevel = 0.0;
+    static constexpr double maxDcLevel = 5.0;
+
     const GeneratorSettings& settings() const { return settings_; }
 
     // Each stores the value and then sends it to the device; nobody waits for the command. A
     // command lost for good is told in a notice; the next status sync shows what the device plays.
-    void setWaveform(int code);
-    void setFrequency(double hertz);
-    void setDcLevel(double volts);
+    // A value outside what the generator takes is refused: nothing is stored or sent.
+    void setWaveform(Waveform waveform);
+    CommandAnswer setFrequency(double hertz);
+    CommandAnswer setDcLevel(double volts);
+    // Plays the arbitrary waveform of slot 0 to 3.
+    CommandAnswer playArbitrarySlot(int slot);
     // What the device reports it plays wins over what was set since the last sync.
     void applyDeviceParams(const DeviceParams& params);
 
     // True when the device can run arbitrary waveforms; otherwise explains itself.
     QCoro::Task<bool> checkArbSupported();
-    // Opens the slot editor with the cached copy of the slot; a successful save there replaces
-    // the cached copy.
-    void openArbitraryEditor(int slot);
+    // Opens the slot editor (slot 0 to 3) with the cached copy of the slot; a successful save
+    // there replaces the cached copy.
+    CommandAnswer openArbitraryEditor(int slot);
     std::optional<std::vector<int>> cachedSlot(int slot) const;
 
     // The screen that shows the generator went away: gates that are still waiting explain

@@ -29,7 +29,7 @@ SignalGeneratorPanelState::SignalGeneratorPanelState(GeneratorController& contro
     : QObject(parent), controller_(controller), shown_(controller.settings()),
       localFrequency_(shown_.frequency), localVoltage_(shown_.dcLevel),
       frequencyText_(formatFixed(localFrequency_, 1)), voltageText_(formatFixed(localVoltage_, 2)),
-      lastArbSlot_(isArb() ? shown_.waveform - firstArbitraryWaveform : 0) {
+      lastArbSlot_(arbitrarySlotOf(shown_.waveform).value_or(0)) {
     connect(&controller_, &GeneratorController::changed, this, &SignalGeneratorPanelState::follow);
 }
 
@@ -46,8 +46,8 @@ void SignalGeneratorPanelState::dispose() {
 void SignalGeneratorPanelState::follow() {
     const GeneratorSettings previous = shown_;
     shown_ = controller_.settings();
-    if (isArb())
-        lastArbSlot_ = shown_.waveform - firstArbitraryWaveform;
+    if (const auto slot = arbitrarySlotOf(shown_.waveform))
+        lastArbSlot_ = *slot;
     if (shown_.frequency != previous.frequency &&
         std::fabs(shown_.frequency - localFrequency_) > frequencyEchoTolerance) {
         localFrequency_ = shown_.frequency;
@@ -83,8 +83,8 @@ void SignalGeneratorPanelState::setVoltageStep(double step) {
     emit changed();
 }
 
-void SignalGeneratorPanelState::selectWaveform(int code) {
-    controller_.setWaveform(code);
+void SignalGeneratorPanelState::selectWaveform(Waveform waveform) {
+    controller_.setWaveform(waveform);
 }
 
 void SignalGeneratorPanelState::send(Sent which, double value) {
@@ -175,7 +175,7 @@ QCoro::Task<> SignalGeneratorPanelState::handleArbTap() {
     const bool supported = co_await std::move(check);
     if (!self || !open_ || !supported)
         co_return;
-    selectWaveform(firstArbitraryWaveform + slot);
+    controller_.playArbitrarySlot(slot);
 }
 
 QCoro::Task<> SignalGeneratorPanelState::handleArbLongPress() {
@@ -188,7 +188,7 @@ QCoro::Task<> SignalGeneratorPanelState::handleArbLongPress() {
 }
 
 void SignalGeneratorPanelState::chooseArbSlot(int slot) {
-    selectWaveform(firstArbitraryWaveform + slot);
+    controller_.playArbitrarySlot(slot);
 }
 
 QString SignalGeneratorPanelState::formatFreqStep(double step) {

@@ -17,20 +17,17 @@ namespace vesk {
 
 class Timer;
 
-// Waveform codes of the generator: the four shapes, then arbitrary slots 0..3 as 4..7.
-inline constexpr int dcWaveform = 3;
-inline constexpr int firstArbitraryWaveform = 4;
-
 // The generator panel's state: the frequency and DC level shown and last asked for, their texts
 // and steps, and the throttles that send a dragged value about three times a second and the last
 // value once more at the end. It follows the generator controller and sends through it.
 class SignalGeneratorPanelState : public QObject {
     Q_OBJECT
 public:
-    static constexpr double minFrequency = 0.3;
-    static constexpr double maxFrequency = 15258.0;
-    static constexpr double minVoltage = 0.0;
-    static constexpr double maxVoltage = 5.0;
+    // The generator's own limits: what the fields and sliders clamp to.
+    static constexpr double minFrequency = GeneratorController::minFrequency;
+    static constexpr double maxFrequency = GeneratorController::maxFrequency;
+    static constexpr double minVoltage = GeneratorController::minDcLevel;
+    static constexpr double maxVoltage = GeneratorController::maxDcLevel;
     static constexpr int throttleMs = 300;
     static constexpr std::array<double, 5> frequencySteps{0.1, 1, 10, 100, 1000};
     static constexpr std::array<double, 3> voltageSteps{0.01, 0.1, 1.0};
@@ -46,11 +43,9 @@ public:
     // Cancels both trailing sends (the panel went away).
     void dispose();
 
-    bool isArb() const { return shown_.waveform >= firstArbitraryWaveform; }
-    int arbSlot() const {
-        return isArb() ? shown_.waveform - firstArbitraryWaveform : lastArbSlot_;
-    }
-    bool showsDc() const { return shown_.waveform == dcWaveform; }
+    bool isArb() const { return arbitrarySlotOf(shown_.waveform).has_value(); }
+    int arbSlot() const { return arbitrarySlotOf(shown_.waveform).value_or(lastArbSlot_); }
+    bool showsDc() const { return shown_.waveform == Waveform::dc; }
 
     double localFrequency() const { return localFrequency_; }
     double localVoltage() const { return localVoltage_; }
@@ -67,7 +62,7 @@ public:
     void setVoltageStep(double step);
 
     // A waveform segment: sent at once, without throttling.
-    void selectWaveform(int code);
+    void selectWaveform(Waveform waveform);
     void onFreqChangedThrottled(double frequency);
     void onVoltChangedThrottled(double volts);
     // Enter, "done" or a tap outside the field: unreadable text counts as the lower limit; a

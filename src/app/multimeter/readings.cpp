@@ -1,7 +1,7 @@
 #include "multimeter/readings.h"
 
 #include "common/number_format.h"
-#include "device/scope_tables.h"
+#include "device/instrument_values.h"
 
 #include <QCoreApplication>
 
@@ -29,8 +29,7 @@ Reading overload() {
 } // namespace
 
 int gainOf(int scaleIndex) {
-    return static_cast<int>(
-        potGainTable.at(static_cast<std::size_t>(std::clamp(scaleIndex, 0, 7))));
+    return gainAmplifications.at(static_cast<std::size_t>(std::clamp(scaleIndex, 0, 7)));
 }
 
 Reading formatVoltage(int gain, double volts) {

@@ -37,7 +37,10 @@ Screen* buildScopeScreen(const ScreenContext& context, std::shared_ptr<Device> d
     auto* generator = new GeneratorController(context, device, scope);
     ChannelRanges ranges{
         [scope](int channel) { return scope->state().scaleIndex(channel); },
-        [scope](int channel, int index) { scope->setScaleIndex(channel, index); },
+        [scope](int channel, int index) {
+            if (const auto step = GainStep::fromIndex(index))
+                scope->setVoltsPerDiv(channel, *step);
+        },
     };
     auto* feed = new DcFeed(device, BeepService::instance(), ThemeManager::instance(),
                             std::move(ranges), scope);

@@ -10,8 +10,6 @@
 namespace vesk {
 
 namespace {
-constexpr int lastTimebase = static_cast<int>(samplingRateCodes.size()) - 1;
-constexpr int lastScale = static_cast<int>(voltsPerDivTable.size()) - 1;
 // The trigger stays far enough from the window's ends for the trace around it to show.
 constexpr double firstTriggerPosition = 10.0;
 constexpr double lastTriggerPosition = 246.0;
@@ -20,25 +18,34 @@ constexpr double triggerPositionStep = DisplayGeometry::windowPositions / Displa
 } // namespace
 
 bool ScopeScreenState::stepTimebase(int steps) {
-    const int timebase = std::clamp(state_.timebaseIndex + steps, 0, lastTimebase);
-    if (timebase == state_.timebaseIndex)
+    const Timebase timebase = state_.timebase().stepped(steps);
+    if (timebase == state_.timebase())
         return false;
-    state_.timebaseIndex = timebase;
-    if (state_.advancedMode == AdvancedMode::fft)
-        state_.resetSpectrumScale(); // it starts afresh at another sampling rate
-    update();
-    watchCommand(device_->setSamplingRate(samplingRateCodes[static_cast<std::size_t>(timebase)]),
-                 tr("Time base could not be set: %1"));
+    setTimebase(timebase);
     return true;
 }
 
+void ScopeScreenState::setTimebase(Timebase timebase) {
+    state_.timebaseIndex = timebase.index();
+    if (state_.advancedMode == AdvancedMode::fft)
+        state_.resetSpectrumScale(); // it starts afresh at another sampling rate
+    update();
+    watchCommand(device_->setTimebase(timebase), tr("Time base could not be set: %1"));
+}
+
 bool ScopeScreenState::stepVoltsPerDiv(int channel, int steps) {
-    // The table runs from the largest scale down.
-    const int scale = std::clamp(state_.scaleIndex(channel) - steps, 0, lastScale);
-    if (scale == state_.scaleIndex(channel))
+    // The steps run from the largest scale down.
+    const GainStep step = state_.gainStep(channel).stepped(-steps);
+    if (step == state_.gainStep(channel))
         return false;
-    setScaleIndex(channel, scale);
+    setVoltsPerDiv(channel, step);
     return true;
+}
+
+void ScopeScreenState::setVoltsPerDiv(int channel, GainStep step) {
+    (channel == 1 ? state_.ch1ScaleIndex : state_.ch2ScaleIndex) = step.index();
+    update();
+    updateVerticalScale(channel, step);
 }
 
 void ScopeScreenState::moveTrigger(double level, double position) {
@@ -62,8 +69,7 @@ void ScopeScreenState::moveTrigger(double level, double position) {
 
 bool ScopeScreenState::stepTriggerLevel(int steps) {
     const double before = state_.triggerLevel;
-    const double perDivision =
-        voltsPerDivTable[static_cast<std::size_t>(state_.scaleIndex(state_.triggerSource()))];
+    const double perDivision = state_.gainStep(state_.triggerSource()).voltsPerDiv();
     moveTrigger(before + steps * levelStepDivisions * perDivision, state_.triggerPosition);
     return state_.triggerLevel != before;
 }

@@ -1,7 +1,7 @@
 #include "scope/scope_display.h"
 
 #include "common/number_format.h"
-#include "device/scope_tables.h"
+#include "device/instrument_values.h"
 #include "scope/measurements.h"
 
 #include <cmath>

@@ -140,9 +140,9 @@ void ScopeScreenState::setCursorT2(double position) {
 
 std::pair<double, double> ScopeScreenState::measuredVCursors() const {
     switch (state_.measureMode) {
-    case 1:
+    case MeasureMode::ch1:
         return {state_.cursorV1Ch1, state_.cursorV2Ch1};
-    case 2:
+    case MeasureMode::ch2:
         return {state_.cursorV1Ch2, state_.cursorV2Ch2};
     default:
         return {state_.cursorV1Math, state_.cursorV2Math};
@@ -150,16 +150,16 @@ std::pair<double, double> ScopeScreenState::measuredVCursors() const {
 }
 
 void ScopeScreenState::setCursorV1(double divisions) {
-    (state_.measureMode == 1   ? state_.cursorV1Ch1
-     : state_.measureMode == 2 ? state_.cursorV1Ch2
-                               : state_.cursorV1Math) = divisions;
+    (state_.measureMode == MeasureMode::ch1   ? state_.cursorV1Ch1
+     : state_.measureMode == MeasureMode::ch2 ? state_.cursorV1Ch2
+                                              : state_.cursorV1Math) = divisions;
     update();
 }
 
 void ScopeScreenState::setCursorV2(double divisions) {
-    (state_.measureMode == 1   ? state_.cursorV2Ch1
-     : state_.measureMode == 2 ? state_.cursorV2Ch2
-                               : state_.cursorV2Math) = divisions;
+    (state_.measureMode == MeasureMode::ch1   ? state_.cursorV2Ch1
+     : state_.measureMode == MeasureMode::ch2 ? state_.cursorV2Ch2
+                                              : state_.cursorV2Math) = divisions;
     update();
 }
 

@@ -48,7 +48,7 @@ void ScopeScreenState::onMultimeterPressed() {
     }
     update();
     for (int channel : resent)
-        updateVerticalScale(channel, state_.scaleIndex(channel));
+        updateVerticalScale(channel, state_.gainStep(channel));
     emit multimeterViewChanged(state_.multimeterMode);
 }
 

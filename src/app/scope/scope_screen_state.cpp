@@ -3,13 +3,13 @@
 #include "common/clock.h"
 #include "common/debug_log.h"
 #include "common/save_file.h"
+#include "device/command_notice.h"
 #include "platform/services.h"
 #include "scope/csv_export.h"
 #include "scope/fft_spectrum.h"
 #include "scope/status_sync.h"
 #include "scope/trace_processing.h"
 #include "settings/theme_manager.h"
-#include "shell/command_notice.h"
 #include "shell/presenter.h"
 
 #include <QBuffer>
@@ -24,7 +24,7 @@ namespace vesk {
 namespace {
 
 // What the device takes a frame with, of the settings the screen changes.
-std::tuple<int, int, int, int> acquisitionOf(const ScopeState& s) {
+std::tuple<int, int, int, ChannelSelection> acquisitionOf(const ScopeState& s) {
     return {s.ch1ScaleIndex, s.ch2ScaleIndex, s.timebaseIndex, s.channelSelection};
 }
 
@@ -240,8 +240,10 @@ void ScopeScreenState::update() {
 QCoro::Task<> ScopeScreenState::watchCommand(QCoro::Task<DeviceResult<Done>> command,
                                              QString text) {
     QPointer<ScopeScreenState> self(this);
-    auto watching = noticeWhenCommandFails(std::move(command), context_.presenter, std::move(text),
-                                           [self] { return self && self->open_; });
+    auto watching = noticeWhenCommandFails(std::move(command), [self, text](const QString& reason) {
+        if (self && self->open_)
+            self->context_.presenter.showNotice(text.arg(reason));
+    });
     const DeviceResult<Done> result = co_await std::move(watching);
     if (!self || !open_)
         co_return;
@@ -255,16 +257,10 @@ QCoro::Task<> ScopeScreenState::watchCommand(QCoro::Task<DeviceResult<Done>> com
     }
 }
 
-void ScopeScreenState::updateVerticalScale(int channel, int scaleIndex) {
-    watchCommand(
-        device_->setVerticalGain(channel, potGainTable[static_cast<std::size_t>(scaleIndex)]),
-        channel == 1 ? tr("CH1 range could not be set: %1") : tr("CH2 range could not be set: %1"));
-}
-
-void ScopeScreenState::setScaleIndex(int channel, int index) {
-    (channel == 1 ? state_.ch1ScaleIndex : state_.ch2ScaleIndex) = index;
-    update();
-    updateVerticalScale(channel, index);
+void ScopeScreenState::updateVerticalScale(int channel, GainStep step) {
+    watchCommand(device_->setVerticalGain(channel, step),
+                 channel == 1 ? tr("CH1 range could not be set: %1")
+                              : tr("CH2 range could not be set: %1"));
 }
 
 void ScopeScreenState::rewindow(double level, double position) {
@@ -295,11 +291,11 @@ void ScopeScreenState::enterAdvancedMode(AdvancedMode mode) {
     switch (mode) {
     case AdvancedMode::xy: {
         // XY needs both channels from the device.
-        const bool mustSend = state_.channelSelection != 0;
-        state_.channelSelection = 0;
+        const bool mustSend = state_.channelSelection != ChannelSelection::both;
+        state_.channelSelection = ChannelSelection::both;
         update();
         if (mustSend)
-            watchCommand(device_->setChannelSelection(channelBoth),
+            watchCommand(device_->setChannelSelection(ChannelSelection::both),
                          tr("Channel selection could not be set: %1"));
         return;
     }
@@ -320,7 +316,8 @@ void ScopeScreenState::singleShot() {
 }
 
 void ScopeScreenState::toggleChannelOnly(int channel) {
-    setChannelSelection(state_.channelSelection == channel ? 0 : channel);
+    const ChannelSelection only = onlyChannel(channel);
+    setChannelSelection(state_.channelSelection == only ? ChannelSelection::both : only);
 }
 
 QCoro::Task<> ScopeScreenState::saveThroughDialog(SaveRequest request) {
@@ -385,21 +382,69 @@ void ScopeScreenState::setTriggerEdge(bool rising) {
     update();
 }
 
-void ScopeScreenState::setChannelSelection(int selection) {
+void ScopeScreenState::setChannelSelection(ChannelSelection selection) {
     state_.channelSelection = selection;
     update();
     watchCommand(device_->setChannelSelection(selection),
                  tr("Channel selection could not be set: %1"));
 }
 
+void ScopeScreenState::cycleChannelSelection() {
+    switch (state_.channelSelection) {
+    case ChannelSelection::both:
+        setChannelSelection(ChannelSelection::ch1);
+        break;
+    case ChannelSelection::ch1:
+        setChannelSelection(ChannelSelection::ch2);
+        break;
+    case ChannelSelection::ch2:
+        setChannelSelection(ChannelSelection::both);
+        break;
+    }
+}
+
 void ScopeScreenState::onMeasureModePressed() {
-    // Off, CH1, CH2 and, with a math trace, math.
-    state_.measureMode = (state_.measureMode + 1) % (state_.hasMath() ? 4 : 3);
+    switch (state_.measureMode) {
+    case MeasureMode::off:
+        setMeasureMode(MeasureMode::ch1);
+        break;
+    case MeasureMode::ch1:
+        setMeasureMode(MeasureMode::ch2);
+        break;
+    case MeasureMode::ch2:
+        setMeasureMode(state_.hasMath() ? MeasureMode::math : MeasureMode::off);
+        break;
+    case MeasureMode::math:
+        // Left on math when the math trace went off, the next press counts on from there.
+        setMeasureMode(state_.hasMath() ? MeasureMode::off : MeasureMode::ch1);
+        break;
+    }
+}
+
+void ScopeScreenState::setMeasureMode(MeasureMode mode) {
+    state_.measureMode = mode;
     update();
 }
 
 void ScopeScreenState::onMathModePressed() {
-    state_.mathMode = (state_.mathMode + 1) % 4;
+    switch (state_.mathMode) {
+    case MathMode::off:
+        setMathMode(MathMode::ch2MinusCh1);
+        break;
+    case MathMode::ch2MinusCh1:
+        setMathMode(MathMode::ch1MinusCh2);
+        break;
+    case MathMode::ch1MinusCh2:
+        setMathMode(MathMode::product);
+        break;
+    case MathMode::product:
+        setMathMode(MathMode::off);
+        break;
+    }
+}
+
+void ScopeScreenState::setMathMode(MathMode mode) {
+    state_.mathMode = mode;
     update();
 }
 

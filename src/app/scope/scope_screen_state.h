@@ -62,9 +62,7 @@ public:
     QCoro::Task<> syncDeviceStatus();
     // Sends a channel's gain to the device; nobody waits for it (a gain lost for good is told in
     // a notice, and the status is read again so that the display shows what the device has).
-    void updateVerticalScale(int channel, int scaleIndex);
-    // A channel's volts/div (its gain) from elsewhere than the gestures: the multimeter's ranges.
-    void setScaleIndex(int channel, int index);
+    void updateVerticalScale(int channel, GainStep step);
     // The trigger gesture while paused: new level (volts) and position for the held frame.
     void rewindow(double level, double position);
     // Shows the trigger line and hides it a second after the last call.
@@ -100,9 +98,15 @@ public:
     void setTriggerChannel(int channel);
     void setTriggerEdge(bool rising);
     void onUIModeSelected(UIMode mode);
-    void setChannelSelection(int selection);
+    void setChannelSelection(ChannelSelection selection);
+    // The channels button: both -> CH1 -> CH2 -> both.
+    void cycleChannelSelection();
+    // The M button: off, CH1, CH2 and, while there is a math trace, math.
     void onMeasureModePressed();
+    void setMeasureMode(MeasureMode mode);
+    // The math button: off, CH2 - CH1, CH1 - CH2, CH1 x CH2.
     void onMathModePressed();
+    void setMathMode(MathMode mode);
 
     // Steps of the scales, the trigger and the offsets, for the keys; the gestures set the same
     // values through them, so that both keep the same limits. A positive step gives more time or
@@ -112,6 +116,10 @@ public:
     static constexpr double offsetStepDivisions = 0.1;
     bool stepTimebase(int steps);
     bool stepVoltsPerDiv(int channel, int steps);
+    // A time base, and a channel's (1 or 2) volts per division: the keys' steps, the gestures and
+    // the multimeter's ranges set them through these. Each sends what the device must know.
+    void setTimebase(Timebase timebase);
+    void setVoltsPerDiv(int channel, GainStep step);
     bool stepTriggerLevel(int steps);
     bool stepTriggerPosition(int steps);
     bool stepOffset(int steps);
@@ -227,7 +235,7 @@ private:
     std::uint64_t oldestAcceptedRequest_ = 0;
     std::optional<std::uint64_t> newestTakenRequest_;
     // The gains, time base and channel selection the device takes frames with, as last known.
-    std::tuple<int, int, int, int> askedUnder_;
+    std::tuple<int, int, int, ChannelSelection> askedUnder_;
     std::int64_t lastFrameMs_ = 0;
     QString lastFrameProblem_;
     bool failedSinceFrame_ = false;

@@ -3,6 +3,7 @@
 // The oscilloscope's enumerations and its state record: everything the scope screen shows and
 // drives, with the values it starts with.
 
+#include "device/instrument_values.h"
 #include "signal/channel_calibration.h"
 #include "signal/point_list.h"
 
@@ -32,6 +33,10 @@ inline MeasureType measureTypeFromValue(int value) {
                : MeasureType::pp;
 }
 enum class AdvancedMode { off, xy, fft };
+// The math trace.
+enum class MathMode { off, ch2MinusCh1, ch1MinusCh2, product };
+// What the measurement cursors measure.
+enum class MeasureMode { off, ch1, ch2, math };
 enum class FetchMode { play, pause, single };
 
 // What the held frame was captured with. A held frame is always read with these (volts, times,
@@ -57,7 +62,7 @@ struct ScopeState {
     // Acquisition
     FetchMode fetchMode = FetchMode::play;
     int multimeterMode = 0;
-    int channelSelection = 0;
+    ChannelSelection channelSelection = ChannelSelection::both;
 
     // Frame and trace data
     std::vector<double> ch1Raw, ch2Raw;
@@ -98,8 +103,8 @@ struct ScopeState {
     GestureMode gestureMode = GestureMode::trigger;
     ScaleMode scaleMode = ScaleMode::off;
     AdvancedMode advancedMode = AdvancedMode::off;
-    int mathMode = 0;
-    int measureMode = 0;
+    MathMode mathMode = MathMode::off;
+    MeasureMode measureMode = MeasureMode::off;
     double cursorT1 = 64.0, cursorT2 = 192.0;
     double cursorV1Ch1 = 1.0, cursorV2Ch1 = -1.0;
     double cursorV1Ch2 = 1.0, cursorV2Ch2 = -1.0;
@@ -125,15 +130,16 @@ struct ScopeState {
         ch2SpectrumRangeDb.reset();
     }
     int scaleIndex(int channel) const { return channel == 1 ? ch1ScaleIndex : ch2ScaleIndex; }
+    GainStep gainStep(int channel) const {
+        return GainStep::fromIndex(scaleIndex(channel)).value_or(GainStep{});
+    }
+    Timebase timebase() const { return Timebase::fromIndex(timebaseIndex).value_or(Timebase{}); }
     double offset(int channel) const { return channel == 1 ? ch1Offset : ch2Offset; }
 
     // The channel whose samples the trigger searches: CH1 for 1, CH2 for anything else.
     int triggerSource() const { return triggerChannel == 1 ? 1 : 2; }
-    // Whether the channel selection (0 both, 1 CH1, 2 CH2) shows the channel.
-    bool showsChannel(int channel) const {
-        return channelSelection == 0 || channelSelection == channel;
-    }
-    bool hasMath() const { return mathMode > 0; }
+    bool showsChannel(int channel) const { return vesk::showsChannel(channelSelection, channel); }
+    bool hasMath() const { return mathMode != MathMode::off; }
     bool showsChart() const { return multimeterMode == chartView; }
     bool showsTrend() const { return multimeterMode == trendView; }
     bool isTimeDisplay() const { return advancedMode == AdvancedMode::off; }

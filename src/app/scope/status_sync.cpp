@@ -12,18 +12,19 @@ template <class T> void assign(T& field, const std::optional<T>& value) {
 } // namespace
 
 void applyDeviceStatus(ScopeState& state, const DeviceParams& f) {
-    assign(state.channelSelection, f.channel);
-    if (f.samplingRate)
-        if (const auto index = indexOf(samplingRateCodes, *f.samplingRate))
-            state.timebaseIndex = *index;
+    assign(state.channelSelection, f.channelSelection());
+    if (const auto timebase = f.timebase())
+        state.timebaseIndex = timebase->index();
     assign(state.ch1Calibration.zeroCount, f.ch1Zero);
     assign(state.ch1Calibration.voltsPerCount, f.ch1Gain);
     assign(state.ch1Calibration.boardGain, f.ch1BoardGain);
     assign(state.ch2Calibration.zeroCount, f.ch2Zero);
     assign(state.ch2Calibration.voltsPerCount, f.ch2Gain);
     assign(state.ch2Calibration.boardGain, f.ch2BoardGain);
-    assign(state.ch1ScaleIndex, DeviceParams::gainIndex(f.ch1Pga));
-    assign(state.ch2ScaleIndex, DeviceParams::gainIndex(f.ch2Pga));
+    if (const auto step = DeviceParams::gainStep(f.ch1Pga))
+        state.ch1ScaleIndex = step->index();
+    if (const auto step = DeviceParams::gainStep(f.ch2Pga))
+        state.ch2ScaleIndex = step->index();
 }
 
 } // namespace vesk

@@ -60,9 +60,9 @@ PointList mathTrace(const ScopeState& state) {
         }
         const double a = state.ch1Trace[k].y();
         const double b = state.ch2Trace[k].y();
-        const double value = state.mathMode == 1   ? b - a // CH2 - CH1
-                             : state.mathMode == 2 ? a - b // CH1 - CH2
-                                                   : a * b;
+        const double value = state.mathMode == MathMode::ch2MinusCh1   ? b - a
+                             : state.mathMode == MathMode::ch1MinusCh2 ? a - b
+                                                                       : a * b;
         out.emplace_back(i, value / perDiv + state.mathOffset);
     }
     return out;

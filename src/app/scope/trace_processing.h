@@ -26,8 +26,7 @@ template <class Sample>
 Window cutWindow(const ScopeState& state, std::span<const Sample> ch1, std::span<const Sample> ch2,
                  int s);
 
-// The 256 points of the math trace in divisions (mathMode 1: CH2 - CH1, 2: CH1 - CH2, 3: CH1 x
-// CH2).
+// The 256 points of the math trace of mathMode in divisions.
 PointList mathTrace(const ScopeState& state);
 
 // What a frame asked for now is taken with: the calibration, gains and time base of the state.

@@ -6,7 +6,7 @@
 // inverses of the same formulas, so that a level chosen in volts (or on the display) finds the
 // count that the forward conversion turns back into it.
 
-#include "device/scope_tables.h"
+#include "device/instrument_values.h"
 
 #include <cstddef>
 
@@ -19,15 +19,15 @@ struct ChannelCalibration {
     double boardGain = 11.0;
 };
 
-// volts = boardGain x (count - zeroCount) x voltsPerCount / potGainTable[scaleIndex]
+// volts = boardGain x (count - zeroCount) x voltsPerCount / gainAmplifications[scaleIndex]
 inline double countsToVolts(double count, const ChannelCalibration& c, int scaleIndex) {
     return c.boardGain * (count - c.zeroCount) * c.voltsPerCount /
-           potGainTable[static_cast<std::size_t>(scaleIndex)];
+           gainAmplifications[static_cast<std::size_t>(scaleIndex)];
 }
 
-// count = volts x potGainTable[scaleIndex] / (boardGain x voltsPerCount) + zeroCount
+// count = volts x gainAmplifications[scaleIndex] / (boardGain x voltsPerCount) + zeroCount
 inline double voltsToCounts(double volts, const ChannelCalibration& c, int scaleIndex) {
-    return volts * potGainTable[static_cast<std::size_t>(scaleIndex)] /
+    return volts * gainAmplifications[static_cast<std::size_t>(scaleIndex)] /
                (c.boardGain * c.voltsPerCount) +
            c.zeroCount;
 }

@@ -29,7 +29,7 @@ TEST(GeneratorPanelView, FollowsTheControllerAndSubmitsTheFieldWhenLeft) {
     test::FakeContext ctx;
     const auto device = std::make_shared<SimulatedDevice>();
     GeneratorController generator(ctx.context, device);
-    generator.setWaveform(6);
+    generator.setWaveform(Waveform::arbitrary2);
     SignalGeneratorPanel panel(generator);
     panel.resize(1280, 100);
     panel.show();
@@ -117,7 +117,7 @@ TEST(GeneratorPanelView, EnterShowsTheValueSentAndThenTheDevicesEcho) {
     EXPECT_EQ(device->generator().frequencyHz, 75.0);
     EXPECT_EQ(frequency->text(), "75.0");
 
-    generator.setWaveform(dcWaveform);
+    generator.setWaveform(Waveform::dc);
     enter(panel.voltageField(), "7");
     EXPECT_EQ(device->generator().dcVolts, 5.0);
     EXPECT_EQ(panel.voltageField()->text(), "5.00");

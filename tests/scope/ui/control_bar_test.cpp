@@ -35,7 +35,8 @@ TEST(ControlBar, LabelsAndFillsFollowTheInputs) {
     const QString inc(QChar(0x2206));
     const QColor math = AppColors::mathColor();
     const struct {
-        int measure, mathMode;
+        MeasureMode measure;
+        MathMode mathMode;
         AdvancedMode advanced;
         FetchMode fetch;
         const char* measureLabel;
@@ -45,15 +46,16 @@ TEST(ControlBar, LabelsAndFillsFollowTheInputs) {
         const char* advancedLabel;
         const char* runLabel;
     } cases[] = {
-        {0, 0, AdvancedMode::off, FetchMode::play, "M", ScopeControlBar::grey, inc,
-         ScopeControlBar::grey, "XY", ""},
-        {3, 0, AdvancedMode::xy, FetchMode::single, "M\u2206", math, inc, ScopeControlBar::grey,
-         "XY", "1"},
-        {2, 1, AdvancedMode::fft, FetchMode::pause, "M2", AppColors::ch2Color(), inc, math, "FFT",
-         ""},
-        {1, 2, AdvancedMode::off, FetchMode::play, "M1", AppColors::ch1Color(), "-" + inc, math,
-         "XY", ""},
-        {0, 3, AdvancedMode::off, FetchMode::play, "M", ScopeControlBar::grey, "x", math, "XY", ""},
+        {MeasureMode::off, MathMode::off, AdvancedMode::off, FetchMode::play, "M",
+         ScopeControlBar::grey, inc, ScopeControlBar::grey, "XY", ""},
+        {MeasureMode::math, MathMode::off, AdvancedMode::xy, FetchMode::single, "M\u2206", math,
+         inc, ScopeControlBar::grey, "XY", "1"},
+        {MeasureMode::ch2, MathMode::ch2MinusCh1, AdvancedMode::fft, FetchMode::pause, "M2",
+         AppColors::ch2Color(), inc, math, "FFT", ""},
+        {MeasureMode::ch1, MathMode::ch1MinusCh2, AdvancedMode::off, FetchMode::play, "M1",
+         AppColors::ch1Color(), "-" + inc, math, "XY", ""},
+        {MeasureMode::off, MathMode::product, AdvancedMode::off, FetchMode::play, "M",
+         ScopeControlBar::grey, "x", math, "XY", ""},
     };
     for (const auto& c : cases) {
         auto in = r.inputs();

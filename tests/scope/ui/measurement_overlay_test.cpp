@@ -82,7 +82,7 @@ TEST(MeasurementOverlay, StripReadouts) {
     Harness h;
     MeasurementInputs in;
     in.timePerDivLabel = "1ms";
-    in.measureMode = 2;
+    in.measureMode = MeasureMode::ch2;
     in.cursorV1 = 2;
     in.cursorV2 = -1;
     in.ch2Offset = 1;

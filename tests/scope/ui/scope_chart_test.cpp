@@ -70,7 +70,7 @@ int rowOf(double divisions) {
 
 TEST(ScopeChart, AHiddenChannelKeepsItsPersistenceButNotItsTrace) {
     ScopeState state;
-    state.channelSelection = 2; // CH2 only
+    state.channelSelection = ChannelSelection::ch2; // CH2 only
     state.triggerLineVisible = false;
     state.ch1Trace = flatTrace(2.5); // 2.5 V at 1 V/div: 2.5 divisions up
     state.ch2Trace = flatTrace(-2.5);
@@ -120,7 +120,8 @@ TEST(ScopeChart, KeptPersistenceCurvesPaintLikeFreshOnes) {
 TEST(ScopeChart, AtADevicePixelRatioOf2TracesAreDrawnAtTheScreensPixels) {
     ScopeState state;
     state.triggerLineVisible = false;
-    state.channelSelection = 2; // no trigger dot, whose radius is not a line width
+    state.channelSelection =
+        ChannelSelection::ch2; // no trigger dot, whose radius is not a line width
     for (int i = 0; i < 256; ++i)
         state.ch2Trace.emplace_back(i, -1 + 2 * std::sin(i / 9.0));
     state.ch2PersistenceHistory = {state.ch2Trace};
@@ -336,7 +337,7 @@ TEST(ScopeChart, XyShowsOnlyTheCurveOnItsOwnAxes) {
 TEST(ScopeChart, ClipMarksAreHiddenOnlyWhereAWidgetOverTheChartPaints) {
     ScopeState state;
     state.triggerLineVisible = false;
-    state.channelSelection = 1;
+    state.channelSelection = ChannelSelection::ch1;
     for (int i = 0; i < 256; ++i)
         state.ch1ClipMarks.emplace_back(i, 3.0);
     QWidget window;
@@ -382,7 +383,7 @@ TEST(ScaleReadout, ShowsScalesAndClipping) {
     readout.setInputs(state, testStyle());
     const QSize plain = readout.sizeHint();
     state.clipping = true;
-    state.mathMode = 1;
+    state.mathMode = MathMode::ch2MinusCh1;
     readout.setInputs(state, testStyle());
     EXPECT_GT(readout.sizeHint().height(), plain.height() + 30);
     readout.resize(readout.sizeHint());
@@ -406,7 +407,7 @@ TEST(ScopeChart, AFrameRepaintsTheBandOfItsTraces) {
         }
     } regions;
     ScopeState state;
-    state.channelSelection = 1;
+    state.channelSelection = ChannelSelection::ch1;
     state.triggerLineVisible = false;
     state.ch1Trace = flatTrace(1.0); // 1 division up at 1 V/div
     ChartStyle style = testStyle();
@@ -462,14 +463,14 @@ protected:
 
     void SetUp() override {
         held.fetchMode = FetchMode::pause;
-        held.channelSelection = 1;
+        held.channelSelection = ChannelSelection::ch1;
         held.capture.timebaseIndex = 4;
         for (int i = 0; i < 256; ++i)
             held.ch1Trace.emplace_back(i, i < 25 ? 2.0 : -1.0);
         references.keep(0);
         ASSERT_TRUE(references.slot(0).trace);
         shown.triggerLineVisible = false;
-        shown.channelSelection = 2; // no CH1 offset line across the reference
+        shown.channelSelection = ChannelSelection::ch2; // no CH1 offset line across the reference
     }
     QImage image() const { return render(shown, {510, 350}, &references.all()); }
 };
@@ -544,7 +545,7 @@ TEST_F(ChartReferences, LieUnderTheLiveTracesAndOnlyInTheTimeDisplay) {
             label += isReference(alone.pixelColor(x, y));
     EXPECT_GT(label, 10) << "R1 at the right end";
 
-    shown.channelSelection = 0;
+    shown.channelSelection = ChannelSelection::both;
     shown.ch1Trace = flatTrace(2.0); // the live trace over the reference
     EXPECT_EQ(image().pixelColor(20, rowOf(2.0)), QColor(255, 0, 0));
 
@@ -590,7 +591,7 @@ TEST(ChartReferenceFromExport, LiesOnTheHeldTraceItWasExportedFromAndStaysThere)
     test::FakeServices services;
     test::FakePresenter presenter;
     ScopeState held;
-    held.channelSelection = 1;
+    held.channelSelection = ChannelSelection::ch1;
     held.triggerLineVisible = false;
     // A sine of 50 samples a period, rising through the trigger level 13 samples after the
     // trigger position: the window starts 13 samples into the frame.
@@ -620,7 +621,7 @@ TEST(ChartReferenceFromExport, LiesOnTheHeldTraceItWasExportedFromAndStaysThere)
     };
     const std::vector<double> trace = middleRows(render(held), live);
     ScopeState referenceOnly = held;
-    referenceOnly.channelSelection = 2; // the live CH1 hidden, the reference drawn alone
+    referenceOnly.channelSelection = ChannelSelection::ch2; // the live CH1 hidden, the reference drawn alone
     const auto referenceRows = [&] {
         return middleRows(render(referenceOnly, {510, 350}, &references.all()), reference);
     };
@@ -693,7 +694,7 @@ TEST(ReferenceLabels, StayApartReadableAboveTheTracesAndClearOfWhatFloatsOverThe
     EXPECT_LT(red.bottom(), rowOf(1.1) + 12) << "beside the curves' ends";
 
     // A live trace through the label passes under it.
-    shown.channelSelection = 2;
+    shown.channelSelection = ChannelSelection::ch2;
     shown.ch2Trace = flatTrace((175.0 - red.center().y()) / 50);
     EXPECT_GE(pixelsOf(render(shown, {510, 350}, &refs), isLabelRed).second, redCount * 9 / 10);
     shown.ch2Trace.clear();
@@ -721,7 +722,7 @@ TEST(ReferenceLabels, StayApartReadableAboveTheTracesAndClearOfWhatFloatsOverThe
 TEST(ReferenceLabels, AOnePointReferenceDrawsAMark) {
     ScopeState shown;
     shown.triggerLineVisible = false;
-    shown.channelSelection = 2; // no CH1 offset line
+    shown.channelSelection = ChannelSelection::ch2; // no CH1 offset line
     ReferenceSlots refs;
     refs.entries[1].trace = ReferenceTrace{{PointList{{5e-3, 2.0}}, PointList{}}};
     refs.serial = 1;

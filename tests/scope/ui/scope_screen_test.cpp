@@ -54,7 +54,7 @@ TEST(ScopeScreenCovers, ClipMarksShowBetweenTheButtonsButNeverThroughWhatCoversT
 
     // A row of marks, one at every sample, through the buttons and through the strip.
     ScopeState marks;
-    marks.channelSelection = 1;
+    marks.channelSelection = ChannelSelection::ch1;
     marks.triggerLineVisible = false;
     const DisplayGeometry display = DisplayGeometry::time(chart->plotRect());
     for (int row : {barRow, stripRow})

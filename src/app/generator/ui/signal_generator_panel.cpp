@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <array>
 #include <cmath>
 
 namespace vesk {
@@ -30,6 +31,9 @@ const char* const waveformNames[] = {QT_TRANSLATE_NOOP("vesk::SignalGeneratorPan
                                      QT_TRANSLATE_NOOP("vesk::SignalGeneratorPanel", "Triangle"),
                                      QT_TRANSLATE_NOOP("vesk::SignalGeneratorPanel", "Square"),
                                      QT_TRANSLATE_NOOP("vesk::SignalGeneratorPanel", "DC")};
+// The waveform of each segment, beside its name.
+constexpr std::array<Waveform, 4> shapes{Waveform::sine, Waveform::triangle, Waveform::square,
+                                         Waveform::dc};
 
 QLabel* caption(const QString& text) {
     return style::label(text, {13, true, QColor(255, 255, 255, 0xB3)});
@@ -72,19 +76,19 @@ SignalGeneratorPanel::SignalGeneratorPanel(GeneratorController& controller, QWid
     choices->setSpacing(0);
     segments_ = new QButtonGroup(this);
     segments_->setExclusive(false); // an arbitrary slot selects none of them
-    for (int code = 0; code < 4; ++code) {
-        auto* segment = new QPushButton(tr(waveformNames[code]));
+    for (int shape = 0; shape < 4; ++shape) {
+        auto* segment = new QPushButton(tr(waveformNames[shape]));
         style::toggleBox(segment, accent,
-                         code == 0   ? style::Corners::left
-                         : code == 3 ? style::Corners::right
-                                     : style::Corners::none);
+                         shape == 0   ? style::Corners::left
+                         : shape == 3 ? style::Corners::right
+                                      : style::Corners::none);
         segment->setMinimumHeight(32);
-        segments_->addButton(segment, code);
+        segments_->addButton(segment, shape);
         choices->addWidget(segment);
     }
-    connect(segments_, &QButtonGroup::idClicked, this, [this](int code) {
+    connect(segments_, &QButtonGroup::idClicked, this, [this](int shape) {
         refresh(); // the selection shows what the scope stored, not the click
-        state_->selectWaveform(code);
+        state_->selectWaveform(shapes[static_cast<std::size_t>(shape)]);
     });
     choices->addSpacing(8);
     arb_ = new QPushButton();
@@ -236,9 +240,9 @@ bool SignalGeneratorPanel::eventFilter(QObject* watched, QEvent* event) {
 
 void SignalGeneratorPanel::refresh() {
     const auto& s = *state_;
-    const int waveform = s.settings().waveform;
-    for (int code = 0; code < 4; ++code)
-        segments_->button(code)->setChecked(code == waveform);
+    for (int shape = 0; shape < 4; ++shape)
+        segments_->button(shape)->setChecked(shapes[static_cast<std::size_t>(shape)] ==
+                                             s.settings().waveform);
     arb_->setChecked(s.isArb());
     arb_->setText(s.isArb() ? QStringLiteral("Arb%1").arg(s.arbSlot() + 1) : QStringLiteral("ARB"));
     controls_->setCurrentIndex(s.showsDc() ? 1 : 0);

@@ -164,9 +164,9 @@ void MeasurementOverlay::setStale(bool stale) {
 }
 
 QColor MeasurementOverlay::cursorColor() const {
-    return in_.measureMode == 1   ? AppColors::ch1Color()
-           : in_.measureMode == 2 ? AppColors::ch2Color()
-                                  : AppColors::mathColor();
+    return in_.measureMode == MeasureMode::ch1   ? AppColors::ch1Color()
+           : in_.measureMode == MeasureMode::ch2 ? AppColors::ch2Color()
+                                                 : AppColors::mathColor();
 }
 
 void MeasurementOverlay::updateStrip() {
@@ -174,12 +174,12 @@ void MeasurementOverlay::updateStrip() {
     const double deltaT = std::fabs(in_.cursorT2 * t / 10 - in_.cursorT1 * t / 10);
     dt_->setText(formatTime(deltaT));
     freq_->setText(formatFreq(deltaT > 0 ? 1 / deltaT : 0));
-    const double offset = in_.measureMode == 1   ? in_.ch1Offset
-                          : in_.measureMode == 2 ? in_.ch2Offset
-                                                 : in_.mathOffset;
-    const double perDiv = in_.measureMode == 1   ? in_.ch1VoltsPerDiv
-                          : in_.measureMode == 2 ? in_.ch2VoltsPerDiv
-                                                 : in_.mathVoltsPerDiv;
+    const double offset = in_.measureMode == MeasureMode::ch1   ? in_.ch1Offset
+                          : in_.measureMode == MeasureMode::ch2 ? in_.ch2Offset
+                                                                : in_.mathOffset;
+    const double perDiv = in_.measureMode == MeasureMode::ch1   ? in_.ch1VoltsPerDiv
+                          : in_.measureMode == MeasureMode::ch2 ? in_.ch2VoltsPerDiv
+                                                                : in_.mathVoltsPerDiv;
     const double a = (in_.cursorV1 - offset) * perDiv;
     const double b = (in_.cursorV2 - offset) * perDiv;
     v1_->setText(formatVolts(a));

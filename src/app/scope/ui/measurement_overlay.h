@@ -23,7 +23,7 @@ class CardPanel;
 struct MeasurementInputs {
     double cursorT1 = 64, cursorT2 = 192;
     double cursorV1 = 1, cursorV2 = -1;
-    int measureMode = 1;
+    MeasureMode measureMode = MeasureMode::ch1;
     QString timePerDivLabel = QStringLiteral("400us");
     double ch1VoltsPerDiv = 1, ch2VoltsPerDiv = 1, mathVoltsPerDiv = 1;
     double ch1Offset = 0, ch2Offset = 0, mathOffset = 0;

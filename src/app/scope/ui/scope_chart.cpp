@@ -756,7 +756,7 @@ void ScopeChart::drawLive(QPainter& p, const DisplayGeometry& m,
         if (showCh2)
             marks(s.ch2ClipMarks);
         p.restore();
-        if (s.mathMode >= 1 && s.mathMode <= 3) {
+        if (s.hasMath()) {
             pts.clear();
             for (const QPointF& v : mathTrace(s))
                 pts.push_back(m.toPx(v.x(), v.y()));

@@ -122,19 +122,20 @@ void ScopeControlBar::setInputs(const ControlBarInputs& in) {
 
     const QString increment(QChar(0x2206));
     button(ControlButton::measure)
-        ->setLabel(i.measureMode == 0   ? QStringLiteral("M")
-                   : i.measureMode == 3 ? QStringLiteral("M") + increment
-                                        : QStringLiteral("M%1").arg(i.measureMode));
+        ->setLabel(i.measureMode == MeasureMode::off   ? QStringLiteral("M")
+                   : i.measureMode == MeasureMode::ch1 ? QStringLiteral("M1")
+                   : i.measureMode == MeasureMode::ch2 ? QStringLiteral("M2")
+                                                       : QStringLiteral("M") + increment);
     button(ControlButton::measure)
-        ->setFill(i.measureMode == 0   ? grey
-                  : i.measureMode == 1 ? ch1
-                  : i.measureMode == 2 ? ch2
-                                       : math);
+        ->setFill(i.measureMode == MeasureMode::off   ? grey
+                  : i.measureMode == MeasureMode::ch1 ? ch1
+                  : i.measureMode == MeasureMode::ch2 ? ch2
+                                                      : math);
     button(ControlButton::math)
-        ->setLabel(i.mathMode == 2   ? QStringLiteral("-") + increment
-                   : i.mathMode == 3 ? QStringLiteral("x")
-                                     : increment);
-    button(ControlButton::math)->setFill(i.mathMode == 0 ? grey : math);
+        ->setLabel(i.mathMode == MathMode::ch1MinusCh2 ? QStringLiteral("-") + increment
+                   : i.mathMode == MathMode::product   ? QStringLiteral("x")
+                                                       : increment);
+    button(ControlButton::math)->setFill(i.mathMode == MathMode::off ? grey : math);
     button(ControlButton::advanced)
         ->setLabel(i.advancedMode == AdvancedMode::fft ? QStringLiteral("FFT")
                                                        : QStringLiteral("XY"));
@@ -168,23 +169,24 @@ void ScopeControlBar::describeState() {
     describe(ControlButton::triggerMode, active(i.triggerModeColor) ? tr("selected") : QString());
     describe(ControlButton::offsetMode, active(i.offsetModeColor) ? tr("selected") : QString());
     describe(ControlButton::scaleMode, active(i.scaleModeColor) ? tr("selected") : QString());
-    describe(ControlButton::channels, i.channelSelection == 1   ? tr("CH1 only")
-                                      : i.channelSelection == 2 ? tr("CH2 only")
-                                                                : tr("CH1 and CH2"));
+    describe(ControlButton::channels, i.channelSelection == ChannelSelection::ch1 ? tr("CH1 only")
+                                      : i.channelSelection == ChannelSelection::ch2
+                                          ? tr("CH2 only")
+                                          : tr("CH1 and CH2"));
     describe(ControlButton::run, i.fetchMode == FetchMode::play     ? tr("running")
                                  : i.fetchMode == FetchMode::single ? tr("single shot")
                                                                     : tr("paused"));
     describe(ControlButton::multimeter, i.multimeterMode == chartView   ? tr("off")
                                         : i.multimeterMode == trendView ? tr("trend")
                                                                         : tr("readings"));
-    describe(ControlButton::measure, i.measureMode == 0   ? tr("off")
-                                     : i.measureMode == 1 ? tr("on CH1")
-                                     : i.measureMode == 2 ? tr("on CH2")
-                                                          : tr("on the math trace"));
-    describe(ControlButton::math, i.mathMode == 0   ? tr("off")
-                                  : i.mathMode == 1 ? tr("CH2 - CH1")
-                                  : i.mathMode == 2 ? tr("CH1 - CH2")
-                                                    : tr("CH1 x CH2"));
+    describe(ControlButton::measure, i.measureMode == MeasureMode::off   ? tr("off")
+                                     : i.measureMode == MeasureMode::ch1 ? tr("on CH1")
+                                     : i.measureMode == MeasureMode::ch2 ? tr("on CH2")
+                                                                         : tr("on the math trace"));
+    describe(ControlButton::math, i.mathMode == MathMode::off           ? tr("off")
+                                  : i.mathMode == MathMode::ch2MinusCh1 ? tr("CH2 - CH1")
+                                  : i.mathMode == MathMode::ch1MinusCh2 ? tr("CH1 - CH2")
+                                                                        : tr("CH1 x CH2"));
     describe(ControlButton::advanced, i.advancedMode == AdvancedMode::xy    ? tr("XY")
                                       : i.advancedMode == AdvancedMode::fft ? tr("spectrum")
                                                                             : tr("off"));

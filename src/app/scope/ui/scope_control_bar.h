@@ -22,13 +22,13 @@ struct ControlBarInputs {
     QColor triggerModeColor;
     QColor offsetModeColor;
     QColor scaleModeColor;
-    int channelSelection = 0;
+    ChannelSelection channelSelection = ChannelSelection::both;
     QString channelLabel;
     FetchMode fetchMode = FetchMode::play;
     bool isGeneratorVisible = false;
     int multimeterMode = 0;
-    int measureMode = 0;
-    int mathMode = 0;
+    MeasureMode measureMode = MeasureMode::off;
+    MathMode mathMode = MathMode::off;
     AdvancedMode advancedMode = AdvancedMode::off;
     bool operator==(const ControlBarInputs&) const = default;
 };

@@ -1,9 +1,9 @@
 #include "scope/ui/scope_screen.h"
 
-#include "common/ui/card_panel.h"
-#include "common/ui/round_button.h"
 #include "common/number_format.h"
 #include "common/ui/accessibility.h"
+#include "common/ui/card_panel.h"
+#include "common/ui/round_button.h"
 #include "common/ui/style_kit.h"
 #include "scope/measurements.h"
 #include "scope/reference_traces.h"
@@ -189,7 +189,7 @@ void ScopeScreen::run(ScopeAction action) {
         s.setTriggerEdge(!now.isRisingEdge);
         break;
     case A::channels:
-        s.setChannelSelection((now.channelSelection + 1) % 3);
+        s.cycleChannelSelection();
         break;
     case A::math:
         s.onMathModePressed();
@@ -400,7 +400,7 @@ void ScopeScreen::rebuildControlBar() {
 
 void ScopeScreen::rebuildMeasurement() {
     const ScopeState& s = state_->state();
-    const bool shown = s.measureMode > 0 && s.showsChart() && s.isTimeDisplay();
+    const bool shown = s.measureMode != MeasureMode::off && s.showsChart() && s.isTimeDisplay();
     const bool appears = shown && !measurement_->isVisible();
     measurement_->setVisible(shown);
     if (!shown)
