@@ -17,6 +17,7 @@
 #include "manual_clock.h"
 #include "scripted_device.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -259,6 +260,31 @@ TEST_F(HeldDcTest, ALateAnswerAfterLeavingTheDcViewsStartsNoBeep) {
     device->answerDc(1, shorted());
     EXPECT_EQ(feed->state().reading->resistance, 1000);
     EXPECT_FALSE(beep.isPlaying());
+}
+
+// The trend's CSV as the save button writes it, byte for byte: seconds since the trend began and
+// both voltages per reading, in the shortest form that reads back the same.
+TEST_F(HeldDcTest, TheTrendIsSavedAsTheseBytes) {
+    scope->onMultimeterPressed();
+    scope->onMultimeterPressed(); // the trend, from now
+    const DcReading readings[] = {{1.5, -0.25, 100}, {1e-7, 2, 5}, {12.5, 1000, 0}};
+    for (std::size_t i = 0; i < std::size(readings); ++i) {
+        clock.advance(i == 0 ? 100 : 200);
+        ASSERT_EQ(device->heldDcRequests(), i + 1);
+        device->answerDc(i, readings[i]);
+    }
+    const QString path = services.directories.documentsDir() + "/trend.csv";
+    services.fileDialogs.saveAnswers.push_back(path);
+    test::await(scope->saveTraceToCsv());
+    ASSERT_EQ(ctx.presenter.notices, QStringList{"Saved to " + path});
+    ASSERT_EQ(services.fileDialogs.suggestedNames.size(), 1);
+    EXPECT_TRUE(services.fileDialogs.suggestedNames[0].startsWith("scope_trace_"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("Time (s),CH1 (V),CH2 (V)\r\n"
+                                         "0.1,1.5,-0.25\r\n"
+                                         "0.3,1e-7,2.0\r\n"
+                                         "0.5,12.5,1000.0"));
 }
 
 // A pause (also the one that ends a single shot) stops the readings: the beep falls silent at
