@@ -186,6 +186,55 @@ TEST(DemoTrend, TheTrendIsExportedAsACsvOfTheReadings) {
     scope.close();
 }
 
+// The demo, recording the gains it is sent in their order, and losing those of one channel.
+class GainDevice : public SimulatedDevice {
+public:
+    std::vector<std::pair<int, int>> gains;
+    int losesChannel = 0;
+    static DeviceFailure lost() { return {FailureKind::timedOut, 0, QStringLiteral("lost")}; }
+    QCoro::Task<DeviceResult<Done>> setVerticalGain(int channel, int potValue) override {
+        gains.emplace_back(channel, potValue);
+        if (channel == losesChannel)
+            co_return lost();
+        auto sending = SimulatedDevice::setVerticalGain(channel, potValue);
+        co_return co_await std::move(sending);
+    }
+};
+
+// The V cycle gives the readings the largest range on both channels and, back on the chart, the
+// scales they had, in this order; a gain the device lost on the way back is told.
+TEST(DemoViewSteps, TheVCycleSendsItsGainsInOrderAndTellsALostOne) {
+    test::ManualScheduler clock;
+    test::FakeServices services;
+    test::FakeContext ctx;
+    auto device = std::make_shared<GainDevice>();
+    std::unique_ptr<ScopeScreen> screen(
+        static_cast<ScopeScreen*>(buildScopeScreen(ctx.context, device)));
+    ScopeScreenState& scope = screen->state();
+    auto* feed = screen->findChild<DcFeed*>();
+    scope.setScaleIndex(1, 4);
+    scope.setScaleIndex(2, 5);
+    device->gains.clear();
+    const auto pot = [](int index) { return potGainTable[static_cast<std::size_t>(index)]; };
+
+    scope.onMultimeterPressed();
+    feed->rangeDown(2); // gain 10
+    EXPECT_EQ(device->gains,
+              (std::vector<std::pair<int, int>>{{1, pot(0)}, {2, pot(0)}, {2, pot(3)}}));
+    EXPECT_EQ(feed->gain(2), 10);
+    device->gains.clear();
+    device->losesChannel = 2;
+    scope.onMultimeterPressed(); // the trend: the ranges stay
+    EXPECT_TRUE(device->gains.empty());
+    scope.onMultimeterPressed(); // the chart
+    EXPECT_EQ(device->gains, (std::vector<std::pair<int, int>>{{1, pot(4)}, {2, pot(5)}}));
+    EXPECT_EQ(scope.state().ch1ScaleIndex, 4);
+    ASSERT_TRUE(test::spinUntil([&] { return !ctx.presenter.notices.isEmpty(); }));
+    const QString notice = "CH2 range could not be set: " + GainDevice::lost().plainReason();
+    EXPECT_EQ(ctx.presenter.notices, QStringList{notice});
+    scope.close();
+}
+
 // Disconnecting ends a recording with a word on how many rows it kept.
 TEST(DemoRecording, ClosingTheScreenEndsTheRecordingWithItsNotice) {
     test::ManualScheduler clock;
