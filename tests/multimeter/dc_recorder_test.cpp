@@ -58,7 +58,7 @@ QByteArray contents(const QString& path) {
 TEST(DcRecorder, WritesTheHeaderAndARowPerReadingOfTheShownView) {
     QTemporaryDir dir;
     Recording r;
-    r.feed.setView(DcView::readings);
+    r.feed.setView(MainView::multimeter);
     r.startAt(dir.path() + "/log.csv");
     EXPECT_TRUE(r.services.fileDialogs.suggestedNames.value(0).startsWith("dc_log_20261215_0930"));
     ASSERT_TRUE(r.recorder.state().active);
@@ -75,10 +75,10 @@ TEST(DcRecorder, WritesTheHeaderAndARowPerReadingOfTheShownView) {
     EXPECT_EQ(r.ctx.presenter.notices, QStringList{"Recording stopped: 2 rows kept in log.csv."});
 
     // The trend's columns; leaving the view ends the recording with a word.
-    r.feed.setView(DcView::trend);
+    r.feed.setView(MainView::trend);
     r.startAt(dir.path() + "/trend.csv");
     r.reading({0.5, 0.75, 3});
-    r.feed.setView(DcView::none);
+    r.feed.setView(MainView::chart);
     r.reading({9, 9, 9});
     EXPECT_EQ(contents(dir.path() + "/trend.csv"),
               "time,CH1 (V),CH2 (V)\r\n2026-12-15T09:30:01.600,0.5,0.75\r\n");
@@ -88,7 +88,7 @@ TEST(DcRecorder, WritesTheHeaderAndARowPerReadingOfTheShownView) {
 
 TEST(DcRecorder, AFileThatCannotBeWrittenEndsTheRecordingAndKeepsWhatWasWritten) {
     Recording r;
-    r.feed.setView(DcView::readings);
+    r.feed.setView(MainView::multimeter);
     r.startAt("/dev/full"); // accepts the open, refuses every byte
     EXPECT_FALSE(r.recorder.state().active);
     ASSERT_EQ(r.ctx.presenter.notices.size(), 1);
@@ -101,13 +101,13 @@ TEST(DcRecorder, AFileThatCannotBeWrittenEndsTheRecordingAndKeepsWhatWasWritten)
     r.services.fileDialogs.saveAnswers.push_back(std::nullopt);
     test::await(r.recorder.start());
     EXPECT_FALSE(r.recorder.state().active);
-    r.feed.setView(DcView::none);
+    r.feed.setView(MainView::chart);
     test::await(r.recorder.start());
     EXPECT_EQ(r.services.fileDialogs.suggestedNames.size(), 2u);
 
     // Losing the device ends it with the rows kept.
     QTemporaryDir dir;
-    r.feed.setView(DcView::readings);
+    r.feed.setView(MainView::multimeter);
     r.startAt(dir.path() + "/kept.csv");
     r.reading({1, 2, 3});
     r.recorder.close();
@@ -121,7 +121,7 @@ TEST(DcRecorderChild, RecordsUntilKilled) {
     if (!path)
         GTEST_SKIP() << "run by DcRecorder.AKilledRecorderKeepsEveryWholeRow as a child process";
     Recording r;
-    r.feed.setView(DcView::readings);
+    r.feed.setView(MainView::multimeter);
     r.startAt(QString::fromLocal8Bit(path));
     for (int i = 0;; ++i)
         r.reading({i * 0.001, -i * 0.001, 1000.0 + i});

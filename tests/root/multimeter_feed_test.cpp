@@ -14,6 +14,7 @@
 #include "fake_navigator.h"
 #include "fake_presenter.h"
 #include "fake_services.h"
+#include "frame_builder.h"
 #include "manual_clock.h"
 #include "scripted_device.h"
 
@@ -78,7 +79,7 @@ protected:
 TEST_F(MultimeterFeedTest, ViewStepsKeepAndRestoreTheScales) {
     ASSERT_EQ(scope->state().ch1ScaleIndex, 3); // from the status record
     scope->onMultimeterPressed();
-    EXPECT_EQ(scope->state().multimeterMode, multimeterView);
+    EXPECT_EQ(scope->state().multimeterMode, MainView::multimeter);
     EXPECT_EQ(scope->state().ch1ScaleIndex, 0);
     EXPECT_EQ(scope->state().ch2ScaleIndex, 0);
     // Range buttons: down from 0 is gain 10, up at 0 changes nothing and sends nothing.
@@ -97,6 +98,32 @@ TEST_F(MultimeterFeedTest, ViewStepsKeepAndRestoreTheScales) {
               QStringList({"/api/v1/digital_pot/ch1?value=1", "/api/v1/digital_pot/ch1?value=10",
                            "/api/v1/digital_pot/ch1?value=10", "/api/v1/digital_pot/ch2?value=1",
                            "/api/v1/digital_pot/ch2?value=5"}));
+}
+
+// A frame asked for before the V cycle is dropped: the multimeter's ranges changed the gains it
+// would have been read with. The next one is read with the scales given back.
+TEST_F(MultimeterFeedTest, AFrameAskedForBeforeTheDcViewsAndBackIsDropped) {
+    std::array<std::uint16_t, 512> words{};
+    words.fill(3000);
+    device.setRoute("/api/v1/scope/trace", {.body = test::frameFromWords(words),
+                                            .contentType = "application/octet-stream",
+                                            .delayMs = 200});
+    clock.advance(100);
+    ASSERT_TRUE(
+        test::spinUntil([&] { return device.requestsTo("/api/v1/scope/trace").size() == 1; }));
+    for (int i = 0; i < 3; ++i)
+        scope->onMultimeterPressed();
+    ASSERT_TRUE(replies.waitUntilIdle());
+    EXPECT_FALSE(scope->state().hasFrame());
+
+    device.setRoute("/api/v1/scope/trace", {.body = test::frameFromWords(words),
+                                            .contentType = "application/octet-stream"});
+    clock.advance(100);
+    ASSERT_TRUE(replies.waitUntilIdle());
+    ASSERT_TRUE(scope->state().hasFrame());
+    EXPECT_EQ(scope->state().capture.ch1ScaleIndex, 3);
+    EXPECT_EQ(scope->state().ch1ScaleIndex, 3);
+    EXPECT_EQ(scope->state().capture.ch2ScaleIndex, scope->state().ch2ScaleIndex);
 }
 
 TEST_F(MultimeterFeedTest, ReadingsDriveTheBeepAndTheTrendKeepsTheLatest500) {

@@ -51,15 +51,15 @@ public:
     void close();
 
     // The header and a row for a view, as written ("time" in ISO 8601 with milliseconds).
-    static QString header(DcView view);
-    static QString row(DcView view, const QDateTime& time, const DcReading& reading);
+    static QString header(MainView view);
+    static QString row(MainView view, const QDateTime& time, const DcReading& reading);
 
 signals:
     void changed();
 
 private:
     void onReading(const DcReading& reading);
-    void onViewChanged(DcView view);
+    void onViewChanged(MainView view);
     // Ends the recording; the notice says why and how many rows were kept.
     // why: the reason in English for the log, shownWhy: the same in the user's language.
     void finish(const QString& why, const QString& shownWhy);
@@ -70,7 +70,7 @@ private:
     DcFeed& feed_;
     WallClock wallClock_;
     RecordingState state_;
-    DcView view_ = DcView::none;
+    MainView view_ = MainView::chart;
     QFile file_;
     std::int64_t startedMs_ = 0;
     std::unique_ptr<Timer> secondTimer_;

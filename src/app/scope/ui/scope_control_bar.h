@@ -26,7 +26,7 @@ struct ControlBarInputs {
     QString channelLabel;
     FetchMode fetchMode = FetchMode::play;
     bool isGeneratorVisible = false;
-    int multimeterMode = 0;
+    MainView multimeterMode = MainView::chart;
     int measureMode = 0;
     int mathMode = 0;
     AdvancedMode advancedMode = AdvancedMode::off;
