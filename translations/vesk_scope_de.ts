@@ -598,8 +598,8 @@
     <message>
         <location line="+8"/>
         <location line="+20"/>
-        <source>cannot write to the file (%1)</source>
-        <translation>Datei nicht beschreibbar (%1)</translation>
+        <source>cannot write to the file: %1</source>
+        <translation>Datei nicht beschreibbar: %1</translation>
     </message>
     <message>
         <location line="+9"/>
@@ -646,6 +646,11 @@
     </message>
     <message>
         <location line="+2"/>
+        <source>waiting for the device (%1 s)</source>
+        <translation>warte auf das Gerät (%1 s)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <source>Stop</source>
         <translation>Stopp</translation>
     </message>
@@ -1903,6 +1908,11 @@
     </message>
     <message>
         <location line="+6"/>
+        <source>Save trend as CSV</source>
+        <translation>Verlauf als CSV speichern</translation>
+    </message>
+    <message>
+        <location line="+0"/>
         <source>Save trace as CSV</source>
         <translation>Kurve als CSV speichern</translation>
     </message>

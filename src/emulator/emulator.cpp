@@ -1,5 +1,7 @@
 #include "emulator.h"
 
+#include "device/tone_link.h"
+
 #include <QHostAddress>
 #include <QMetaObject>
 #include <QNetworkInterface>
@@ -93,11 +95,18 @@ bool Emulator::start(QString* error) {
                         .arg(options_.udpPort)
                         .arg(tones_->errorString()));
     const bool open = reachableFromOtherComputers(address);
-    say(QStringLiteral("listening on http://%1:%2/ (tones on UDP port %3), %4; connect the "
-                       "program to %5")
+    // The program sends its piano's tones to the device's port only: elsewhere they never arrive.
+    const QString tones =
+        udpPort() == ToneLink::devicePort
+            ? QStringLiteral("tones on UDP port %1").arg(udpPort())
+            : QStringLiteral("tones on UDP port %1; warning: the program sends them to port %2 "
+                             "only, so its piano is silent here")
+                  .arg(udpPort())
+                  .arg(ToneLink::devicePort);
+    say(QStringLiteral("listening on http://%1:%2/ (%3), %4; connect the program to %5")
             .arg(options_.address)
             .arg(httpPort())
-            .arg(udpPort())
+            .arg(tones)
             .arg(open ? QStringLiteral("open to the network")
                       : QStringLiteral("for this computer only (--address 0.0.0.0 opens it to "
                                        "the network)"))

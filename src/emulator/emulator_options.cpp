@@ -19,6 +19,17 @@ struct Failure {
     QString message;
 };
 
+// Qt words its errors as sentences ("Unknown option 'x'."); the program's one line reads like any
+// command-line tool's: "vesk_device_emulator: unknown option 'x' (see --help)".
+QString asClause(QString sentence) {
+    sentence = sentence.trimmed();
+    if (sentence.endsWith(QLatin1Char('.')))
+        sentence.chop(1);
+    if (!sentence.isEmpty())
+        sentence[0] = sentence[0].toLower();
+    return sentence;
+}
+
 int wholeIn(const QCommandLineParser& parser, const QString& name, int low, int high) {
     bool ok = false;
     const QString text = parser.value(name);
@@ -115,7 +126,7 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& versio
 
     CommandLine result;
     if (!parser.parse(arguments)) {
-        result.text = parser.errorText();
+        result.text = asClause(parser.errorText());
         result.exitCode = 2;
         return result;
     }

@@ -11,6 +11,8 @@
 
 #include "device/device_address.h"
 #include "device/http.h"
+#include "device/scope_client.h"
+#include "device/simulated_device.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -276,6 +278,60 @@ TEST_F(ConnectionStateTest, TypedAddressesAreCheckedBeforeAnyRequest) {
     }
     EXPECT_TRUE(device.requests().empty());
     EXPECT_TRUE(connectedTo().isEmpty());
+}
+
+// A device whose connection check answers as the test says, and counts the time it was given.
+class CheckedDevice : public SimulatedDevice {
+public:
+    std::optional<DeviceFailure> failure;
+    std::vector<int> limits;
+    QCoro::Task<DeviceResult<Done>> probe(int timeLimitMs) override {
+        limits.push_back(timeLimitMs);
+        if (failure)
+            co_return *failure;
+        co_return Done{};
+    }
+};
+
+// The connection test asks the device it is handed for the address as typed, the demo's name
+// too, gives it 3 s and says what that device answered.
+TEST(ConnectionState, TheConnectionTestAsksTheDeviceItIsHanded) {
+    test::FakeServices services;
+    test::FakeContext ctx;
+    const auto device = std::make_shared<CheckedDevice>();
+    QStringList asked;
+    ConnectionScreenState state(ctx.context, [&](const QString& address) {
+        asked << address;
+        return device;
+    });
+    QSignalSpy connections(&state, &ConnectionScreenState::connected);
+    state.open();
+    state.setAddressText(" demo ");
+    const struct {
+        DeviceFailure failure;
+        const char* message;
+    } failures[] = {
+        {{FailureKind::httpStatus, 503, {}}, "Device found at demo but returned status 503"},
+        {{FailureKind::timedOut, 0, {}}, "Cannot connect to device (demo)."},
+        {{FailureKind::hostNotFound, 0, {}}, "Cannot connect to device (demo)."},
+    };
+    for (const auto& f : failures) {
+        device->failure = f.failure;
+        test::await(state.connectTo(std::nullopt, std::nullopt));
+        EXPECT_EQ(state.errorMessage(), QString(f.message));
+        EXPECT_EQ(connections.count(), 0);
+    }
+    device->failure.reset();
+    test::await(state.connectTo(std::nullopt, std::nullopt));
+    EXPECT_FALSE(state.errorMessage().has_value());
+    ASSERT_EQ(connections.count(), 1);
+    EXPECT_EQ(connections.at(0).at(0).toString(), "demo");
+    EXPECT_EQ(asked, QStringList(4, "demo"));
+    EXPECT_EQ(device->limits, std::vector<int>(4, ConnectionScreenState::statusTimeLimitMs));
+    EXPECT_EQ(ConnectionScreenState::statusTimeLimitMs, 3000);
+
+    // What the program hands the screen: the network device, the demo's name included.
+    EXPECT_NE(dynamic_cast<ScopeClient*>(networkDevice(demoDeviceAddress()).get()), nullptr);
 }
 
 TEST_F(ConnectionStateTest, DemoModeStopsDiscoveryWithoutARequest) {

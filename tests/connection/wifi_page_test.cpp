@@ -78,31 +78,5 @@ TEST(WifiPage, SamplePagesSelectTheThreeViews) {
     EXPECT_NE(waiting.networkName, "Unknown Network");
 }
 
-TEST(WifiPage, RequestsAlwaysTargetTheDialogsDevice) {
-    const struct {
-        const char* address;
-        const char* path;
-        const char* url;
-    } cases[] = {
-        {"192.0.2.4", "/save", "http://192.0.2.4/save"},
-        {"192.0.2.4", "save", "http://192.0.2.4/save"},
-        {"http://192.0.2.4:8080", "/reset", "http://192.0.2.4:8080/reset"},
-        {"192.0.2.4", "//other.example/save", "http://192.0.2.4//other.example/save"},
-        {"192.0.2.4", "http://other.example/save", "http://192.0.2.4/http://other.example/save"},
-    };
-    for (const auto& c : cases) {
-        const QUrl url = resolveWifiUri(c.address, c.path);
-        EXPECT_EQ(url.toString(), c.url) << c.path;
-        EXPECT_EQ(url.host(), "192.0.2.4");
-    }
-    const QUrl withQuery =
-        resolveWifiUri("192.0.2.4", "/save", {{"ssid", "My Net&Co"}, {"password", "p+ss wörd"}});
-    EXPECT_EQ(withQuery.toString(QUrl::FullyEncoded),
-              "http://192.0.2.4/save?ssid=My+Net%26Co&password=p%2Bss+w%C3%B6rd");
-
-    EXPECT_EQ(wifiPageUrl("192.0.2.4"), QUrl("http://192.0.2.4/"));
-    EXPECT_EQ(wifiPageUrl("http://192.0.2.4/"), QUrl("http://192.0.2.4/"));
-}
-
 } // namespace
 } // namespace vesk

@@ -49,6 +49,28 @@ TEST_F(ScopeClientTest, StatusReadsTheObjectFromTheGivenPort) {
     EXPECT_TRUE(log.lines().isEmpty());
 }
 
+// The connection check asks only whether the device answers: any 200 will do, whatever the record
+// says, and nothing is logged either way (the connection screen tells the outcome itself).
+TEST_F(ScopeClientTest, TheConnectionCheckTakesAny200Silently) {
+    const struct {
+        Route route;
+        std::optional<int> refusedWith;
+    } cases[] = {
+        {{.body = "<html>"}, std::nullopt},
+        {{.status = 500, .body = "{}"}, 500},
+    };
+    for (const auto& c : cases) {
+        device.setRoute("/api/v1/system/status", c.route);
+        const DeviceResult<Done> answer = test::await(client.probe(Device::statusReadTimeLimitMs));
+        EXPECT_EQ(answer.ok(), !c.refusedWith);
+        if (c.refusedWith) {
+            EXPECT_EQ(answer.failure().httpStatus, *c.refusedWith);
+        }
+    }
+    EXPECT_EQ(device.requestsTo("/api/v1/system/status").size(), 2u);
+    EXPECT_TRUE(log.lines().isEmpty());
+}
+
 TEST_F(ScopeClientTest, StatusAndDcFailuresAreNoneWithTheirLogLines) {
     const struct {
         const char* name;

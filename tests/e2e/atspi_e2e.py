@@ -3,8 +3,9 @@
 
 Starts a virtual X server, a private D-Bus session and the AT-SPI bus, starts the program, finds
 "Demo Mode" on the connection screen by its name and presses it, pauses and restarts the scope
-with the control bar's "Run / stop" button (reading its state from the description), opens the
-multimeter and reads a voltage through the Text interface, then quits.
+with the control bar's "Run / stop" button (reading its state from the description), steps the
+time base with its key (Ctrl+Right) and reads the new value from the scale read-out and from what
+the screen announces, opens the multimeter and reads a voltage through the Text interface, then quits.
 
 Usage: atspi_e2e.py PATH/TO/vesk_scope
 Exits 0 on success, 1 on a failure, 77 when the X server or the bus cannot be started (skipped).
@@ -176,6 +177,37 @@ def main():
         wait_for("the scope paused", lambda: "paused" in run.description, 10)
         press(run)
         wait_for("the scope running again", lambda: "running" in run.description, 10)
+
+        # The time base from the keyboard: what a user without a pointer does, and what the
+        # screen reader must then be able to read.
+        def text_of(node):
+            try:
+                return node.queryText().getText(0, -1)
+            except Exception:
+                return ""
+
+        readout = wait_for("the scale read-out", lambda: find(app, "Scale"), 10)
+        before = wait_for("the read-out's time base", lambda: text_of(readout), 10)
+        if not shutil.which("xdotool"):
+            fail("xdotool not found")
+        window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name",
+                                 "Vesk Scope"], capture_output=True, text=True, timeout=15)
+        ids = window.stdout.split()
+        if not ids:
+            fail("no program window for the keys")
+        # No window manager here: the window gets the keyboard by being given the X focus.
+        subprocess.run(["xdotool", "windowfocus", "--sync", ids[0]], timeout=15)
+        subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+Right"], timeout=15)
+        after = wait_for("the read-out showing another time base",
+                         lambda: (lambda t: t if t and t != before else None)(text_of(readout)),
+                         10)
+        said = wait_for("the announcement of the new time base",
+                        lambda: (lambda t: t if t.startswith("Time base:") else None)(
+                            text_of(find(app, "Changed by a key"))), 10)
+        new_base = said.split(":", 1)[1].strip()
+        if new_base.split("/")[0] not in after:
+            fail(f"the read-out '{after}' does not show the announced '{said}'")
+        print(f"atspi-e2e: Ctrl+Right: '{before}' -> '{after}'; announced '{said}'")
 
         multimeter = find(app, "Multimeter", "push button")
         if multimeter is None:

@@ -40,6 +40,10 @@ TEST_P(RefusedCommandLine, EndsAtOnceWithOneLineAndAnErrorCode) {
     const QString error = QString::fromLocal8Bit(emulator.readAllStandardError());
     EXPECT_EQ(error.count('\n'), 1) << error.toStdString();
     EXPECT_TRUE(error.contains(QString::fromLatin1(GetParam().says))) << error.toStdString();
+    // One clause, as other command-line tools say it: no sentence's full stop inside the line.
+    EXPECT_TRUE(error.startsWith("vesk_device_emulator: ")) << error.toStdString();
+    EXPECT_TRUE(error.endsWith(" (see --help)\n")) << error.toStdString();
+    EXPECT_FALSE(error.contains(". (")) << error.toStdString();
     EXPECT_TRUE(emulator.readAllStandardOutput().isEmpty());
 }
 
@@ -53,10 +57,16 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCommandLine{"rate_nan", {"--short-frames", "nan"}, "--short-frames"},
                       BadCommandLine{"negative_latency", {"--latency", "-5"}, "--latency"},
                       BadCommandLine{"negative_jitter", {"--jitter", "-1"}, "--jitter"},
-                      BadCommandLine{"unknown_option", {"--colour", "red"}, "colour"},
+                      BadCommandLine{"unknown_option",
+                                     {"--colour", "red"},
+                                     "vesk_device_emulator: unknown option 'colour' (see --help)"},
                       BadCommandLine{"stray_argument", {"8080"}, "8080"},
                       BadCommandLine{"bad_address", {"--address", "localhost"}, "--address"},
-                      BadCommandLine{"missing_value", {"--port"}, "port"}),
+                      BadCommandLine{"missing_value", {"--port"}, "port"},
+                      BadCommandLine{"value_for_a_switch",
+                                     {"--no-announce=yes"},
+                                     "vesk_device_emulator: unexpected value after "
+                                     "'--no-announce' (see --help)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EmulatorProgram, HelpAndVersionAnswerAndEnd) {
@@ -96,6 +106,13 @@ TEST(EmulatorProgram, ListensForThisComputerOnlyUnlessGivenAnAddress) {
         << said.toStdString();
     EXPECT_TRUE(said.contains("not announced over DNS-SD: other computers cannot reach 127.0.0.1"))
         << said.toStdString();
+    // Any tone port but the device's is one the program never sends to, and the start says so.
+    static const QRegularExpression tones(
+        QStringLiteral("\\(tones on UDP port (\\d+); warning: the program sends them to port 5005 "
+                       "only, so its piano is silent here\\)"));
+    const QRegularExpressionMatch toneMatch = tones.match(said);
+    ASSERT_TRUE(toneMatch.hasMatch()) << said.toStdString();
+    EXPECT_NE(toneMatch.captured(1), "5005");
     // Not at this computer's addresses on a network.
     const auto port = static_cast<quint16>(match.captured(1).toUInt());
     for (const QHostAddress& address : QNetworkInterface::allAddresses()) {

@@ -4,6 +4,7 @@
 #include "firmware/recalibration.h"
 
 #include "await.h"
+#include "device_test.h"
 #include "fake_device.h"
 #include "fake_navigator.h"
 #include "fake_services.h"
@@ -41,14 +42,9 @@ TEST(FirmwareVersion, ParsingAndTheThreeGates) {
     }
 }
 
-class CalibrationTest : public ::testing::Test {
+class CalibrationTest : public test::NetworkDeviceTest {
 protected:
-    test::ManualScheduler clock;
-    test::FakeServices services;
-    test::FakeHttpServer device;
-    test::ReplyCounter replies{device};
-    test::FakeContext ctx;
-    std::shared_ptr<Device> client = std::make_shared<ScopeClient>(device.address());
+    std::shared_ptr<Device> client = networkClient();
 
     static GateContext gate(std::shared_ptr<Device> device, test::FakeContext& context) {
         return {std::move(device), context.presenter, [] { return true; }};

@@ -1,14 +1,18 @@
 // What every writer of whole files does when the disk is full: it says so, and the file it would
-// have replaced stays as it was. Each test runs in a private mount namespace on a tmpfs of its own
-// (see full_disk.h); the settings store is also tried on a read-only one.
+// have replaced stays as it was; the data log keeps the whole rows it wrote. Each test runs in a
+// private mount namespace on a tmpfs of its own (see full_disk.h); the settings store is also tried
+// on a read-only one.
 
 #include "common/clock.h"
 #include "common/save_file.h"
 #include "generator/arbitrary_editor_state.h"
 #include "multimeter/beep_service.h"
+#include "multimeter/dc_feed.h"
+#include "multimeter/dc_recorder.h"
 #include "piano/song_library.h"
 #include "scope/reference_traces.h"
 #include "services/qt_preferences.h"
+#include "settings/theme_manager.h"
 
 #include "await.h"
 #include "fake_navigator.h"
@@ -17,6 +21,8 @@
 #include "full_disk.h"
 #include "log_capture.h"
 #include "manual_clock.h"
+#include "qt_printers.h"
+#include "scripted_device.h"
 
 #include <QDir>
 #include <QFile>
@@ -164,6 +170,52 @@ TEST_F(FullDiskTest, TheBeepStaysSilentAndSaysTheDiskIsFull) {
     EXPECT_EQ(readFile(path), stored);
     EXPECT_EQ(filesIn(services.directories.privateTempDir()),
               QStringList{BeepService::loopFileName});
+}
+
+// A disk that fills during a recording takes part of a row; the row is cut off again, so the file
+// holds whole rows only, as many as the notice says.
+TEST_F(FullDiskTest, ARecordingOnADiskThatFillsKeepsWholeRowsAndSaysTheDiskIsFull) {
+    VESK_ON_ITS_OWN_DISK();
+    test::ManualScheduler clock;
+    test::FakeContext ui;
+    ThemeManager& theme = ThemeManager::instance();
+    theme.continuityBeepEnabled.set(false); // its sound file would take the disk's last block
+    auto device = std::make_shared<test::ScriptedDevice>();
+    BeepService beep;
+    int scales[2] = {0, 0};
+    DcFeed feed{device, beep, theme,
+                ChannelRanges{[&](int c) { return scales[c - 1]; },
+                              [&](int c, int i) { scales[c - 1] = i; }}};
+    DcRecorder recorder(ui.context, feed);
+    feed.setView(MainView::multimeter);
+    disk->fill(1); // one block of 4 KiB left: some 80 rows
+    const QString path = services.directories.documentsDir() + "/log.csv";
+    services.fileDialogs.saveAnswers.push_back(path);
+    test::await(recorder.start());
+    ASSERT_TRUE(recorder.state().active);
+    int rows = 0;
+    for (int i = 0; i < 1000 && recorder.state().active; ++i) {
+        rows = recorder.state().rows;
+        device->dcAnswer = {i * 0.001, -i * 0.001, 1000.0 + i};
+        clock.advance(200); // the recording syncs every second on the way
+        feed.tick();
+    }
+    theme.resetToDefaults();
+    ASSERT_FALSE(recorder.state().active);
+    EXPECT_GT(rows, 50);
+    EXPECT_EQ(
+        ui.presenter.notices,
+        QStringList{
+            QString("Recording stopped (the disk is full): %1 rows kept in log.csv.").arg(rows)});
+    const QByteArray written = readFile(path);
+    EXPECT_TRUE(written.endsWith("\r\n")) << written.right(40).toStdString();
+    const QList<QByteArray> lines = written.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), rows + 1);
+    for (int i = 1; i <= rows; ++i) {
+        const QList<QByteArray> fields = lines[i].trimmed().split(',');
+        ASSERT_EQ(fields.size(), 4) << lines[i].toStdString();
+        EXPECT_EQ(fields[3].toDouble(), 1000.0 + (i - 1)) << lines[i].toStdString();
+    }
 }
 
 // The settings file is written by QSettings, which answers no error when a nearly full disk cut

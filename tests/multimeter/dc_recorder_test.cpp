@@ -8,6 +8,7 @@
 #include "fake_services.h"
 #include "log_capture.h"
 #include "manual_clock.h"
+#include "qt_printers.h"
 #include "scripted_device.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -24,7 +26,8 @@ namespace vesk {
 namespace {
 
 // A feed on a scripted device answering at once, a recorder on it with a wall clock that follows
-// the manual clock from a fixed moment.
+// the manual clock from a fixed moment (an hour ahead of UTC), and a sync to the disk that notes
+// how many lines the file had at each sync.
 struct Recording {
     test::ManualScheduler clock;
     test::FakeServices services;
@@ -35,8 +38,15 @@ struct Recording {
     DcFeed feed{device, beep, ThemeManager::instance(),
                 ChannelRanges{[this](int c) { return scales[c - 1]; },
                               [this](int c, int i) { scales[c - 1] = i; }}};
-    const QDateTime base{QDate(2026, 12, 15), QTime(9, 30, 0)};
-    DcRecorder recorder{ctx.context, feed, [this] { return base.addMSecs(clock.nowMs()); }};
+    const QDateTime base{QDate(2026, 12, 15), QTime(9, 30, 0), QTimeZone(3600)};
+    QString path;
+    std::vector<qsizetype> syncedLines;
+    std::optional<QString> syncFailure;
+    DcRecorder recorder{ctx.context, feed, [this] { return base.addMSecs(clock.nowMs()); },
+                        [this](QFileDevice&) {
+                            syncedLines.push_back(contents().count('\n'));
+                            return syncFailure;
+                        }};
 
     // One reading, 200 ms after the last.
     void reading(DcReading r) {
@@ -44,15 +54,26 @@ struct Recording {
         clock.advance(200);
         feed.tick();
     }
-    void startAt(const QString& path) {
-        services.fileDialogs.saveAnswers.push_back(path);
+    // A tick of acquisition 200 ms after the last, while the device may be silent.
+    void tick() {
+        clock.advance(200);
+        feed.tick();
+    }
+    void startAt(const QString& where) {
+        path = where;
+        services.fileDialogs.saveAnswers.push_back(where);
         test::await(recorder.start());
     }
+    QByteArray contents() const;
 };
 
 QByteArray contents(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray Recording::contents() const {
+    return vesk::contents(path);
 }
 
 TEST(DcRecorder, WritesTheHeaderAndARowPerReadingOfTheShownView) {
@@ -65,9 +86,10 @@ TEST(DcRecorder, WritesTheHeaderAndARowPerReadingOfTheShownView) {
     r.reading({1.5, -0.25, 12.5});
     r.reading({1.5, 0.001, 1e6});
     EXPECT_EQ(r.recorder.state().rows, 2);
-    EXPECT_EQ(contents(dir.path() + "/log.csv"), "time,CH1 (V),CH2 (V),R (ohm)\r\n"
-                                                 "2026-12-15T09:30:00.200,1.5,-0.25,12.5\r\n"
-                                                 "2026-12-15T09:30:00.400,1.5,0.001,1000000.0\r\n");
+    EXPECT_EQ(contents(dir.path() + "/log.csv"),
+              "time,CH1 (V),CH2 (V),R (ohm)\r\n"
+              "2026-12-15T09:30:00.200+01:00,1.5,-0.25,12.5\r\n"
+              "2026-12-15T09:30:00.400+01:00,1.5,0.001,1000000.0\r\n");
     r.clock.advance(1000);
     EXPECT_EQ(r.recorder.state().elapsedSeconds, 1);
     r.recorder.stop();
@@ -81,7 +103,7 @@ TEST(DcRecorder, WritesTheHeaderAndARowPerReadingOfTheShownView) {
     r.feed.setView(MainView::chart);
     r.reading({9, 9, 9});
     EXPECT_EQ(contents(dir.path() + "/trend.csv"),
-              "time,CH1 (V),CH2 (V)\r\n2026-12-15T09:30:01.600,0.5,0.75\r\n");
+              "time,CH1 (V),CH2 (V)\r\n2026-12-15T09:30:01.600+01:00,0.5,0.75\r\n");
     EXPECT_EQ(r.ctx.presenter.notices.back(),
               "Recording stopped (the view was left): 1 row kept in trend.csv.");
 }
@@ -89,13 +111,10 @@ TEST(DcRecorder, WritesTheHeaderAndARowPerReadingOfTheShownView) {
 TEST(DcRecorder, AFileThatCannotBeWrittenEndsTheRecordingAndKeepsWhatWasWritten) {
     Recording r;
     r.feed.setView(MainView::multimeter);
-    r.startAt("/dev/full"); // accepts the open, refuses every byte
+    r.startAt("/dev/full"); // accepts the open, refuses every byte as a full disk would
     EXPECT_FALSE(r.recorder.state().active);
-    ASSERT_EQ(r.ctx.presenter.notices.size(), 1);
-    EXPECT_TRUE(
-        r.ctx.presenter.notices[0].startsWith("Recording stopped (cannot write to the file"))
-        << r.ctx.presenter.notices[0].toStdString();
-    EXPECT_TRUE(r.ctx.presenter.notices[0].endsWith("0 rows kept in full."));
+    EXPECT_EQ(r.ctx.presenter.notices,
+              QStringList{"Recording stopped (the disk is full): 0 rows kept in full."});
 
     // A cancelled dialog records nothing; the chart (no DC view) offers no recording.
     r.services.fileDialogs.saveAnswers.push_back(std::nullopt);
@@ -113,6 +132,111 @@ TEST(DcRecorder, AFileThatCannotBeWrittenEndsTheRecordingAndKeepsWhatWasWritten)
     r.recorder.close();
     EXPECT_EQ(r.ctx.presenter.notices.back(),
               "Recording stopped (the device was disconnected): 1 row kept in kept.csv.");
+}
+
+// The time of a row is local time with its offset from UTC, so that the rows stay in order and
+// unambiguous when the clock changes (here the end of summer time in Berlin: 02:30 comes twice).
+TEST(DcRecorder, RowsGiveTheirTimeWithItsOffsetFromUtc) {
+    const QTimeZone berlin("Europe/Berlin");
+    ASSERT_TRUE(berlin.isValid());
+    // 00:30 UTC is 02:30 summer time; an hour later it is 02:30 again, in winter time.
+    const QDateTime summer =
+        QDateTime(QDate(2027, 10, 31), QTime(0, 30, 0, 292), QTimeZone::utc()).toTimeZone(berlin);
+    const struct {
+        QDateTime time;
+        const char* written;
+    } cases[] = {
+        {QDateTime(QDate(2027, 1, 2), QTime(14, 53, 2, 292), QTimeZone(3600)),
+         "2027-01-02T14:53:02.292+01:00"},
+        {QDateTime(QDate(2027, 1, 2), QTime(14, 53, 2, 5), QTimeZone::utc()),
+         "2027-01-02T14:53:02.005+00:00"},
+        {QDateTime(QDate(2027, 1, 2), QTime(9, 0), QTimeZone(-(3 * 3600 + 30 * 60))),
+         "2027-01-02T09:00:00.000-03:30"},
+        {summer, "2027-10-31T02:30:00.292+02:00"},
+        {summer.addSecs(3600), "2027-10-31T02:30:00.292+01:00"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DcRecorder::row(MainView::trend, c.time, {1, 2, 3}),
+                  QString(c.written) + ",1.0,2.0")
+            << c.written;
+}
+
+// Every row reaches the disk within a second: the file is synced once a second when rows were
+// written since the last sync, and when the recording ends. A failed sync ends it.
+TEST(DcRecorder, SyncsTheRowsToTheDiskEverySecond) {
+    QTemporaryDir dir;
+    Recording r;
+    r.feed.setView(MainView::multimeter);
+    r.startAt(dir.path() + "/log.csv");
+    for (int i = 0; i < 10; ++i) // readings from 0.2 s to 2 s
+        r.reading({1, 2, 3});
+    // At 1 s: the header and four rows; at 2 s (before that tick's reading) nine rows.
+    EXPECT_EQ(r.syncedLines, (std::vector<qsizetype>{5, 10}));
+    r.device->holdDc = true; // silent: nothing new to sync
+    for (int i = 0; i < 10; ++i)
+        r.tick();
+    EXPECT_EQ(r.syncedLines, (std::vector<qsizetype>{5, 10, 11}));
+    r.recorder.stop();
+    EXPECT_EQ(r.syncedLines.size(), 3u);
+
+    for (std::size_t i = 0; i < r.device->heldDcRequests(); ++i)
+        r.device->answerDc(i, DeviceFailure{FailureKind::timedOut, 0, "timed out"});
+    r.device->holdDc = false;
+    r.startAt(dir.path() + "/second.csv");
+    r.reading({1, 2, 3});
+    r.syncFailure = "Input/output error";
+    for (int i = 0; i < 4; ++i)
+        r.reading({1, 2, 3});
+    EXPECT_FALSE(r.recorder.state().active);
+    EXPECT_EQ(r.ctx.presenter.notices.back(),
+              "Recording stopped (cannot write to the file: Input/output error): 4 rows kept in "
+              "second.csv.");
+}
+
+// A device that falls silent does not end a recording: it waits for the device and says for how
+// long, leaves a gap in the rows (no rows made up for the silence, no comment), and goes on when
+// readings come back. Disconnecting still ends it.
+TEST(DcRecorder, ASilentDeviceLeavesAGapAndTheRecordingGoesOn) {
+    QTemporaryDir dir;
+    Recording r;
+    r.feed.setView(MainView::trend);
+    r.startAt(dir.path() + "/log.csv");
+    r.reading({1, 2, 3}); // 0.2 s
+    r.device->holdDc = true;
+    std::vector<std::optional<int>> waited;
+    for (int i = 0; i < 25; ++i) { // to 5.2 s
+        r.tick();
+        if (waited.empty() || waited.back() != r.recorder.state().waitingSeconds)
+            waited.push_back(r.recorder.state().waitingSeconds);
+    }
+    EXPECT_EQ(waited, (std::vector<std::optional<int>>{std::nullopt, 2, 3, 4, 5}));
+    EXPECT_TRUE(r.recorder.state().active);
+    EXPECT_EQ(r.recorder.state().rows, 1);
+    EXPECT_EQ(r.recorder.state().elapsedSeconds, 5);
+    EXPECT_TRUE(r.ctx.presenter.notices.isEmpty());
+
+    // The device answers again: the requests that hung fail, the next reading is a row.
+    for (std::size_t i = 0; i < r.device->heldDcRequests(); ++i)
+        r.device->answerDc(i, DeviceFailure{FailureKind::timedOut, 0, "timed out"});
+    r.device->holdDc = false;
+    r.reading({4, 5, 6}); // 5.4 s
+    r.reading({7, 8, 9});
+    EXPECT_EQ(r.recorder.state().waitingSeconds, std::nullopt);
+    EXPECT_EQ(r.recorder.state().rows, 3);
+    EXPECT_EQ(r.contents(), "time,CH1 (V),CH2 (V)\r\n"
+                            "2026-12-15T09:30:00.200+01:00,1.0,2.0\r\n"
+                            "2026-12-15T09:30:05.400+01:00,4.0,5.0\r\n"
+                            "2026-12-15T09:30:05.600+01:00,7.0,8.0\r\n");
+
+    r.device->holdDc = true;
+    for (int i = 0; i < 15; ++i)
+        r.tick();
+    EXPECT_EQ(r.recorder.state().waitingSeconds, 3);
+    r.recorder.close();
+    EXPECT_FALSE(r.recorder.state().active);
+    EXPECT_EQ(r.ctx.presenter.notices,
+              QStringList{"Recording stopped (the device was disconnected): 3 rows kept in "
+                          "log.csv."});
 }
 
 // The child: records readings as fast as it can until it is killed.

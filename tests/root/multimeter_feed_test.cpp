@@ -10,6 +10,7 @@
 #include "settings/theme_manager.h"
 
 #include "await.h"
+#include "device_test.h"
 #include "fake_device.h"
 #include "fake_navigator.h"
 #include "fake_presenter.h"
@@ -38,13 +39,8 @@ QByteArray dcRecord(double ch1, double ch2, double ohms) {
         .toUtf8();
 }
 
-class MultimeterFeedTest : public ::testing::Test {
+class MultimeterFeedTest : public test::NetworkDeviceTest {
 protected:
-    test::ManualScheduler clock;
-    test::FakeServices services;
-    test::FakeHttpServer device;
-    test::ReplyCounter replies{device};
-    test::FakeContext ctx;
     // The scope screen as the program assembles it, with its DC feed.
     std::unique_ptr<ScopeScreen> screen;
     ScopeScreenState* scope = nullptr;
@@ -54,8 +50,7 @@ protected:
         ThemeManager::instance().resetToDefaults(); // beep on, threshold 5 ohms
         device.setRoute("/api/v1/system/status", {.body = R"({"params": {"pga_ch1": 48}})"});
         device.setRoute("/api/v1/scope/dc", {.body = dcRecord(1.5, 2.5, 100)});
-        screen.reset(static_cast<ScopeScreen*>(
-            buildScopeScreen(ctx.context, std::make_shared<ScopeClient>(device.address()))));
+        screen.reset(static_cast<ScopeScreen*>(buildScopeScreen(ctx.context, networkClient())));
         scope = &screen->state();
         feed = screen->findChild<DcFeed*>();
         ASSERT_TRUE(device.waitForRequests(1));
@@ -197,6 +192,7 @@ TEST(DemoTrend, TheTrendIsExportedAsACsvOfTheReadings) {
     services.fileDialogs.saveAnswers.push_back(path);
     test::await(scope.saveTraceToCsv());
     ASSERT_EQ(presenter.notices, QStringList{"Saved to " + path});
+    EXPECT_EQ(services.fileDialogs.saveTitles, QStringList{"Save trend as CSV"});
     QProcess python;
     python.start("python3", {"-c",
                              "import csv,sys\n"
@@ -395,6 +391,41 @@ TEST_F(HeldDcTest, APauseSilencesTheBeepAndTheViewsSaySo) {
         clock.advance(100);
     EXPECT_EQ(device->heldDcRequests(), 2u);
     EXPECT_EQ(notice(), "Paused"); // no silence notice while nothing is asked for
+}
+
+// A silent device: the recording bar itself says how long it has waited for the device, in both
+// DC views, and the rows go on when readings come back.
+TEST_F(HeldDcTest, TheRecordingBarSaysHowLongItWaitsForASilentDevice) {
+    QTemporaryDir dir;
+    scope->onMultimeterPressed(); // the readings
+    auto* views = screen->findChild<DcViews*>();
+    auto* recorder = screen->findChild<DcRecorder*>();
+    ASSERT_TRUE(views && recorder);
+    services.fileDialogs.saveAnswers.push_back(dir.path() + "/log.csv");
+    test::await(recorder->start());
+    clock.advance(100);
+    ASSERT_EQ(device->heldDcRequests(), 1u);
+    device->answerDc(0, DcReading{1, 2, 1000});
+    EXPECT_EQ(views->recordingTexts(), QStringList({"\u25CF", "0:00", "1 row"}));
+    for (int i = 0; i < 30; ++i)
+        clock.advance(100);
+    EXPECT_EQ(views->recordingTexts(),
+              QStringList({"\u25CF", "0:03", "1 row", "waiting for the device (3 s)"}));
+
+    scope->onMultimeterPressed(); // the trend: the same bar, the recording ends with the view
+    ASSERT_EQ(recorder->state().active, false);
+    services.fileDialogs.saveAnswers.push_back(dir.path() + "/trend.csv");
+    test::await(recorder->start());
+    const std::size_t asked = device->heldDcRequests();
+    for (std::size_t i = 1; i < asked; ++i) // what the readings view asked for ends at last
+        device->answerDc(i, DeviceFailure{FailureKind::timedOut, 0, "timed out"});
+    clock.advance(100);
+    ASSERT_EQ(device->heldDcRequests(), asked + 1);
+    for (int i = 0; i < 25; ++i)
+        clock.advance(100);
+    EXPECT_EQ(views->recordingTexts().back(), "waiting for the device (2 s)");
+    device->answerDc(device->heldDcRequests() - 1, DcReading{1, 2, 1000});
+    EXPECT_EQ(views->recordingTexts(), QStringList({"\u25CF", "0:02", "1 row"}));
 }
 
 } // namespace

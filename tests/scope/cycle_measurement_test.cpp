@@ -2,12 +2,17 @@
 
 #include "scope/measurements.h"
 
+#include "device/scope_client.h"
+
 #include "qt_printers.h"
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <numbers>
 #include <random>
@@ -175,7 +180,8 @@ TEST(CycleMeasurement, FrameIsTimedByItsCapturedTimeBaseLikeTheCursors) {
     const double cursorsOnePeriodApart = std::fabs(25.6 * t / 10 - 0 * t / 10);
     EXPECT_NEAR(cycles.ch1->period / cursorsOnePeriodApart, 1, 0.001);
     EXPECT_NEAR(cycles.ch1->duty, 0.5, 0.01);
-    EXPECT_EQ(statText(MeasureType::freq, {}, cycles.ch1), formatFreq(1 / cursorsOnePeriodApart));
+    EXPECT_EQ(statText(MeasureType::period, {}, cycles.ch1),
+              statText(MeasureType::period, {}, CycleMeasurement{cursorsOnePeriodApart, 0.5}));
 
     // A calibration that turns the counts over turns the pulses over: high a quarter of the time
     // in counts is high three quarters of it in volts.
@@ -202,6 +208,86 @@ TEST(CycleMeasurement, FrameSwingsBelowFourCountsAreNotMeasured) {
     EXPECT_NEAR(cycles.ch1->period, 40 * timePerDivision(s.capture.timebaseIndex) / 10, 1e-7);
 }
 
+// A frame as the device delivers it: ppCounts of a sine (none for a flat line) at `level`, its
+// period `periodPoints` points, in uniform noise of up to `noise` counts, rounded to whole counts.
+// A frame of both channels holds 256 samples of each, which the decoder stretches to 512 points;
+// a frame of one channel holds 512.
+std::vector<double> deviceFrame(bool bothChannels, double level, double ppCounts,
+                                double periodPoints, double noise, std::mt19937& random) {
+    std::uniform_real_distribution<double> jitter(-noise, noise);
+    std::uniform_real_distribution<double> phase(0, 2 * pi);
+    const double start = phase(random);
+    const int samples = bothChannels ? 256 : 512;
+    const double pointsPerSample = 511.0 / (samples - 1);
+    QByteArray body(1024, '\0');
+    auto* words = reinterpret_cast<unsigned char*>(body.data());
+    auto put = [&](int k, double counts) {
+        const auto w = static_cast<std::uint16_t>(std::clamp(std::round(counts), 0.0, 4095.0));
+        words[2 * k] = static_cast<unsigned char>(w & 0xFF);
+        words[2 * k + 1] = static_cast<unsigned char>(w >> 8);
+    };
+    for (int k = 0; k < samples; ++k) {
+        const double at = k * pointsPerSample / periodPoints * 2 * pi + start;
+        const double counts = level + ppCounts / 2 * std::sin(at) + jitter(random);
+        if (bothChannels) {
+            put(2 * k, counts);
+            put(2 * k + 1, level);
+        } else {
+            put(k, counts);
+        }
+    }
+    if (!bothChannels)
+        words[1] = static_cast<unsigned char>(words[1] | 0x10); // kind 1: the first channel alone
+    const std::vector<float> ch1 = ScopeClient::processRawData(body).ch1;
+    return {ch1.begin(), ch1.end()};
+}
+
+TEST(CycleMeasurement, FlatLinesInNoiseAreNotMeasuredAtAnyTimeBase) {
+    // The noise of the demo, the emulator and a real input is about five counts either way.
+    std::mt19937 random(36);
+    int frames = 0;
+    for (int timebase = 0; timebase < static_cast<int>(timebaseLabels.size()); ++timebase)
+        for (bool both : {true, false})
+            for (double level : {2048.0, 700.0, 3900.0})
+                for (double noise : {1.0, 2.0, 3.0, 5.0, 6.5, 8.0, 20.0, 60.0})
+                    for (int seed = 0; seed < 6; ++seed) {
+                        ScopeState s;
+                        s.capture.timebaseIndex = timebase;
+                        s.ch1Raw = deviceFrame(both, level, 0, 1, noise, random);
+                        const auto m = frameCycles(s).ch1;
+                        EXPECT_EQ(m, std::nullopt)
+                            << "noise " << noise << ", level " << level
+                            << (both ? ", both channels, " : ", one channel, ")
+                            << timebaseLabels[static_cast<std::size_t>(timebase)] << ": "
+                            << (m ? 1 / m->period : 0) << " Hz";
+                        ++frames;
+                    }
+    EXPECT_EQ(frames, 9 * 2 * 3 * 8 * 6);
+}
+
+TEST(CycleMeasurement, SmallSignalsInNoiseAreMeasured) {
+    // 20 counts from peak to peak in noise of two either way, at every time base: from three and a
+    // half periods in the frame to thirty.
+    std::mt19937 random(20);
+    for (int timebase = 0; timebase < static_cast<int>(timebaseLabels.size()); ++timebase) {
+        const double dt = timePerDivision(timebase) / 10;
+        for (bool both : {true, false})
+            for (double periodPoints : {150.0, 97.3, 41.0, 17.3})
+                for (int seed = 0; seed < 6; ++seed) {
+                    ScopeState s;
+                    s.capture.timebaseIndex = timebase;
+                    s.ch1Raw = deviceFrame(both, 2048, 20, periodPoints, 2, random);
+                    const auto m = frameCycles(s).ch1;
+                    SCOPED_TRACE(std::to_string(periodPoints) + " points a period" +
+                                 (both ? ", both channels, " : ", one channel, ") +
+                                 std::string(timebaseLabels[static_cast<std::size_t>(timebase)]));
+                    ASSERT_TRUE(m.has_value());
+                    EXPECT_NEAR(m->period / (periodPoints * dt), 1, 0.01);
+                    EXPECT_NEAR(m->duty, 0.5, 0.05);
+                }
+    }
+}
+
 TEST(CycleMeasurement, StatisticTexts) {
     const TraceStats stats = getStats({{0, 3}, {1, -1}, {2, 1}, {3, 1}});
     const CycleMeasurement cycles{0.0004, 0.25};
@@ -211,7 +297,7 @@ TEST(CycleMeasurement, StatisticTexts) {
         const char* withoutCycles;
     } cases[] = {
         {MeasureType::pp, "4.000V", "4.000V"},    {MeasureType::avg, "1.000V", "1.000V"},
-        {MeasureType::rms, "1.732V", "1.732V"},   {MeasureType::freq, "2.50 kHz", "---"},
+        {MeasureType::rms, "1.732V", "1.732V"},   {MeasureType::freq, "2.500 kHz", "---"},
         {MeasureType::period, "400.0 us", "---"}, {MeasureType::duty, "25.0 %", "---"},
         {MeasureType::max, "3.000V", "3.000V"},   {MeasureType::min, "-1.000V", "-1.000V"},
     };
@@ -219,7 +305,11 @@ TEST(CycleMeasurement, StatisticTexts) {
         EXPECT_EQ(statText(c.type, stats, cycles), c.text) << statName(c.type).toStdString();
         EXPECT_EQ(statText(c.type, stats, std::nullopt), c.withoutCycles);
     }
-    EXPECT_EQ(statText(MeasureType::max, getStats({}), std::nullopt), "0.000V");
+    // Before any frame: no largest or smallest value, but the sums of an empty trace are 0.
+    EXPECT_EQ(statText(MeasureType::max, getStats({}), std::nullopt), "---");
+    EXPECT_EQ(statText(MeasureType::min, getStats({}), std::nullopt), "---");
+    EXPECT_EQ(statText(MeasureType::pp, getStats({}), std::nullopt), "0.000V");
+    EXPECT_EQ(statText(MeasureType::rms, getStats({}), std::nullopt), "0.000V");
 }
 
 TEST(CycleMeasurement, StatisticNumbersKeepTheirMeaningAndUnknownOnesShowPeakToPeak) {

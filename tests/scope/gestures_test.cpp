@@ -1,11 +1,9 @@
-#include "device/scope_client.h"
 #include "device/simulated_device.h"
 #include "scope/scope_screen_state.h"
 
-#include "fake_device.h"
-#include "fake_navigator.h"
-#include "fake_services.h"
-#include "manual_clock.h"
+#include "await.h"
+#include "device_test.h"
+#include "frame_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +12,9 @@ namespace {
 
 const QSizeF area(800, 700); // 7 divisions of 100 pixels
 
-class GestureTest : public ::testing::Test {
+class GestureTest : public test::NetworkDeviceTest {
 protected:
-    test::ManualScheduler clock;
-    test::FakeServices services;
-    test::FakeHttpServer device;
-    test::ReplyCounter replies{device};
-    test::FakeContext ctx;
-    ScopeScreenState scope{ctx.context, std::make_shared<ScopeClient>(device.address())};
+    ScopeScreenState scope{ctx.context, networkClient()};
 
     // What was sent; waits for the expected number of requests and their answers.
     QStringList sent(std::size_t expected) {
@@ -41,7 +34,7 @@ TEST_F(GestureTest, TriggerPlacement) {
 
     // Top edge, CH1 at 1 V/div with offset 1: (7 - 3.5 - 1) x 1 = 2.5 V.
     scope.handleDoubleTap(); // nothing in trigger mode
-    const_cast<ScopeState&>(scope.state()).ch1Offset = 1;
+    scope.shiftOffset(1);    // CH1 outside the offset mode
     scope.handleTapDown({0, 0}, area);
     EXPECT_DOUBLE_EQ(scope.state().triggerLevel, 2.5);
     EXPECT_DOUBLE_EQ(scope.state().triggerPosition, 10.0);
@@ -138,26 +131,33 @@ TEST_F(GestureTest, ScaleTrianglesStepTheTargetAndTellTheDevice) {
 }
 
 TEST_F(GestureTest, LimitsAndTheMathScaleSendNothing) {
-    ScopeState& s = const_cast<ScopeState&>(scope.state());
+    const ScopeState& s = scope.state();
+    device.setRoute("/api/v1/digital_pot/ch1", {});
+    device.setRoute("/api/v1/scope/sampling_rate", {});
     scope.onUIModeSelected(UIMode::scale);
-    s.ch1ScaleIndex = 0;
-    s.timebaseIndex = 8;
+    scope.stepVoltsPerDiv(1, 100);         // 5 V/div
+    scope.stepTimebase(100);               // 10ms
     scope.handleTapDown({400, 20}, area);  // top at 5 V/div
     scope.handleTapDown({780, 350}, area); // right at 10ms
-    s.mathMode = 1;
+    scope.onMathModePressed();
     scope.onUIModeSelected(UIMode::scale);
     scope.onUIModeSelected(UIMode::scale); // math
     scope.handleTapDown({400, 680}, area);
     EXPECT_EQ(s.mathScaleIndex, 3);
     EXPECT_EQ(s.ch1ScaleIndex, 0);
-    EXPECT_TRUE(sent(1).isEmpty());
+    EXPECT_EQ(s.timebaseIndex, 8);
+    EXPECT_EQ(sent(3).size(), 2); // the two steps to the limits
 }
 
 TEST_F(GestureTest, SpectrumScaleTapsResetTheSpectrumScaleOnATimebaseChange) {
-    ScopeState& s = const_cast<ScopeState&>(scope.state());
+    const ScopeState& s = scope.state();
+    device.setRoute("/api/v1/scope/trace",
+                    {.body = test::frameFromWords({}), .contentType = "application/octet-stream"});
+    scope.open();
     scope.onUIModeSelected(UIMode::scale);
-    s.advancedMode = AdvancedMode::fft;
-    s.ch1SpectrumPeakDb = -3;
+    scope.showAdvancedMode(AdvancedMode::fft);
+    test::await(scope.fetchDataAndUpdate()); // a spectrum, and its scale
+    ASSERT_TRUE(s.ch1SpectrumPeakDb.has_value());
     scope.handleTapDown({400, 680}, area); // bottom: dB zoom in
     EXPECT_EQ(s.mathScaleIndex, 3);
     EXPECT_EQ(s.ch1ScaleIndex, 2);
@@ -165,7 +165,9 @@ TEST_F(GestureTest, SpectrumScaleTapsResetTheSpectrumScaleOnATimebaseChange) {
     scope.handleTapDown({20, 350}, area); // left
     EXPECT_EQ(s.timebaseIndex, 3);
     EXPECT_FALSE(s.ch1SpectrumPeakDb.has_value());
-    EXPECT_EQ(sent(1), QStringList{"/api/v1/scope/sampling_rate?value=10"});
+    ASSERT_TRUE(device.waitForRequests(3)); // the status, the frame and the time base
+    EXPECT_EQ(device.requestsTo("/api/v1/scope/sampling_rate").at(0).rawTarget,
+              "/api/v1/scope/sampling_rate?value=10");
 }
 
 TEST_F(GestureTest, ControlBarCallbacks) {

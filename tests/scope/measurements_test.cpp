@@ -1,5 +1,7 @@
 #include "scope/measurements.h"
 
+#include "common/number_format.h"
+
 #include "qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +31,37 @@ TEST(Measurements, TimeAndFrequencyTexts) {
     EXPECT_DOUBLE_EQ(parseTimeStr("10ms"), 0.01);
     EXPECT_DOUBLE_EQ(parseTimeStr("2s"), 2.0);
     EXPECT_DOUBLE_EQ(parseTimeStr("fast"), 1.0);
+}
+
+TEST(Measurements, FrequencyAndPeriodShowFourDigitsInAUnitThatHoldsNearItsEdge) {
+    EXPECT_EQ(formatSignificant(8.10432, 4), "8.104");
+    EXPECT_EQ(formatSignificant(999.94, 4), "999.9");
+    EXPECT_EQ(formatSignificant(999.96, 4), "1000");
+    EXPECT_EQ(formatSignificant(0.995, 4), "0.9950");
+    EXPECT_EQ(formatSignificant(-12.3456, 4), "-12.35");
+    // Frame after frame, one channel's statistic: the unit it was shown in holds until the value
+    // is 1 % into the other one's range.
+    const struct {
+        MeasureType type;
+        double value; // Hz for the frequency, seconds for the period
+        const char* text;
+    } frames[] = {
+        {MeasureType::freq, 999.87, "999.9 Hz"},      {MeasureType::freq, 1000.3, "1.000 kHz"},
+        {MeasureType::freq, 999.87, "0.9999 kHz"},    {MeasureType::freq, 990.2, "0.9902 kHz"},
+        {MeasureType::freq, 989.9, "989.9 Hz"},       {MeasureType::freq, 999.99, "1.000 kHz"},
+        {MeasureType::freq, 7.0034, "7.003 Hz"},      {MeasureType::period, 8.10432e-3, "8.104 ms"},
+        {MeasureType::period, 1.0003e-3, "1.000 ms"}, {MeasureType::period, 0.9997e-3, "0.9997 ms"},
+        {MeasureType::period, 0.9899e-3, "989.9 us"}, {MeasureType::period, 0.99993e-3, "999.9 us"},
+        {MeasureType::period, 1.0012e-3, "1.001 ms"},
+    };
+    StatUnits units;
+    for (const auto& f : frames) {
+        const double period = f.type == MeasureType::freq ? 1 / f.value : f.value;
+        EXPECT_EQ(statText(f.type, {}, CycleMeasurement{period, 0.5}, &units), f.text) << f.value;
+    }
+    // Without a unit remembered, each value in its own.
+    EXPECT_EQ(statText(MeasureType::freq, {}, CycleMeasurement{1 / 999.87, 0.5}), "999.9 Hz");
+    EXPECT_EQ(statText(MeasureType::period, {}, CycleMeasurement{0.9997e-3, 0.5}), "999.7 us");
 }
 
 TEST(Measurements, StatisticsOfATrace) {

@@ -5,6 +5,7 @@
 #include "settings/theme_manager.h"
 
 #include "await.h"
+#include "device_test.h"
 #include "fake_device.h"
 #include "fake_navigator.h"
 #include "fake_services.h"
@@ -39,14 +40,9 @@ QByteArray flatFrame() {
     return test::frameFromWords(words);
 }
 
-class ScopeStateTest : public ::testing::Test {
+class ScopeStateTest : public test::NetworkDeviceTest {
 protected:
-    test::ManualScheduler clock;
-    test::FakeServices services;
-    test::FakeHttpServer device;
     test::LogCapture log;
-    test::ReplyCounter replies{device};
-    test::FakeContext ctx;
 
     void SetUp() override {
         ThemeManager::instance().persistenceEnabled.set(false);

@@ -64,8 +64,9 @@ QCoro::Task<std::optional<platform::OpenedFile>> FakeFileDialogs::openFile(
 }
 
 QCoro::Task<std::optional<QString>>
-FakeFileDialogs::saveFileLocation(const QString&, const QString& suggestedName,
+FakeFileDialogs::saveFileLocation(const QString& title, const QString& suggestedName,
                                   const QStringList& extensions) {
+    saveTitles.append(title);
     suggestedNames.append(suggestedName);
     requestedExtensions.push_back(extensions);
     if (saveAnswers.empty())

@@ -87,6 +87,7 @@ public:
     std::deque<std::optional<platform::OpenedFile>> openAnswers;
     std::deque<std::optional<QString>> saveAnswers;
     std::deque<std::optional<QString>> openLocationAnswers;
+    QStringList saveTitles;
     QStringList suggestedNames;
     std::vector<QStringList> requestedExtensions;
 };

@@ -1,5 +1,6 @@
 #include "common/number_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -27,6 +28,18 @@ QString formatFixed(double value, int decimals) {
     }
     const bool negative = std::signbit(value) && units != 0;
     return negative ? QLatin1Char('-') + digits : digits;
+}
+
+QString formatSignificant(double value, int digits) {
+    if (!std::isfinite(value) || value == 0)
+        return formatFixed(value, std::max(0, digits - 1));
+    auto decimalsFor = [digits](double v) {
+        return std::max(0, digits - 1 - static_cast<int>(std::floor(std::log10(std::fabs(v)))));
+    };
+    const int decimals = decimalsFor(value);
+    // Rounding may carry into another digit before the point (999.96 -> 1000.0): one decimal less.
+    const double rounded = std::round(std::fabs(value) * std::pow(10.0, decimals));
+    return formatFixed(value, std::min(decimals, decimalsFor(rounded / std::pow(10.0, decimals))));
 }
 
 QString formatShortestDouble(double value) {

@@ -9,33 +9,64 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+
+#if defined(Q_OS_WIN)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace vesk {
 
-namespace {
+QString diskFullReason() {
+    return QCoreApplication::translate("SaveFile", "the disk is full");
+}
 
 // The system says "No space left on device"; the program says it in its own words.
-QString reasonOf(const QFileDevice& file) {
+QString fileErrorReason(const QFileDevice& file) {
     if (file.error() == QFileDevice::ResourceError)
-        return QCoreApplication::translate("SaveFile", "the disk is full");
+        return diskFullReason();
     return file.errorString();
 }
 
-} // namespace
+std::optional<QString> syncToDisk(QFileDevice& file) {
+    const int handle = file.handle();
+    if (handle < 0)
+        return file.errorString();
+#if defined(Q_OS_WIN)
+    if (::_commit(handle) == 0)
+        return std::nullopt;
+#elif defined(Q_OS_DARWIN)
+    if (::fsync(handle) == 0)
+        return std::nullopt;
+#else
+    if (::fdatasync(handle) == 0)
+        return std::nullopt;
+#endif
+    const int error = errno;
+    if (error == EINVAL || error == EROFS)
+        return std::nullopt; // not a file on a disk: nothing that a power cut could take
+    if (error == ENOSPC)
+        return diskFullReason();
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 std::optional<QString> writeFileAtomically(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return reasonOf(file);
+        return fileErrorReason(file);
     // The last buffered bytes reach the disk only at the flush. QSaveFile::commit() flushes as
     // well but renames the file into place even when that flush failed (a full disk), so a small
     // file would replace the good one empty: the flush is checked here, before any rename.
     if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString reason = reasonOf(file);
+        const QString reason = fileErrorReason(file);
         file.cancelWriting();
         return reason;
     }
     if (!file.commit())
-        return reasonOf(file);
+        return fileErrorReason(file);
     return std::nullopt;
 }
 

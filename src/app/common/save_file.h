@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QFileDevice;
+
 #include <QCoro/QCoroTask>
 
 #include <functional>
@@ -30,6 +32,18 @@ std::optional<QString> writeFileAtomically(const QString& path, const QByteArray
 // were removed.
 int removeStaleTemporaries(const QString& folder,
                            const std::function<bool(const QString& fileName)>& ownName);
+
+// "the disk is full", in the user's language.
+QString diskFullReason();
+
+// Why the last operation on a file failed, in the program's words: "the disk is full" where the
+// system says "No space left on device", else the system's own reason.
+QString fileErrorReason(const QFileDevice& file);
+
+// Brings what was written to an open file onto the disk (its data, not necessarily its times), so
+// that a power cut cannot take it back: none, or what went wrong. A file that cannot be synced
+// (a pipe, a device) has nothing to keep and answers none.
+std::optional<QString> syncToDisk(QFileDevice& file);
 
 QCoro::Task<SaveOutcome> saveThroughDialog(QString title, QString suggestedName, QString extension,
                                            QByteArray bytes);

@@ -5,14 +5,14 @@
 #include "connection/device_memory.h"
 #include "connection/device_text.h"
 #include "device/device_address.h"
-#include "device/scope_client.h"
 
 #include <QPointer>
 
 namespace vesk {
 
-ConnectionScreenState::ConnectionScreenState(const ScreenContext& context, QObject* parent)
-    : QObject(parent), context_(context) {}
+ConnectionScreenState::ConnectionScreenState(const ScreenContext& context, DeviceFactory devices,
+                                             QObject* parent)
+    : QObject(parent), context_(context), devices_(std::move(devices)) {}
 
 ConnectionScreenState::~ConnectionScreenState() {
     close();
@@ -178,8 +178,8 @@ QCoro::Task<> ConnectionScreenState::connectTo(std::optional<QString> deviceId,
         emit changed();
         co_return;
     }
-    ScopeClient candidate(target);
-    auto probing = candidate.probe(statusTimeLimitMs);
+    const std::shared_ptr<Device> candidate = devices_(target);
+    auto probing = candidate->probe(statusTimeLimitMs);
     const DeviceResult<Done> result = co_await std::move(probing);
     if (!self || !open_)
         co_return;

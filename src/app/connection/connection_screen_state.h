@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/device.h"
 #include "platform/services.h"
 #include "shell/screen_context.h"
 
@@ -21,7 +22,8 @@ using DiscoveredDevice = platform::DiscoveredService;
 // The connection screen's state: DNS-SD discovery of devices, the remembered device, the manual
 // address and the connection test. The view draws it and forwards the user's actions; a device
 // that answered (or the demo device) is announced by connected(), and whoever hosts the screen
-// replaces it by that device's oscilloscope screen.
+// replaces it by that device's oscilloscope screen. The connection test asks the device that
+// `devices` gives for the address.
 class ConnectionScreenState : public QObject {
     Q_OBJECT
 public:
@@ -38,7 +40,9 @@ public:
     static constexpr qsizetype maxInstanceNameLength = 63;
     static constexpr qsizetype maxHostNameLength = 255;
 
-    explicit ConnectionScreenState(const ScreenContext& context, QObject* parent = nullptr);
+    explicit ConnectionScreenState(const ScreenContext& context,
+                                   DeviceFactory devices = networkDevice,
+                                   QObject* parent = nullptr);
     ~ConnectionScreenState() override;
 
     // Starts discovery and loads the remembered device (the screen opened).
@@ -84,6 +88,7 @@ private:
     const DiscoveredDevice* lastUsedEntry() const;
 
     ScreenContext context_;
+    DeviceFactory devices_;
     bool open_ = false;
     std::vector<DiscoveredDevice> discovered_;
     QHash<QString, std::size_t> indexByAddress_; // into discovered_

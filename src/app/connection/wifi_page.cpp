@@ -15,19 +15,6 @@ firstGroup(const QString& pattern, const QString& text,
     return match.hasMatch() ? match.captured(1) : QString();
 }
 
-QString formEncode(const QString& text) {
-    // As a browser submits a GET form: spaces become '+', everything else reserved is %-escaped.
-    return QString::fromLatin1(QUrl::toPercentEncoding(text, " ").replace(' ', '+'));
-}
-
-// The address with "http://" in front unless it names its scheme already.
-QString withScheme(const QString& address) {
-    if (address.startsWith(QLatin1String("http://")) ||
-        address.startsWith(QLatin1String("https://")))
-        return address;
-    return QStringLiteral("http://") + address;
-}
-
 } // namespace
 
 void parseWifiPage(const QString& html, const QString& dialogAddress, WifiPageInfo& info) {
@@ -76,29 +63,6 @@ void parseWifiPage(const QString& html, const QString& dialogAddress, WifiPageIn
     const QString reset = firstGroup(
         QStringLiteral(R"((?:href|action)=["']([^"']*(?:reset|forget|clear)[^"']*)["'])"), html);
     info.resetPath = reset.isEmpty() ? QStringLiteral("/api/reset_wifi") : reset;
-}
-
-QUrl wifiPageUrl(const QString& address) {
-    QString text = withScheme(address);
-    if (!text.endsWith(QLatin1Char('/')))
-        text.append(QLatin1Char('/'));
-    return QUrl(text);
-}
-
-QUrl resolveWifiUri(const QString& address, const QString& path, const QueryParams& params) {
-    const QUrl base(withScheme(address));
-    QUrl url;
-    url.setScheme(base.scheme());
-    url.setHost(base.host());
-    url.setPort(base.port());
-    url.setPath(path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path);
-    if (!params.isEmpty()) {
-        QStringList pairs;
-        for (const auto& [key, value] : params)
-            pairs << formEncode(key) + QLatin1Char('=') + formEncode(value);
-        url.setQuery(pairs.join(QLatin1Char('&')), QUrl::StrictMode);
-    }
-    return url;
 }
 
 QString wifiSamplePage(int which) {

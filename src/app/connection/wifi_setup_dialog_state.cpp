@@ -7,7 +7,7 @@
 namespace vesk {
 
 WifiSetupDialogState::WifiSetupDialogState(QString address, Presenter& presenter, QObject* parent)
-    : QObject(parent), address_(std::move(address)), presenter_(presenter) {}
+    : QObject(parent), address_(std::move(address)), portal_(address_), presenter_(presenter) {}
 
 void WifiSetupDialogState::close() {
     open_ = false;
@@ -28,17 +28,14 @@ QCoro::Task<> WifiSetupDialogState::fetchDeviceWifiStatus() {
     isLoading_ = true;
     errorMessage_.reset();
     emit changed();
-    HttpRequest request;
-    request.url = wifiPageUrl(address_);
-    request.timeLimitMs = pageTimeLimitMs;
-    const HttpResult result = co_await httpRequest(std::move(request));
+    auto loading = portal_.fetchPage();
+    const DeviceResult<QString> page = co_await std::move(loading);
     if (!self || !open_)
         co_return;
-    if (result.response && result.response->statusCode == 200) {
-        parseWifiPage(QString::fromUtf8(result.response->body), address_, page_);
-    } else {
+    if (page)
+        parseWifiPage(*page, address_, page_);
+    else
         errorMessage_ = tr("Cannot connect to device page at %1.").arg(address_);
-    }
     isLoading_ = false;
     emit changed();
 }
@@ -57,49 +54,43 @@ QCoro::Task<> WifiSetupDialogState::submitWifiSetup() {
         presenter_.showNotice(tr("SSID cannot be empty."));
         co_return;
     }
-    // The network name goes first in the query, then the password.
-    QueryParams params;
-    params.append({page_.ssidFieldName, network});
-    params.append({page_.passwordFieldName, password});
+    WifiCredentials credentials{page_.formAction, page_.ssidFieldName, network,
+                                page_.passwordFieldName, password};
     QString success = tr("Credentials saved. Device is rebooting...");
     QString failure = tr("Failed to submit Wi-Fi settings: %1");
-    auto running =
-        submit(page_.formAction, std::move(params), std::move(success), std::move(failure));
+    auto request = portal_.joinNetwork(std::move(credentials));
+    auto running = submit(std::move(request), std::move(success), std::move(failure));
     co_await std::move(running);
 }
 
 QCoro::Task<> WifiSetupDialogState::submitReset() {
     QString success = tr("Wi-Fi network forgotten. Device is resetting...");
     QString failure = tr("Failed to reset Wi-Fi: %1");
-    auto running = submit(page_.resetPath, {}, std::move(success), std::move(failure));
+    auto request = portal_.forgetNetwork(page_.resetPath);
+    auto running = submit(std::move(request), std::move(success), std::move(failure));
     co_await std::move(running);
 }
 
-QCoro::Task<> WifiSetupDialogState::submit(QString path, QueryParams params, QString successNotice,
-                                           QString failureText) {
+QCoro::Task<> WifiSetupDialogState::submit(QCoro::Task<DeviceResult<Done>> request,
+                                           QString successNotice, QString failureText) {
     QPointer<WifiSetupDialogState> self(this);
     isSubmitting_ = true;
     emit changed();
-    // The client follows up to five redirects; the last reply's status decides.
-    HttpRequest request;
-    request.url = resolveWifiUri(address_, path, params);
-    request.timeLimitMs = submitTimeLimitMs;
-    request.maxRedirects = maxRedirects;
-    const HttpResult result = co_await httpRequest(std::move(request));
+    const DeviceResult<Done> result = co_await std::move(request);
     if (!self || !open_)
         co_return;
-    // The failure text never holds the URL or its query, so the password stays hidden.
-    if (result.response &&
-        (result.response->statusCode == 200 || result.response->statusCode == 302)) {
+    if (result) {
         isSubmitting_ = false;
         emit finished();
         presenter_.showNotice(successNotice);
         co_return;
     }
-    // failureText holds %1 for the reason, so that a translation may place it anywhere.
-    const QString description =
-        result.response ? tr("Server returned code: %1").arg(result.response->statusCode)
-                        : result.error;
+    // failureText holds %1 for the reason, so that a translation may place it anywhere. The
+    // reason never holds the URL or its query, so the password stays hidden.
+    const DeviceFailure& failure = result.failure();
+    const QString description = failure.kind == FailureKind::httpStatus
+                                    ? tr("Server returned code: %1").arg(failure.httpStatus)
+                                    : failure.detail;
     presenter_.showNotice(failureText.arg(description));
     isSubmitting_ = false;
     emit changed();

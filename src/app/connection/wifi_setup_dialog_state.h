@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection/wifi_page.h"
+#include "device/wifi_portal.h"
 
 #include <QObject>
 #include <QString>
@@ -18,10 +19,6 @@ class Presenter;
 class WifiSetupDialogState : public QObject {
     Q_OBJECT
 public:
-    static constexpr int pageTimeLimitMs = 4000;
-    static constexpr int submitTimeLimitMs = 5000;
-    static constexpr int maxRedirects = 5;
-
     enum class View { loading, error, setup, connected, notConnected };
 
     WifiSetupDialogState(QString address, Presenter& presenter, QObject* parent = nullptr);
@@ -49,10 +46,12 @@ signals:
     void finished();
 
 private:
-    QCoro::Task<> submit(QString path, QueryParams params, QString successNotice,
+    // Waits for a submit or reset request and tells its outcome.
+    QCoro::Task<> submit(QCoro::Task<DeviceResult<Done>> request, QString successNotice,
                          QString failureText);
 
     QString address_;
+    WifiPortal portal_;
     Presenter& presenter_;
     bool open_ = true;
     bool isLoading_ = true;

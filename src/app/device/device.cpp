@@ -68,6 +68,14 @@ QCoro::Task<std::optional<QString>> Device::firmwareVersion() {
     co_return version.toString();
 }
 
+QCoro::Task<DeviceResult<Done>> Device::probe(int timeLimitMs) {
+    auto reading = fetchStatus(timeLimitMs);
+    const DeviceResult<QJsonObject> status = co_await std::move(reading);
+    if (!status)
+        co_return status.failure();
+    co_return Done{};
+}
+
 void checkArbitrarySlot(int slot) {
     if (slot < 0 || slot > 3)
         throw std::invalid_argument("slot must be 0-3");
@@ -90,9 +98,13 @@ QString demoDeviceAddress() {
     return demoAddress;
 }
 
+std::shared_ptr<Device> networkDevice(const QString& address) {
+    return std::make_shared<ScopeClient>(address);
+}
+
 std::shared_ptr<Device> DeviceDirectory::deviceFor(const QString& address) {
     if (address != demoAddress)
-        return std::make_shared<ScopeClient>(address);
+        return networkDevice(address);
     if (!simulated_)
         simulated_ = std::make_shared<SimulatedDevice>();
     return simulated_;

@@ -15,6 +15,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -118,6 +119,10 @@ public:
     QCoro::Task<DeviceResult<DeviceParams>> fetchParams();
     // The firmware version of the status record (3 s); none when it cannot be read.
     QCoro::Task<std::optional<QString>> firmwareVersion();
+    // A connection check within the time limit: done when the device answers its status request
+    // at all (HTTP 200), whatever the record says, without a log line either way. By default a
+    // read of the status record.
+    virtual QCoro::Task<DeviceResult<Done>> probe(int timeLimitMs);
     virtual QCoro::Task<DeviceResult<DcReading>> fetchDC() = 0;
 
     // Control commands. Nobody needs to wait for them; a failure is logged. A command fails on a
@@ -159,6 +164,13 @@ void checkArbitrarySlot(int slot);
 void checkArbitrarySamples(const QByteArray& samples);
 
 class SimulatedDevice;
+
+// The device for an address, as whoever builds the screens hands it out.
+using DeviceFactory = std::function<std::shared_ptr<Device>(const QString& address)>;
+
+// The device on the network at the address, whatever the address is: a connection test tries the
+// demo's name, typed into the address field, as a host name like any other.
+std::shared_ptr<Device> networkDevice(const QString& address);
 
 // The devices of one run of the program: a network device for each connection, and one simulated
 // device for the demo address whose settings last until the program ends, as a real device's do

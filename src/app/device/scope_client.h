@@ -67,9 +67,8 @@ public:
 
     std::unique_ptr<ToneLink> makeToneLink(quint16 port) override;
 
-    // A connection check: done on a 200 answer to the status request, whatever its body; no log
-    // line either way.
-    QCoro::Task<DeviceResult<Done>> probe(int timeLimitMs);
+    // GET /api/v1/system/status: done on a 200 answer, whatever its body; no log line either way.
+    QCoro::Task<DeviceResult<Done>> probe(int timeLimitMs) override;
 
     // GET path?params within controlTimeLimitMs, sent once; done on a 2xx answer, whatever its
     // body. Failures are logged "Control Error (path): ...".

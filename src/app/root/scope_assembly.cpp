@@ -27,7 +27,7 @@ Screen* buildScopeScreen(const ScreenContext& context, std::shared_ptr<Device> d
     };
     auto* feed = new DcFeed(device, BeepService::instance(), ThemeManager::instance(),
                             std::move(ranges), scope);
-    auto* recorder = new DcRecorder(context, *feed, {}, scope);
+    auto* recorder = new DcRecorder(context, *feed, {}, {}, scope);
     // The information dialog and the multimeter both ask for it; one runs at a time.
     auto* recalibration = new Recalibration(context, device, scope);
     const auto recalibrate = [recalibration] { recalibration->run(); };

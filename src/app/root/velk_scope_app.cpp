@@ -118,7 +118,8 @@ StackNavigator::Builders VelkScopeApp::routeBuilders() {
     StackNavigator::Builders builders;
     builders
         .screen<ConnectionRoute>([this, context](const ConnectionRoute&) {
-            auto* home = new ConnectionScreen(context());
+            // Its connection test tries every address on the network, the demo's name too.
+            auto* home = new ConnectionScreen(context(), networkDevice);
             // The device that answered gets its oscilloscope in place of the connection screen.
             QObject::connect(
                 &home->state(), &ConnectionScreenState::connected, home,

@@ -15,35 +15,36 @@ namespace {
 
 // The mid level, the hysteresis band around it, and the wider band a crossing is fitted in.
 struct Levels {
-    double mid, lower, upper; // a tenth of the swing between lower and upper
-    double bottom, top;       // two fifths of it
+    double mid, lower, upper; // at least a tenth of the swing between lower and upper
+    double bottom, top;       // twice as far from the mid level, at least two fifths of the swing
 };
 
 // Where the signal crosses the mid level on its way to sample b, the first beyond the band on the
 // side it goes to; in samples. It comes from a, its last sample on the other side at or after
-// `from` (where it got there). A straight line is fitted through the samples from a to b and the
-// ones next to them that are still within the wider band: on a slow edge that averages the noise
-// of a few dozen samples instead of taking two of them, and on a fast edge it is the plain
-// interpolation between a and b.
+// `from` (where it got there). A straight line is fitted through the samples from a to b and all
+// of those around them up to where the signal leaves the wider band: on a slow edge that averages
+// the noise of a few dozen samples instead of taking two of them, and on a fast edge it is the
+// plain interpolation between a and b. A sample that noise takes back into the narrow band on the
+// way still counts: ending the line there would end it early on the noisy side.
+// `cut` tells whether the frame's first or last sample ended the line.
 double crossingAt(std::span<const double> v, std::size_t from, std::size_t b, bool rising,
-                  const Levels& l) {
+                  const Levels& l, bool& cut) {
     std::size_t a = b - 1;
     while (a > from && !(rising ? v[a] <= l.lower : v[a] >= l.upper))
         --a;
     const double ya = v[a], yb = v[b];
-    auto before = [&](double y) {
-        return rising ? y >= l.bottom && y <= l.lower : y <= l.top && y >= l.upper;
-    };
-    auto after = [&](double y) {
-        return rising ? y >= l.upper && y <= l.top : y <= l.lower && y >= l.bottom;
-    };
+    // Beyond the wider band on the side the signal comes from, or goes to.
+    auto below = [&](double y) { return rising ? y <= l.bottom : y >= l.top; };
+    auto above = [&](double y) { return rising ? y >= l.top : y <= l.bottom; };
+    auto back = [&](double y) { return rising ? y <= l.lower : y >= l.upper; };
     std::size_t first = a, last = b;
-    if (before(ya))
-        while (first > 0 && before(v[first - 1]))
+    if (!below(ya))
+        while (first > from && !below(v[first - 1]))
             --first;
-    if (after(yb))
-        while (last + 1 < v.size() && after(v[last + 1]))
+    if (!above(yb))
+        while (last + 1 < v.size() && !above(v[last + 1]) && !back(v[last + 1]))
             ++last;
+    cut = (first == 0 && !below(ya)) || (last + 1 == v.size() && !above(v[last]));
     if (last - first > 1) {
         double sy = 0, sxy = 0, x = 0;
         for (std::size_t k = first; k <= last; ++k, x += 1) {
@@ -89,6 +90,37 @@ std::pair<double, double> range(std::span<const double> v) {
             std::max(std::max(hi0, hi1), std::max(hi2, hi3))};
 }
 
+// The noise's peak-to-peak, told from the signal by how far a sample strays from the cubic through
+// its neighbours two and four away: a signal of more than a dozen points a period hardly does, a
+// square wave only at its edges (which the median passes over), noise by about a quarter of its
+// peak-to-peak. A frame of both channels is stretched from half as many samples, which brings that
+// down to a seventh; the factor is for those, so that the noise of a frame of one channel is rather
+// overrated than under.
+double noisePeakToPeak(std::span<const double> v) {
+    if (v.size() < 9)
+        return 0;
+    std::vector<double> strays(v.size() - 8);
+    for (std::size_t i = 4; i + 4 < v.size(); ++i)
+        strays[i - 4] = std::fabs(v[i] - (4 * (v[i - 2] + v[i + 2]) - v[i - 4] - v[i + 4]) / 6);
+    const auto middle = strays.begin() + static_cast<std::ptrdiff_t>(strays.size() / 2);
+    std::nth_element(strays.begin(), middle, strays.end());
+    return 7.5 * *middle;
+}
+
+// Whether the rises come as a repeating signal brings them: one period apart, give or take the
+// noise on each edge and the sample an edge falls within. Noise that still crosses the band
+// crosses it at random.
+bool evenlySpaced(const std::vector<double>& rises) {
+    if (rises.size() < 3)
+        return true;
+    const double mean = (rises.back() - rises.front()) / static_cast<double>(rises.size() - 1);
+    double squares = 0;
+    for (std::size_t k = 1; k < rises.size(); ++k)
+        squares += (rises[k] - rises[k - 1] - mean) * (rises[k] - rises[k - 1] - mean);
+    const double spread = std::sqrt(squares / static_cast<double>(rises.size() - 1));
+    return spread <= std::max(0.15 * mean, 1.0);
+}
+
 } // namespace
 
 std::optional<CycleMeasurement> measureCycles(std::span<const double> v, double sampleInterval,
@@ -100,7 +132,18 @@ std::optional<CycleMeasurement> measureCycles(std::span<const double> v, double 
     if (!std::isfinite(swing) || !(swing >= minSwing) || swing <= 0)
         return std::nullopt;
     const double mid = lo + swing / 2;
-    const Levels levels{mid, mid - swing / 20, mid + swing / 20, mid - swing / 5, mid + swing / 5};
+    // The band is as wide as the noise, with a margin, so that noise alone never takes the signal
+    // across it and back; but it leaves the signal room to cross. Noise larger than that still
+    // crosses, at random, and is refused below.
+    // A signal of a few points a period strays from the cubic through its neighbours as much as
+    // noise does: where that is half the swing or more, the band stays narrow and the crossings'
+    // spacing tells a signal from noise.
+    const double noise = noisePeakToPeak(v);
+    const double half =
+        noise >= swing / 2 ? swing / 20 : std::min(std::max(swing / 20, 0.6 * noise), 0.2 * swing);
+    const bool noisy = half > swing / 20;
+    const double wide = std::max(swing / 5, std::min(2 * half, 0.3 * swing));
+    const Levels levels{mid, mid - half, mid + half, mid - wide, mid + wide};
 
     // The signal is on one side of the band until it reaches the other, at sample `edge`. A frame
     // that starts inside the band starts on the side of the mid level it is on, and one that ends
@@ -109,16 +152,18 @@ std::optional<CycleMeasurement> measureCycles(std::span<const double> v, double 
     const std::size_t n = v.size();
     bool low = v[0] < mid;
     std::size_t edge = 0;
-    int rises = 0;
-    double firstRise = 0, lastRise = 0, highOfCycle = 0, highTime = 0;
+    // In a noisy frame an edge cut by either end of the frame is placed by half of it, and
+    // crossings are told only of whole edges.
+    std::vector<double> rises, falls;
+    double highOfCycle = 0, highTime = 0;
+    bool cut = false;
     auto rise = [&](std::size_t i) {
-        const double at = crossingAt(v, edge, i, true, levels);
-        if (rises == 0)
-            firstRise = at;
-        else
+        const double at = crossingAt(v, edge, i, true, levels, cut);
+        if (cut && noisy)
+            return;
+        if (!rises.empty())
             highTime += highOfCycle; // the cycle that this rise closes
-        lastRise = at;
-        ++rises;
+        rises.push_back(at);
     };
     for (std::size_t i = 1; i < n; edge = i++, low = !low) {
         // Most samples stay on their side: these loops only compare until the other side.
@@ -133,16 +178,28 @@ std::optional<CycleMeasurement> measureCycles(std::span<const double> v, double 
                 ++i;
             if (i == n)
                 break;
-            if (rises > 0)
-                highOfCycle = crossingAt(v, edge, i, false, levels) - lastRise;
+            const double at = crossingAt(v, edge, i, false, levels, cut);
+            if (cut && noisy)
+                continue;
+            falls.push_back(at);
+            if (!rises.empty())
+                highOfCycle = at - rises.back();
         }
     }
-    if (low && v.back() >= mid)
+    // Not where the band was widened for noise: noise alone can take the last sample past the mid
+    // level, and a line fitted up to the frame's end is fitted to half an edge.
+    if (low && v.back() >= mid && !noisy)
         rise(n - 1);
-    if (rises < 2)
+    if (rises.size() < 2 || !evenlySpaced(rises) || !evenlySpaced(falls))
         return std::nullopt;
-    const double span = lastRise - firstRise;
-    const double period = span / (rises - 1) * sampleInterval;
+    // The falls time the period as well as the rises do, and each of them adds its own noise: the
+    // period is taken of both wherever both span the same number of periods.
+    const double span = rises.back() - rises.front();
+    const std::size_t periods = rises.size() - 1;
+    const bool withFalls = falls.size() == rises.size();
+    const double spans = withFalls ? span + (falls.back() - falls.front()) : span;
+    const double period =
+        spans / static_cast<double>(withFalls ? 2 * periods : periods) * sampleInterval;
     if (!std::isfinite(period) || !(period > 0))
         return std::nullopt;
     return CycleMeasurement{period, highTime / span};

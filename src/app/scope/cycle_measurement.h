@@ -17,10 +17,11 @@ struct CycleMeasurement {
 };
 
 // Of samples taken sampleInterval seconds apart. Crossings of the level halfway between the
-// smallest and largest sample count only once the signal has gone a tenth of its swing from one
-// side to the other, so that a few counts of noise near the level are not taken for edges. The
-// period is the mean over every whole period between the first and the last rising crossing;
-// none with fewer than two rising crossings or a swing below minSwing.
+// smallest and largest sample count only once the signal has gone across a band around it: a tenth
+// of its swing, or wider than the noise told from the frame itself, so that noise near the level is
+// not taken for edges. The period is the mean over every whole period between the first and the
+// last crossing; none with fewer than two rising crossings, crossings that do not come evenly
+// spaced (as those of noise do not), or a swing below minSwing.
 std::optional<CycleMeasurement> measureCycles(std::span<const double> samples,
                                               double sampleInterval, double minSwing);
 

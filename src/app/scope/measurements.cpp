@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace vesk {
@@ -20,7 +21,7 @@ TraceStats getStats(const PointList& points) {
         squares += p.y() * p.y();
     }
     const double n = static_cast<double>(points.size());
-    return {hi - lo, sum / n, std::sqrt(squares / n), hi, lo};
+    return {hi - lo, sum / n, std::sqrt(squares / n), hi, lo, points.size()};
 }
 
 double statOf(const TraceStats& stats, MeasureType type) {
@@ -133,18 +134,69 @@ QString formatVolts(double volts) {
     return formatFixed(volts, 3) + QLatin1Char('V');
 }
 
+namespace {
+
+// The value with four significant digits in a unit of powers of a thousand, from `lowest` to
+// `highest`: the one `last` holds while the value stays within 1 % of its range, else the one it
+// falls in. `last` is left holding the unit used.
+QString withUnit(double value, const std::array<const char*, 4>& names, int lowest,
+                 std::optional<int>* last) {
+    const int highest = lowest + static_cast<int>(names.size()) - 1;
+    auto in = [&](int unit) { return value / std::pow(1000.0, unit); };
+    int unit = last && *last ? std::clamp(**last, lowest, highest) : 0;
+    if (!last || !*last) {
+        unit = value > 0 ? static_cast<int>(std::floor(std::log10(value) / 3)) : lowest;
+        unit = std::clamp(unit, lowest, highest);
+    }
+    // Four digits are shown; a value that rounds to 1000 of a unit is 1.000 of the next.
+    while (unit < highest && std::fabs(in(unit)) >= 999.95)
+        ++unit;
+    while (unit > lowest && std::fabs(in(unit)) < 0.99)
+        --unit;
+    if (last)
+        *last = unit;
+    return formatSignificant(in(unit), 4) + QLatin1Char(' ') +
+           QLatin1String(names[static_cast<std::size_t>(unit - lowest)]);
+}
+
+const std::array<const char*, 4> hertzNames{"Hz", "kHz", "MHz", "GHz"};
+const std::array<const char*, 4> secondNames{"ns", "us", "ms", "s"};
+
+} // namespace
+
 QString statText(MeasureType type, const TraceStats& stats,
-                 const std::optional<CycleMeasurement>& cycles) {
+                 const std::optional<CycleMeasurement>& cycles, StatUnits* units) {
+    const QString none = QStringLiteral("---");
     switch (type) {
     case MeasureType::freq:
-        return cycles ? formatFreq(1 / cycles->period) : QStringLiteral("---");
+        return cycles ? withUnit(1 / cycles->period, hertzNames, 0, units ? &units->freq : nullptr)
+                      : none;
     case MeasureType::period:
-        return cycles ? formatTime(cycles->period) : QStringLiteral("---");
+        return cycles ? withUnit(cycles->period, secondNames, -3, units ? &units->period : nullptr)
+                      : none;
     case MeasureType::duty:
-        return cycles ? formatFixed(cycles->duty * 100, 1) + QStringLiteral(" %")
-                      : QStringLiteral("---");
+        return cycles ? formatFixed(cycles->duty * 100, 1) + QStringLiteral(" %") : none;
+    case MeasureType::max:
+    case MeasureType::min:
+        // An empty trace has no largest or smallest value.
+        return stats.count == 0 ? none : formatVolts(statOf(stats, type));
     default:
         return formatVolts(statOf(stats, type));
+    }
+}
+
+QStringList widestStatTexts(MeasureType type) {
+    switch (type) {
+    case MeasureType::freq:
+        return {QStringLiteral("0.0000 kHz"), QStringLiteral("000.0 MHz"),
+                QStringLiteral("0.0000 MHz")};
+    case MeasureType::period:
+        return {QStringLiteral("0.0000 ms"), QStringLiteral("000.0 us"),
+                QStringLiteral("0.0000 s")};
+    case MeasureType::duty:
+        return {QStringLiteral("000.0 %"), QStringLiteral("---")};
+    default:
+        return {QStringLiteral("-00.000V"), QStringLiteral("---")};
     }
 }
 

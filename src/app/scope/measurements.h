@@ -7,7 +7,9 @@
 #include "scope/scope_types.h"
 
 #include <QString>
+#include <QStringList>
 
+#include <cstddef>
 #include <optional>
 
 namespace vesk {
@@ -18,6 +20,7 @@ struct TraceStats {
     double rms = 0;
     double max = 0;
     double min = 0;
+    std::size_t count = 0; // points
 };
 
 // Over every point of the list (volts); an empty list gives zeros.
@@ -43,9 +46,22 @@ QString formatVolts(double volts);
 QString statName(MeasureType type);
 QString statMenuText(MeasureType type);
 
+// The units a channel's frequency and period were shown in last, as powers of a thousand (kHz 1,
+// us -2); none before the first.
+struct StatUnits {
+    std::optional<int> freq, period;
+};
+
 // The value a channel's statistic shows: volts of the trace's statistics, or the frequency, period
-// or duty cycle of the frame's cycles ("---" when the frame has none to measure).
+// or duty cycle of the frame's cycles. "---" when the frame has none to measure, and for the
+// largest and smallest value of an empty trace. Frequency and period show four significant digits
+// ("1.000 kHz", "999.9 Hz", "8.104 ms"); with `units` their unit changes only once the value is 1 %
+// past where the other unit begins (kHz from 1000 Hz up, Hz again below 990 Hz), so that a value
+// at the edge does not switch from frame to frame.
 QString statText(MeasureType type, const TraceStats& stats,
-                 const std::optional<CycleMeasurement>& cycles);
+                 const std::optional<CycleMeasurement>& cycles, StatUnits* units = nullptr);
+
+// Texts as wide as the widest a statistic's value can show, with '0' for every digit.
+QStringList widestStatTexts(MeasureType type);
 
 } // namespace vesk

@@ -363,8 +363,9 @@ QCoro::Task<> ScopeScreenState::saveTraceToCsv() {
         co_return;
     }
     const CsvDocument document = trend ? trendCsv_() : buildCsvDocument(state_);
-    SaveRequest request{tr("Save trace as CSV"), document.fileStem, QStringLiteral("csv"),
-                        QStringLiteral("CSV"), toCsvText(document).toUtf8()};
+    SaveRequest request{state_.showsTrend() ? tr("Save trend as CSV") : tr("Save trace as CSV"),
+                        document.fileStem, QStringLiteral("csv"), QStringLiteral("CSV"),
+                        toCsvText(document).toUtf8()};
     auto saving = saveThroughDialog(std::move(request));
     co_await std::move(saving);
 }

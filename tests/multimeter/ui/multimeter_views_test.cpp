@@ -9,6 +9,8 @@
 #include <QChart>
 #include <QChartView>
 #include <QCoreApplication>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
@@ -75,6 +77,57 @@ TEST(TrendView, WaitsForDataThenFollowsTheHistories) {
     EXPECT_DOUBLE_EQ(y->min(), 2.7);
     EXPECT_DOUBLE_EQ(y->max(), 3.7);
     EXPECT_EQ(x->titleText(), "Time (s)");
+}
+
+// The labels of the time axis as drawn (Qt Charts cuts a label that does not fit with "...").
+QStringList timeLabels(MultimeterGraphScreen& view) {
+    auto* x = qobject_cast<QValueAxis*>(view.chart()->axes(Qt::Horizontal).value(0));
+    const QRectF plot = view.chart()->plotArea();
+    QStringList labels;
+    for (QGraphicsItem* item : view.chart()->scene()->items(Qt::AscendingOrder)) {
+        auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+        if (!text || !text->isVisible() || text->toPlainText() == x->titleText())
+            continue;
+        const QRectF box = text->sceneBoundingRect();
+        if (box.top() >= view.chart()->mapToScene(plot.bottomLeft()).y())
+            labels << text->toPlainText();
+    }
+    return labels;
+}
+
+// However long the trend runs, its time labels fit: every 5 s while they do, then at a wider
+// step of whole minutes or hours up to the axis' end, never cut.
+TEST(TrendView, TimeLabelsFitAtAnyLength) {
+    MultimeterGraphScreen view;
+    view.resize(900, 600);
+    view.show();
+    const struct {
+        double last;
+        double step; // 0: wider than 5 s, whatever the font needs
+    } cases[] = {{12.3, 5}, {99, 5}, {140, 0}, {300, 0}, {2000, 0}, {86400, 0}, {40, 5}};
+    for (const auto& c : cases) {
+        view.setInputs({{std::max(0.0, c.last - 99.8), 1}, {c.last, 1}}, {});
+        QCoreApplication::processEvents();
+        const QStringList labels = timeLabels(view);
+        const std::string shown = std::to_string(c.last) + ": " + labels.join(' ').toStdString();
+        ASSERT_GE(labels.size(), 3) << shown;
+        std::vector<int> seconds;
+        for (const QString& label : labels) {
+            bool whole = false;
+            seconds.push_back(label.toInt(&whole));
+            ASSERT_TRUE(whole) << shown;
+        }
+        const int step = seconds[1] - seconds[0];
+        EXPECT_EQ(seconds.front(), 0) << shown;
+        if (c.step > 0)
+            EXPECT_EQ(step, c.step) << shown;
+        else
+            EXPECT_GT(step, 5) << shown;
+        EXPECT_EQ(step % 5, 0) << shown;
+        for (std::size_t i = 1; i < seconds.size(); ++i)
+            EXPECT_EQ(seconds[i] - seconds[i - 1], step) << shown;
+        EXPECT_GT(seconds.back() + step, std::ceil(c.last / 5) * 5) << shown;
+    }
 }
 
 class TrendDrawingTest : public ::testing::Test {

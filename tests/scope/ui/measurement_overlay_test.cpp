@@ -102,6 +102,72 @@ TEST(MeasurementOverlay, StripReadouts) {
     EXPECT_EQ(texts[8], "1.000V");
 }
 
+TEST(MeasurementOverlay, StripItemsStayInPlaceWhileValuesChange) {
+    Harness h;
+    MeasurementInputs in;
+    in.ch1MeasureType = MeasureType::freq;
+    in.ch2MeasureType = MeasureType::period;
+    h.overlay.setInputs(in);
+    const auto selectors = h.overlay.findChildren<QToolButton*>();
+    ASSERT_EQ(selectors.size(), 2);
+    auto x = [&](QWidget* w) { return w->mapTo(&h.overlay, QPoint(0, 0)).x(); };
+    // Twenty frames near 1 kHz, then none to measure: the unit holds, nothing moves.
+    std::optional<int> ch1At, ch2At;
+    QStringList freqs;
+    for (int frame = 0; frame <= 20; ++frame) {
+        const double hz = 1000 + (frame % 2 == 0 ? -0.4 : 0.4) * (1 + frame % 5);
+        FrameCycles cycles{CycleMeasurement{1 / hz, 0.5}, CycleMeasurement{1 / hz, 0.5}};
+        if (frame == 20)
+            cycles = {};
+        h.overlay.setFrame({{0, 1}}, {{0, 1}}, in.timePerDivLabel, cycles);
+        QApplication::processEvents();
+        freqs << h.overlay.stripTexts()[6];
+        if (!ch1At) {
+            ch1At = x(selectors[0]);
+            ch2At = x(selectors[1]);
+        }
+        EXPECT_EQ(x(selectors[0]), *ch1At) << frame;
+        EXPECT_EQ(x(selectors[1]), *ch2At) << frame;
+    }
+    EXPECT_EQ(freqs.mid(0, 4), QStringList({"999.6 Hz", "1.001 kHz", "0.9988 kHz", "1.002 kHz"}));
+    EXPECT_EQ(freqs.back(), "---");
+}
+
+TEST(MeasurementOverlay, StaleStatisticsAreDimmedAndNoneBeforeAFrame) {
+    Harness h;
+    MeasurementInputs in;
+    in.ch1MeasureType = MeasureType::max;
+    in.ch2MeasureType = MeasureType::rms;
+    h.overlay.setInputs(in);
+    EXPECT_EQ(h.overlay.stripTexts()[6], "---"); // no frame: no largest value
+    EXPECT_EQ(h.overlay.stripTexts()[8], "0.000V");
+    h.overlay.setFrame({{0, 1}, {1, 2}}, {{0, 1}}, in.timePerDivLabel);
+    EXPECT_EQ(h.overlay.stripTexts()[6], "2.000V");
+    // The brightest pixel of the strip, live and while frames fail; the cursor lines run under it.
+    auto* strip = h.overlay.findChild<QWidget*>("statsStrip");
+    ASSERT_NE(strip, nullptr);
+    auto brightest = [&] {
+        // Inside the pill's rounded ends and the part of it in view, where the overlay's own ground
+        // does not show.
+        QWidget* view = strip->parentWidget();
+        const QRect shown(view->mapTo(&h.overlay, QPoint(0, 0)), view->size());
+        const QRect area(strip->mapTo(&h.overlay, QPoint(0, 0)), strip->size());
+        const QImage image = h.overlay.grab(area.adjusted(20, 4, -20, -4) & shown).toImage();
+        int most = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                most = std::max(most, qGray(image.pixel(x, y)));
+        return most;
+    };
+    const int live = brightest();
+    h.overlay.setStale(true);
+    const int stale = brightest();
+    h.overlay.setStale(false);
+    EXPECT_GT(live, 200);
+    EXPECT_LT(stale, live * 0.6);
+    EXPECT_EQ(brightest(), live);
+}
+
 // Opens the menu of a statistic selector, notes its entries (a '*' marks the checked one) and
 // chooses the entry with the text given.
 QStringList chooseStatistic(QToolButton* selector, const QString& choice) {
@@ -136,7 +202,7 @@ TEST(MeasurementOverlay, FrameStatisticsAreOfferedAfterTheTraceOnes) {
                        {CycleMeasurement{0.0004, 0.25}, std::nullopt});
     QStringList texts = h.overlay.stripTexts();
     EXPECT_TRUE(texts[5].startsWith("CH1 Freq: ")) << texts[5].toStdString();
-    EXPECT_EQ(texts[6], "2.50 kHz");
+    EXPECT_EQ(texts[6], "2.500 kHz");
     EXPECT_TRUE(texts[7].startsWith("CH2 Duty: ")) << texts[7].toStdString();
     EXPECT_EQ(texts[8], "---"); // nothing to measure in CH2's frame
     in.ch1MeasureType = MeasureType::min;

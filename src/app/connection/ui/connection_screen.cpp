@@ -35,8 +35,10 @@ QLabel* textLabel(const QString& text, int pixelSize, bool bold, const QColor& c
 
 } // namespace
 
-ConnectionScreen::ConnectionScreen(const ScreenContext& context, QWidget* parent)
-    : Screen(context, parent), state_(new ConnectionScreenState(context, this)) {
+ConnectionScreen::ConnectionScreen(const ScreenContext& context, DeviceFactory devices,
+                                   QWidget* parent)
+    : Screen(context, parent),
+      state_(new ConnectionScreenState(context, std::move(devices), this)) {
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, AppColors::backgroundColor());

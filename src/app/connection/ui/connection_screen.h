@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/device.h"
 #include "shell/ui/screen.h"
 
 #include <QPointer>
@@ -28,7 +29,9 @@ class ConnectionScreen : public Screen {
 public:
     static constexpr int panelWidth = 900;
 
-    explicit ConnectionScreen(const ScreenContext& context, QWidget* parent = nullptr);
+    // The connection test asks the device that `devices` gives for the chosen address.
+    explicit ConnectionScreen(const ScreenContext& context, DeviceFactory devices = networkDevice,
+                              QWidget* parent = nullptr);
     ~ConnectionScreen() override;
 
     void dispose() override;

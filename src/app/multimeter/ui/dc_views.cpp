@@ -15,20 +15,22 @@ namespace vesk {
 
 namespace {
 const QColor recordRed(0xE5, 0x39, 0x35);
-}
+const QColor waitingAmber(0xFF, 0xB7, 0x4D);
+} // namespace
 
 DcViews::DcViews(DcFeed& feed, DcRecorder& recorder, QWidget* parent)
     : QWidget(parent), feed_(feed), recorder_(recorder), bar_(new QWidget(this)),
       dot_(style::label(QStringLiteral("\u25CF"), {14, true, recordRed})),
       elapsed_(style::label({}, {14, false, Qt::white})),
       rows_(style::label({}, {14, false, QColor(0xBD, 0xBD, 0xBD)})),
-      record_(new QPushButton(bar_)) {
+      waiting_(style::label({}, {14, false, waitingAmber})), record_(new QPushButton(bar_)) {
     auto* row = new QHBoxLayout(bar_);
     row->setContentsMargins(12, 6, 6, 6);
     row->setSpacing(10);
     row->addWidget(dot_);
     row->addWidget(elapsed_);
     row->addWidget(rows_);
+    row->addWidget(waiting_);
     row->addWidget(record_);
     record_->setMinimumSize(112, 34);
     record_->setCursor(Qt::PointingHandCursor);
@@ -55,6 +57,9 @@ void DcViews::refreshRecording() {
                               .arg(r.elapsedSeconds % 60, 2, 10, QLatin1Char('0')));
         rows_->setText(r.rows == 1 ? tr("1 row") : tr("%1 rows").arg(r.rows));
     }
+    waiting_->setVisible(r.active && r.waitingSeconds);
+    if (r.active && r.waitingSeconds)
+        waiting_->setText(tr("waiting for the device (%1 s)").arg(*r.waitingSeconds));
     record_->setText(r.active ? tr("Stop") : tr("Record"));
     style::filledButton(record_, r.active ? QColor(0x42, 0x42, 0x48) : recordRed,
                         QColor(0x42, 0x42, 0x48), 14);
@@ -66,7 +71,7 @@ void DcViews::refreshRecording() {
 
 QStringList DcViews::recordingTexts() const {
     QStringList texts;
-    for (QLabel* label : {dot_, elapsed_, rows_})
+    for (QLabel* label : {dot_, elapsed_, rows_, waiting_})
         if (!label->isHidden())
             texts << label->text();
     return texts;

@@ -14,7 +14,8 @@ class TrendView;
 
 // The DC views in place of the chart: the readings or the trend, whichever the feed shows, each
 // built when first shown, and the recording bar under them (Record, or while recording a red dot,
-// the time and the rows written, and Stop). They follow the feed's and the recorder's changes.
+// the time, the rows written, while the device is silent how long the recording has waited for
+// it, and Stop). They follow the feed's and the recorder's changes.
 class DcViews : public QWidget {
     Q_OBJECT
 public:
@@ -40,6 +41,7 @@ private:
     QLabel* dot_;
     QLabel* elapsed_;
     QLabel* rows_;
+    QLabel* waiting_;
     QPushButton* record_;
     MultimeterScreen* readings_ = nullptr;
     TrendView* trend_ = nullptr;

@@ -9,6 +9,7 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QFontMetricsF>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include <QValueAxis>
 
 #include <cmath>
+#include <iterator>
 
 namespace vesk {
 
@@ -50,6 +52,22 @@ void styleAxis(QValueAxis* axis) {
     QFont f = axis->labelsFont();
     f.setPixelSize(11);
     axis->setLabelsFont(f);
+}
+
+// The step between time labels: every 5 s while the labels fit the axis, else the first wider
+// step of whole minutes or hours at which they do (Qt Charts would cut them to "...").
+double timeLabelStep(double axisSeconds, double axisPixels, double labelPixels) {
+    static constexpr double steps[] = {5, 10, 20, 30, 60, 120, 300, 600, 1200, 1800, 3600};
+    auto fits = [&](double step) { return axisPixels * step / axisSeconds >= labelPixels; };
+    if (axisPixels <= 0 || axisSeconds <= 0)
+        return steps[0];
+    for (const double step : steps)
+        if (fits(step))
+            return step;
+    double step = steps[std::size(steps) - 1];
+    while (!fits(step))
+        step *= 2;
+    return step;
 }
 
 // The nearest point of a list to a time, if the list has any.
@@ -120,6 +138,7 @@ MultimeterGraphScreen::MultimeterGraphScreen(QWidget* parent)
     xAxis_->setTickType(QValueAxis::TicksDynamic);
     xAxis_->setTickAnchor(0);
     xAxis_->setTickInterval(5);
+    connect(chart_, &QChart::plotAreaChanged, this, &MultimeterGraphScreen::fitTimeLabels);
     yAxis_->setLabelFormat(QStringLiteral("%.1f"));
     chart_->addAxis(xAxis_, Qt::AlignBottom);
     chart_->addAxis(yAxis_, Qt::AlignLeft);
@@ -166,6 +185,7 @@ void MultimeterGraphScreen::setInputs(const PointList& ch1History, const PointLi
     const TrendRange range = trendRange(ch1History, ch2History);
     xAxis_->setRange(range.minX, range.maxX);
     yAxis_->setRange(range.minY, range.maxY);
+    fitTimeLabels();
     const bool empty = ch1History.empty() && ch2History.empty();
     waiting_->setText(!paused ? tr("Waiting for data...")
                       : empty ? tr("Paused: press run to read")
@@ -220,6 +240,17 @@ void MultimeterGraphScreen::applyColours() {
         legend_[i].square->setPalette(square);
         style::applyText(legend_[i].name, {13, true, colours[i]});
     }
+}
+
+void MultimeterGraphScreen::fitTimeLabels() {
+    // The widest label is the longest number; a gap keeps neighbours apart.
+    const QFontMetricsF metrics(xAxis_->labelsFont());
+    const double labelPixels =
+        metrics.horizontalAdvance(QString::number(xAxis_->max(), 'f', 0)) + metrics.height();
+    const double step =
+        timeLabelStep(xAxis_->max() - xAxis_->min(), chart_->plotArea().width(), labelPixels);
+    if (step != xAxis_->tickInterval())
+        xAxis_->setTickInterval(step);
 }
 
 bool MultimeterGraphScreen::isWaiting() const {

@@ -63,6 +63,8 @@ private:
     void showValuesAt(const QPointF& value);
     void layoutPanel();
     void applyColours();
+    // Widens the step of the time labels when they would not fit the axis at every 5 s.
+    void fitTimeLabels();
     // Draws the new readings a share (0 to 1) of the way from where they grow to where they are.
     void drawLines(double share);
     void animationFrame();

@@ -3,6 +3,7 @@
 #include "common/ui/card_panel.h"
 #include "common/ui/style_kit.h"
 #include "scope/measurements.h"
+#include "scope/ui/scope_chart.h"
 #include "settings/app_colors.h"
 #include "settings/theme_manager.h"
 
@@ -33,6 +34,24 @@ QLabel* itemValue() {
 QFrame* rule() {
     return style::rule(Qt::Vertical, QColor(255, 255, 255, 64));
 }
+
+// Black over the strip's items, so that they show at the stale traces' opacity on the panel while
+// the panel itself stays as dark, and what lies under the strip does not show through. Clicks go
+// through to the selectors.
+class Veil : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(
+            QColor(0, 0, 0, static_cast<int>(std::lround(255 * (1 - ScopeChart::staleOpacity)))));
+        p.drawRoundedRect(QRectF(rect()), 18, 18);
+    }
+};
 
 } // namespace
 
@@ -112,6 +131,9 @@ void MeasurementOverlay::buildStrip() {
     selector(2, ch2Selector_, ch2Value_);
     strip_->adjustSize();
     stripArea_->setWidget(strip_);
+    veil_ = new Veil(strip_);
+    veil_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    veil_->hide();
 }
 
 void MeasurementOverlay::setInputs(const MeasurementInputs& inputs) {
@@ -130,6 +152,15 @@ void MeasurementOverlay::setFrame(PointList ch1Points, PointList ch2Points, QStr
     cycles_ = cycles;
     in_.timePerDivLabel = std::move(timePerDivLabel);
     updateStrip(); // the cursors did not move: no repaint of the overlay itself
+}
+
+void MeasurementOverlay::setStale(bool stale) {
+    if (stale == stale_)
+        return;
+    stale_ = stale;
+    veil_->setGeometry(strip_->rect());
+    veil_->setVisible(stale);
+    veil_->raise();
 }
 
 QColor MeasurementOverlay::cursorColor() const {
@@ -156,20 +187,31 @@ void MeasurementOverlay::updateStrip() {
     dv_->setText(formatVolts(std::fabs(b - a)));
     auto channel = [](QToolButton* selector, QLabel* value, const QString& name, MeasureType type,
                       const PointList& points, const std::optional<CycleMeasurement>& cycles,
-                      const QColor& color) {
+                      StatUnits& units, const QColor& color) {
         selector->setText(name + QLatin1Char(' ') + statName(type) + QStringLiteral(": \u25BE"));
-        value->setText(statText(type, getStats(points), cycles));
+        value->setText(statText(type, getStats(points), cycles, &units));
         // Colours change only with the settings; restyling on every frame would cost a relayout.
         if (value->palette().color(QPalette::WindowText) != color) {
             style::applyText(selector, {12, true, color});
             style::applyText(value, {13, true, color});
         }
+        // As wide as the widest text of its statistic: a value that changes from frame to frame
+        // does not change the strip's width, and the centred strip's selectors stay put.
+        // The label lays its text out by its bounding box, which may be wider than its advance,
+        // and not every digit of every font is as wide as a '0': a few pixels to spare.
+        int widest = 0;
+        const QFontMetrics metrics = value->fontMetrics();
+        for (const QString& text : widestStatTexts(type))
+            widest = std::max(
+                {widest, metrics.horizontalAdvance(text), metrics.boundingRect(text).width()});
+        value->setMinimumWidth(widest + metrics.averageCharWidth() / 2);
     };
     channel(ch1Selector_, ch1Value_, QStringLiteral("CH1"), in_.ch1MeasureType, ch1Points_,
-            cycles_.ch1, AppColors::ch1Color());
+            cycles_.ch1, ch1Units_, AppColors::ch1Color());
     channel(ch2Selector_, ch2Value_, QStringLiteral("CH2"), in_.ch2MeasureType, ch2Points_,
-            cycles_.ch2, AppColors::ch2Color());
+            cycles_.ch2, ch2Units_, AppColors::ch2Color());
     strip_->adjustSize();
+    veil_->setGeometry(strip_->rect());
     placeStrip();
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/ui/pointer_gestures.h"
 #include "scope/cycle_measurement.h"
+#include "scope/measurements.h"
 #include "scope/scope_types.h"
 #include "signal/display_geometry.h"
 
@@ -45,6 +46,9 @@ public:
     // the period and duty cycle of each channel's whole frame.
     void setFrame(PointList ch1Points, PointList ch2Points, QString timePerDivLabel,
                   FrameCycles cycles = {});
+    // While frames fail the statistics are of the last one: the strip is dimmed like the traces.
+    void setStale(bool stale);
+    bool isStale() const { return stale_; }
 
     // The cursors' positions on the overlay, which covers the chart's display.
     DisplayGeometry display() const { return DisplayGeometry::time(QRectF(rect())); }
@@ -79,6 +83,8 @@ private:
     bool shown_ = false; // in_ is on the screen
     PointList ch1Points_, ch2Points_;
     FrameCycles cycles_;
+    StatUnits ch1Units_, ch2Units_;
+    bool stale_ = false;
     PointerGestures::Handlers chart_;
     PointerGestures* gestures_;
     Drag drag_ = Drag::none;
@@ -86,6 +92,7 @@ private:
 
     QScrollArea* stripArea_ = nullptr;
     CardPanel* strip_ = nullptr;
+    QWidget* veil_ = nullptr; // over the strip's items while they are stale
     QLabel* dt_ = nullptr;
     QLabel* freq_ = nullptr;
     QLabel* v1_ = nullptr;

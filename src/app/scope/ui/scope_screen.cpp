@@ -313,9 +313,11 @@ void ScopeScreen::refreshFrame() {
     }
     chart_->frameChanged();
     readout_->setInputs(s, chart_->style());
-    if (measurement_->isVisible())
+    if (measurement_->isVisible()) {
         measurement_->setFrame(s.ch1Trace, s.ch2Trace, timebaseLabel(s.shownTimebaseIndex()),
                                frameCycles(s));
+        measurement_->setStale(s.noDataSeconds.has_value());
+    }
 }
 
 void ScopeScreen::rebuild() {
@@ -418,6 +420,7 @@ void ScopeScreen::rebuildMeasurement() {
     // The traces come with each frame; a hidden overlay missed the frames since it was shown.
     if (appears)
         measurement_->setFrame(s.ch1Trace, s.ch2Trace, in.timePerDivLabel, frameCycles(s));
+    measurement_->setStale(s.noDataSeconds.has_value());
     measurement_->setInputs(in);
 }
 
