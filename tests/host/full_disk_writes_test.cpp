@@ -187,7 +187,7 @@ TEST_F(FullDiskTest, ARecordingOnADiskThatFillsKeepsWholeRowsAndSaysTheDiskIsFul
                 ChannelRanges{[&](int c) { return scales[c - 1]; },
                               [&](int c, int i) { scales[c - 1] = i; }}};
     DcRecorder recorder(ui.context, feed);
-    feed.setView(DcView::readings);
+    feed.setView(MainView::multimeter);
     disk->fill(1); // one block of 4 KiB left: some 80 rows
     const QString path = services.directories.documentsDir() + "/log.csv";
     services.fileDialogs.saveAnswers.push_back(path);

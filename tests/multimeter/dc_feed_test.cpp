@@ -22,12 +22,17 @@ struct Feed {
     explicit Feed(std::shared_ptr<Device> device)
         : feed(std::move(device), beep, ThemeManager::instance(),
                ChannelRanges{[this](int channel) { return scales[channel - 1]; },
-                             [this](int channel, int index) { scales[channel - 1] = index; }}) {
+                             [this](int channel, int index) {
+                                 scales[channel - 1] = index;
+                                 set.emplace_back(channel, index);
+                             }}) {
         ThemeManager::instance().resetToDefaults(); // beep on, threshold 5 ohms
     }
     test::FakeContext ctx;
     BeepService beep;
     int scales[2] = {0, 0};
+    // The scale indexes given to the channels, in order.
+    std::vector<std::pair<int, int>> set;
     DcFeed feed;
 };
 
@@ -39,16 +44,38 @@ TEST(DcFeed, ADcViewWarmsTheBeepUpWhenTheBeepIsOn) {
     test::FakeServices services;
     test::FakeHttpServer device;
     Feed f(std::make_shared<ScopeClient>(device.address()));
-    f.feed.setView(DcView::none);
+    f.feed.setView(MainView::chart);
     EXPECT_TRUE(services.audio.prepared.empty());
     ThemeManager::instance().continuityBeepEnabled.set(false);
-    f.feed.setView(DcView::readings);
+    f.feed.setView(MainView::multimeter);
     EXPECT_TRUE(services.audio.prepared.empty());
     ThemeManager::instance().continuityBeepEnabled.set(true);
-    f.feed.setView(DcView::trend);
+    f.feed.setView(MainView::trend);
     ASSERT_EQ(services.audio.prepared.size(), 1u);
     EXPECT_TRUE(services.audio.prepared[0].endsWith(BeepService::loopFileName));
     EXPECT_TRUE(services.audio.plays.empty());
+}
+
+// The readings start on the largest range of both channels; the chart gets its scales back when
+// the DC views are left, whatever the range buttons did meanwhile, and only once.
+TEST(DcFeed, TheDcViewsPutTheChartsScalesAsideAndGiveThemBack) {
+    test::ManualScheduler clock;
+    test::FakeServices services;
+    Feed f(std::make_shared<test::ScriptedDevice>());
+    using Set = std::vector<std::pair<int, int>>;
+    f.scales[0] = 4;
+    f.scales[1] = 5;
+    f.feed.setView(MainView::multimeter);
+    EXPECT_EQ(f.set, (Set{{1, 0}, {2, 0}}));
+    f.feed.rangeDown(2);
+    f.feed.setView(MainView::trend);
+    EXPECT_EQ(f.set, (Set{{1, 0}, {2, 0}, {2, 3}}));
+    f.set.clear();
+    f.feed.setView(MainView::chart);
+    EXPECT_EQ(f.set, (Set{{1, 4}, {2, 5}}));
+    f.set.clear();
+    f.feed.setView(MainView::chart);
+    EXPECT_TRUE(f.set.empty());
 }
 
 TEST(DcFeed, RecordsNeedAllThreeNumbersAndRequestsStart200msApart) {
@@ -58,7 +85,7 @@ TEST(DcFeed, RecordsNeedAllThreeNumbersAndRequestsStart200msApart) {
     test::ReplyCounter replies{device};
     test::LogCapture log;
     Feed f(std::make_shared<ScopeClient>(device.address()));
-    f.feed.setView(DcView::readings);
+    f.feed.setView(MainView::multimeter);
     device.setRoute("/api/v1/scope/dc",
                     {.body = R"({"ch0_true_v": 1.5, "ch1_true_v": -2, "resistance_true_r": 3})"});
     f.feed.tick();
@@ -121,13 +148,13 @@ TEST(DcFeed, OnlyCurrentAnswersCount) {
     f.feed.tick(); // no view shown: nothing asked
     EXPECT_EQ(device->heldDcRequests(), 0u);
 
-    f.feed.setView(DcView::readings);
+    f.feed.setView(MainView::multimeter);
     const auto beforeLeaving = ask();
-    f.feed.setView(DcView::none);
+    f.feed.setView(MainView::chart);
     device->answerDc(beforeLeaving, shorted);
     EXPECT_FALSE(f.beep.isPlaying());
 
-    f.feed.setView(DcView::trend);
+    f.feed.setView(MainView::trend);
     const auto beforePause = ask();
     f.feed.setPaused(true);
     device->answerDc(beforePause, shorted);
@@ -152,9 +179,9 @@ TEST(DcFeed, OnlyCurrentAnswersCount) {
     // Going back to the chart silences it, and so does closing the screen.
     device->answerDc(ask(), shorted);
     ASSERT_TRUE(f.beep.isPlaying());
-    f.feed.setView(DcView::none);
+    f.feed.setView(MainView::chart);
     EXPECT_FALSE(f.beep.isPlaying());
-    f.feed.setView(DcView::readings);
+    f.feed.setView(MainView::multimeter);
     device->answerDc(ask(), shorted);
     ASSERT_TRUE(f.beep.isPlaying());
     f.feed.close();

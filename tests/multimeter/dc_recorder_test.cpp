@@ -79,7 +79,7 @@ QByteArray Recording::contents() const {
 TEST(DcRecorder, WritesTheHeaderAndARowPerReadingOfTheShownView) {
     QTemporaryDir dir;
     Recording r;
-    r.feed.setView(DcView::readings);
+    r.feed.setView(MainView::multimeter);
     r.startAt(dir.path() + "/log.csv");
     EXPECT_TRUE(r.services.fileDialogs.suggestedNames.value(0).startsWith("dc_log_20261215_0930"));
     ASSERT_TRUE(r.recorder.state().active);
@@ -97,10 +97,10 @@ TEST(DcRecorder, WritesTheHeaderAndARowPerReadingOfTheShownView) {
     EXPECT_EQ(r.ctx.presenter.notices, QStringList{"Recording stopped: 2 rows kept in log.csv."});
 
     // The trend's columns; leaving the view ends the recording with a word.
-    r.feed.setView(DcView::trend);
+    r.feed.setView(MainView::trend);
     r.startAt(dir.path() + "/trend.csv");
     r.reading({0.5, 0.75, 3});
-    r.feed.setView(DcView::none);
+    r.feed.setView(MainView::chart);
     r.reading({9, 9, 9});
     EXPECT_EQ(contents(dir.path() + "/trend.csv"),
               "time,CH1 (V),CH2 (V)\r\n2026-12-15T09:30:01.600+01:00,0.5,0.75\r\n");
@@ -110,7 +110,7 @@ TEST(DcRecorder, WritesTheHeaderAndARowPerReadingOfTheShownView) {
 
 TEST(DcRecorder, AFileThatCannotBeWrittenEndsTheRecordingAndKeepsWhatWasWritten) {
     Recording r;
-    r.feed.setView(DcView::readings);
+    r.feed.setView(MainView::multimeter);
     r.startAt("/dev/full"); // accepts the open, refuses every byte as a full disk would
     EXPECT_FALSE(r.recorder.state().active);
     EXPECT_EQ(r.ctx.presenter.notices,
@@ -120,13 +120,13 @@ TEST(DcRecorder, AFileThatCannotBeWrittenEndsTheRecordingAndKeepsWhatWasWritten)
     r.services.fileDialogs.saveAnswers.push_back(std::nullopt);
     test::await(r.recorder.start());
     EXPECT_FALSE(r.recorder.state().active);
-    r.feed.setView(DcView::none);
+    r.feed.setView(MainView::chart);
     test::await(r.recorder.start());
     EXPECT_EQ(r.services.fileDialogs.suggestedNames.size(), 2u);
 
     // Losing the device ends it with the rows kept.
     QTemporaryDir dir;
-    r.feed.setView(DcView::readings);
+    r.feed.setView(MainView::multimeter);
     r.startAt(dir.path() + "/kept.csv");
     r.reading({1, 2, 3});
     r.recorder.close();
@@ -156,7 +156,7 @@ TEST(DcRecorder, RowsGiveTheirTimeWithItsOffsetFromUtc) {
         {summer.addSecs(3600), "2027-10-31T02:30:00.292+01:00"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DcRecorder::row(DcView::trend, c.time, {1, 2, 3}),
+        EXPECT_EQ(DcRecorder::row(MainView::trend, c.time, {1, 2, 3}),
                   QString(c.written) + ",1.0,2.0")
             << c.written;
 }
@@ -166,7 +166,7 @@ TEST(DcRecorder, RowsGiveTheirTimeWithItsOffsetFromUtc) {
 TEST(DcRecorder, SyncsTheRowsToTheDiskEverySecond) {
     QTemporaryDir dir;
     Recording r;
-    r.feed.setView(DcView::readings);
+    r.feed.setView(MainView::multimeter);
     r.startAt(dir.path() + "/log.csv");
     for (int i = 0; i < 10; ++i) // readings from 0.2 s to 2 s
         r.reading({1, 2, 3});
@@ -199,7 +199,7 @@ TEST(DcRecorder, SyncsTheRowsToTheDiskEverySecond) {
 TEST(DcRecorder, ASilentDeviceLeavesAGapAndTheRecordingGoesOn) {
     QTemporaryDir dir;
     Recording r;
-    r.feed.setView(DcView::trend);
+    r.feed.setView(MainView::trend);
     r.startAt(dir.path() + "/log.csv");
     r.reading({1, 2, 3}); // 0.2 s
     r.device->holdDc = true;
@@ -245,7 +245,7 @@ TEST(DcRecorderChild, RecordsUntilKilled) {
     if (!path)
         GTEST_SKIP() << "run by DcRecorder.AKilledRecorderKeepsEveryWholeRow as a child process";
     Recording r;
-    r.feed.setView(DcView::readings);
+    r.feed.setView(MainView::multimeter);
     r.startAt(QString::fromLocal8Bit(path));
     for (int i = 0;; ++i)
         r.reading({i * 0.001, -i * 0.001, 1000.0 + i});

@@ -105,7 +105,7 @@ TEST_F(ScopeKeysTest, KeysDriveTheScopeButNotWhileATextFieldHasThem) {
 TEST_F(ScopeKeysTest, InTheDcViewsOnlyTheShownButtonsKeysAct) {
     const ScopeState& s = scope->state().state();
     key(Qt::Key_V);
-    ASSERT_EQ(s.multimeterMode, multimeterView);
+    ASSERT_EQ(s.multimeterMode, MainView::multimeter);
     const ScopeState before = s;
     for (int k :
          {Qt::Key_1, Qt::Key_2, Qt::Key_T, Qt::Key_O, Qt::Key_Z, Qt::Key_M, Qt::Key_F, Qt::Key_X})
@@ -119,7 +119,7 @@ TEST_F(ScopeKeysTest, InTheDcViewsOnlyTheShownButtonsKeysAct) {
     key(Qt::Key_Space);
     EXPECT_EQ(s.fetchMode, FetchMode::single);
     key(Qt::Key_V);
-    EXPECT_EQ(s.multimeterMode, trendView);
+    EXPECT_EQ(s.multimeterMode, MainView::trend);
 }
 
 // Ctrl+Shift+S saves what the chart shows, at the window's pixel size, through the save dialog.

@@ -15,9 +15,12 @@
 #include "fake_navigator.h"
 #include "fake_presenter.h"
 #include "fake_services.h"
+#include "frame_builder.h"
 #include "manual_clock.h"
 #include "scripted_device.h"
+#include "steps.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -72,7 +75,7 @@ protected:
 TEST_F(MultimeterFeedTest, ViewStepsKeepAndRestoreTheScales) {
     ASSERT_EQ(scope->state().ch1ScaleIndex, 3); // from the status record
     scope->onMultimeterPressed();
-    EXPECT_EQ(scope->state().multimeterMode, multimeterView);
+    EXPECT_EQ(scope->state().multimeterMode, MainView::multimeter);
     EXPECT_EQ(scope->state().ch1ScaleIndex, 0);
     EXPECT_EQ(scope->state().ch2ScaleIndex, 0);
     // Range buttons: down from 0 is gain 10, up at 0 changes nothing and sends nothing.
@@ -91,6 +94,32 @@ TEST_F(MultimeterFeedTest, ViewStepsKeepAndRestoreTheScales) {
               QStringList({"/api/v1/digital_pot/ch1?value=1", "/api/v1/digital_pot/ch1?value=10",
                            "/api/v1/digital_pot/ch1?value=10", "/api/v1/digital_pot/ch2?value=1",
                            "/api/v1/digital_pot/ch2?value=5"}));
+}
+
+// A frame asked for before the V cycle is dropped: the multimeter's ranges changed the gains it
+// would have been read with. The next one is read with the scales given back.
+TEST_F(MultimeterFeedTest, AFrameAskedForBeforeTheDcViewsAndBackIsDropped) {
+    std::array<std::uint16_t, 512> words{};
+    words.fill(3000);
+    device.setRoute("/api/v1/scope/trace", {.body = test::frameFromWords(words),
+                                            .contentType = "application/octet-stream",
+                                            .delayMs = 200});
+    clock.advance(100);
+    ASSERT_TRUE(
+        test::spinUntil([&] { return device.requestsTo("/api/v1/scope/trace").size() == 1; }));
+    for (int i = 0; i < 3; ++i)
+        scope->onMultimeterPressed();
+    ASSERT_TRUE(replies.waitUntilIdle());
+    EXPECT_FALSE(scope->state().hasFrame());
+
+    device.setRoute("/api/v1/scope/trace", {.body = test::frameFromWords(words),
+                                            .contentType = "application/octet-stream"});
+    clock.advance(100);
+    ASSERT_TRUE(replies.waitUntilIdle());
+    ASSERT_TRUE(scope->state().hasFrame());
+    EXPECT_EQ(scope->state().capture.ch1ScaleIndex, 3);
+    EXPECT_EQ(scope->state().ch1ScaleIndex, 3);
+    EXPECT_EQ(scope->state().capture.ch2ScaleIndex, scope->state().ch2ScaleIndex);
 }
 
 TEST_F(MultimeterFeedTest, ReadingsDriveTheBeepAndTheTrendKeepsTheLatest500) {
@@ -181,6 +210,53 @@ TEST(DemoTrend, TheTrendIsExportedAsACsvOfTheReadings) {
     scope.close();
 }
 
+// The demo, recording the gain steps it is sent in their order, and losing those of one channel.
+class GainDevice : public SimulatedDevice {
+public:
+    std::vector<std::pair<int, int>> gains;
+    int losesChannel = 0;
+    static DeviceFailure lost() { return {FailureKind::timedOut, 0, QStringLiteral("lost")}; }
+    QCoro::Task<DeviceResult<Done>> setVerticalGain(int channel, GainStep step) override {
+        gains.emplace_back(channel, step.index());
+        if (channel == losesChannel)
+            co_return lost();
+        auto sending = SimulatedDevice::setVerticalGain(channel, step);
+        co_return co_await std::move(sending);
+    }
+};
+
+// The V cycle gives the readings the largest range on both channels and, back on the chart, the
+// scales they had, in this order; a gain the device lost on the way back is told.
+TEST(DemoViewSteps, TheVCycleSendsItsGainsInOrderAndTellsALostOne) {
+    test::ManualScheduler clock;
+    test::FakeServices services;
+    test::FakeContext ctx;
+    auto device = std::make_shared<GainDevice>();
+    std::unique_ptr<ScopeScreen> screen(
+        static_cast<ScopeScreen*>(buildScopeScreen(ctx.context, device)));
+    ScopeScreenState& scope = screen->state();
+    auto* feed = screen->findChild<DcFeed*>();
+    scope.setVoltsPerDiv(1, test::gainStep(4));
+    scope.setVoltsPerDiv(2, test::gainStep(5));
+    device->gains.clear();
+
+    scope.onMultimeterPressed();
+    feed->rangeDown(2); // gain 10
+    EXPECT_EQ(device->gains, (std::vector<std::pair<int, int>>{{1, 0}, {2, 0}, {2, 3}}));
+    EXPECT_EQ(feed->gain(2), 10);
+    device->gains.clear();
+    device->losesChannel = 2;
+    scope.onMultimeterPressed(); // the trend: the ranges stay
+    EXPECT_TRUE(device->gains.empty());
+    scope.onMultimeterPressed(); // the chart
+    EXPECT_EQ(device->gains, (std::vector<std::pair<int, int>>{{1, 4}, {2, 5}}));
+    EXPECT_EQ(scope.state().ch1ScaleIndex, 4);
+    ASSERT_TRUE(test::spinUntil([&] { return !ctx.presenter.notices.isEmpty(); }));
+    const QString notice = "CH2 range could not be set: " + GainDevice::lost().plainReason();
+    EXPECT_EQ(ctx.presenter.notices, QStringList{notice});
+    scope.close();
+}
+
 // Disconnecting ends a recording with a word on how many rows it kept.
 TEST(DemoRecording, ClosingTheScreenEndsTheRecordingWithItsNotice) {
     test::ManualScheduler clock;
@@ -255,6 +331,31 @@ TEST_F(HeldDcTest, ALateAnswerAfterLeavingTheDcViewsStartsNoBeep) {
     device->answerDc(1, shorted());
     EXPECT_EQ(feed->state().reading->resistance, 1000);
     EXPECT_FALSE(beep.isPlaying());
+}
+
+// The trend's CSV as the save button writes it, byte for byte: seconds since the trend began and
+// both voltages per reading, in the shortest form that reads back the same.
+TEST_F(HeldDcTest, TheTrendIsSavedAsTheseBytes) {
+    scope->onMultimeterPressed();
+    scope->onMultimeterPressed(); // the trend, from now
+    const DcReading readings[] = {{1.5, -0.25, 100}, {1e-7, 2, 5}, {12.5, 1000, 0}};
+    for (std::size_t i = 0; i < std::size(readings); ++i) {
+        clock.advance(i == 0 ? 100 : 200);
+        ASSERT_EQ(device->heldDcRequests(), i + 1);
+        device->answerDc(i, readings[i]);
+    }
+    const QString path = services.directories.documentsDir() + "/trend.csv";
+    services.fileDialogs.saveAnswers.push_back(path);
+    test::await(scope->saveTraceToCsv());
+    ASSERT_EQ(ctx.presenter.notices, QStringList{"Saved to " + path});
+    ASSERT_EQ(services.fileDialogs.suggestedNames.size(), 1);
+    EXPECT_TRUE(services.fileDialogs.suggestedNames[0].startsWith("scope_trace_"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("Time (s),CH1 (V),CH2 (V)\r\n"
+                                         "0.1,1.5,-0.25\r\n"
+                                         "0.3,1e-7,2.0\r\n"
+                                         "0.5,12.5,1000.0"));
 }
 
 // A pause (also the one that ends a single shot) stops the readings: the beep falls silent at

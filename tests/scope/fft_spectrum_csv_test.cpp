@@ -115,15 +115,9 @@ TEST(CsvExport, LayoutsAndNumberForms) {
     EXPECT_TRUE(lines[2].endsWith(",null"));
     EXPECT_FALSE(toCsvText(time).endsWith("\r\n"));
 
-    s.multimeterMode = 2; // the trend, empty: the header only
-    EXPECT_EQ(toCsvText(buildCsvDocument(s)), "Time (s),CH1 (V),CH2 (V)");
-    TrendHistory trend;
-    trend.ch2 = {{0.5, 1.25}};
-    EXPECT_EQ(toCsvText(buildCsvDocument(s, trend)), "Time (s),CH1 (V),CH2 (V)\r\n0.5,null,1.25");
-
-    s.advancedMode = AdvancedMode::fft; // the spectrum wins even in the trend view
+    s.advancedMode = AdvancedMode::fft;
     s.ch2Raw = std::vector<double>(100, 2048);
-    CsvDocument spectrum = buildCsvDocument(s, trend);
+    CsvDocument spectrum = buildCsvDocument(s);
     EXPECT_EQ(spectrum.fileStem, "fft_spectrum");
     ASSERT_EQ(spectrum.rows.size(), 256u);
     EXPECT_EQ(spectrum.header[0], "Frequency (Hz)");
@@ -189,6 +183,37 @@ TEST_F(CsvSaveTest, NothingHeldMeansNoDialog) {
     test::await(scope.saveTraceToCsv());
     EXPECT_EQ(presenter.notices, QStringList{"No data to save!"});
     EXPECT_TRUE(services.fileDialogs.suggestedNames.isEmpty());
+}
+
+// In the trend view the save writes the trend's CSV, from whoever keeps the trend, even before a
+// frame; the spectrum display wins over it.
+TEST_F(CsvSaveTest, TheTrendViewSavesTheTrendUnlessTheSpectrumIsShown) {
+    scope.open();
+    scope.onMultimeterPressed();
+    scope.onMultimeterPressed(); // the trend, no frame held
+    ASSERT_TRUE(scope.state().showsTrend());
+    test::await(scope.saveTraceToCsv()); // nobody keeps a trend
+    EXPECT_EQ(presenter.notices, QStringList{"No data to save!"});
+
+    CsvDocument trend{"scope_trace", {"Time (s)", "CH1 (V)", "CH2 (V)"}, {{0.5, 1.0, 2.0}}};
+    scope.setTrendCsv([&] { return trend; });
+    const QString path = services.directories.documentsDir() + "/trend.csv";
+    services.fileDialogs.saveAnswers.push_back(path);
+    test::await(scope.saveTraceToCsv());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "Time (s),CH1 (V),CH2 (V)\r\n0.5,1.0,2.0");
+
+    scope.toggleAdvancedMode();
+    scope.toggleAdvancedMode(); // the spectrum, of no frame: its rows without levels
+    ASSERT_EQ(scope.state().advancedMode, AdvancedMode::fft);
+    services.fileDialogs.saveAnswers.push_back(path);
+    test::await(scope.saveTraceToCsv());
+    ASSERT_EQ(services.fileDialogs.suggestedNames.size(), 2);
+    EXPECT_TRUE(services.fileDialogs.suggestedNames[1].startsWith("fft_spectrum_"));
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith("Frequency (Hz),CH1 (dB),CH2 (dB)\r\n0.0,null,null"));
 }
 
 TEST_F(CsvSaveTest, WritesAFileThatACsvReaderAccepts) {

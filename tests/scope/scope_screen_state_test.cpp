@@ -323,7 +323,8 @@ TEST_F(ScopeStateTest, ASettingTheDeviceDidNotTakeIsToldAndTheDeviceValueShown) 
 
 // An answer to a trace request sent before a change of what the device takes frames with (a gain,
 // the time base, the channel selection; from the user, the multimeter or a status sync) is
-// dropped; the next frame is read with the settings it was asked for with.
+// dropped; the next frame is read with the settings it was asked for with. (The multimeter's
+// ranges change the gains through setScaleIndex: tests/root has the V cycle.)
 TEST_F(ScopeStateTest, AFrameAskedForUnderOtherSettingsIsDropped) {
     const QSizeF area(800, 700);
     const struct {
@@ -341,12 +342,6 @@ TEST_F(ScopeStateTest, AFrameAskedForUnderOtherSettingsIsDropped) {
          true},
         {"channel selection",
          [](ScopeScreenState& s) { s.setChannelSelection(ChannelSelection::ch1); }, true},
-        {"into the multimeter and back",
-         [](ScopeScreenState& s) {
-             for (int i = 0; i < 3; ++i)
-                 s.onMultimeterPressed();
-         },
-         true},
         {"a status sync with other gains",
          [&](ScopeScreenState& s) {
              device.setRoute("/api/v1/system/status",

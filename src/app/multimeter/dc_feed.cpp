@@ -34,7 +34,25 @@ void DcFeed::stopBeep() {
     beep_.stopContinuousBeep();
 }
 
-void DcFeed::setView(DcView view) {
+void DcFeed::takeRanges(MainView view) {
+    if (view == MainView::multimeter) {
+        // The readings work with the largest range first (5 V/div, gain 1).
+        for (int channel : {1, 2})
+            savedScaleIndex_[channel - 1] = ranges_.scaleIndex(channel);
+        for (int channel : {1, 2})
+            ranges_.setScaleIndex(channel, 0);
+    } else if (view == MainView::chart) {
+        for (int channel : {1, 2})
+            if (auto& saved = savedScaleIndex_[channel - 1]) {
+                const int index = *saved;
+                saved.reset();
+                ranges_.setScaleIndex(channel, index);
+            }
+    }
+}
+
+void DcFeed::setView(MainView view) {
+    takeRanges(view);
     state_.view = view;
     dropAnswersInFlight();
     lastReadingMs_ = Scheduler::current().nowMs();
@@ -42,9 +60,9 @@ void DcFeed::setView(DcView view) {
     state_.ch1History.clear();
     state_.ch2History.clear();
     state_.graphStartTimeMs.reset();
-    if (view == DcView::trend)
+    if (view == MainView::trend)
         state_.graphStartTimeMs = Scheduler::current().nowMs();
-    if (view == DcView::none)
+    if (view == MainView::chart)
         stopBeep();
     else if (settings_.continuityBeepEnabled())
         // The sound system starts here rather than with the program (most sessions never beep)
@@ -80,7 +98,7 @@ void DcFeed::updateSilence() {
 
 QCoro::Task<> DcFeed::tick() {
     QPointer<DcFeed> self(this);
-    if (!open_ || state_.view == DcView::none || state_.paused)
+    if (!open_ || state_.view == MainView::chart || state_.paused)
         co_return;
     updateSilence();
     // Requests start at most every 200 ms, counted from the start of the previous one.
@@ -107,7 +125,7 @@ QCoro::Task<> DcFeed::tick() {
     // An answer asked for before the view changed or acquisition paused, or overtaken by a newer
     // one, belongs to a moment that is gone: it must not start the beep or show old values.
     if (requestNumber < oldestAccepted_ || (newestTaken_ && requestNumber < *newestTaken_) ||
-        state_.view == DcView::none || state_.paused)
+        state_.view == MainView::chart || state_.paused)
         co_return;
     if (!reading) {
         stopBeep();
@@ -131,7 +149,7 @@ void DcFeed::apply(const DcReading& reading) {
     else
         stopBeep();
 
-    if (state_.view == DcView::trend) {
+    if (state_.view == MainView::trend) {
         const std::int64_t now = Scheduler::current().nowMs();
         if (!state_.graphStartTimeMs)
             state_.graphStartTimeMs = now;

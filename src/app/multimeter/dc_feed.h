@@ -2,11 +2,13 @@
 
 // The multimeter's feed: DC readings while a DC view is shown (one request at most every 200 ms,
 // at most three waiting), the continuity beep decided at every reading, the trend of the latest
-// readings, the silence notice when the device stops answering, the range buttons and the
+// readings, the silence notice when the device stops answering, the ranges (the largest on entering
+// the readings, the chart's scales given back on leaving the DC views), the range buttons and the
 // request to recalibrate. A reading counts only while its view is shown and acquisition runs, and
 // only when it is newer than the last one taken.
 
 #include "device/device.h"
+#include "signal/main_view.h"
 #include "signal/point_list.h"
 
 #include <QObject>
@@ -23,10 +25,8 @@ namespace vesk {
 class BeepService;
 class ThemeManager;
 
-enum class DcView { none, readings, trend };
-
 struct DcFeedState {
-    DcView view = DcView::none;
+    MainView view = MainView::chart;
     // Acquisition is paused: nothing is read and the views say so.
     bool paused = false;
     // The latest reading (kept across views); none before the first.
@@ -37,8 +37,8 @@ struct DcFeedState {
     std::optional<int> silenceSeconds;
 };
 
-// How the range buttons reach the channels' gain: the scale index of a channel, and a new one
-// for it (which the owner also sends to the device).
+// How the ranges reach the channels' gain: the scale index of a channel, and a new one for it
+// (which the owner also sends to the device).
 struct ChannelRanges {
     std::function<int(int channel)> scaleIndex;
     std::function<void(int channel, int scaleIndex)> setScaleIndex;
@@ -60,13 +60,15 @@ public:
     // The gain factor (1, 10, 100, ...) of a channel's range.
     int gain(int channel) const;
 
-    void setView(DcView view);
+    // The main area's view changed: entering the readings puts the channels' scales aside and
+    // takes the largest range on both; back on the chart they get the scales put aside.
+    void setView(MainView view);
     void setPaused(bool paused);
     // An acquisition tick while a DC view is shown: a reading when one is due.
     QCoro::Task<> tick();
     // The scales changed elsewhere: the views show the new gains.
     void rangesChanged() {
-        if (state_.view != DcView::none)
+        if (state_.view != MainView::chart)
             emit changed();
     }
 
@@ -84,7 +86,7 @@ signals:
     void calibrationRequested();
     // A reading was taken (after the beep and the trend had it).
     void readingTaken(const vesk::DcReading& reading);
-    void viewChanged(vesk::DcView view);
+    void viewChanged(vesk::MainView view);
 
 private:
     // Answers to requests made before this call are not taken.
@@ -92,11 +94,14 @@ private:
     void apply(const DcReading& reading);
     void updateSilence();
     void stopBeep();
+    void takeRanges(MainView view);
 
     std::shared_ptr<Device> device_;
     BeepService& beep_;
     const ThemeManager& settings_;
     ChannelRanges ranges_;
+    // The chart's scale indexes of CH1 and CH2 while a DC view has ranges of its own.
+    std::optional<int> savedScaleIndex_[2];
     DcFeedState state_;
     bool open_ = true;
     std::uint64_t nextRequest_ = 0;

@@ -48,23 +48,23 @@ DcRecorder::~DcRecorder() {
     file_.close();
 }
 
-QString DcRecorder::header(DcView view) {
-    return view == DcView::trend ? QStringLiteral("time,CH1 (V),CH2 (V)")
-                                 : QStringLiteral("time,CH1 (V),CH2 (V),R (ohm)");
+QString DcRecorder::header(MainView view) {
+    return view == MainView::trend ? QStringLiteral("time,CH1 (V),CH2 (V)")
+                                   : QStringLiteral("time,CH1 (V),CH2 (V),R (ohm)");
 }
 
-QString DcRecorder::row(DcView view, const QDateTime& time, const DcReading& reading) {
+QString DcRecorder::row(MainView view, const QDateTime& time, const DcReading& reading) {
     QString line = isoTimeWithOffset(time) + QLatin1Char(',') +
                    formatShortestDouble(reading.ch1Volts) + QLatin1Char(',') +
                    formatShortestDouble(reading.ch2Volts);
-    if (view != DcView::trend)
+    if (view != MainView::trend)
         line += QLatin1Char(',') + formatShortestDouble(reading.resistance);
     return line;
 }
 
 QCoro::Task<> DcRecorder::start() {
-    const DcView view = feed_.state().view;
-    if (state_.active || asking_ || view == DcView::none)
+    const MainView view = feed_.state().view;
+    if (state_.active || asking_ || view == MainView::chart)
         co_return;
     QPointer<DcRecorder> self(this);
     asking_ = true;
@@ -79,7 +79,7 @@ QCoro::Task<> DcRecorder::start() {
         co_return;
     asking_ = false;
     // The view may have changed while the dialog was open: the columns are the ones shown now.
-    if (!path || !open_ || feed_.state().view == DcView::none)
+    if (!path || !open_ || feed_.state().view == MainView::chart)
         co_return;
     file_.setFileName(*path);
     // Unbuffered: each line goes to the system in one write, so that a failed one can be taken
@@ -161,7 +161,7 @@ void DcRecorder::onFeedChanged() {
     emit changed();
 }
 
-void DcRecorder::onViewChanged(DcView view) {
+void DcRecorder::onViewChanged(MainView view) {
     if (state_.active && view != view_)
         finish(QStringLiteral("the view was left"), tr("the view was left"));
 }

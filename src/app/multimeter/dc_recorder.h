@@ -63,8 +63,8 @@ public:
 
     // The header and a row for a view, as written ("time" in ISO 8601 with milliseconds and the
     // offset from UTC, so that rows stay in order across a change of the clock).
-    static QString header(DcView view);
-    static QString row(DcView view, const QDateTime& time, const DcReading& reading);
+    static QString header(MainView view);
+    static QString row(MainView view, const QDateTime& time, const DcReading& reading);
 
 signals:
     void changed();
@@ -72,7 +72,7 @@ signals:
 private:
     void onReading(const DcReading& reading);
     void onFeedChanged();
-    void onViewChanged(DcView view);
+    void onViewChanged(MainView view);
     // Ends the recording; the notice says why and how many rows were kept.
     // why: the reason in English for the log, shownWhy: the same in the user's language.
     void finish(const QString& why, const QString& shownWhy);
@@ -89,7 +89,7 @@ private:
     WallClock wallClock_;
     DiskSync diskSync_;
     RecordingState state_;
-    DcView view_ = DcView::none;
+    MainView view_ = MainView::chart;
     QFile file_;
     bool unsynced_ = false;
     std::int64_t startedMs_ = 0;

@@ -7,6 +7,7 @@
 #include "multimeter/beep_service.h"
 #include "multimeter/dc_feed.h"
 #include "multimeter/dc_recorder.h"
+#include "multimeter/trend_csv.h"
 #include "multimeter/ui/dc_views.h"
 #include "piano/piano_handover.h"
 #include "scope/reference_traces.h"
@@ -15,21 +16,6 @@
 #include "settings/theme_manager.h"
 
 namespace vesk {
-
-namespace {
-
-DcView dcViewOf(int multimeterMode) {
-    switch (multimeterMode) {
-    case multimeterView:
-        return DcView::readings;
-    case trendView:
-        return DcView::trend;
-    default:
-        return DcView::none;
-    }
-}
-
-} // namespace
 
 Screen* buildScopeScreen(const ScreenContext& context, std::shared_ptr<Device> device) {
     auto* scope = new ScopeScreenState(context, device);
@@ -65,8 +51,7 @@ Screen* buildScopeScreen(const ScreenContext& context, std::shared_ptr<Device> d
                      [&navigator = context.navigator] { navigator.replace(ConnectionRoute{}); });
     QObject::connect(scope, &ScopeScreenState::deviceParamsRead, generator,
                      &GeneratorController::applyDeviceParams);
-    QObject::connect(scope, &ScopeScreenState::multimeterViewChanged, feed,
-                     [feed](int view) { feed->setView(dcViewOf(view)); });
+    QObject::connect(scope, &ScopeScreenState::mainViewChanged, feed, &DcFeed::setView);
     QObject::connect(scope, &ScopeScreenState::fetchModeChanged, feed,
                      [feed](FetchMode mode) { feed->setPaused(mode == FetchMode::pause); });
     QObject::connect(scope, &ScopeScreenState::dcPollDue, feed, [feed] { feed->tick(); });
@@ -79,9 +64,8 @@ Screen* buildScopeScreen(const ScreenContext& context, std::shared_ptr<Device> d
                          piano->close();
                          recalibration->close();
                      });
-    scope->setTrendSource([feed] {
-        return TrendHistory{feed->state().ch1History, feed->state().ch2History};
-    });
+    scope->setTrendCsv(
+        [feed] { return trendCsvDocument(feed->state().ch1History, feed->state().ch2History); });
 
     ScopeScreenParts parts{
         [generator](QWidget* parent) { return new SignalGeneratorPanel(*generator, parent); },

@@ -1,6 +1,5 @@
 #include "scope/csv_export.h"
 
-#include "common/number_format.h"
 #include "scope/fft_spectrum.h"
 #include "scope/measurements.h"
 
@@ -16,7 +15,7 @@ std::optional<double> at(const std::vector<double>& values, std::size_t j) {
 
 } // namespace
 
-CsvDocument buildCsvDocument(const ScopeState& s, const TrendHistory& trend) {
+CsvDocument buildCsvDocument(const ScopeState& s) {
     CsvDocument doc;
     // A held frame is exported as it was captured, whatever the scales are now.
     const CaptureSettings& capture = s.capture;
@@ -35,19 +34,6 @@ CsvDocument buildCsvDocument(const ScopeState& s, const TrendHistory& trend) {
         return doc;
     }
     doc.fileStem = QStringLiteral("scope_trace");
-    if (s.showsTrend()) {
-        doc.header = {QStringLiteral("Time (s)"), QStringLiteral("CH1 (V)"),
-                      QStringLiteral("CH2 (V)")};
-        const std::size_t n = std::max(trend.ch1.size(), trend.ch2.size());
-        for (std::size_t j = 0; j < n; ++j) {
-            const bool has1 = j < trend.ch1.size();
-            const bool has2 = j < trend.ch2.size();
-            doc.rows.push_back({has1 ? trend.ch1[j].x() : trend.ch2[j].x(),
-                                has1 ? std::optional<double>(trend.ch1[j].y()) : std::nullopt,
-                                has2 ? std::optional<double>(trend.ch2[j].y()) : std::nullopt});
-        }
-        return doc;
-    }
     doc.header = {QStringLiteral("Time (s)"), QStringLiteral("CH1 (V)"), QStringLiteral("CH2 (V)")};
     const std::size_t n = std::max(s.ch1Raw.size(), s.ch2Raw.size());
     for (std::size_t j = 0; j < n; ++j) {
@@ -60,31 +46,6 @@ CsvDocument buildCsvDocument(const ScopeState& s, const TrendHistory& trend) {
             {static_cast<double>(j) * (t / 10), volts(s.ch1Raw, 1), volts(s.ch2Raw, 2)});
     }
     return doc;
-}
-
-QString csvField(const QString& field) {
-    if (!field.contains(QLatin1Char(',')) && !field.contains(QLatin1Char('"')) &&
-        !field.contains(QLatin1String("\r\n")))
-        return field;
-    QString quoted = field;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-QString toCsvText(const CsvDocument& doc) {
-    QStringList lines;
-    lines.reserve(static_cast<qsizetype>(doc.rows.size()) + 1);
-    QStringList header;
-    for (const QString& h : doc.header)
-        header << csvField(h);
-    lines << header.join(QLatin1Char(','));
-    for (const CsvRow& row : doc.rows) {
-        QStringList fields;
-        for (const auto& value : row)
-            fields << csvField(value ? formatShortestDouble(*value) : QStringLiteral("null"));
-        lines << fields.join(QLatin1Char(','));
-    }
-    return lines.join(QStringLiteral("\r\n"));
 }
 
 } // namespace vesk

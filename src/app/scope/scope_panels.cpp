@@ -24,32 +24,23 @@ void ScopeScreenState::toggleGenerator() {
 }
 
 void ScopeScreenState::onMultimeterPressed() {
-    state_.multimeterMode = (state_.multimeterMode + 1) % 3;
-    std::vector<int> resent;
-    if (state_.multimeterMode == chartView) {
+    switch (state_.multimeterMode) {
+    case MainView::chart:
+        state_.multimeterMode = MainView::multimeter;
+        break;
+    case MainView::multimeter:
+        state_.multimeterMode = MainView::trend;
+        break;
+    case MainView::trend:
+        state_.multimeterMode = MainView::chart;
         // The DC views ask for no frames: their time is no silence of the device.
         lastFrameMs_ = Scheduler::current().nowMs();
-        // Back to the chart with the scales it had.
-        for (int channel : {1, 2}) {
-            auto& saved = channel == 1 ? state_.savedCh1ScaleIndex : state_.savedCh2ScaleIndex;
-            if (saved) {
-                (channel == 1 ? state_.ch1ScaleIndex : state_.ch2ScaleIndex) = *saved;
-                saved.reset();
-                resent.push_back(channel);
-            }
-        }
-    } else if (state_.multimeterMode == multimeterView) {
-        // The readings work with the largest range first (5 V/div, gain 1).
-        state_.savedCh1ScaleIndex = state_.ch1ScaleIndex;
-        state_.savedCh2ScaleIndex = state_.ch2ScaleIndex;
-        state_.ch1ScaleIndex = 0;
-        state_.ch2ScaleIndex = 0;
-        resent = {1, 2};
+        break;
     }
     update();
-    for (int channel : resent)
-        updateVerticalScale(channel, state_.gainStep(channel));
-    emit multimeterViewChanged(state_.multimeterMode);
+    // The multimeter takes the ranges its views need and gives the chart's scales back through
+    // setScaleIndex().
+    emit mainViewChanged(state_.multimeterMode);
 }
 
 void ScopeScreenState::suspendAcquisition() {

@@ -352,14 +352,14 @@ QCoro::Task<> ScopeScreenState::saveChartImage(QImage image) {
 }
 
 QCoro::Task<> ScopeScreenState::saveTraceToCsv() {
-    if (!state_.showsTrend() && !state_.hasFrame()) {
+    // The spectrum is saved whenever it is the display, even in the trend view.
+    const bool trend = state_.showsTrend() && state_.advancedMode != AdvancedMode::fft;
+    if ((!state_.showsTrend() && !state_.hasFrame()) || (trend && !trendCsv_)) {
         if (open_)
             context_.presenter.showNotice(tr("No data to save!"));
         co_return;
     }
-    const TrendHistory trend =
-        state_.showsTrend() && trendSource_ ? trendSource_() : TrendHistory{};
-    const CsvDocument document = buildCsvDocument(state_, trend);
+    const CsvDocument document = trend ? trendCsv_() : buildCsvDocument(state_);
     SaveRequest request{state_.showsTrend() ? tr("Save trend as CSV") : tr("Save trace as CSV"),
                         document.fileStem, QStringLiteral("csv"), QStringLiteral("CSV"),
                         toCsvText(document).toUtf8()};

@@ -90,8 +90,9 @@ public:
     QCoro::Task<> saveChartImage(QImage image);
     // Saves what is held as CSV through the platform's save dialog (offered while paused).
     QCoro::Task<> saveTraceToCsv();
-    // Where the DC trend's readings come from, for the CSV of the trend view.
-    void setTrendSource(std::function<TrendHistory()> source) { trendSource_ = std::move(source); }
+    // The CSV of the DC trend, from whoever keeps the trend: what the save writes in the trend
+    // view (without one, there is nothing to save there).
+    void setTrendCsv(std::function<CsvDocument()> build) { trendCsv_ = std::move(build); }
 
     // Control bar: each changes the state first and then sends what the device must know.
     void toggleExpanded();
@@ -175,8 +176,8 @@ signals:
     void controlsChanged();
     // The device's params of a status sync, after the scope took its own.
     void deviceParamsRead(const vesk::DeviceParams& params);
-    // The main area's view changed (chartView, multimeterView, trendView).
-    void multimeterViewChanged(int view);
+    // The main area's view changed.
+    void mainViewChanged(vesk::MainView view);
     void fetchModeChanged(vesk::FetchMode mode);
     // An acquisition tick while a DC view is shown.
     void dcPollDue();
@@ -240,7 +241,7 @@ private:
     QString lastFrameProblem_;
     bool failedSinceFrame_ = false;
     int shortFrames_ = 0;
-    std::function<TrendHistory()> trendSource_;
+    std::function<CsvDocument()> trendCsv_;
     std::function<std::vector<ShortcutRow>()> keyTable_;
 };
 

@@ -5,6 +5,7 @@
 
 #include "device/instrument_values.h"
 #include "signal/channel_calibration.h"
+#include "signal/main_view.h"
 #include "signal/point_list.h"
 
 #include <QPointF>
@@ -53,15 +54,10 @@ struct CaptureSettings {
     int scaleIndex(int channel) const { return channel == 1 ? ch1ScaleIndex : ch2ScaleIndex; }
 };
 
-// The views of the main area (multimeterMode).
-inline constexpr int chartView = 0;
-inline constexpr int multimeterView = 1;
-inline constexpr int trendView = 2;
-
 struct ScopeState {
     // Acquisition
     FetchMode fetchMode = FetchMode::play;
-    int multimeterMode = 0;
+    MainView multimeterMode = MainView::chart;
     ChannelSelection channelSelection = ChannelSelection::both;
 
     // Frame and trace data
@@ -88,7 +84,6 @@ struct ScopeState {
     int ch2ScaleIndex = 2;
     int mathScaleIndex = 2;
     int timebaseIndex = 4;
-    std::optional<int> savedCh1ScaleIndex, savedCh2ScaleIndex;
     double ch1Offset = 0.0;
     double ch2Offset = 0.0;
     double mathOffset = 0.0;
@@ -140,8 +135,8 @@ struct ScopeState {
     int triggerSource() const { return triggerChannel == 1 ? 1 : 2; }
     bool showsChannel(int channel) const { return vesk::showsChannel(channelSelection, channel); }
     bool hasMath() const { return mathMode != MathMode::off; }
-    bool showsChart() const { return multimeterMode == chartView; }
-    bool showsTrend() const { return multimeterMode == trendView; }
+    bool showsChart() const { return multimeterMode == MainView::chart; }
+    bool showsTrend() const { return multimeterMode == MainView::trend; }
     bool isTimeDisplay() const { return advancedMode == AdvancedMode::off; }
     bool hasFrame() const { return !ch1Raw.empty() || !ch2Raw.empty(); }
     // The time base the shown trace was captured with (the current one before the first frame).

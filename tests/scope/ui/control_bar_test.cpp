@@ -123,7 +123,7 @@ TEST(ControlBar, CollapsedAndMultimeterAppearances) {
     EXPECT_EQ(bar.button(ControlButton::expand)->iconName(), "visibility");
 
     in = r.inputs();
-    in.multimeterMode = 1;
+    in.multimeterMode = MainView::multimeter;
     bar.setInputs(in);
     QStringList shown;
     for (int i = 0; i < controlButtonCount; ++i)

@@ -85,7 +85,7 @@ void DcViews::placeBar() {
 
 void DcViews::refresh() {
     const DcFeedState& s = feed_.state();
-    if (s.view == DcView::readings) {
+    if (s.view == MainView::multimeter) {
         if (!readings_) {
             readings_ = new MultimeterScreen(this);
             readings_->setGeometry(rect());
@@ -106,7 +106,7 @@ void DcViews::refresh() {
         in.silenceSeconds = s.silenceSeconds;
         readings_->setInputs(std::move(in));
     }
-    if (s.view == DcView::trend) {
+    if (s.view == MainView::trend) {
         if (!trend_) {
             trend_ = createTrendView(this);
             trend_->setGeometry(rect());
@@ -114,10 +114,10 @@ void DcViews::refresh() {
         trend_->setInputs(s.ch1History, s.ch2History, s.paused);
     }
     if (readings_)
-        readings_->setVisible(s.view == DcView::readings);
+        readings_->setVisible(s.view == MainView::multimeter);
     if (trend_)
-        trend_->setVisible(s.view == DcView::trend);
-    bar_->setVisible(s.view != DcView::none);
+        trend_->setVisible(s.view == MainView::trend);
+    bar_->setVisible(s.view != MainView::chart);
     bar_->raise();
 }
 

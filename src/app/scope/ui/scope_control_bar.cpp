@@ -81,7 +81,7 @@ void ScopeControlBar::setInputs(const ControlBarInputs& in) {
     const QColor ch1 = AppColors::ch1Color();
     const QColor ch2 = AppColors::ch2Color();
     const QColor math = AppColors::mathColor();
-    const bool scope = i.multimeterMode == chartView;
+    const bool scope = i.multimeterMode == MainView::chart;
 
     button(ControlButton::expand)
         ->setIconName(i.isExpanded ? QStringLiteral("visibility_off")
@@ -118,7 +118,8 @@ void ScopeControlBar::setInputs(const ControlBarInputs& in) {
         break;
     }
     button(ControlButton::multimeter)->setLabel(QStringLiteral("V"));
-    button(ControlButton::multimeter)->setFill(i.multimeterMode == chartView ? grey : deepPurple);
+    button(ControlButton::multimeter)
+        ->setFill(i.multimeterMode == MainView::chart ? grey : deepPurple);
 
     const QString increment(QChar(0x2206));
     button(ControlButton::measure)
@@ -176,8 +177,8 @@ void ScopeControlBar::describeState() {
     describe(ControlButton::run, i.fetchMode == FetchMode::play     ? tr("running")
                                  : i.fetchMode == FetchMode::single ? tr("single shot")
                                                                     : tr("paused"));
-    describe(ControlButton::multimeter, i.multimeterMode == chartView   ? tr("off")
-                                        : i.multimeterMode == trendView ? tr("trend")
+    describe(ControlButton::multimeter, i.multimeterMode == MainView::chart ? tr("off")
+                                        : i.multimeterMode == MainView::trend ? tr("trend")
                                                                         : tr("readings"));
     describe(ControlButton::measure, i.measureMode == MeasureMode::off   ? tr("off")
                                      : i.measureMode == MeasureMode::ch1 ? tr("on CH1")

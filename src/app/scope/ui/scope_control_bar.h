@@ -26,7 +26,7 @@ struct ControlBarInputs {
     QString channelLabel;
     FetchMode fetchMode = FetchMode::play;
     bool isGeneratorVisible = false;
-    int multimeterMode = 0;
+    MainView multimeterMode = MainView::chart;
     MeasureMode measureMode = MeasureMode::off;
     MathMode mathMode = MathMode::off;
     AdvancedMode advancedMode = AdvancedMode::off;
