@@ -6,19 +6,12 @@
 #include <QJsonObject>
 
 #include <cmath>
+#include <optional>
 #include <variant>
 
 namespace vesk::emulator {
 
 namespace {
-
-const QString tracePath = QStringLiteral("/api/v1/scope/trace");
-const QString statusPath = QStringLiteral("/api/v1/system/status");
-const QString dcPath = QStringLiteral("/api/v1/scope/dc");
-const QString calibratePath = QStringLiteral("/api/v1/system/calibrate");
-const QString arbitraryPath = QStringLiteral("/api/v1/generator/arbitrary");
-
-constexpr int slotBytes = 256;
 
 WireResponse json(int status, const QJsonObject& object) {
     return WireResponse{
@@ -62,22 +55,78 @@ Read wholeNumber(const WireRequest& request, const QString& key) {
     return static_cast<double>(value);
 }
 
-template <class Table> bool inTable(const Table& table, int value) {
-    return indexOf(table, value).has_value();
+// A command whose value names no setting; the endpoint table's limits keep such values out, so
+// this answers only if the table and the value types ever disagree.
+QCoro::Task<DeviceResult<Done>> noSuchSetting(Control control, int code) {
+    co_return DeviceFailure{FailureKind::malformed, 0,
+                            QStringLiteral("control %1 has no setting for %2")
+                                .arg(static_cast<int>(control))
+                                .arg(code)};
+}
+
+// The typed command that a control request stands for, with the value read from it.
+QCoro::Task<DeviceResult<Done>> command(Device& device, Control control, double value) {
+    const int whole = static_cast<int>(value);
+    switch (control) {
+    case Control::waveform:
+        if (const auto waveform = waveformOfCode(whole))
+            return device.setWaveform(*waveform);
+        break;
+    case Control::frequency:
+        return device.setFrequency(value);
+    case Control::dcLevel:
+        return device.setDcLevel(value);
+    case Control::channelSelection:
+        if (const auto selection = channelSelectionOfCode(whole))
+            return device.setChannelSelection(*selection);
+        break;
+    case Control::samplingRate:
+        if (const auto timebase = timebaseOfCode(whole))
+            return device.setTimebase(*timebase);
+        break;
+    case Control::ch1Gain:
+        if (const auto step = gainStepOfPot(whole))
+            return device.setVerticalGain(1, *step);
+        break;
+    case Control::ch2Gain:
+        if (const auto step = gainStepOfPot(whole))
+            return device.setVerticalGain(2, *step);
+        break;
+    }
+    return noSuchSetting(control, whole);
+}
+
+// The simulated device answers in memory: its commands have finished when the call returns, and
+// the server, which answers each request before it reads the next, takes the result from there.
+// None when a command did not finish at once.
+template <class T> std::optional<T> resultNow(QCoro::Task<T> task) {
+    std::optional<T> result;
+    if (!task.isReady())
+        return result;
+    auto take = [&]() -> QCoro::Task<> { result = co_await task; };
+    auto taking = take();
+    return result;
+}
+
+WireResponse failed(const std::optional<DeviceResult<Done>>& result) {
+    if (!result)
+        return textResponse(500, "the simulated device did not answer");
+    return textResponse(400, result->failure().detail.toUtf8());
 }
 
 } // namespace
 
 EmulatedDevice::EmulatedDevice(const DeviceSettings& settings)
     : wifi_(settings.wifiState, settings.wifiNetwork, settings.shownAddress) {
-    generator_.serialNumber = settings.serialNumber;
-    generator_.firmwareVersion = settings.firmwareVersion;
-    generator_.calibrationMs = settings.calibrationMs;
-    generator_.playsArbitrarySlots = true;
+    MockDataGenerator& generator = device_.generator();
+    generator.serialNumber = settings.serialNumber;
+    generator.firmwareVersion = settings.firmwareVersion;
+    generator.calibrationMs = settings.calibrationMs;
+    generator.playsArbitrarySlots = true;
 }
 
 bool EmulatedDevice::isTracePath(const QString& path) {
-    return path == tracePath;
+    return path == endpoints::trace;
 }
 
 WireResponse EmulatedDevice::handle(const WireRequest& request, std::int64_t nowMs) {
@@ -85,33 +134,32 @@ WireResponse EmulatedDevice::handle(const WireRequest& request, std::int64_t now
     const bool get = request.method == "GET";
     const bool post = request.method == "POST";
 
-    if (path == tracePath || path == statusPath || path == dcPath) {
+    MockDataGenerator& generator = device_.generator();
+
+    if (path == endpoints::trace || path == endpoints::status || path == endpoints::dcRecord) {
         if (!get)
             return methodNotAllowed("GET");
-        if (path == tracePath)
-            return WireResponse{200, "application/octet-stream", generator_.generateTrace(), {}};
-        if (path == statusPath)
-            return json(200, generator_.getSystemStatus(nowMs));
-        return json(200, generator_.getDCData());
+        if (path == endpoints::trace)
+            return WireResponse{200, "application/octet-stream", generator.generateTrace(), {}};
+        if (path == endpoints::status)
+            return json(200, generator.getSystemStatus(nowMs));
+        return json(200, generator.getDCData());
     }
-    if (path == calibratePath) {
+    if (path == endpoints::calibrate) {
         if (!post)
             return methodNotAllowed("POST");
         // A request while one runs joins it rather than starting over.
-        generator_.startCalibration(nowMs);
+        generator.startCalibration(nowMs);
         return json(202, QJsonObject{{QStringLiteral("status"), QStringLiteral("calibrating")},
-                                     {QStringLiteral("duration_ms"), generator_.calibrationMs}});
+                                     {QStringLiteral("duration_ms"), generator.calibrationMs}});
     }
-    if (path == arbitraryPath) {
+    if (path == endpoints::arbitrary) {
         if (!get && !post)
             return methodNotAllowed("GET, POST");
         return arbitrary(request);
     }
-    if (path.startsWith(QLatin1String("/api/v1/generator/")) ||
-        path.startsWith(QLatin1String("/api/v1/scope/")) ||
-        path.startsWith(QLatin1String("/api/v1/digital_pot/"))) {
-        return control(request);
-    }
+    if (const ControlEndpoint* endpoint = findControlEndpoint(path))
+        return control(*endpoint, request);
     if (path == QLatin1String("/") || path == QLatin1String("/save") ||
         path == QLatin1String("/reset") || path == QLatin1String("/api/reset_wifi")) {
         if (!get)
@@ -126,69 +174,41 @@ WireResponse EmulatedDevice::handle(const WireRequest& request, std::int64_t now
 }
 
 // The controls: each a GET with one parameter, checked in full before anything changes.
-WireResponse EmulatedDevice::control(const WireRequest& request) {
-    const QString& path = request.path;
-    const bool get = request.method == "GET";
-    auto apply = [&](const QString& key, bool whole, auto&& valid, auto&& set) -> WireResponse {
-        if (!get)
-            return methodNotAllowed("GET");
-        const Read read = whole ? wholeNumber(request, key) : number(request, key);
-        if (const auto* refused = std::get_if<WireResponse>(&read))
-            return *refused;
-        const double value = std::get<double>(read);
-        if (!valid(value))
-            return textResponse(400, key.toLatin1() + " out of range");
-        set(value);
-        return done();
-    };
-    const QString value = QStringLiteral("value");
-    if (path == QLatin1String("/api/v1/generator/waveform"))
-        return apply(
-            value, true, [](double v) { return v >= 0 && v <= arbitraryWaveformCode(3); },
-            [this](double v) { generator_.waveformType = static_cast<int>(v); });
-    if (path == QLatin1String("/api/v1/generator/frequency"))
-        return apply(
-            QStringLiteral("frequency"), false,
-            [](double v) { return v >= minFrequency && v <= maxFrequency; },
-            [this](double v) { generator_.frequencyHz = v; });
-    if (path == QLatin1String("/api/v1/generator/dc"))
-        return apply(
-            QStringLiteral("dc"), false, [](double v) { return v >= 0 && v <= maxDcVolts; },
-            [this](double v) { generator_.dcVolts = v; });
-    if (path == QLatin1String("/api/v1/scope/channel"))
-        return apply(
-            value, true, [](double v) { return v >= channelBoth && v <= channelCh2Only; },
-            [this](double v) { generator_.scopeChannel = static_cast<int>(v); });
-    if (path == QLatin1String("/api/v1/scope/sampling_rate"))
-        return apply(
-            value, true, [](double v) { return inTable(samplingRateCodes, static_cast<int>(v)); },
-            [this](double v) { generator_.setSamplingRate(static_cast<int>(v)); });
-    for (const int channel : {1, 2})
-        if (path == QStringLiteral("/api/v1/digital_pot/ch%1").arg(channel))
-            return apply(
-                value, true, [](double v) { return inTable(potGainTable, static_cast<int>(v)); },
-                [this, channel](double v) {
-                    generator_.setVerticalScale(channel, static_cast<int>(v));
-                });
-    return textResponse(404, "no such endpoint");
+WireResponse EmulatedDevice::control(const ControlEndpoint& endpoint, const WireRequest& request) {
+    if (request.method != "GET")
+        return methodNotAllowed("GET");
+    const QString key = endpoint.key;
+    const Read read = endpoint.whole() ? wholeNumber(request, key) : number(request, key);
+    if (const auto* refused = std::get_if<WireResponse>(&read))
+        return *refused;
+    const double value = std::get<double>(read);
+    if (!endpoint.takes(value))
+        return textResponse(400, key.toLatin1() + " out of range");
+    const auto result = resultNow(command(device_, endpoint.control, value));
+    return result && *result ? done() : failed(result);
 }
 
 WireResponse EmulatedDevice::arbitrary(const WireRequest& request) {
-    const Read read = wholeNumber(request, QStringLiteral("slot"));
+    const Read read = wholeNumber(request, endpoints::arbitrarySlotKey);
     if (const auto* refused = std::get_if<WireResponse>(&read))
         return *refused;
     const int slot = static_cast<int>(std::get<double>(read));
     if (slot < 0 || slot > 3)
         return textResponse(400, "slot must be 0-3");
-    auto& stored = generator_.arbitrarySlots[static_cast<std::size_t>(slot)];
-    if (request.method == "GET")
-        return WireResponse{200, "application/octet-stream", stored, {}};
-    if (request.body.size() != slotBytes)
+    if (request.method == "GET") {
+        const auto samples = resultNow(device_.readArbitrarySlot(slot));
+        if (!samples || !*samples)
+            return textResponse(500, "the simulated device did not answer");
+        return WireResponse{200, "application/octet-stream", **samples, {}};
+    }
+    if (request.body.size() != Device::arbitrarySamples)
         return textResponse(400, "a slot takes exactly 256 bytes");
-    stored = request.body;
+    const auto result = resultNow(device_.writeArbitrarySlot(slot, request.body));
+    if (!result || !*result)
+        return failed(result);
     return json(200, QJsonObject{{QStringLiteral("status"), QStringLiteral("ok")},
                                  {QStringLiteral("slot"), slot},
-                                 {QStringLiteral("bytes"), slotBytes}});
+                                 {QStringLiteral("bytes"), Device::arbitrarySamples}});
 }
 
 bool EmulatedDevice::applyTone(const QByteArray& datagram) {
@@ -198,10 +218,10 @@ bool EmulatedDevice::applyTone(const QByteArray& datagram) {
     bool ok = false;
     const double hertz = text.toDouble(&ok);
     // The rest (1 Hz) is a frequency like any other: the generator plays it.
-    if (!ok || !std::isfinite(hertz) || hertz < minFrequency || hertz > maxFrequency)
+    if (!ok || !controlEndpoint(Control::frequency).takes(hertz))
         return false;
-    generator_.frequencyHz = hertz;
-    return true;
+    const auto result = resultNow(command(device_, Control::frequency, hertz));
+    return result && *result;
 }
 
 } // namespace vesk::emulator

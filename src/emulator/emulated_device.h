@@ -3,12 +3,15 @@
 // The device's side of every request, on the simulated instrument: the HTTP interface (trace
 // frames, status and DC records, the controls, the slot read and upload, calibration), the Wi-Fi
 // set-up pages and the UDP tones. No sockets here: the server hands each request in and writes the
-// answer out, so that every answer can be checked on its own.
+// answer out, so that every answer can be checked on its own. A request is checked as a device
+// checks it (the endpoint table of device/) and then carried out by the typed command on the
+// demo's simulated device, so that the emulator and the demo change their model alike.
 
 #include "http_wire.h"
 #include "wifi_portal.h"
 
-#include "device/mock_data_generator.h"
+#include "device/endpoints.h"
+#include "device/simulated_device.h"
 
 #include <QByteArray>
 #include <QString>
@@ -30,10 +33,6 @@ struct DeviceSettings {
 
 class EmulatedDevice {
 public:
-    static constexpr double minFrequency = 0.1;
-    static constexpr double maxFrequency = 20000.0;
-    static constexpr double maxDcVolts = 5.0;
-
     explicit EmulatedDevice(const DeviceSettings& settings = {});
 
     // The answer to one request at nowMs on the caller's clock.
@@ -42,17 +41,17 @@ public:
     // for anything that is not a frequency the generator can play.
     bool applyTone(const QByteArray& datagram);
 
-    MockDataGenerator& generator() { return generator_; }
-    const MockDataGenerator& generator() const { return generator_; }
+    MockDataGenerator& generator() { return device_.generator(); }
+    const MockDataGenerator& generator() const { return device_.generator(); }
     const WifiPortal& wifi() const { return wifi_; }
 
     static bool isTracePath(const QString& path);
 
 private:
-    WireResponse control(const WireRequest& request);
+    WireResponse control(const ControlEndpoint& endpoint, const WireRequest& request);
     WireResponse arbitrary(const WireRequest& request);
 
-    MockDataGenerator generator_;
+    SimulatedDevice device_;
     WifiPortal wifi_;
 };
 

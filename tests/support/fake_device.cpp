@@ -1,5 +1,6 @@
 #include "fake_device.h"
 
+#include "device/endpoints.h"
 #include "device/http.h"
 
 #include <algorithm>
@@ -54,33 +55,9 @@ bool ReplyCounter::waitUntilIdle(int limitMs) {
         limitMs);
 }
 
-namespace {
-QByteArray reasonFor(int status) {
-    switch (status) {
-    case 200:
-        return "OK";
-    case 201:
-        return "Created";
-    case 202:
-        return "Accepted";
-    case 302:
-        return "Found";
-    case 404:
-        return "Not Found";
-    case 500:
-        return "Internal Server Error";
-    default:
-        return "Status";
-    }
-}
-} // namespace
-
 FakeHttpServer::FakeHttpServer() {
-    for (const char* command :
-         {"/api/v1/generator/waveform", "/api/v1/generator/frequency", "/api/v1/generator/dc",
-          "/api/v1/scope/channel", "/api/v1/scope/sampling_rate", "/api/v1/digital_pot/ch1",
-          "/api/v1/digital_pot/ch2"})
-        setRoute(QString::fromLatin1(command), {.body = "{}"});
+    for (const ControlEndpoint& command : controlEndpoints())
+        setRoute(command.path, {.body = "{}"});
     connect(&server_, &QTcpServer::newConnection, this, &FakeHttpServer::onConnection);
     server_.listen(QHostAddress::LocalHost, 0);
 }
@@ -110,37 +87,35 @@ void FakeHttpServer::onConnection() {
         socket->setParent(this);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onData(socket); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QObject::destroyed, this, [this, socket] { buffers_.remove(socket); });
+        connect(socket, &QObject::destroyed, this, [this, socket] { readers_.erase(socket); });
     }
 }
 
 void FakeHttpServer::onData(QTcpSocket* socket) {
-    QByteArray& buffer = buffers_[socket];
-    buffer += socket->readAll();
-    const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
-    if (headerEnd < 0)
+    emulator::RequestReader& reader = readers_[socket];
+    reader.feed(socket->readAll());
+    const emulator::RequestReader::State state = reader.next();
+    if (state == emulator::RequestReader::State::needMore)
         return;
-    const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+    if (state == emulator::RequestReader::State::error) {
+        // Refused as the emulator refuses it, and not recorded: it is no request of the device's.
+        const emulator::WireError& error = reader.error();
+        socket->write(
+            emulator::serializeResponse(emulator::textResponse(error.status, error.reason), false));
+        socket->disconnectFromHost();
+        return;
+    }
+    const emulator::WireRequest& wire = reader.request();
     RecordedRequest request;
-    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-    request.method = QString::fromLatin1(requestLine.value(0));
-    request.rawTarget = QString::fromLatin1(requestLine.value(1));
+    request.method = QString::fromLatin1(wire.method);
+    request.rawTarget = QString::fromLatin1(wire.target);
     const qsizetype q = request.rawTarget.indexOf(QLatin1Char('?'));
     request.path = q < 0 ? request.rawTarget : request.rawTarget.left(q);
     if (q >= 0)
-        request.query = QUrlQuery(request.rawTarget.mid(q + 1));
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines[i].trimmed();
-        const qsizetype colon = line.indexOf(':');
-        if (colon > 0)
-            request.headers.insert(line.left(colon).trimmed().toLower(),
-                                   line.mid(colon + 1).trimmed());
-    }
-    const qsizetype length = request.headers.value("content-length", "0").toLongLong();
-    if (buffer.size() < headerEnd + 4 + length)
-        return;
-    request.body = buffer.mid(headerEnd + 4, length);
-    buffer.clear();
+        request.query = QUrlQuery(QString::fromLatin1(wire.rawQuery));
+    for (const auto& [name, value] : wire.headers)
+        request.headers.insert(name, value);
+    request.body = wire.body;
     requests_.push_back(request);
     respond(socket, request);
 }
@@ -165,13 +140,8 @@ void FakeHttpServer::respond(QTcpSocket* socket, const RecordedRequest& request)
     default:
         break;
     }
-    QByteArray response =
-        "HTTP/1.1 " + QByteArray::number(route.status) + " " + reasonFor(route.status) + "\r\n";
-    response += "Content-Type: " + route.contentType + "\r\n";
-    response += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
-    for (const auto& [name, value] : route.extraHeaders)
-        response += name + ": " + value + "\r\n";
-    response += "Connection: close\r\n\r\n" + route.body;
+    const QByteArray response = emulator::serializeResponse(
+        {route.status, route.contentType, route.body, route.extraHeaders}, false);
 
     if (route.mode == Route::Mode::drip) {
         auto* timer = new QTimer(socket);
@@ -229,15 +199,12 @@ void FakeTcpListener::sendMore(const QByteArray& bytes) {
 }
 
 void FakeTcpListener::onData(QTcpSocket* socket) {
-    received_ += socket->readAll();
-    const qsizetype headerEnd = received_.indexOf("\r\n\r\n");
-    if (headerEnd < 0 || replied_)
+    const QByteArray bytes = socket->readAll();
+    received_ += bytes;
+    if (replied_)
         return;
-    qsizetype length = 0;
-    for (const QByteArray& line : received_.left(headerEnd).split('\n'))
-        if (line.toLower().startsWith("content-length:"))
-            length = line.mid(15).trimmed().toLongLong();
-    if (received_.size() < headerEnd + 4 + length)
+    reader_.feed(bytes);
+    if (reader_.next() != emulator::RequestReader::State::request)
         return;
     replied_ = true;
     switch (mode) {

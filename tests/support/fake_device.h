@@ -1,10 +1,12 @@
 #pragma once
 
+#include "http_wire.h"
 #include "qt_printers.h"
 
 // A fake device on 127.0.0.1 for tests that exercise real sockets: a small HTTP server scriptable
 // per path, a raw TCP listener for the arbitrary-waveform upload, and a UDP receiver. Ports are
-// chosen by the system. Everything runs on the test's thread through the event loop.
+// chosen by the system. Everything runs on the test's thread through the event loop. Requests are
+// read, and answers written, as the device emulator reads and writes them.
 
 #include <QByteArray>
 #include <QHash>
@@ -19,6 +21,7 @@
 #include <QUrlQuery>
 
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 class QTcpSocket;
@@ -75,7 +78,7 @@ private:
 
     QTcpServer server_;
     QHash<QString, Route> routes_;
-    QHash<QTcpSocket*, QByteArray> buffers_;
+    std::unordered_map<QTcpSocket*, emulator::RequestReader> readers_;
     std::vector<RecordedRequest> requests_;
 };
 
@@ -105,6 +108,7 @@ private:
 
     QTcpServer server_;
     QByteArray received_;
+    emulator::RequestReader reader_;
     bool replied_ = false;
     QList<QPointer<QTcpSocket>> kept_;
 };

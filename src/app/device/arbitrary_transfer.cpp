@@ -6,6 +6,7 @@
 #include "common/clock.h"
 #include "common/debug_log.h"
 #include "common/latch.h"
+#include "device/endpoints.h"
 
 #include <QHostAddress>
 #include <QTcpSocket>
@@ -251,9 +252,9 @@ QCoro::Task<DeviceResult<QByteArray>> ScopeClient::readArbitrarySlot(int slot) {
     // Built outside the co_await: g++ 12 miscompiles initializer lists inside coroutine
     // expressions ("array used as initializer").
     QueryParams query;
-    query.append({QString::fromLatin1("slot"), QString::number(slot)});
+    query.append({endpoints::arbitrarySlotKey, QString::number(slot)});
     HttpRequest request;
-    request.url = deviceUrl(ipAddress, QString::fromLatin1("/api/v1/generator/arbitrary"), query);
+    request.url = deviceUrl(ipAddress, endpoints::arbitrary, query);
     request.timeLimitMs = arbitraryTimeLimitMs;
     const HttpResult result = co_await httpRequest(request);
     if (!result.response) {

@@ -2,6 +2,7 @@
 
 #include "common/debug_log.h"
 #include "common/number_format.h"
+#include "device/endpoints.h"
 #include "device/scope_tables.h"
 #include "device/tone_link.h"
 
@@ -21,11 +22,6 @@ namespace vesk {
 // non-trivial temporaries inside co_await expressions (double destruction, heap corruption).
 
 namespace {
-
-const QString statusPath = QStringLiteral("/api/v1/system/status");
-const QString dcPath = QStringLiteral("/api/v1/scope/dc");
-const QString tracePath = QStringLiteral("/api/v1/scope/trace");
-const QString calibratePath = QStringLiteral("/api/v1/system/calibrate");
 
 std::optional<int> wholeNumber(const QString& text) {
     bool ok = false;
@@ -124,13 +120,14 @@ QueryParams oneParam(const QString& key, const QString& value) {
 
 QCoro::Task<DeviceResult<QJsonObject>> ScopeClient::fetchStatus(int timeLimitMs) {
     QString prefix = QString::fromLatin1("Status Fetch Error: ");
-    auto fetch = fetchJsonObject(ipAddress_, statusPath, std::move(prefix), timeLimitMs);
+    auto fetch = fetchJsonObject(ipAddress_, endpoints::status, std::move(prefix), timeLimitMs);
     co_return co_await std::move(fetch);
 }
 
 QCoro::Task<DeviceResult<DcReading>> ScopeClient::fetchDC() {
     QString prefix = QString::fromLatin1("DC Fetch Error: ");
-    auto fetch = fetchJsonObject(ipAddress_, dcPath, std::move(prefix), safetyTimeLimitMs);
+    auto fetch =
+        fetchJsonObject(ipAddress_, endpoints::dcRecord, std::move(prefix), safetyTimeLimitMs);
     const DeviceResult<QJsonObject> record = co_await std::move(fetch);
     if (!record)
         co_return record.failure();
@@ -144,7 +141,7 @@ QCoro::Task<DeviceResult<DcReading>> ScopeClient::fetchDC() {
 
 QCoro::Task<DeviceResult<Channels>> ScopeClient::fetchTrace() {
     HttpRequest request;
-    request.url = deviceUrl(ipAddress_, tracePath);
+    request.url = deviceUrl(ipAddress_, endpoints::trace);
     request.timeLimitMs = traceTimeLimitMs;
     request.maxBodyBytes = traceBodyLimit;
     const HttpResult result = co_await httpRequest(std::move(request));
@@ -201,42 +198,39 @@ QCoro::Task<DeviceResult<Done>> ScopeClient::command(QString path, QueryParams p
     }
 }
 
+QCoro::Task<DeviceResult<Done>> ScopeClient::command(const ControlEndpoint& endpoint,
+                                                     double value) {
+    return command(endpoint.path, oneParam(endpoint.key, endpoint.valueText(value)));
+}
+
 QCoro::Task<DeviceResult<Done>> ScopeClient::setWaveform(Waveform waveform) {
-    return command(QStringLiteral("/api/v1/generator/waveform"),
-                   oneParam(QStringLiteral("value"), QString::number(waveformCode(waveform))));
+    return command(controlEndpoint(Control::waveform), waveformCode(waveform));
 }
 
 QCoro::Task<DeviceResult<Done>> ScopeClient::setFrequency(double hertz) {
-    return command(QStringLiteral("/api/v1/generator/frequency"),
-                   oneParam(QStringLiteral("frequency"), formatShortestDouble(hertz)));
+    return command(controlEndpoint(Control::frequency), hertz);
 }
 
 QCoro::Task<DeviceResult<Done>> ScopeClient::setDcLevel(double volts) {
-    return command(QStringLiteral("/api/v1/generator/dc"),
-                   oneParam(QStringLiteral("dc"), formatFixed(volts, 2)));
+    return command(controlEndpoint(Control::dcLevel), volts);
 }
 
 QCoro::Task<DeviceResult<Done>> ScopeClient::setChannelSelection(ChannelSelection selection) {
-    return command(
-        QStringLiteral("/api/v1/scope/channel"),
-        oneParam(QStringLiteral("value"), QString::number(channelSelectionCode(selection))));
+    return command(controlEndpoint(Control::channelSelection), channelSelectionCode(selection));
 }
 
 QCoro::Task<DeviceResult<Done>> ScopeClient::setTimebase(Timebase timebase) {
-    return command(QStringLiteral("/api/v1/scope/sampling_rate"),
-                   oneParam(QStringLiteral("value"), QString::number(samplingRateCode(timebase))));
+    return command(controlEndpoint(Control::samplingRate), samplingRateCode(timebase));
 }
 
 QCoro::Task<DeviceResult<Done>> ScopeClient::setVerticalGain(int channel, GainStep step) {
-    return command(channel == 1 ? QStringLiteral("/api/v1/digital_pot/ch1")
-                                : QStringLiteral("/api/v1/digital_pot/ch2"),
-                   oneParam(QStringLiteral("value"), QString::number(potValue(step))));
+    return command(gainEndpoint(channel), potValue(step));
 }
 
 QCoro::Task<DeviceResult<Done>> ScopeClient::startCalibration() {
     HttpRequest start;
     start.method = HttpRequest::Method::post;
-    start.url = deviceUrl(ipAddress_, calibratePath);
+    start.url = deviceUrl(ipAddress_, endpoints::calibrate);
     start.timeLimitMs = calibrateTimeLimitMs;
     const HttpResult started = co_await httpRequest(std::move(start));
     if (!started.response)
@@ -250,7 +244,7 @@ QCoro::Task<DeviceResult<Done>> ScopeClient::startCalibration() {
 
 QCoro::Task<DeviceResult<QJsonObject>> ScopeClient::pollCalibration() {
     HttpRequest poll;
-    poll.url = deviceUrl(ipAddress_, statusPath);
+    poll.url = deviceUrl(ipAddress_, endpoints::status);
     poll.timeLimitMs = statusReadTimeLimitMs;
     const HttpResult status = co_await httpRequest(std::move(poll));
     if (!status.response)
@@ -272,7 +266,7 @@ std::unique_ptr<ToneLink> ScopeClient::makeToneLink(quint16 port) {
 
 QCoro::Task<DeviceResult<Done>> ScopeClient::probe(int timeLimitMs) {
     HttpRequest request;
-    request.url = deviceUrl(ipAddress_, statusPath);
+    request.url = deviceUrl(ipAddress_, endpoints::status);
     request.timeLimitMs = timeLimitMs;
     const HttpResult result = co_await httpRequest(std::move(request));
     if (!result.response)

@@ -21,6 +21,8 @@
 
 namespace vesk {
 
+struct ControlEndpoint;
+
 struct HostPort {
     QString host;
     int port = 80;
@@ -82,6 +84,7 @@ private:
     // One command for the setting behind the path, sent once more when it failed and is still the
     // latest for its setting.
     QCoro::Task<DeviceResult<Done>> command(QString path, QueryParams params);
+    QCoro::Task<DeviceResult<Done>> command(const ControlEndpoint& endpoint, double value);
 
     QString ipAddress_;
     // The number of the latest command per path. Shared with the commands on their way, which

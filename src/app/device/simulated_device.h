@@ -2,7 +2,9 @@
 
 // The demo device: a simulated instrument in memory that answers every operation at once, with the
 // generator's waveform looped back into both inputs. It never opens a socket (its tone link has no
-// destination and stays silent).
+// destination and stays silent). Its commands take whatever value they are given, as the demo
+// always has; the device emulator serves one of its own and checks each request against the
+// device's endpoint table before it calls them.
 
 #include "device/device.h"
 #include "device/mock_data_generator.h"

@@ -3,6 +3,8 @@
 
 #include "device/scope_client.h"
 
+#include "device/endpoints.h"
+
 #include <QRegularExpression>
 
 namespace vesk {
@@ -21,7 +23,8 @@ std::optional<QByteArray> arbitraryUploadRequest(const QString& host, int slot,
 }
 
 QString arbitraryUploadPath(int slot) {
-    return QString::fromLatin1("/api/v1/generator/arbitrary?slot=%1").arg(slot);
+    return endpoints::arbitrary + QLatin1Char('?') + endpoints::arbitrarySlotKey +
+           QLatin1Char('=') + QString::number(slot);
 }
 
 std::optional<int> parseUploadStatus(const QString& replyText) {

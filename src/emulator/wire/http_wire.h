@@ -2,7 +2,8 @@
 
 // The device's side of HTTP/1.1 on the wire: reading one request from the bytes a connection
 // brought so far, and writing an answer. Only what a small instrument needs: a request line,
-// headers, a body of a declared length (no chunked bodies), keep-alive.
+// headers, a body of a declared length (no chunked bodies), keep-alive. The emulator serves with
+// it, and the test suite's fake device reads the program's requests with it.
 
 #include <QByteArray>
 #include <QList>
