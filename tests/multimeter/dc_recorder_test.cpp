@@ -233,6 +233,7 @@ TEST(DcRecorder, ASilentDeviceLeavesAGapAndTheRecordingGoesOn) {
         r.tick();
     EXPECT_EQ(r.recorder.state().waitingSeconds, 3);
     r.recorder.close();
+    r.device->answerHeldDc(DeviceFailure{FailureKind::timedOut, 0, "timed out"});
     EXPECT_FALSE(r.recorder.state().active);
     EXPECT_EQ(r.ctx.presenter.notices,
               QStringList{"Recording stopped (the device was disconnected): 3 rows kept in "

@@ -425,6 +425,7 @@ TEST_F(HeldDcTest, TheRecordingBarSaysHowLongItWaitsForASilentDevice) {
     EXPECT_EQ(views->recordingTexts().back(), "waiting for the device (2 s)");
     device->answerDc(device->heldDcRequests() - 1, DcReading{1, 2, 1000});
     EXPECT_EQ(views->recordingTexts(), QStringList({"\u25CF", "0:02", "1 row"}));
+    device->answerHeldDc(DeviceFailure{FailureKind::timedOut, 0, "timed out"});
 }
 
 } // namespace

@@ -76,6 +76,14 @@ public:
         spinUntil([&] { return pending->resumed; });
     }
 
+    // Answers every held request not answered yet: a request left waiting at the end of a test
+    // would keep its coroutines alive for good.
+    void answerHeldDc(const DeviceResult<DcReading>& answer) {
+        for (std::size_t i = 0; i < held_.size(); ++i)
+            if (!held_[i]->answer)
+                answerDc(i, answer);
+    }
+
 private:
     struct Pending {
         Latch latch;
