@@ -305,7 +305,10 @@ void ScopeScreen::addSaveEntries(QMenu* menu) {
         return;
     menu->addSeparator();
     // The CSV as the run button saves it, beside the other formats.
-    QAction* csv = menu->addAction(actions_->command(ScopeAction::saveCsv)->text());
+    const ScopeCommand* command = actions_->command(ScopeAction::saveCsv);
+    QAction* csv = menu->addAction(command->text());
+    csv->setShortcut(command->shortcut()); // shown; it acts only while the menu has the keys
+    csv->setShortcutContext(Qt::WidgetShortcut);
     csv->setEnabled(holdsFrame(state_->state()));
     connect(csv, &QAction::triggered, this, [this] { run(ScopeAction::saveCsv); });
     for (QAction* action : saveActions_)
