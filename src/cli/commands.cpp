@@ -1,0 +1,10 @@
+#include "commands.h"
+
+namespace vesk::cli {
+
+const std::vector<Command>& commands() {
+    static const std::vector<Command> table{statusCommand(), captureCommand(), measureCommand()};
+    return table;
+}
+
+} // namespace vesk::cli
