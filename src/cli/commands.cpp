@@ -3,7 +3,8 @@
 namespace vesk::cli {
 
 const std::vector<Command>& commands() {
-    static const std::vector<Command> table{statusCommand(), captureCommand(), measureCommand()};
+    static const std::vector<Command> table{statusCommand(), captureCommand(), measureCommand(),
+                                            generatorCommand()};
     return table;
 }
 
