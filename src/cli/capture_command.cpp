@@ -6,6 +6,9 @@
 
 #include "scope/csv_export.h"
 #include "scope/measurements.h"
+#include "session/export_frame.h"
+#include "session/float_wav.h"
+#include "session/sigrok_session.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -35,15 +38,30 @@ QCoro::Task<int> runCapture(Session& session, const QCommandLineParser& parser) 
     const QString format = parser.isSet(QStringLiteral("format"))
                                ? parser.value(QStringLiteral("format")).trimmed().toLower()
                                : QStringLiteral("csv");
-    if (format == QLatin1String("sr") || format == QLatin1String("wav"))
-        throw UsageError(
-            QStringLiteral("--format %1: format not available yet (csv is)").arg(format));
-    if (format != QLatin1String("csv"))
-        throw UsageError(QStringLiteral("--format takes csv, not '%1'").arg(format));
+    const bool csvFormat = format == QLatin1String("csv");
+    if (!csvFormat && format != QLatin1String("sr") && format != QLatin1String("wav"))
+        throw UsageError(QStringLiteral("--format takes csv, sr or wav, not '%1'").arg(format));
+    // A sigrok session and a WAV hold one capture each: frames one after another would read as
+    // one continuous signal, which they are not.
+    if (!csvFormat && options.frames != 1)
+        throw UsageError(QStringLiteral("--format %1 writes one frame (--frames 1)").arg(format));
     const QString output = parser.value(QStringLiteral("output"));
 
     Acquisition acquisition(session, options);
     co_await acquisition.prepare();
+    if (!csvFormat) {
+        co_await acquisition.nextFrame();
+        const ExportFrame frame = exportFrameOf(acquisition.state());
+        if (format == QLatin1String("wav")) {
+            writeOutput(session, output, floatWav(frame));
+            co_return exitDone;
+        }
+        const std::optional<QByteArray> archive = sigrokSession(frame);
+        if (!archive)
+            throw Failure(QStringLiteral("the sigrok session could not be written"));
+        writeOutput(session, output, *archive);
+        co_return exitDone;
+    }
     QString csv;
     for (int frame = 1; frame <= options.frames; ++frame) {
         co_await acquisition.nextFrame();
@@ -205,7 +223,9 @@ Command captureCommand() {
             [] {
                 auto options = captureOptionList();
                 options << QCommandLineOption{QStringLiteral("format"),
-                                              QStringLiteral("csv (sr and wav: not yet)"),
+                                              QStringLiteral(
+                                                  "csv, sr (a sigrok session) or wav (32-bit "
+                                                  "float); sr and wav take one frame"),
                                               QStringLiteral("FORMAT")}
                         << QCommandLineOption{{QStringLiteral("o"), QStringLiteral("output")},
                                               QStringLiteral("the file to write, - for standard "

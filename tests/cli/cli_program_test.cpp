@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace vesk::test {
 namespace {
 
@@ -91,6 +93,36 @@ TEST_F(CliAgainstFakeDevice, CaptureWritesTheTraceCsvOfEachFrame) {
     EXPECT_EQ(rows[1], "1,0.0,0.0,0.0\r");
     EXPECT_EQ(rows[513], "2,0.0,0.0,0.0\r"); // the time starts again in each frame
     EXPECT_EQ(rows[1024], "2,0.02044,0.0,0.0");
+}
+
+// The exports other tools open, of one frame: a 32-bit float WAV of both channels' volts, and a
+// sigrok session (a zip archive with its metadata).
+TEST_F(CliAgainstFakeDevice, CaptureWritesTheExportFormats) {
+    const CliRun wav = runCli(with({"capture", "--format", "wav"}));
+    ASSERT_EQ(wav.exitCode, 0) << wav.err.toStdString();
+    ASSERT_GT(wav.out.size(), 44);
+    EXPECT_EQ(wav.out.left(4), "RIFF");
+    EXPECT_EQ(wav.out.mid(8, 4), "WAVE");
+    const auto u16 = [&](int at) {
+        return static_cast<int>(static_cast<unsigned char>(wav.out[at])) |
+               static_cast<int>(static_cast<unsigned char>(wav.out[at + 1])) << 8;
+    };
+    EXPECT_EQ(u16(20), 3) << "IEEE float";
+    EXPECT_EQ(u16(22), 2) << "two channels";
+    const qsizetype data = wav.out.indexOf("data");
+    ASSERT_GT(data, 0);
+    const QByteArray samples = wav.out.mid(data + 8);
+    ASSERT_EQ(samples.size(), 512 * 2 * 4);
+    for (qsizetype i = 0; i < samples.size(); i += 4) {
+        float volts = 1;
+        std::memcpy(&volts, samples.constData() + i, 4);
+        ASSERT_EQ(volts, 0.0f) << "the flat frame is 0 V, sample " << i / 4;
+    }
+
+    const CliRun sr = runCli(with({"capture", "--format", "sr"}));
+    ASSERT_EQ(sr.exitCode, 0) << sr.err.toStdString();
+    EXPECT_EQ(sr.out.left(4), QByteArray("PK\x03\x04", 4));
+    EXPECT_TRUE(sr.out.contains("metadata"));
 }
 
 TEST_F(CliAgainstFakeDevice, CaptureSendsItsSettingsBeforeTheFirstFrame) {
@@ -224,7 +256,11 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"level_off_the_display", {"capture", "--level", "9"}, 2, "--level"},
         Refusal{"interval_below_the_dc_rate", {"dc", "--interval", "0.1"}, 2, "0.2 s"},
         Refusal{"slot_zero", {"slot", "read", "0", "-"}, 2, "1 to 4"},
-        Refusal{"sr_not_yet", {"capture", "--format", "sr"}, 2, "not available yet"},
+        Refusal{"sr_of_several_frames",
+                {"capture", "--format", "sr", "--frames", "2"},
+                2,
+                "writes one frame"},
+        Refusal{"unknown_format", {"capture", "--format", "mp3"}, 2, "csv, sr or wav"},
         Refusal{
             "no_trigger", {"capture", "--single", "--timeout", "0.5"}, 1, "no trigger in 0.5 s"},
         Refusal{"frame_time_out", {"capture"}, 1, "no answer within the time limit", true}),
