@@ -108,13 +108,20 @@ TEST_F(ScopeClientTest, StatusAndDcFailuresAreNoneWithTheirLogLines) {
     ASSERT_TRUE(dc);
     EXPECT_EQ(dc->resistance, 12.0);
 
-    // A record without a resistance is no reading, never 0 ohms.
-    log.clear();
-    device.setRoute("/api/v1/scope/dc", {.body = R"({"ch0_true_v":1.5,"ch1_true_v":0.25})"});
-    const auto partial = test::await(client.fetchDC());
-    ASSERT_FALSE(partial);
-    EXPECT_EQ(partial.failure().kind, FailureKind::malformed);
-    EXPECT_EQ(log.linesStartingWith("DC fetch exception: ").size(), 1);
+    // A record needs all three numbers: one without a resistance is no reading, never 0 ohms.
+    const char* broken[] = {
+        R"({"ch0_true_v":1.5,"ch1_true_v":0.25})",
+        R"({"ch0_true_v": 9, "ch1_true_v": 9, "resistance_true_r": "0"})",
+        R"({"ch0_true_v": 9, "ch1_true_v": null, "resistance_true_r": 0})",
+    };
+    for (const char* body : broken) {
+        log.clear();
+        device.setRoute("/api/v1/scope/dc", {.body = body});
+        const auto partial = test::await(client.fetchDC());
+        ASSERT_FALSE(partial) << body;
+        EXPECT_EQ(partial.failure().kind, FailureKind::malformed) << body;
+        EXPECT_EQ(log.linesStartingWith("DC fetch exception: ").size(), 1) << body;
+    }
 }
 
 TEST_F(ScopeClientTest, TraceIsLimitedToOneSecondAgainstHangingAndDrippingServers) {

@@ -1,15 +1,13 @@
 #include "multimeter/dc_feed.h"
 
-#include "device/scope_client.h"
 #include "multimeter/beep_service.h"
 #include "settings/theme_manager.h"
 
 #include "await.h"
-#include "fake_device.h"
 #include "fake_navigator.h"
 #include "fake_services.h"
-#include "log_capture.h"
 #include "manual_clock.h"
+#include "recording_device.h"
 #include "scripted_device.h"
 
 #include <gtest/gtest.h>
@@ -42,8 +40,7 @@ struct Feed {
 TEST(DcFeed, ADcViewWarmsTheBeepUpWhenTheBeepIsOn) {
     test::ManualScheduler clock;
     test::FakeServices services;
-    test::FakeHttpServer device;
-    Feed f(std::make_shared<ScopeClient>(device.address()));
+    Feed f(std::make_shared<test::RecordingDevice>());
     f.feed.setView(MainView::chart);
     EXPECT_TRUE(services.audio.prepared.empty());
     ThemeManager::instance().continuityBeepEnabled.set(false);
@@ -78,42 +75,41 @@ TEST(DcFeed, TheDcViewsPutTheChartsScalesAsideAndGiveThemBack) {
     EXPECT_TRUE(f.set.empty());
 }
 
-TEST(DcFeed, RecordsNeedAllThreeNumbersAndRequestsStart200msApart) {
+// Requests start 200 ms apart; an answer without a reading keeps the last one and stops the beep.
+TEST(DcFeed, RequestsStart200msApartAndAFailureKeepsTheLastReading) {
     test::ManualScheduler clock;
     test::FakeServices services;
-    test::FakeHttpServer device;
-    test::ReplyCounter replies{device};
-    test::LogCapture log;
-    Feed f(std::make_shared<ScopeClient>(device.address()));
+    const auto device = std::make_shared<test::RecordingDevice>();
+    Feed f(device);
     f.feed.setView(MainView::multimeter);
-    device.setRoute("/api/v1/scope/dc",
-                    {.body = R"({"ch0_true_v": 1.5, "ch1_true_v": -2, "resistance_true_r": 3})"});
+    device->answer("fetchDC", {.value = DcReading{1.5, -2, 3}});
     f.feed.tick();
-    ASSERT_TRUE(replies.waitFor(1));
-    ASSERT_TRUE(test::spinUntil([&] { return f.feed.state().reading.has_value(); }));
+    ASSERT_TRUE(f.feed.state().reading.has_value());
     EXPECT_EQ(f.feed.state().reading->ch1Volts, 1.5);
     EXPECT_EQ(f.feed.state().reading->resistance, 3);
     EXPECT_TRUE(f.beep.isPlaying());
     clock.advance(100); // 100 ms after the last start: no request
     f.feed.tick();
-    EXPECT_EQ(device.requestsTo("/api/v1/scope/dc").size(), 1u);
+    EXPECT_EQ(device->count("fetchDC"), 1u);
 
-    const char* broken[] = {
-        R"({"ch0_true_v": 9, "ch1_true_v": 9})",
-        R"({"ch0_true_v": 9, "ch1_true_v": 9, "resistance_true_r": "0"})",
-        R"({"ch0_true_v": 9, "ch1_true_v": null, "resistance_true_r": 0})",
+    const DeviceFailure failures[] = {
+        test::failureOf(FailureKind::malformed, "no resistance_true_r"),
+        test::failureOf(FailureKind::timedOut, "timed out"),
     };
-    std::size_t expected = 1;
-    for (const char* body : broken) {
-        device.setRoute("/api/v1/scope/dc", {.body = body});
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.detail.toStdString());
+        device->answer("fetchDC", {.value = DcReading{1, 1, 1}});
         clock.advance(200);
         f.feed.tick();
-        ASSERT_TRUE(replies.waitFor(++expected));
-        ASSERT_TRUE(test::spinUntil([&] { return !f.beep.isPlaying(); })) << body;
-        EXPECT_EQ(f.feed.state().reading->ch1Volts, 1.5) << body;
-        EXPECT_EQ(f.feed.state().reading->resistance, 3) << body;
+        ASSERT_TRUE(f.beep.isPlaying());
+        device->answer("fetchDC", {.failure = failure});
+        clock.advance(200);
+        f.feed.tick();
+        EXPECT_FALSE(f.beep.isPlaying());
+        EXPECT_EQ(f.feed.state().reading->ch1Volts, 1);
+        EXPECT_EQ(f.feed.state().reading->resistance, 1);
     }
-    EXPECT_EQ(log.linesStartingWith("DC fetch exception: ").size(), 3);
+    EXPECT_EQ(device->timesOf("fetchDC"), (std::vector<std::int64_t>{0, 300, 500, 700, 900}));
 }
 
 // The range buttons step each channel between gains 1, 10 and 100 and show the gain.
