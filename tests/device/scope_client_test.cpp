@@ -178,6 +178,21 @@ TEST_F(ScopeClientTest, TraceFailuresAreTyped) {
     EXPECT_EQ(refused.failure().plainReason(), "connection refused");
 }
 
+// The connection check gives up at the limit it is given (the connection screen gives 3 s).
+TEST_F(ScopeClientTest, AnUnansweredConnectionCheckEndsAtItsLimit) {
+    test::ManualScheduler clock;
+    device.setRoute("/api/v1/system/status", {.mode = Route::Mode::hang});
+    auto task = client.probe(Device::statusReadTimeLimitMs);
+    ASSERT_TRUE(device.waitForRequests(1));
+    clock.advance(Device::statusReadTimeLimitMs - 1);
+    EXPECT_FALSE(task.isReady());
+    clock.advance(1);
+    const DeviceResult<Done> answer = test::await(std::move(task));
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.failure().kind, FailureKind::timedOut);
+    EXPECT_TRUE(log.lines().isEmpty());
+}
+
 TEST_F(ScopeClientTest, UnansweredStatusGivesUpAfterTheSafetyLimit) {
     test::ManualScheduler clock;
     device.setRoute("/api/v1/system/status", {.mode = Route::Mode::hang});

@@ -1,6 +1,7 @@
 // What a screen reader finds on every screen and dialog, read through Qt's accessibility
 // interfaces as the platform bridge reads them.
 
+#include "device/endpoints.h"
 #include "common/ui/round_button.h"
 #include "connection/connection_screen_state.h"
 #include "connection/ui/connection_screen.h"
@@ -331,8 +332,8 @@ TEST_F(AccessibilityTree, MultimeterReadingsAreValuesAndNoticesAreRead) {
 // device sends no frames.
 TEST_F(AccessibilityTree, TheScaleAndTheNoDataBannerAreReadAsText) {
     test::FakeHttpServer device;
-    device.setRoute("/api/v1/system/status", {.body = "{}"});
-    device.setRoute("/api/v1/scope/trace", {.status = 503});
+    device.setRoute(endpoints::status, {.body = "{}"});
+    device.setRoute(endpoints::trace, {.status = 503});
     test::ReplyCounter replies(device);
     auto* home = qobject_cast<ConnectionScreen*>(root.screens().top());
     ASSERT_NE(home, nullptr);

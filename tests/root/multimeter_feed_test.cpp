@@ -11,12 +11,12 @@
 
 #include "await.h"
 #include "device_test.h"
-#include "fake_device.h"
 #include "fake_navigator.h"
 #include "fake_presenter.h"
 #include "fake_services.h"
 #include "frame_builder.h"
 #include "manual_clock.h"
+#include "recording_device.h"
 #include "scripted_device.h"
 #include "steps.h"
 
@@ -30,17 +30,14 @@
 namespace vesk {
 namespace {
 
-using test::Route;
+using test::Answer;
+using test::Call;
 
-QByteArray dcRecord(double ch1, double ch2, double ohms) {
-    return QStringLiteral(R"({"ch0_true_v": %1, "ch1_true_v": %2, "resistance_true_r": %3})")
-        .arg(ch1)
-        .arg(ch2)
-        .arg(ohms)
-        .toUtf8();
+Answer dc(double ch1, double ch2, double ohms) {
+    return {.value = DcReading{ch1, ch2, ohms}};
 }
 
-class MultimeterFeedTest : public test::NetworkDeviceTest {
+class MultimeterFeedTest : public test::DeviceTest {
 protected:
     // The scope screen as the program assembles it, with its DC feed.
     std::unique_ptr<ScopeScreen> screen;
@@ -49,27 +46,16 @@ protected:
 
     void SetUp() override {
         ThemeManager::instance().resetToDefaults(); // beep on, threshold 5 ohms
-        device.setRoute("/api/v1/system/status", {.body = R"({"params": {"pga_ch1": 48}})"});
-        device.setRoute("/api/v1/scope/dc", {.body = dcRecord(1.5, 2.5, 100)});
-        screen.reset(static_cast<ScopeScreen*>(buildScopeScreen(ctx.context, networkClient())));
+        device->answer("fetchStatus", {.value = test::jsonObject(R"({"params": {"pga_ch1": 48}})")});
+        device->answer("fetchDC", dc(1.5, 2.5, 100));
+        screen.reset(static_cast<ScopeScreen*>(buildScopeScreen(ctx.context, device)));
         scope = &screen->state();
         feed = screen->findChild<DcFeed*>();
-        ASSERT_TRUE(device.waitForRequests(1));
-        ASSERT_TRUE(replies.waitUntilIdle());
+        ASSERT_EQ(device->count("fetchStatus"), 1u);
     }
     void TearDown() override { scope->close(); }
-    // One DC reading: 200 ms on, the request answered.
-    void reading() {
-        clock.advance(200);
-        ASSERT_TRUE(replies.waitUntilIdle());
-    }
-    QStringList potCommands() const {
-        QStringList out;
-        for (const auto& r : device.requests())
-            if (r.path.startsWith("/api/v1/digital_pot/"))
-                out << r.rawTarget;
-        return out;
-    }
+    // One DC reading: 200 ms on.
+    void reading() { clock.advance(200); }
 };
 
 TEST_F(MultimeterFeedTest, ViewStepsKeepAndRestoreTheScales) {
@@ -86,14 +72,11 @@ TEST_F(MultimeterFeedTest, ViewStepsKeepAndRestoreTheScales) {
     scope->onMultimeterPressed(); // chart: the earlier scales come back
     EXPECT_EQ(scope->state().ch1ScaleIndex, 3);
     EXPECT_EQ(scope->state().ch2ScaleIndex, 2);
-    ASSERT_TRUE(test::spinUntil([&] { return potCommands().size() == 5; }));
-    ASSERT_TRUE(replies.waitUntilIdle());
-    QStringList sent = potCommands();
-    sent.sort();
-    EXPECT_EQ(sent,
-              QStringList({"/api/v1/digital_pot/ch1?value=1", "/api/v1/digital_pot/ch1?value=10",
-                           "/api/v1/digital_pot/ch1?value=10", "/api/v1/digital_pot/ch2?value=1",
-                           "/api/v1/digital_pot/ch2?value=5"}));
+    EXPECT_EQ(device->commands(), (std::vector<Call>{{"setVerticalGain", "1, 5 V/div"},
+                                                     {"setVerticalGain", "2, 5 V/div"},
+                                                     {"setVerticalGain", "1, 500 mV/div"},
+                                                     {"setVerticalGain", "1, 500 mV/div"},
+                                                     {"setVerticalGain", "2, 1 V/div"}}));
 }
 
 // A frame asked for before the V cycle is dropped: the multimeter's ranges changed the gains it
@@ -101,21 +84,17 @@ TEST_F(MultimeterFeedTest, ViewStepsKeepAndRestoreTheScales) {
 TEST_F(MultimeterFeedTest, AFrameAskedForBeforeTheDcViewsAndBackIsDropped) {
     std::array<std::uint16_t, 512> words{};
     words.fill(3000);
-    device.setRoute("/api/v1/scope/trace", {.body = test::frameFromWords(words),
-                                            .contentType = "application/octet-stream",
-                                            .delayMs = 200});
+    const Answer frame{.value = ScopeClient::processRawData(test::frameFromWords(words))};
+    device->answerNext("fetchTrace", {.held = true});
     clock.advance(100);
-    ASSERT_TRUE(
-        test::spinUntil([&] { return device.requestsTo("/api/v1/scope/trace").size() == 1; }));
+    ASSERT_EQ(device->heldCalls("fetchTrace"), 1u);
     for (int i = 0; i < 3; ++i)
         scope->onMultimeterPressed();
-    ASSERT_TRUE(replies.waitUntilIdle());
+    device->release("fetchTrace", 0, frame);
     EXPECT_FALSE(scope->state().hasFrame());
 
-    device.setRoute("/api/v1/scope/trace", {.body = test::frameFromWords(words),
-                                            .contentType = "application/octet-stream"});
+    device->answer("fetchTrace", frame);
     clock.advance(100);
-    ASSERT_TRUE(replies.waitUntilIdle());
     ASSERT_TRUE(scope->state().hasFrame());
     EXPECT_EQ(scope->state().capture.ch1ScaleIndex, 3);
     EXPECT_EQ(scope->state().ch1ScaleIndex, 3);
@@ -129,7 +108,7 @@ TEST_F(MultimeterFeedTest, ReadingsDriveTheBeepAndTheTrendKeepsTheLatest500) {
         bool beeps;
     } cases[] = {{4.9, true}, {5.0, false}, {-1, false}, {0, true}, {1e6, false}};
     for (const auto& c : cases) {
-        device.setRoute("/api/v1/scope/dc", {.body = dcRecord(1, 2, c.ohms)});
+        device->answer("fetchDC", dc(1, 2, c.ohms));
         reading();
         EXPECT_EQ(BeepService::instance().isPlaying(), c.beeps) << c.ohms;
     }
@@ -137,17 +116,15 @@ TEST_F(MultimeterFeedTest, ReadingsDriveTheBeepAndTheTrendKeepsTheLatest500) {
 
     scope->onMultimeterPressed(); // the trend
     for (int i = 0; i < 501; ++i) {
-        device.setRoute("/api/v1/scope/dc", {.body = dcRecord(i, -i, 100)});
+        device->answer("fetchDC", dc(i, -i, 100));
         reading();
     }
     ASSERT_EQ(feed->state().ch1History.size(), 500u);
     EXPECT_EQ(feed->state().ch1History.front().y(), 1); // the second reading
     EXPECT_EQ(feed->state().ch2History.back().y(), -500);
-    // A reading is stamped when its answer is taken, which over the real socket may fall on any
-    // of the trend's animation ticks within its 200 ms: the span is 499 readings' time to within
-    // one of them.
+    // A reading is stamped when its answer is taken: 499 readings' time apart.
     EXPECT_NEAR(feed->state().ch1History.back().x() - feed->state().ch1History.front().x(),
-                499 * 0.2, 0.2);
+                499 * 0.2, 1e-9);
 }
 
 // A device that stops answering: the view says so after 2 s, requests do not pile up, and the
@@ -156,19 +133,18 @@ TEST_F(MultimeterFeedTest, ADeviceThatGoesQuietIsShownAndResumes) {
     scope->onMultimeterPressed();
     reading();
     EXPECT_FALSE(feed->state().silenceSeconds.has_value());
-    device.setRoute("/api/v1/scope/dc", {.mode = Route::Mode::hang});
-    const auto before = device.requestsTo("/api/v1/scope/dc").size();
+    // Unanswered until the request's own limit.
+    device->answer("fetchDC", {.failure = test::failureOf(FailureKind::timedOut, "timed out"),
+                               .delayMs = Device::safetyTimeLimitMs});
+    const auto before = device->count("fetchDC");
     for (int i = 0; i < 30; ++i)
         clock.advance(100);
-    ASSERT_TRUE(test::spinUntil(
-        [&] { return device.requestsTo("/api/v1/scope/dc").size() == before + 3; }));
     EXPECT_EQ(feed->state().silenceSeconds, 3);
-    EXPECT_EQ(device.requestsTo("/api/v1/scope/dc").size(), before + 3);
+    EXPECT_EQ(device->count("fetchDC"), before + 3);
 
     // The hanging requests end at their limit; the device answers again.
-    device.setRoute("/api/v1/scope/dc", {.body = dcRecord(0.25, 0.5, 100)});
+    device->answer("fetchDC", dc(0.25, 0.5, 100));
     clock.advance(Device::safetyTimeLimitMs);
-    ASSERT_TRUE(replies.waitUntilIdle());
     reading();
     EXPECT_EQ(feed->state().reading->ch1Volts, 0.25);
     EXPECT_FALSE(feed->state().silenceSeconds.has_value());
@@ -210,50 +186,40 @@ TEST(DemoTrend, TheTrendIsExportedAsACsvOfTheReadings) {
     scope.close();
 }
 
-// The demo, recording the gain steps it is sent in their order, and losing those of one channel.
-class GainDevice : public SimulatedDevice {
-public:
-    std::vector<std::pair<int, int>> gains;
-    int losesChannel = 0;
-    static DeviceFailure lost() { return {FailureKind::timedOut, 0, QStringLiteral("lost")}; }
-    QCoro::Task<DeviceResult<Done>> setVerticalGain(int channel, GainStep step) override {
-        gains.emplace_back(channel, step.index());
-        if (channel == losesChannel)
-            co_return lost();
-        auto sending = SimulatedDevice::setVerticalGain(channel, step);
-        co_return co_await std::move(sending);
-    }
-};
-
 // The V cycle gives the readings the largest range on both channels and, back on the chart, the
 // scales they had, in this order; a gain the device lost on the way back is told.
 TEST(DemoViewSteps, TheVCycleSendsItsGainsInOrderAndTellsALostOne) {
     test::ManualScheduler clock;
     test::FakeServices services;
     test::FakeContext ctx;
-    auto device = std::make_shared<GainDevice>();
+    auto device = std::make_shared<test::RecordingDevice>();
     std::unique_ptr<ScopeScreen> screen(
         static_cast<ScopeScreen*>(buildScopeScreen(ctx.context, device)));
     ScopeScreenState& scope = screen->state();
     auto* feed = screen->findChild<DcFeed*>();
     scope.setVoltsPerDiv(1, test::gainStep(4));
     scope.setVoltsPerDiv(2, test::gainStep(5));
-    device->gains.clear();
+    device->clearCalls();
 
     scope.onMultimeterPressed();
     feed->rangeDown(2); // gain 10
-    EXPECT_EQ(device->gains, (std::vector<std::pair<int, int>>{{1, 0}, {2, 0}, {2, 3}}));
+    EXPECT_EQ(device->commands(), (std::vector<Call>{{"setVerticalGain", "1, 5 V/div"},
+                                                     {"setVerticalGain", "2, 5 V/div"},
+                                                     {"setVerticalGain", "2, 500 mV/div"}}));
     EXPECT_EQ(feed->gain(2), 10);
-    device->gains.clear();
-    device->losesChannel = 2;
+    device->clearCalls();
     scope.onMultimeterPressed(); // the trend: the ranges stay
-    EXPECT_TRUE(device->gains.empty());
+    EXPECT_TRUE(device->commands().empty());
+    device->answer("setVerticalGain", {.held = true});
     scope.onMultimeterPressed(); // the chart
-    EXPECT_EQ(device->gains, (std::vector<std::pair<int, int>>{{1, 4}, {2, 5}}));
+    EXPECT_EQ(device->commands(), (std::vector<Call>{{"setVerticalGain", "1, 250 mV/div"},
+                                                     {"setVerticalGain", "2, 100 mV/div"}}));
     EXPECT_EQ(scope.state().ch1ScaleIndex, 4);
-    ASSERT_TRUE(test::spinUntil([&] { return !ctx.presenter.notices.isEmpty(); }));
-    const QString notice = "CH2 range could not be set: " + GainDevice::lost().plainReason();
-    EXPECT_EQ(ctx.presenter.notices, QStringList{notice});
+    device->release("setVerticalGain", 0);
+    device->release("setVerticalGain", 1,
+                    {.failure = test::failureOf(FailureKind::timedOut, "timed out")});
+    EXPECT_EQ(ctx.presenter.notices,
+              QStringList{"CH2 range could not be set: no answer within the time limit"});
     scope.close();
 }
 
