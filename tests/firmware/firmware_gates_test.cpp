@@ -5,7 +5,6 @@
 #include "await.h"
 #include "device_test.h"
 #include "recording_device.h"
-#include "scripted_device.h"
 
 #include <gtest/gtest.h>
 
@@ -184,13 +183,13 @@ TEST_F(CalibrationTest, GatesRefusalsAndTheDemo) {
     // The demo device passes the arbitrary and calibration gates without reading its status, and
     // has nothing to calibrate; its firmware predates the piano.
     test::FakeContext demoContext;
-    const auto demo = std::make_shared<test::ScriptedDevice>();
+    const auto demo = std::make_shared<test::RecordingDevice>();
     EXPECT_TRUE(test::await(checkArbSupported(gate(demo, demoContext))));
     test::await(runCalibration(gate(demo, demoContext)));
     EXPECT_EQ(demoContext.presenter.notices, QStringList{"Demo mode: nothing to calibrate."});
-    EXPECT_EQ(demo->statusReads, 0);
+    EXPECT_EQ(demo->count("fetchStatus"), 0u);
     EXPECT_FALSE(test::await(checkPianoSupported(gate(demo, demoContext))));
-    EXPECT_EQ(demo->statusReads, 1);
+    EXPECT_EQ(demo->count("fetchStatus"), 1u);
     EXPECT_TRUE(demoContext.presenter.messages.back().text.contains("0.9.9-DEMO"));
 }
 

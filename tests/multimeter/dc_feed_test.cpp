@@ -8,7 +8,6 @@
 #include "fake_services.h"
 #include "manual_clock.h"
 #include "recording_device.h"
-#include "scripted_device.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +57,7 @@ TEST(DcFeed, ADcViewWarmsTheBeepUpWhenTheBeepIsOn) {
 TEST(DcFeed, TheDcViewsPutTheChartsScalesAsideAndGiveThemBack) {
     test::ManualScheduler clock;
     test::FakeServices services;
-    Feed f(std::make_shared<test::ScriptedDevice>());
+    Feed f(std::make_shared<test::RecordingDevice>());
     using Set = std::vector<std::pair<int, int>>;
     f.scales[0] = 4;
     f.scales[1] = 5;
@@ -115,7 +114,7 @@ TEST(DcFeed, RequestsStart200msApartAndAFailureKeepsTheLastReading) {
 // The range buttons step each channel between gains 1, 10 and 100 and show the gain.
 TEST(DcFeed, RangeButtonsStepTheChannelsGain) {
     test::FakeServices services;
-    Feed f(std::make_shared<test::ScriptedDevice>());
+    Feed f(std::make_shared<test::RecordingDevice>());
     f.feed.rangeDown(1);
     f.feed.rangeDown(1);
     f.feed.rangeDown(1); // no smaller range
@@ -131,54 +130,54 @@ TEST(DcFeed, RangeButtonsStepTheChannelsGain) {
 TEST(DcFeed, OnlyCurrentAnswersCount) {
     test::ManualScheduler clock;
     test::FakeServices services;
-    auto device = std::make_shared<test::ScriptedDevice>();
-    device->holdDc = true;
+    auto device = std::make_shared<test::RecordingDevice>();
+    device->answer("fetchDC", {.held = true});
     Feed f(device);
     const DcReading shorted{0, 0, 1};
     const auto ask = [&] {
         clock.advance(200);
         f.feed.tick();
-        return device->heldDcRequests() - 1;
+        return device->heldCalls("fetchDC") - 1;
     };
-    EXPECT_EQ(device->heldDcRequests(), 0u);
+    EXPECT_EQ(device->heldCalls("fetchDC"), 0u);
     f.feed.tick(); // no view shown: nothing asked
-    EXPECT_EQ(device->heldDcRequests(), 0u);
+    EXPECT_EQ(device->heldCalls("fetchDC"), 0u);
 
     f.feed.setView(MainView::multimeter);
     const auto beforeLeaving = ask();
     f.feed.setView(MainView::chart);
-    device->answerDc(beforeLeaving, shorted);
+    device->release("fetchDC", beforeLeaving, {.value = shorted});
     EXPECT_FALSE(f.beep.isPlaying());
 
     f.feed.setView(MainView::trend);
     const auto beforePause = ask();
     f.feed.setPaused(true);
-    device->answerDc(beforePause, shorted);
+    device->release("fetchDC", beforePause, {.value = shorted});
     EXPECT_FALSE(f.beep.isPlaying());
     EXPECT_TRUE(f.feed.state().ch1History.empty());
     f.feed.tick();
-    EXPECT_EQ(device->heldDcRequests(), 2u); // nothing is asked while paused
+    EXPECT_EQ(device->heldCalls("fetchDC"), 2u); // nothing is asked while paused
 
     f.feed.setPaused(false);
     const auto first = ask();
     const auto second = ask();
-    device->answerDc(second, shorted);
+    device->release("fetchDC", second, {.value = shorted});
     EXPECT_TRUE(f.beep.isPlaying());
-    device->answerDc(first, DcReading{5, 5, 1e6}); // overtaken
+    device->release("fetchDC", first, {.value = DcReading{5, 5, 1e6}}); // overtaken
     EXPECT_TRUE(f.beep.isPlaying());
     EXPECT_EQ(f.feed.state().ch1History.size(), 1u);
 
     const auto failing = ask();
-    device->answerDc(failing, DeviceFailure{FailureKind::timedOut, 0, "late"});
+    device->release("fetchDC", failing, {.failure = DeviceFailure{FailureKind::timedOut, 0, "late"}});
     EXPECT_FALSE(f.beep.isPlaying());
 
     // Going back to the chart silences it, and so does closing the screen.
-    device->answerDc(ask(), shorted);
+    device->release("fetchDC", ask(), {.value = shorted});
     ASSERT_TRUE(f.beep.isPlaying());
     f.feed.setView(MainView::chart);
     EXPECT_FALSE(f.beep.isPlaying());
     f.feed.setView(MainView::multimeter);
-    device->answerDc(ask(), shorted);
+    device->release("fetchDC", ask(), {.value = shorted});
     ASSERT_TRUE(f.beep.isPlaying());
     f.feed.close();
     EXPECT_FALSE(f.beep.isPlaying());

@@ -17,7 +17,6 @@
 #include "frame_builder.h"
 #include "manual_clock.h"
 #include "recording_device.h"
-#include "scripted_device.h"
 #include "steps.h"
 
 #include <QFile>
@@ -249,7 +248,7 @@ protected:
     test::ManualScheduler clock;
     test::FakeServices services;
     test::FakeContext ctx;
-    std::shared_ptr<test::ScriptedDevice> device = std::make_shared<test::ScriptedDevice>();
+    std::shared_ptr<test::RecordingDevice> device = std::make_shared<test::RecordingDevice>();
     std::unique_ptr<ScopeScreen> screen;
     ScopeScreenState* scope = nullptr;
     DcFeed* feed = nullptr;
@@ -257,7 +256,7 @@ protected:
 
     void SetUp() override {
         ThemeManager::instance().resetToDefaults(); // beep on, threshold 5 ohms
-        device->holdDc = true;
+        device->answer("fetchDC", {.held = true});
         screen.reset(static_cast<ScopeScreen*>(buildScopeScreen(ctx.context, device)));
         scope = &screen->state();
         feed = screen->findChild<DcFeed*>();
@@ -281,10 +280,10 @@ protected:
 TEST_F(HeldDcTest, ALateAnswerAfterLeavingTheDcViewsStartsNoBeep) {
     scope->onMultimeterPressed();
     clock.advance(100);
-    ASSERT_EQ(device->heldDcRequests(), 1u);
+    ASSERT_EQ(device->heldCalls("fetchDC"), 1u);
     scope->onMultimeterPressed(); // trend
     scope->onMultimeterPressed(); // chart
-    device->answerDc(0, shorted());
+    device->release("fetchDC", 0, {.value = shorted()});
     EXPECT_FALSE(beep.isPlaying());
     EXPECT_FALSE(feed->state().reading.has_value());
 
@@ -292,9 +291,9 @@ TEST_F(HeldDcTest, ALateAnswerAfterLeavingTheDcViewsStartsNoBeep) {
     scope->onMultimeterPressed();
     clock.advance(200);
     clock.advance(200);
-    ASSERT_EQ(device->heldDcRequests(), 3u);
-    device->answerDc(2, DcReading{1, 2, 1000});
-    device->answerDc(1, shorted());
+    ASSERT_EQ(device->heldCalls("fetchDC"), 3u);
+    device->release("fetchDC", 2, {.value = DcReading{1, 2, 1000}});
+    device->release("fetchDC", 1, {.value = shorted()});
     EXPECT_EQ(feed->state().reading->resistance, 1000);
     EXPECT_FALSE(beep.isPlaying());
 }
@@ -307,8 +306,8 @@ TEST_F(HeldDcTest, TheTrendIsSavedAsTheseBytes) {
     const DcReading readings[] = {{1.5, -0.25, 100}, {1e-7, 2, 5}, {12.5, 1000, 0}};
     for (std::size_t i = 0; i < std::size(readings); ++i) {
         clock.advance(i == 0 ? 100 : 200);
-        ASSERT_EQ(device->heldDcRequests(), i + 1);
-        device->answerDc(i, readings[i]);
+        ASSERT_EQ(device->heldCalls("fetchDC"), i + 1);
+        device->release("fetchDC", i, {.value = readings[i]});
     }
     const QString path = services.directories.documentsDir() + "/trend.csv";
     services.fileDialogs.saveAnswers.push_back(path);
@@ -337,24 +336,24 @@ TEST_F(HeldDcTest, APauseSilencesTheBeepAndTheViewsSaySo) {
 
     scope->toggleFetching(); // play
     clock.advance(100);
-    ASSERT_EQ(device->heldDcRequests(), 1u);
-    device->answerDc(0, shorted());
+    ASSERT_EQ(device->heldCalls("fetchDC"), 1u);
+    device->release("fetchDC", 0, {.value = shorted()});
     ASSERT_TRUE(beep.isPlaying());
     EXPECT_EQ(notice(), "");
 
     clock.advance(200);
-    ASSERT_EQ(device->heldDcRequests(), 2u);
+    ASSERT_EQ(device->heldCalls("fetchDC"), 2u);
     scope->toggleFetching(); // single
     scope->toggleFetching(); // pause
     EXPECT_FALSE(beep.isPlaying());
     EXPECT_EQ(notice(), "Paused");
     EXPECT_EQ(screen->findChild<MultimeterScreen*>()->readingTexts().at(3), "0.500 \u03a9");
     // The reading asked for before the pause arrives after it: still silent, nothing asked.
-    device->answerDc(1, shorted());
+    device->release("fetchDC", 1, {.value = shorted()});
     EXPECT_FALSE(beep.isPlaying());
     for (int i = 0; i < 30; ++i)
         clock.advance(100);
-    EXPECT_EQ(device->heldDcRequests(), 2u);
+    EXPECT_EQ(device->heldCalls("fetchDC"), 2u);
     EXPECT_EQ(notice(), "Paused"); // no silence notice while nothing is asked for
 }
 
@@ -369,8 +368,8 @@ TEST_F(HeldDcTest, TheRecordingBarSaysHowLongItWaitsForASilentDevice) {
     services.fileDialogs.saveAnswers.push_back(dir.path() + "/log.csv");
     test::await(recorder->start());
     clock.advance(100);
-    ASSERT_EQ(device->heldDcRequests(), 1u);
-    device->answerDc(0, DcReading{1, 2, 1000});
+    ASSERT_EQ(device->heldCalls("fetchDC"), 1u);
+    device->release("fetchDC", 0, {.value = DcReading{1, 2, 1000}});
     EXPECT_EQ(views->recordingTexts(), QStringList({"\u25CF", "0:00", "1 row"}));
     for (int i = 0; i < 30; ++i)
         clock.advance(100);
@@ -381,15 +380,15 @@ TEST_F(HeldDcTest, TheRecordingBarSaysHowLongItWaitsForASilentDevice) {
     ASSERT_EQ(recorder->state().active, false);
     services.fileDialogs.saveAnswers.push_back(dir.path() + "/trend.csv");
     test::await(recorder->start());
-    const std::size_t asked = device->heldDcRequests();
+    const std::size_t asked = device->heldCalls("fetchDC");
     for (std::size_t i = 1; i < asked; ++i) // what the readings view asked for ends at last
-        device->answerDc(i, DeviceFailure{FailureKind::timedOut, 0, "timed out"});
+        device->release("fetchDC", i, {.failure = DeviceFailure{FailureKind::timedOut, 0, "timed out"}});
     clock.advance(100);
-    ASSERT_EQ(device->heldDcRequests(), asked + 1);
+    ASSERT_EQ(device->heldCalls("fetchDC"), asked + 1);
     for (int i = 0; i < 25; ++i)
         clock.advance(100);
     EXPECT_EQ(views->recordingTexts().back(), "waiting for the device (2 s)");
-    device->answerDc(device->heldDcRequests() - 1, DcReading{1, 2, 1000});
+    device->release("fetchDC", device->heldCalls("fetchDC") - 1, {.value = DcReading{1, 2, 1000}});
     EXPECT_EQ(views->recordingTexts(), QStringList({"\u25CF", "0:02", "1 row"}));
 }
 
