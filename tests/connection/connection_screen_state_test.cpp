@@ -4,11 +4,11 @@
 
 #include "await.h"
 #include "fake_device.h"
-#include "recording_device.h"
 #include "fake_navigator.h"
 #include "fake_services.h"
 #include "log_capture.h"
 #include "manual_clock.h"
+#include "recording_device.h"
 
 #include "device/device_address.h"
 #include "device/http.h"

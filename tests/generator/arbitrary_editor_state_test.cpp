@@ -228,7 +228,8 @@ TEST(ArbitraryEditor, SavingUploadsTheSamplesAndHandsThemBack) {
     QByteArray expected(256, '\0');
     for (int i = 0; i < 256; ++i)
         expected[i] = char(i == 0 ? 255 : i);
-    EXPECT_EQ(device->commands(), (std::vector<test::Call>{{"writeArbitrarySlot", "1, 256 bytes"}}));
+    EXPECT_EQ(device->commands(),
+              (std::vector<test::Call>{{"writeArbitrarySlot", "1, 256 bytes"}}));
     EXPECT_EQ(device->generator().arbitrarySlots[1], expected);
     ASSERT_EQ(editor.saved.size(), 1u);
     EXPECT_EQ(editor.saved[0][0], 255);

@@ -21,8 +21,8 @@
 #include "full_disk.h"
 #include "log_capture.h"
 #include "manual_clock.h"
-#include "recording_device.h"
 #include "qt_printers.h"
+#include "recording_device.h"
 
 #include <QDir>
 #include <QFile>

@@ -168,7 +168,8 @@ TEST(DcFeed, OnlyCurrentAnswersCount) {
     EXPECT_EQ(f.feed.state().ch1History.size(), 1u);
 
     const auto failing = ask();
-    device->release("fetchDC", failing, {.failure = DeviceFailure{FailureKind::timedOut, 0, "late"}});
+    device->release("fetchDC", failing,
+                    {.failure = DeviceFailure{FailureKind::timedOut, 0, "late"}});
     EXPECT_FALSE(f.beep.isPlaying());
 
     // Going back to the chart silences it, and so does closing the screen.

@@ -8,8 +8,8 @@
 #include "fake_services.h"
 #include "log_capture.h"
 #include "manual_clock.h"
-#include "recording_device.h"
 #include "qt_printers.h"
+#include "recording_device.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -180,7 +180,8 @@ TEST(DcRecorder, SyncsTheRowsToTheDiskEverySecond) {
     EXPECT_EQ(r.syncedLines.size(), 3u);
 
     for (std::size_t i = 0; i < r.device->heldCalls("fetchDC"); ++i)
-        r.device->release("fetchDC", i, {.failure = DeviceFailure{FailureKind::timedOut, 0, "timed out"}});
+        r.device->release("fetchDC", i,
+                          {.failure = DeviceFailure{FailureKind::timedOut, 0, "timed out"}});
     r.device->answer("fetchDC", {});
     r.startAt(dir.path() + "/second.csv");
     r.reading({1, 2, 3});
@@ -217,7 +218,8 @@ TEST(DcRecorder, ASilentDeviceLeavesAGapAndTheRecordingGoesOn) {
 
     // The device answers again: the requests that hung fail, the next reading is a row.
     for (std::size_t i = 0; i < r.device->heldCalls("fetchDC"); ++i)
-        r.device->release("fetchDC", i, {.failure = DeviceFailure{FailureKind::timedOut, 0, "timed out"}});
+        r.device->release("fetchDC", i,
+                          {.failure = DeviceFailure{FailureKind::timedOut, 0, "timed out"}});
     r.device->answer("fetchDC", {});
     r.reading({4, 5, 6}); // 5.4 s
     r.reading({7, 8, 9});

@@ -437,10 +437,10 @@ TEST(PianoHandOver, TheScopeStopsPollingForThePianoAndResumesAfterUnlessPaused) 
         // A device on the network, telling its firmware in its status record.
         const auto device = std::make_shared<test::RecordingDevice>();
         device->firmwareGates = true;
-        device->answer("fetchStatus", {.value = test::jsonObject(
-                                           (QByteArray(R"({"firmware_version":")") + c.firmware +
-                                            "\"}")
-                                               .constData())});
+        device->answer(
+            "fetchStatus",
+            {.value = test::jsonObject(
+                 (QByteArray(R"({"firmware_version":")") + c.firmware + "\"}").constData())});
         ScopeScreenState scope(ui.context, device);
         PianoHandover handover(ui.context, device,
                                {[&] { scope.suspendAcquisition(); },
@@ -473,10 +473,10 @@ TEST(PianoHandOver, TheScopeStopsPollingForThePianoAndResumesAfterUnlessPaused) 
                     0.2, 1e-9);
         EXPECT_TRUE(route.display.showCh1 && route.display.showCh2);
         // The preview reads the calibration when it converts: a status sync reaches it.
-        device->answer("fetchStatus",
-                       {.value = test::jsonObject((QByteArray(R"({"firmware_version":")") +
-                                                   c.firmware + R"(","params":{"ch0_truezero":2000}})")
-                                                      .constData())});
+        device->answer("fetchStatus", {.value = test::jsonObject(
+                                           (QByteArray(R"({"firmware_version":")") + c.firmware +
+                                            R"(","params":{"ch0_truezero":2000}})")
+                                               .constData())});
         test::await(scope.syncDeviceStatus());
         EXPECT_EQ(route.display.calibration(1).zeroCount, 2000);
 

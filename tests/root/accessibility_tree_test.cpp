@@ -1,11 +1,11 @@
 // What a screen reader finds on every screen and dialog, read through Qt's accessibility
 // interfaces as the platform bridge reads them.
 
-#include "device/endpoints.h"
 #include "common/ui/round_button.h"
 #include "connection/connection_screen_state.h"
 #include "connection/ui/connection_screen.h"
 #include "connection/ui/wifi_setup_dialog.h"
+#include "device/endpoints.h"
 #include "device/simulated_device.h"
 #include "generator/arbitrary_editor_route.h"
 #include "multimeter/ui/multimeter_screen.h"

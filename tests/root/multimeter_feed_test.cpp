@@ -45,7 +45,8 @@ protected:
 
     void SetUp() override {
         ThemeManager::instance().resetToDefaults(); // beep on, threshold 5 ohms
-        device->answer("fetchStatus", {.value = test::jsonObject(R"({"params": {"pga_ch1": 48}})")});
+        device->answer("fetchStatus",
+                       {.value = test::jsonObject(R"({"params": {"pga_ch1": 48}})")});
         device->answer("fetchDC", dc(1.5, 2.5, 100));
         screen.reset(static_cast<ScopeScreen*>(buildScopeScreen(ctx.context, device)));
         scope = &screen->state();
@@ -382,7 +383,8 @@ TEST_F(HeldDcTest, TheRecordingBarSaysHowLongItWaitsForASilentDevice) {
     test::await(recorder->start());
     const std::size_t asked = device->heldCalls("fetchDC");
     for (std::size_t i = 1; i < asked; ++i) // what the readings view asked for ends at last
-        device->release("fetchDC", i, {.failure = DeviceFailure{FailureKind::timedOut, 0, "timed out"}});
+        device->release("fetchDC", i,
+                        {.failure = DeviceFailure{FailureKind::timedOut, 0, "timed out"}});
     clock.advance(100);
     ASSERT_EQ(device->heldCalls("fetchDC"), asked + 1);
     for (int i = 0; i < 25; ++i)

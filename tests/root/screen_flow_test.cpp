@@ -1,6 +1,6 @@
-#include "device/endpoints.h"
 #include "connection/connection_screen_state.h"
 #include "connection/ui/connection_screen.h"
+#include "device/endpoints.h"
 #include "piano/piano_screen_state.h"
 #include "piano/ui/piano_screen.h"
 #include "root/app_entry.h"

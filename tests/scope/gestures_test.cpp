@@ -116,14 +116,13 @@ TEST_F(GestureTest, ScaleTrianglesStepTheTargetAndTellTheDevice) {
         EXPECT_EQ(scope.state().timebaseIndex, t.timebase) << t.at.x() << "," << t.at.y();
         EXPECT_EQ(scope.state().ch1ScaleIndex, t.ch1Scale) << t.at.x() << "," << t.at.y();
     }
-    EXPECT_EQ(device->commands(),
-              (std::vector<Call>{{"setTimebase", "1ms"},
-                                 {"setTimebase", "400us"},
-                                 {"setVerticalGain", "1, 2.5 V/div"},
-                                 {"setVerticalGain", "1, 1 V/div"},
-                                 {"setVerticalGain", "1, 500 mV/div"},
-                                 {"setTimebase", "200us"},
-                                 {"setTimebase", "400us"}}));
+    EXPECT_EQ(device->commands(), (std::vector<Call>{{"setTimebase", "1ms"},
+                                                     {"setTimebase", "400us"},
+                                                     {"setVerticalGain", "1, 2.5 V/div"},
+                                                     {"setVerticalGain", "1, 1 V/div"},
+                                                     {"setVerticalGain", "1, 500 mV/div"},
+                                                     {"setTimebase", "200us"},
+                                                     {"setTimebase", "400us"}}));
 }
 
 TEST_F(GestureTest, LimitsAndTheMathScaleSendNothing) {

@@ -189,7 +189,8 @@ TEST_F(ScopeStateTest, FailuresAreLoggedAndTheDisplayStays) {
     clock.advance(100);
     EXPECT_EQ(scope.state().ch1Trace, shown);
     // Another status is an answer without a frame: only the unreadable one is logged.
-    EXPECT_EQ(log.linesStartingWith("Fetch Error: "), QStringList{"Fetch Error: RangeError: short"});
+    EXPECT_EQ(log.linesStartingWith("Fetch Error: "),
+              QStringList{"Fetch Error: RangeError: short"});
 
     // A status record with one bad field changes nothing.
     device->answer(statusRead, status(R"({"params": {"frequency_hz": 5, "scope_channel": 5}})"));
@@ -267,9 +268,11 @@ TEST_F(ScopeStateTest, ASettingTheDeviceDidNotTakeIsToldAndTheDeviceValueShown) 
         std::function<void()> change;
         const char* notice;
     } cases[] = {
-        {{"setVerticalGain", "1, 50 mV/div"}, [&] { scope.setVoltsPerDiv(1, test::gainStep(6)); },
+        {{"setVerticalGain", "1, 50 mV/div"},
+         [&] { scope.setVoltsPerDiv(1, test::gainStep(6)); },
          "CH1 range could not be set: HTTP status 500"},
-        {{"setVerticalGain", "2, 50 mV/div"}, [&] { scope.setVoltsPerDiv(2, test::gainStep(6)); },
+        {{"setVerticalGain", "2, 50 mV/div"},
+         [&] { scope.setVoltsPerDiv(2, test::gainStep(6)); },
          "CH2 range could not be set: HTTP status 500"},
         {{"setTimebase", "1ms"},
          [&] {
@@ -278,7 +281,8 @@ TEST_F(ScopeStateTest, ASettingTheDeviceDidNotTakeIsToldAndTheDeviceValueShown) 
              scope.onUIModeSelected(UIMode::trigger);
          },
          "Time base could not be set: HTTP status 500"},
-        {{"setChannelSelection", "ch2"}, [&] { scope.setChannelSelection(ChannelSelection::ch2); },
+        {{"setChannelSelection", "ch2"},
+         [&] { scope.setChannelSelection(ChannelSelection::ch2); },
          "Channel selection could not be set: HTTP status 500"},
     };
     for (const auto& c : cases) {
@@ -321,10 +325,14 @@ TEST_F(ScopeStateTest, AFrameAskedForUnderOtherSettingsIsDropped) {
         bool dropped;
     } cases[] = {
         {"CH1 gain",
-         [](ScopeScreenState& s, test::RecordingDevice&) { s.setVoltsPerDiv(1, test::gainStep(5)); },
+         [](ScopeScreenState& s, test::RecordingDevice&) {
+             s.setVoltsPerDiv(1, test::gainStep(5));
+         },
          true},
         {"CH2 gain",
-         [](ScopeScreenState& s, test::RecordingDevice&) { s.setVoltsPerDiv(2, test::gainStep(0)); },
+         [](ScopeScreenState& s, test::RecordingDevice&) {
+             s.setVoltsPerDiv(2, test::gainStep(0));
+         },
          true},
         {"time base",
          [&](ScopeScreenState& s, test::RecordingDevice&) {

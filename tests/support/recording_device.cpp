@@ -220,9 +220,10 @@ QCoro::Task<DeviceResult<Done>> RecordingDevice::setTimebase(Timebase timebase) 
 }
 
 QCoro::Task<DeviceResult<Done>> RecordingDevice::setVerticalGain(int channel, GainStep step) {
-    return reply<Done>(arrive(QStringLiteral("setVerticalGain"),
-                              QStringLiteral("%1, %2").arg(channel).arg(text(step.label()))),
-                       [this, channel, step] { return SimulatedDevice::setVerticalGain(channel, step); });
+    return reply<Done>(
+        arrive(QStringLiteral("setVerticalGain"),
+               QStringLiteral("%1, %2").arg(channel).arg(text(step.label()))),
+        [this, channel, step] { return SimulatedDevice::setVerticalGain(channel, step); });
 }
 
 QCoro::Task<DeviceResult<QByteArray>> RecordingDevice::readArbitrarySlot(int slot) {
@@ -241,9 +242,10 @@ QCoro::Task<DeviceResult<Done>> RecordingDevice::writeArbitrarySlot(int slot, QB
 }
 
 QCoro::Task<FeatureSupport> RecordingDevice::supports(Feature feature) {
-    const QString name = feature == Feature::arbitraryWaveforms ? QStringLiteral("arbitraryWaveforms")
-                         : feature == Feature::calibration      ? QStringLiteral("calibration")
-                                                                : QStringLiteral("piano");
+    const QString name = feature == Feature::arbitraryWaveforms
+                             ? QStringLiteral("arbitraryWaveforms")
+                         : feature == Feature::calibration ? QStringLiteral("calibration")
+                                                           : QStringLiteral("piano");
     auto arriving = arrive(QStringLiteral("supports"), name);
     const std::optional<Answer> answer = co_await std::move(arriving);
     if (!answer)

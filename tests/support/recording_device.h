@@ -42,8 +42,8 @@ inline void PrintTo(const Call& call, std::ostream* out) {
 struct Answer {
     // The value of a reading (a frame, a status record, a DC reading, slot samples, what the
     // device supports); none: what the simulation has.
-    using Value = std::variant<std::monostate, Channels, QJsonObject, DcReading, QByteArray,
-                               FeatureSupport>;
+    using Value =
+        std::variant<std::monostate, Channels, QJsonObject, DcReading, QByteArray, FeatureSupport>;
     Value value{};
     // Why there is no value; none: the value.
     std::optional<DeviceFailure> failure{};
@@ -74,7 +74,9 @@ public:
     void clearCalls() { log_.clear(); }
 
     // Answers every later call of the operation so.
-    void answer(const QString& operation, Answer answer) { standing_[operation] = std::move(answer); }
+    void answer(const QString& operation, Answer answer) {
+        standing_[operation] = std::move(answer);
+    }
     // Answers the next call of the operation so, then the standing answer again.
     void answerNext(const QString& operation, Answer answer) {
         next_[operation].push_back(std::move(answer));
