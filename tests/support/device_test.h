@@ -4,9 +4,6 @@
 // records what the feature asked of the window, and a device that records the typed calls the
 // feature makes and answers them as the test scripts.
 
-#include "device/scope_client.h"
-
-#include "fake_device.h"
 #include "fake_navigator.h"
 #include "fake_services.h"
 #include "manual_clock.h"
@@ -31,22 +28,6 @@ protected:
     FakeServices services;
     FakeContext ctx;
     std::shared_ptr<RecordingDevice> device = std::make_shared<RecordingDevice>();
-};
-
-// The same on a fake device on the network, for the tests of what crosses a real socket (time
-// limits, HTTP statuses) as a feature sees it; networkClient() is the program's own network
-// device for the fake one.
-class NetworkDeviceTest : public ::testing::Test {
-protected:
-    ManualScheduler clock;
-    FakeServices services;
-    FakeHttpServer device;
-    ReplyCounter replies{device};
-    FakeContext ctx;
-
-    std::shared_ptr<Device> networkClient() const {
-        return std::make_shared<ScopeClient>(device.address());
-    }
 };
 
 } // namespace vesk::test
