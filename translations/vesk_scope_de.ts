@@ -1005,6 +1005,39 @@
     </message>
 </context>
 <context>
+    <name>vesk::HeldFrameExports</name>
+    <message>
+        <location filename="../src/app/session/held_frame_exports.cpp" line="+27"/>
+        <source>Save the held trace as a sigrok session</source>
+        <translation>Gehaltene Kurve als sigrok-Sitzung speichern</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Save the held trace as WAV</source>
+        <translation>Gehaltene Kurve als WAV speichern</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Save trace as sigrok session</source>
+        <translation>Kurve als sigrok-Sitzung speichern</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Error saving %1: %2</source>
+        <translation>Fehler beim Speichern von %1: %2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>the archive could not be built</source>
+        <translation>das Archiv konnte nicht erstellt werden</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Save trace as WAV</source>
+        <translation>Kurve als WAV speichern</translation>
+    </message>
+</context>
+<context>
     <name>vesk::MiniScope</name>
     <message>
         <location filename="../src/app/piano/ui/piano_screen.cpp" line="+314"/>

@@ -1,4 +1,5 @@
 #include "device/scope_client.h"
+#include "device/trace_frame.h"
 
 #include "frame_builder.h"
 
@@ -31,6 +32,27 @@ TEST(TraceFrame, InterleavedFrameIsSplitAndStretchedTo512) {
     EXPECT_FLOAT_EQ(ramp.ch1[256], 256.0f * 255.0f / 511.0f);
     EXPECT_EQ(ramp.ch2[0], 4000.0f);
     EXPECT_EQ(ramp.ch2[511], 3745.0f);
+}
+
+// A measurement that models the signal in time takes the samples as the device sent them: the
+// stretch is undone exactly, for every count from 0 to 4095 and steps of any size.
+TEST(TraceFrame, TwoChannelSamplesComeBackAsReceived) {
+    std::array<std::uint16_t, 512> words{};
+    for (std::size_t k = 0; k < 512; ++k)
+        words[k] = static_cast<std::uint16_t>((k * 2654435761u >> 7) % 4096);
+    words[0] = 0;
+    words[1] = 4095;
+    words[510] = 4095;
+    words[511] = 0;
+    const auto samples =
+        receivedTwoChannelSamples(ScopeClient::processRawData(frameFromWords(words)));
+    ASSERT_TRUE(samples);
+    for (std::size_t k = 0; k < 256; ++k) {
+        EXPECT_EQ(samples->ch1[k], words[2 * k]) << k;
+        EXPECT_EQ(samples->ch2[k], words[2 * k + 1]) << k;
+    }
+    words[0] = 0x1000; // CH1 only: not stretched, no second channel
+    EXPECT_FALSE(receivedTwoChannelSamples(ScopeClient::processRawData(frameFromWords(words))));
 }
 
 TEST(TraceFrame, SingleChannelKindsAndUnusedKinds) {

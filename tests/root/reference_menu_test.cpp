@@ -85,7 +85,10 @@ TEST_F(ReferenceMenuTest, ARightClickOnTheTimeDisplayOffersTheSlots) {
         {"Keep as reference R1", false},
         {"Keep as reference R2", false},
         {"Load reference from file\u2026 > R1", true},
-        {"Load reference from file\u2026 > R2", true}};
+        {"Load reference from file\u2026 > R2", true},
+        {"Save the held trace as CSV", false},
+        {"Save the held trace as a sigrok session", false},
+        {"Save the held trace as WAV", false}};
     EXPECT_EQ(entries(menu), running) << "nothing held while acquisition runs";
     const double level = scope().state().triggerLevel;
 
@@ -109,7 +112,7 @@ TEST_F(ReferenceMenuTest, ARightClickOnTheTimeDisplayOffersTheSlots) {
     menu = rightClick(overlay);
     ASSERT_NE(menu, nullptr);
     const auto withR1 = entries(menu);
-    ASSERT_EQ(withR1.size(), 6u);
+    ASSERT_EQ(withR1.size(), 9u); // and the three saves after them
     EXPECT_EQ(withR1[4].first, "Hide R1");
     EXPECT_EQ(withR1[5].first, "Clear R1");
     actionNamed(menu, "Hide R1")->trigger();

@@ -1,6 +1,7 @@
 // Decoding of the device's 1,024-byte trace frame (ScopeClient::processRawData): no I/O, so that
 // it can be tested and fuzzed on its own.
 
+#include "device/trace_frame.h"
 #include "device/scope_client.h"
 
 #include <algorithm>
@@ -48,7 +49,46 @@ void linearInterpolate(const std::array<float, N>& y, std::vector<float>& out) {
     }
 }
 
+// Inverts the stretch of N samples to 512. Input sample k + 1 is solved from the output, between
+// inputs k and k + 1, that lies nearest to k + 1: it weighs the new sample with a fraction of at
+// least one half (outputs are 255/511 of an input apart), so rounding in the 32-bit output is not
+// magnified. The device sends whole counts, so rounding gives each sample back exactly and no error
+// is carried from one sample to the next.
+template <std::size_t N>
+void unstretch(const std::vector<float>& stretched, std::array<float, N>& out) {
+    const auto& steps = stretchSteps<static_cast<int>(N)>();
+    static const auto nearest = [&steps] {
+        std::array<int, N> index{};
+        std::array<double, N> best{};
+        for (int i = 0; i < 512; ++i) {
+            const StretchStep& step = steps[static_cast<std::size_t>(i)];
+            const auto hi = static_cast<std::size_t>(step.lo + 1);
+            if (hi < N && step.fraction > best[hi]) {
+                best[hi] = step.fraction;
+                index[hi] = i;
+            }
+        }
+        return index;
+    }();
+    out[0] = stretched[0];
+    for (std::size_t k = 1; k < N; ++k) {
+        const auto i = static_cast<std::size_t>(nearest[k]);
+        const double f = steps[i].fraction;
+        const double value = (stretched[i] - static_cast<double>(out[k - 1]) * (1 - f)) / f;
+        out[k] = static_cast<float>(std::round(value));
+    }
+}
+
 } // namespace
+
+std::optional<TwoChannelSamples> receivedTwoChannelSamples(const Channels& channels) {
+    if (channels.ch1.size() != 512 || channels.ch2.size() != 512)
+        return std::nullopt;
+    TwoChannelSamples samples;
+    unstretch(channels.ch1, samples.ch1);
+    unstretch(channels.ch2, samples.ch2);
+    return samples;
+}
 
 Channels ScopeClient::processRawData(const QByteArray& body) {
     if (body.size() < frameBytes)

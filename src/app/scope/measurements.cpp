@@ -1,6 +1,7 @@
 #include "scope/measurements.h"
 
 #include "common/number_format.h"
+#include "signal/ranging.h"
 
 #include <QCoreApplication>
 
@@ -83,7 +84,7 @@ QString timebaseLabel(int timebaseIndex) {
 }
 
 double timePerDivision(int timebaseIndex) {
-    return parseTimeStr(timebaseLabel(timebaseIndex));
+    return secondsPerDivision(timebaseIndex);
 }
 
 QString statName(MeasureType type) {

@@ -90,6 +90,18 @@ public:
     QCoro::Task<> saveChartImage(QImage image);
     // Saves what is held as CSV through the platform's save dialog (offered while paused).
     QCoro::Task<> saveTraceToCsv();
+    // What a save through the platform's save dialog writes, and the words for its notices.
+    struct SaveRequest {
+        QString title;
+        QString fileStem;  // a timestamp and the extension follow
+        QString extension; // without the dot
+        QString kind;      // "CSV", "PNG": in the error's log line and notice
+        QByteArray bytes;
+    };
+    // Proposes the stem with the time, saves through the platform's dialog and tells the user
+    // where the file went or why it was not written; the exports of other formats save this way
+    // too, so that every file of this screen is told alike.
+    QCoro::Task<> saveThroughDialog(SaveRequest request);
     // The CSV of the DC trend, from whoever keeps the trend: what the save writes in the trend
     // view (without one, there is nothing to save there).
     void setTrendCsv(std::function<CsvDocument()> build) { trendCsv_ = std::move(build); }
@@ -196,15 +208,6 @@ private:
     void dropAnswersInFlight() { oldestAcceptedRequest_ = nextRequest_; }
     void recomputeHeldSpectrum();
     void setFetchMode(FetchMode mode);
-    // What a save through the platform's save dialog writes, and the words for its notices.
-    struct SaveRequest {
-        QString title;
-        QString fileStem;  // a timestamp and the extension follow
-        QString extension; // without the dot
-        QString kind;      // "CSV", "PNG": in the error's log line and notice
-        QByteArray bytes;
-    };
-    QCoro::Task<> saveThroughDialog(SaveRequest request);
     void enterAdvancedMode(AdvancedMode mode);
     void onPersistenceChanged();
     void frameArrived();
