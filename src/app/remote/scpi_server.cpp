@@ -18,6 +18,8 @@ constexpr qint64 readChunkBytes = 16 * 1024;
 // time, in order, by serve().
 class Server::Connection : public QObject {
 public:
+    qint64 queuedBytes() const { return socket_->bytesToWrite(); }
+
     Connection(QTcpSocket* socket, Server& server)
         : QObject(&server), socket_(socket), server_(server),
           peer_(socket->peerAddress().toString() + QLatin1Char(':') +
@@ -108,6 +110,13 @@ bool Server::listen(const QHostAddress& address, quint16 port) {
 
 std::size_t Server::openConnections() const {
     return static_cast<std::size_t>(findChildren<Connection*>(Qt::FindDirectChildrenOnly).size());
+}
+
+qint64 Server::queuedBytes() const {
+    qint64 total = 0;
+    for (const Connection* connection : findChildren<Connection*>(Qt::FindDirectChildrenOnly))
+        total += connection->queuedBytes();
+    return total;
 }
 
 void Server::onNewConnection() {

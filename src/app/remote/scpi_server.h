@@ -35,6 +35,8 @@ public:
     QHostAddress address() const { return server_.serverAddress(); }
     quint16 port() const { return server_.serverPort(); }
     std::size_t openConnections() const;
+    // Bytes of answers written but not yet taken by the clients, over all connections.
+    qint64 queuedBytes() const;
 
 private:
     class Connection;
