@@ -144,8 +144,10 @@ TEST_F(ScpiInterpreterTest, ErrorsQueueInOrderPerSessionAndClear) {
     EXPECT_EQ(last, "-350,\"Queue overflow\"\n");
 }
 
-TEST_F(ScpiInterpreterTest, IdentityNamesTheDeviceAndTheProgram) {
-    EXPECT_EQ(run("*IDN?"), "Vesk,Vesk Scope,DEMO-MODE-123,0.9.9-DEMO/1.2.3\n");
+TEST_F(ScpiInterpreterTest, IdentityNamesTheDeviceAndTheProgramEveryTime) {
+    // The second is answered from what the first read.
+    for (int k = 0; k < 2; ++k)
+        EXPECT_EQ(run("*IDN?"), "Vesk,Vesk Scope,DEMO-MODE-123,0.9.9-DEMO/1.2.3\n");
 }
 
 TEST_F(ScpiInterpreterTest, AMeasurementIsOfAFrameAskedForAfterTheDeviceTookTheSettings) {

@@ -159,8 +159,9 @@ QCoro::Task<> Instrument::reset(std::shared_ptr<Session> session) {
 
 QCoro::Task<std::optional<Identity>> Instrument::identity() {
     QPointer<Instrument> self(this);
+    // Copies: a member handed to co_return may be moved from.
     if (identity_)
-        co_return identity_;
+        co_return std::optional<Identity>(*identity_);
     auto reading = device_->fetchStatus(Device::statusReadTimeLimitMs);
     const DeviceResult<QJsonObject> status = co_await std::move(reading);
     if (!self || !status)
@@ -173,7 +174,7 @@ QCoro::Task<std::optional<Identity>> Instrument::identity() {
         return value.isString() ? value.toString() : jsonText(value);
     };
     identity_ = Identity{field("serial_number"), field("firmware_version")};
-    co_return identity_;
+    co_return std::optional<Identity>(*identity_);
 }
 
 } // namespace vesk::scpi
