@@ -180,6 +180,10 @@ TEST_F(ScpiInterpreterTest, MeasurementsAsTheStripShowsThemAndNotANumberWhereItS
     // A DC level has no cycles.
     run(":SOUR:FUNC DC;:SOUR:VOLT:OFFS 1");
     EXPECT_EQ(run(":MEAS:FREQ?;:MEAS:PER?;:MEAS:PDUT?"), "9.91E37;9.91E37;9.91E37\n");
+    // The demo's DC record: 3.3 to 3.4 V, 1.2 to 1.25 V, 1000 to 1010 ohms.
+    EXPECT_NEAR(run(":MEAS:VOLT:DC?").toDouble(), 3.35, 0.05);
+    EXPECT_NEAR(run(":MEAS:VOLT:DC? CHAN2").toDouble(), 1.225, 0.025);
+    EXPECT_NEAR(run(":MEAS:RES?").toDouble(), 1005, 5);
     EXPECT_EQ(errors(), "");
 }
 

@@ -105,8 +105,8 @@ Interpreter::Interpreter(Instrument& instrument, QString programVersion, QObject
     };
     for (const auto& [form, type] : measurements)
         add(form, true, -1, &Interpreter::measure, static_cast<int>(type));
-    add(":MEASure:VOLTage:DC", true, -1, &Interpreter::dcVoltage);
-    add(":MEASure:RESistance", true, 0, &Interpreter::resistance);
+    add(":MEASure:VOLTage:DC", true, -1, &Interpreter::dcReading, 0);
+    add(":MEASure:RESistance", true, 0, &Interpreter::dcReading, 1);
     add(":WAVeform:SOURce", false, 1, &Interpreter::setWaveformSource);
     add(":WAVeform:SOURce", true, 0, &Interpreter::waveformSource);
     add(":WAVeform:FORMat", false, 1, &Interpreter::setWaveformFormat);
@@ -115,9 +115,9 @@ Interpreter::Interpreter(Instrument& instrument, QString programVersion, QObject
     add(":WAVeform:DATA", true, 0, &Interpreter::waveformData);
     add(":SOURce:FUNCtion", false, 1, &Interpreter::setFunction);
     add(":SOURce:FUNCtion", true, 0, &Interpreter::function);
-    add(":SOURce:FREQuency", false, 1, &Interpreter::setFrequency);
+    add(":SOURce:FREQuency", false, 1, &Interpreter::setGeneratorValue, 0);
     add(":SOURce:FREQuency", true, 0, &Interpreter::frequency);
-    add(":SOURce:VOLTage:OFFSet", false, 1, &Interpreter::setDcLevel);
+    add(":SOURce:VOLTage:OFFSet", false, 1, &Interpreter::setGeneratorValue, 1);
     add(":SOURce:VOLTage:OFFSet", true, 0, &Interpreter::dcLevel);
 }
 
@@ -399,7 +399,8 @@ QCoro::Task<Interpreter::Answer> Interpreter::measure(Call& call) {
     co_return nr3(value);
 }
 
-QCoro::Task<Interpreter::Answer> Interpreter::dcVoltage(Call& call) {
+// Tag 0: a channel's voltage (CHAN1 by default); 1: the resistance.
+QCoro::Task<Interpreter::Answer> Interpreter::dcReading(Call& call) {
     QPointer<Interpreter> self(this);
     const auto channel = call.arguments.isEmpty() ? 1 : readChannel(call.argument(0));
     if (!channel)
@@ -416,24 +417,9 @@ QCoro::Task<Interpreter::Answer> Interpreter::dcVoltage(Call& call) {
         call.fail(ErrorCode::hardwareError, dc.failure().plainReason());
         co_return nr3(std::nullopt);
     }
+    if (call.tag == 1)
+        co_return nr3(dc->resistance);
     co_return nr3(*channel == 1 ? dc->ch1Volts : dc->ch2Volts);
-}
-
-QCoro::Task<Interpreter::Answer> Interpreter::resistance(Call& call) {
-    QPointer<Interpreter> self(this);
-    auto settling = instrument_.settled();
-    co_await std::move(settling);
-    if (!self)
-        co_return std::nullopt;
-    auto reading = instrument_.device().fetchDC();
-    const DeviceResult<DcReading> dc = co_await std::move(reading);
-    if (!self)
-        co_return std::nullopt;
-    if (!dc) {
-        call.fail(ErrorCode::hardwareError, dc.failure().plainReason());
-        co_return nr3(std::nullopt);
-    }
-    co_return nr3(dc->resistance);
 }
 
 QCoro::Task<Interpreter::Answer> Interpreter::setWaveformSource(Call& call) {
@@ -552,13 +538,18 @@ QCoro::Task<Interpreter::Answer> Interpreter::function(Call&) {
     co_return QByteArrayLiteral("SIN");
 }
 
-QCoro::Task<Interpreter::Answer> Interpreter::setFrequency(Call& call) {
-    const Number number = readNumber(call.argument(0), NumberUnit::hertz);
+// Tag 0: the frequency; 1: the DC level. The controller holds either to its limits.
+QCoro::Task<Interpreter::Answer> Interpreter::setGeneratorValue(Call& call) {
+    const bool frequency = call.tag == 0;
+    const Number number =
+        readNumber(call.argument(0), frequency ? NumberUnit::hertz : NumberUnit::volts);
     if (const Error* error = std::get_if<Error>(&number))
         co_return call.fail(error->code, error->detail);
+    GeneratorController& generator = instrument_.generator();
+    const double value = std::get<double>(number);
     CommandAnswer answer = CommandAnswer::accepted();
     instrument_.sendFor(call.session, [&] {
-        answer = instrument_.generator().setFrequency(std::get<double>(number));
+        answer = frequency ? generator.setFrequency(value) : generator.setDcLevel(value);
     });
     if (!answer)
         co_return call.fail(ErrorCode::dataOutOfRange, answer.reason());
@@ -567,19 +558,6 @@ QCoro::Task<Interpreter::Answer> Interpreter::setFrequency(Call& call) {
 
 QCoro::Task<Interpreter::Answer> Interpreter::frequency(Call&) {
     co_return nr3(instrument_.generator().settings().frequency);
-}
-
-QCoro::Task<Interpreter::Answer> Interpreter::setDcLevel(Call& call) {
-    const Number number = readNumber(call.argument(0), NumberUnit::volts);
-    if (const Error* error = std::get_if<Error>(&number))
-        co_return call.fail(error->code, error->detail);
-    CommandAnswer answer = CommandAnswer::accepted();
-    instrument_.sendFor(call.session, [&] {
-        answer = instrument_.generator().setDcLevel(std::get<double>(number));
-    });
-    if (!answer)
-        co_return call.fail(ErrorCode::dataOutOfRange, answer.reason());
-    co_return std::nullopt;
 }
 
 QCoro::Task<Interpreter::Answer> Interpreter::dcLevel(Call&) {

@@ -60,8 +60,7 @@ private:
     QCoro::Task<Answer> setTriggerSlope(Call& call);
     QCoro::Task<Answer> triggerSlope(Call& call);
     QCoro::Task<Answer> measure(Call& call);
-    QCoro::Task<Answer> dcVoltage(Call& call);
-    QCoro::Task<Answer> resistance(Call& call);
+    QCoro::Task<Answer> dcReading(Call& call);
     QCoro::Task<Answer> setWaveformSource(Call& call);
     QCoro::Task<Answer> waveformSource(Call& call);
     QCoro::Task<Answer> setWaveformFormat(Call& call);
@@ -70,9 +69,8 @@ private:
     QCoro::Task<Answer> waveformData(Call& call);
     QCoro::Task<Answer> setFunction(Call& call);
     QCoro::Task<Answer> function(Call& call);
-    QCoro::Task<Answer> setFrequency(Call& call);
+    QCoro::Task<Answer> setGeneratorValue(Call& call);
     QCoro::Task<Answer> frequency(Call& call);
-    QCoro::Task<Answer> setDcLevel(Call& call);
     QCoro::Task<Answer> dcLevel(Call& call);
 
     Instrument& instrument_;
