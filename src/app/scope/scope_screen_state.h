@@ -69,6 +69,11 @@ public:
     void startTriggerFade();
 
     bool isPolling() const;
+    // Trace requests are numbered from 0 in the order they are made: the number the next one
+    // gets, and the number of the one whose frame is held (none before the first). Whoever waits
+    // for a frame asked for after some moment compares the two.
+    std::uint64_t nextFrameRequest() const { return nextRequest_; }
+    std::optional<std::uint64_t> heldFrameRequest() const { return newestTakenRequest_; }
 
     // Asks for a fresh connection screen in place of this one (disconnectRequested); disposed,
     // this screen stops everything it runs.
@@ -138,6 +143,8 @@ public:
     bool stepOffset(int steps);
     // The trigger's level (volts) and window position, kept on the display.
     void moveTrigger(double level, double position);
+    // The lowest and highest trigger level (volts) the display of the trigger's channel shows.
+    std::pair<double, double> triggerLevelRange() const;
     // Moves the offset mode's trace (CH1 outside that mode) by that many divisions.
     void shiftOffset(double divisions);
     // The trace whose offset the offset mode moves: CH1, CH2 or the math trace.
