@@ -1611,6 +1611,10 @@
         <translation>Multimeter / Verlauf</translation>
     </message>
     <message>
+        <source>Autoset: time base, scales and trigger</source>
+        <translation>Autoset: Zeitbasis, Skalen und Trigger</translation>
+    </message>
+    <message>
         <location line="+3"/>
         <source>Multimeter</source>
         <translation>Multimeter</translation>
@@ -1940,6 +1944,14 @@
         <location line="+3"/>
         <source>Saved to %1</source>
         <translation>Gespeichert in %1</translation>
+    </message>
+    <message>
+        <source>Autoset: no periodic signal found</source>
+        <translation>Autoset: kein periodisches Signal gefunden</translation>
+    </message>
+    <message>
+        <source>Autoset stopped: %1</source>
+        <translation>Autoset abgebrochen: %1</translation>
     </message>
     <message>
         <location line="+10"/>

@@ -11,6 +11,7 @@ const std::vector<Command>& commands() {
         generatorCommand(),
         dcCommand(),
         slotCommand(),
+        scpiCommand(),
         {QStringLiteral("bode"), QString(),
          QStringLiteral("the frequency-response sweep: not available yet"),
          [] { return QList<QCommandLineOption>{}; },

@@ -13,5 +13,6 @@ Command generatorCommand();
 Command dcCommand();
 Command slotCommand();
 Command discoverCommand();
+Command scpiCommand();
 
 } // namespace vesk::cli

@@ -7,11 +7,14 @@
 #include "device/endpoints.h"
 #include "device/scope_tables.h"
 
+#include <QHostAddress>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 
 namespace vesk::test {
@@ -329,6 +332,39 @@ TEST(CliProgram, HelpForEveryCommand) {
                     help.out.contains(QByteArray(" ") + command))
             << help.out.toStdString();
     }
+}
+
+// scpi serves remote control until interrupted: it says where it listens, answers a client, and
+// ends cleanly on Ctrl+C.
+TEST(CliScpi, ServesUntilInterrupted) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    process.setProcessEnvironment(environment);
+    process.start(program, {"--device", "demo", "scpi", "--listen", "127.0.0.1:0"});
+    QByteArray said;
+    const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
+    QRegularExpressionMatch match;
+    ASSERT_TRUE(spinUntil([&] {
+        said += process.readAllStandardError();
+        match = listening.match(QString::fromUtf8(said));
+        return match.hasMatch();
+    })) << said.toStdString();
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, match.captured(1).toUShort());
+    ASSERT_TRUE(spinUntil([&] { return client.state() == QAbstractSocket::ConnectedState; }));
+    client.write("*IDN?\n");
+    QByteArray answer;
+    ASSERT_TRUE(spinUntil([&] {
+        answer += client.readAll();
+        return answer.endsWith('\n');
+    }));
+    EXPECT_TRUE(answer.startsWith("Vesk,Vesk Scope,")) << answer.toStdString();
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    ASSERT_TRUE(spinUntil([&] { return process.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE((said + process.readAllStandardError()).contains("stopped"));
 }
 
 } // namespace

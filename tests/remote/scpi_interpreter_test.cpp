@@ -244,9 +244,24 @@ TEST_F(ScpiInterpreterTest, RunStopAndSingleDriveTheAcquisition) {
     run(":RUN");
     EXPECT_EQ(instrument.scope().state().fetchMode, FetchMode::play);
     EXPECT_TRUE(instrument.scope().isPolling());
-    // Autoset and the frequency response are not here yet.
-    run(":AUT;:FRES:RUN");
-    EXPECT_EQ(errors(), "-113 -113");
+    // The frequency response is not here yet.
+    run(":FRES:RUN");
+    EXPECT_EQ(errors(), "-113");
+}
+
+// :AUToscale is the window's Autoset: from 5 V/div and the slowest time base the demo's 1 kHz sine
+// ends at the time base and scales that show it; a flat signal is an error of the client.
+TEST_F(ScpiInterpreterTest, AutoscaleSetsUpAsAutosetDoes) {
+    run(":CHAN1:SCAL 5;:TIM:SCAL 0.01");
+    EXPECT_EQ(run(":AUT"), "");
+    EXPECT_EQ(errors(), "");
+    EXPECT_EQ(run(":TIM:SCAL?"), "1.000000E-04\n");
+    EXPECT_EQ(run(":CHAN1:SCAL?"), "5.000000E-01\n");
+
+    run(":SOUR:FUNC DC;:SOUR:VOLT:OFFS 0");
+    EXPECT_EQ(run(":AUToscale"), "");
+    EXPECT_EQ(errors(), "-230");
+    EXPECT_EQ(run(":CHAN1:SCAL?"), "5.000000E+00\n");
 }
 
 } // namespace

@@ -82,6 +82,7 @@ TEST_F(ReferenceMenuTest, ARightClickOnTheTimeDisplayOffersTheSlots) {
     QMenu* menu = rightClick(area);
     ASSERT_NE(menu, nullptr);
     const std::vector<std::pair<QString, bool>> running{
+        {"Autoset: time base, scales and trigger", true},
         {"Keep as reference R1", false},
         {"Keep as reference R2", false},
         {"Load reference from file\u2026 > R1", true},
@@ -112,9 +113,9 @@ TEST_F(ReferenceMenuTest, ARightClickOnTheTimeDisplayOffersTheSlots) {
     menu = rightClick(overlay);
     ASSERT_NE(menu, nullptr);
     const auto withR1 = entries(menu);
-    ASSERT_EQ(withR1.size(), 9u); // and the three saves after them
-    EXPECT_EQ(withR1[4].first, "Hide R1");
-    EXPECT_EQ(withR1[5].first, "Clear R1");
+    ASSERT_EQ(withR1.size(), 10u); // Autoset first and the three saves after them
+    EXPECT_EQ(withR1[5].first, "Hide R1");
+    EXPECT_EQ(withR1[6].first, "Clear R1");
     actionNamed(menu, "Hide R1")->trigger();
     EXPECT_FALSE(references->slot(0).shown);
 }

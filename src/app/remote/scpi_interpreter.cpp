@@ -85,6 +85,7 @@ Interpreter::Interpreter(Instrument& instrument, QString programVersion, QObject
     add(":RUN", false, 0, &Interpreter::setFetching, static_cast<int>(FetchMode::play));
     add(":STOP", false, 0, &Interpreter::setFetching, static_cast<int>(FetchMode::pause));
     add(":SINGle", false, 0, &Interpreter::singleShot);
+    add(":AUToscale", false, 0, &Interpreter::autoscale);
     add(":TIMebase:SCALe", false, 1, &Interpreter::setTimebase);
     add(":TIMebase:SCALe", true, 0, &Interpreter::timebase);
     add(":CHANnel#:SCALe", false, 1, &Interpreter::setChannelScale);
@@ -234,6 +235,28 @@ QCoro::Task<Interpreter::Answer> Interpreter::setFetching(Call& call) {
 
 QCoro::Task<Interpreter::Answer> Interpreter::singleShot(Call&) {
     instrument_.scope().singleShot();
+    co_return std::nullopt;
+}
+
+QCoro::Task<Interpreter::Answer> Interpreter::autoscale(Call& call) {
+    // The window's Autoset; the client's next command waits until it has ended.
+    QPointer<Interpreter> self(this);
+    auto setting = instrument_.scope().autoset();
+    const AutosetOutcome outcome = co_await std::move(setting);
+    if (!self)
+        co_return std::nullopt;
+    switch (outcome) {
+    case AutosetOutcome::set:
+    case AutosetOutcome::closed:
+        break;
+    case AutosetOutcome::noPeriodicSignal:
+        co_return call.fail(ErrorCode::dataStale, QStringLiteral("no periodic signal found"));
+    case AutosetOutcome::failed:
+        co_return call.fail(ErrorCode::hardwareError, QStringLiteral("the device did not answer"));
+    case AutosetOutcome::busy:
+        co_return call.fail(ErrorCode::settingsConflict,
+                            QStringLiteral("an automatic set-up is under way"));
+    }
     co_return std::nullopt;
 }
 

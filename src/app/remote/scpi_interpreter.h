@@ -47,6 +47,7 @@ private:
     QCoro::Task<Answer> nextError(Call& call);
     QCoro::Task<Answer> setFetching(Call& call);
     QCoro::Task<Answer> singleShot(Call& call);
+    QCoro::Task<Answer> autoscale(Call& call);
     QCoro::Task<Answer> setTimebase(Call& call);
     QCoro::Task<Answer> timebase(Call& call);
     QCoro::Task<Answer> setChannelScale(Call& call);

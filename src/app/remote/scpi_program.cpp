@@ -54,22 +54,27 @@ std::optional<Endpoint> readListen(const QString& listen) {
 
 } // namespace
 
-int runScpiServer(std::shared_ptr<Device> device, const QString& listen) {
+ScpiService::ScpiService(std::shared_ptr<Device> device, const QString& listen,
+                         std::function<void(const QString&)> say) {
     const auto endpoint = readListen(listen);
     if (!endpoint) {
         say(QStringLiteral("--listen takes a numeric address and a port, HOST:PORT, not \"%1\"")
                 .arg(listen));
-        return 2;
+        failure_ = 2;
+        return;
     }
-    Instrument instrument(std::move(device), say);
-    Interpreter interpreter(instrument, QCoreApplication::applicationVersion());
-    Server server(interpreter, say);
+    instrument_ = std::make_unique<Instrument>(std::move(device), say);
+    interpreter_ =
+        std::make_unique<Interpreter>(*instrument_, QCoreApplication::applicationVersion());
+    server_ = std::make_unique<Server>(*interpreter_, say);
+    Server& server = *server_;
     if (!server.listen(endpoint->address, endpoint->port)) {
         say(QStringLiteral("cannot listen on %1 port %2: %3")
                 .arg(endpoint->address.toString())
                 .arg(endpoint->port)
                 .arg(server.errorString()));
-        return 1;
+        failure_ = 1;
+        return;
     }
     QString where = server.address().toString();
     if (server.address().protocol() == QAbstractSocket::IPv6Protocol)
@@ -81,6 +86,14 @@ int runScpiServer(std::shared_ptr<Device> device, const QString& listen) {
             : QStringLiteral("listening on %1, open to the network: anyone who reaches it drives "
                              "the instrument")
                   .arg(where));
+}
+
+ScpiService::~ScpiService() = default;
+
+int runScpiServer(std::shared_ptr<Device> device, const QString& listen) {
+    ScpiService service(std::move(device), listen, say);
+    if (service.failure() != 0)
+        return service.failure();
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) {
         say(QStringLiteral("cannot set up signal handling"));

@@ -15,6 +15,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -22,6 +23,15 @@
 namespace vesk {
 
 class Timer;
+
+// How an automatic set-up ended.
+enum class AutosetOutcome {
+    set,              // time base, gains and trigger follow the signal
+    noPeriodicSignal, // the trigger channel is flat or without a period: largest volts per division
+    failed,           // the device failed a command or a frame (the user was told)
+    busy,             // another automatic set-up is under way
+    closed,           // the screen closed before the end
+};
 
 // The oscilloscope screen's state: the state record, the acquisition loop (a trace request every
 // 100 ms, overlapping when the device is slow), the status sync every 10 s, and the operations the
@@ -145,6 +155,15 @@ public:
     void moveTrigger(double level, double position);
     // The lowest and highest trigger level (volts) the display of the trigger's channel shows.
     std::pair<double, double> triggerLevelRange() const;
+    // The automatic set-up, from frames asked for after its own commands were answered: the time
+    // base that shows 2 to 5 periods of the trigger channel's signal, each shown channel's most
+    // sensitive gain step that does not clip (its trace spans about 4 to 6 divisions), the
+    // trigger level halfway between the trigger channel's extremes and the trigger point in the
+    // middle. A flat or aperiodic trigger channel gives every shown channel the largest volts per
+    // division and a notice. It takes at most autosetFrameLimit frames; polling pauses meanwhile.
+    static constexpr int autosetFrameLimit = 12;
+    QCoro::Task<AutosetOutcome> autoset();
+    bool isAutosetting() const { return autosetting_; }
     // Moves the offset mode's trace (CH1 outside that mode) by that many divisions.
     void shiftOffset(double divisions);
     // The trace whose offset the offset mode moves: CH1, CH2 or the math trace.
@@ -230,6 +249,10 @@ private:
     // answers asked for before are dropped.
     QCoro::Task<> watchCommand(QCoro::Task<DeviceResult<Done>> command, QString text);
     void frameUpdate() { emit frameChanged(); }
+    QCoro::Task<AutosetOutcome> runAutoset();
+    // Puts the time base and the gains in the state and waits for the device to take each one
+    // that changed (every one with `all`); false, after a notice, when the device did not.
+    QCoro::Task<bool> applyAutosetSettings(int timebase, std::array<int, 2> gains, bool all);
 
     ScreenContext context_;
     std::shared_ptr<Device> device_;
@@ -253,6 +276,7 @@ private:
     int shortFrames_ = 0;
     std::function<CsvDocument()> trendCsv_;
     std::function<std::vector<ShortcutRow>()> keyTable_;
+    bool autosetting_ = false;
 };
 
 } // namespace vesk

@@ -179,6 +179,9 @@ void ScopeScreen::run(ScopeAction action) {
     case A::multimeter:
         s.onMultimeterPressed();
         break;
+    case A::autoset:
+        s.autoset();
+        break;
     case A::saveCsv:
         s.saveTraceToCsv();
         break;
@@ -320,13 +323,21 @@ void ScopeScreen::addSaveEntries(QMenu* menu) {
 void ScopeScreen::showReferenceMenu(QWidget* source, QPoint position) {
     const ScopeState& s = state_->state();
     ReferenceTraces* references = parts_.references;
-    if ((!references && saveActions_.empty()) || !s.showsChart() || !s.isTimeDisplay())
+    if (!s.showsChart() || !s.isTimeDisplay())
         return;
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     style::darkMenu(menu, Qt::white);
     menu->setStyleSheet(menu->styleSheet() +
                         QStringLiteral("QMenu::item:disabled { color: #777; }"));
+    const ScopeCommand* autoset = actions_->command(ScopeAction::autoset);
+    QAction* autosetEntry = menu->addAction(autoset->text());
+    autosetEntry->setShortcut(autoset->shortcut()); // shown; the screen's key acts
+    autosetEntry->setShortcutContext(Qt::WidgetShortcut);
+    autosetEntry->setEnabled(!state_->isAutosetting());
+    connect(autosetEntry, &QAction::triggered, this, [this] { run(ScopeAction::autoset); });
+    if (references)
+        menu->addSeparator();
     std::map<QString, QMenu*> submenus;
     const auto entries = references ? references->menu() : std::vector<ReferenceMenuEntry>{};
     for (const ReferenceMenuEntry& entry : entries) {
