@@ -18,7 +18,13 @@
 #include <QTabBar>
 #include <QTextEdit>
 
+#include <algorithm>
+
 namespace vesk::keyboard {
+
+namespace {
+const char* const arrowRowProperty = "veskArrowRow";
+} // namespace
 
 bool usesArrowKeys(const QWidget* widget) {
     if (!widget)
@@ -30,10 +36,65 @@ bool usesArrowKeys(const QWidget* widget) {
         qobject_cast<const QMenu*>(widget) || qobject_cast<const QMenuBar*>(widget) ||
         qobject_cast<const QTabBar*>(widget))
         return true;
-    // Buttons of a group (the generator's waveform segments) move the focus along the group.
+    // Buttons of a group or a row move the focus along it.
     if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
-        return button->group() || button->autoExclusive();
+        return button->group() || button->autoExclusive() ||
+               button->property(arrowRowProperty).toBool();
     return false;
+}
+
+namespace {
+
+class ArrowRow : public QObject {
+public:
+    ArrowRow(const std::vector<QAbstractButton*>& buttons, QObject* parent) : QObject(parent) {
+        for (QAbstractButton* b : buttons) {
+            buttons_.push_back(b);
+            b->setProperty(arrowRowProperty, true);
+            b->installEventFilter(this);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & ~Qt::KeypadModifier)
+            return false;
+        int direction = 0;
+        if (key->key() == Qt::Key_Left || key->key() == Qt::Key_Up)
+            direction = -1;
+        else if (key->key() == Qt::Key_Right || key->key() == Qt::Key_Down)
+            direction = 1;
+        else
+            return false;
+        const auto at = std::find(buttons_.begin(), buttons_.end(), watched);
+        if (at == buttons_.end())
+            return false;
+        const auto count = static_cast<int>(buttons_.size());
+        int i = static_cast<int>(at - buttons_.begin());
+        for (int step = 1; step < count; ++step) {
+            i = (i + direction + count) % count;
+            QAbstractButton* next = buttons_[static_cast<std::size_t>(i)];
+            if (next && next->isVisible() && next->isEnabled() &&
+                (next->focusPolicy() & Qt::TabFocus)) {
+                next->setFocus(direction < 0 ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+                break;
+            }
+        }
+        return true;
+    }
+
+private:
+    std::vector<QPointer<QAbstractButton>> buttons_;
+};
+
+} // namespace
+
+void arrowRow(const std::vector<QAbstractButton*>& buttons) {
+    if (!buttons.empty())
+        new ArrowRow(buttons, buttons.front());
 }
 
 QColor focusRingOuter() {
@@ -149,7 +210,9 @@ protected:
             if (isEnter(event) && qobject_cast<QAbstractButton*>(widget) && widget->hasFocus()) {
                 // A screen may bind Enter to its own action; on a focused button it presses it.
                 event->accept();
-                if (event->type() == QEvent::KeyPress && widget->isEnabled())
+                // Held down, it presses once.
+                if (event->type() == QEvent::KeyPress && widget->isEnabled() &&
+                    !static_cast<QKeyEvent*>(event)->isAutoRepeat())
                     static_cast<QAbstractButton*>(widget)->click();
                 return event->type() == QEvent::KeyPress;
             }

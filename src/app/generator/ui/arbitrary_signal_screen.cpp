@@ -39,7 +39,8 @@ public:
     ZeroGesture(QToolButton* label, std::function<void()> zero)
         : QObject(label), zero_(std::move(zero)) {
         label->installEventFilter(this);
-        connect(new LongPress(label), &LongPress::longPressed, this, [this] { zero_(); });
+        connect(new LongPress(label, ArbitrarySignalScreen::tr("Set to zero")),
+                &LongPress::longPressed, this, [this] { zero_(); });
     }
 
 protected:

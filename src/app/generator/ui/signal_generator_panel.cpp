@@ -1,11 +1,11 @@
 #include "generator/ui/signal_generator_panel.h"
 
 #include "common/ui/icon_font.h"
+#include "common/ui/keyboard.h"
 #include "common/ui/long_press.h"
 #include "common/ui/style_kit.h"
 #include "settings/app_colors.h"
 
-#include <QButtonGroup>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -74,8 +74,7 @@ SignalGeneratorPanel::SignalGeneratorPanel(GeneratorController& controller, QWid
     left->addWidget(caption(tr("Waveform")));
     auto* choices = new QHBoxLayout();
     choices->setSpacing(0);
-    segments_ = new QButtonGroup(this);
-    segments_->setExclusive(false); // an arbitrary slot selects none of them
+    // Not a button group: an arbitrary slot selects none of them, and Tab reaches every one.
     for (int shape = 0; shape < 4; ++shape) {
         auto* segment = new QPushButton(tr(waveformNames[shape]));
         style::toggleBox(segment, accent,
@@ -83,13 +82,13 @@ SignalGeneratorPanel::SignalGeneratorPanel(GeneratorController& controller, QWid
                          : shape == 3 ? style::Corners::right
                                       : style::Corners::none);
         segment->setMinimumHeight(32);
-        segments_->addButton(segment, shape);
+        segments_[static_cast<std::size_t>(shape)] = segment;
         choices->addWidget(segment);
+        connect(segment, &QPushButton::clicked, this, [this, shape] {
+            refresh(); // the selection shows what the scope stored, not the click
+            state_->selectWaveform(shapes[static_cast<std::size_t>(shape)]);
+        });
     }
-    connect(segments_, &QButtonGroup::idClicked, this, [this](int shape) {
-        refresh(); // the selection shows what the scope stored, not the click
-        state_->selectWaveform(shapes[static_cast<std::size_t>(shape)]);
-    });
     choices->addSpacing(8);
     arb_ = new QPushButton();
     arb_->setObjectName(QStringLiteral("arbButton"));
@@ -101,9 +100,10 @@ SignalGeneratorPanel::SignalGeneratorPanel(GeneratorController& controller, QWid
         refresh();
         state_->handleArbTap();
     });
-    auto* longPress = new LongPress(arb_);
+    auto* longPress = new LongPress(arb_, tr("Edit slot"));
     connect(longPress, &LongPress::longPressed, this, [this] { state_->handleArbLongPress(); });
     choices->addWidget(arb_);
+    keyboard::arrowRow({segments_[0], segments_[1], segments_[2], segments_[3], arb_});
     left->addLayout(choices);
     left->addStretch(1);
     row->addLayout(left);
@@ -241,10 +241,12 @@ bool SignalGeneratorPanel::eventFilter(QObject* watched, QEvent* event) {
 void SignalGeneratorPanel::refresh() {
     const auto& s = *state_;
     for (int shape = 0; shape < 4; ++shape)
-        segments_->button(shape)->setChecked(shapes[static_cast<std::size_t>(shape)] ==
-                                             s.settings().waveform);
+        segments_[static_cast<std::size_t>(shape)]->setChecked(
+            shapes[static_cast<std::size_t>(shape)] == s.settings().waveform);
     arb_->setChecked(s.isArb());
     arb_->setText(s.isArb() ? QStringLiteral("Arb%1").arg(s.arbSlot() + 1) : QStringLiteral("ARB"));
+    arb_->setAccessibleName(s.isArb() ? tr("Arbitrary waveform %1").arg(arb_->text())
+                                      : tr("Arbitrary waveform"));
     controls_->setCurrentIndex(s.showsDc() ? 1 : 0);
 
     // The state keeps what the user is typing until it is submitted, and then the value sent.

@@ -504,7 +504,7 @@ void PianoScreen::rebuildSongCards() {
                                                  : song.title + QStringLiteral(", ") + second);
         connect(card, &QPushButton::clicked, this, [this, song] { state_->toggleSong(song); });
         if (!song.isBuiltIn) {
-            auto* hold = new LongPress(card);
+            auto* hold = new LongPress(card, tr("Delete song"));
             connect(hold, &LongPress::longPressed, this,
                     [this, song] { state_->confirmDeleteSong(song); });
         }

@@ -22,6 +22,28 @@ struct Spec {
     std::optional<ControlButton> heldButton = {};
 };
 
+// A step of a value (the time base, volts per division, the trigger, an offset): it goes on
+// stepping while its key is held.
+bool steps(ScopeAction id) {
+    switch (id) {
+    case ScopeAction::timebaseLonger:
+    case ScopeAction::timebaseShorter:
+    case ScopeAction::ch1ScaleFiner:
+    case ScopeAction::ch1ScaleCoarser:
+    case ScopeAction::ch2ScaleFiner:
+    case ScopeAction::ch2ScaleCoarser:
+    case ScopeAction::triggerLevelUp:
+    case ScopeAction::triggerLevelDown:
+    case ScopeAction::triggerLater:
+    case ScopeAction::triggerEarlier:
+    case ScopeAction::offsetUp:
+    case ScopeAction::offsetDown:
+        return true;
+    default:
+        return false;
+    }
+}
+
 using A = ScopeAction;
 
 const std::vector<Spec>& specs() {
@@ -202,6 +224,8 @@ ScopeActions::ScopeActions(QWidget* keysOn, std::function<void(ScopeAction)> run
             // A key of the screen acts while the focus is on it or inside it, so not under a
             // dialog or another screen, and a text field keeps the keys it types.
             command->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            // A key held down acts once (run/stop must not flicker on and off), but a step.
+            command->setAutoRepeat(steps(spec.id));
             keysOn->addAction(command);
         }
         command->accessibleName_ = spec.name ? tr(spec.name) : QString();

@@ -64,6 +64,7 @@ ScopeControlBar::ScopeControlBar(const ScopeActions& actions, QWidget* parent)
                     held->trigger();
             };
             connect(b, &RoundButton::longPressed, held, hold);
+            b->setLongPressName(held->text());
             if (which == ControlButton::run)
                 connect(b, &RoundButton::secondaryClicked, held, hold);
         }
@@ -177,9 +178,9 @@ void ScopeControlBar::describeState() {
     describe(ControlButton::run, i.fetchMode == FetchMode::play     ? tr("running")
                                  : i.fetchMode == FetchMode::single ? tr("single shot")
                                                                     : tr("paused"));
-    describe(ControlButton::multimeter, i.multimeterMode == MainView::chart ? tr("off")
+    describe(ControlButton::multimeter, i.multimeterMode == MainView::chart   ? tr("off")
                                         : i.multimeterMode == MainView::trend ? tr("trend")
-                                                                        : tr("readings"));
+                                                                              : tr("readings"));
     describe(ControlButton::measure, i.measureMode == MeasureMode::off   ? tr("off")
                                      : i.measureMode == MeasureMode::ch1 ? tr("on CH1")
                                      : i.measureMode == MeasureMode::ch2 ? tr("on CH2")
