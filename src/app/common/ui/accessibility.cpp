@@ -255,6 +255,14 @@ public:
             return QAccessible::queryAccessibleInterface(view);
         return QAccessibleWidget::parent();
     }
+    // The panel counts as shown in its scene whatever the view does: it shows with its view.
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        auto* view = qobject_cast<QWidget*>(widget()->property(hostView).value<QObject*>());
+        if (view && !view->isVisible())
+            s.invisible = true;
+        return s;
+    }
 };
 
 // One painted part of a widget: a button without an object of its own.

@@ -191,12 +191,16 @@ protected:
         case QEvent::Resize:
         case QEvent::Show:
         case QEvent::Hide:
-            if (FocusRing* r = existingRing(widget); r && r->target() == widget)
+            // The focused control moves with any of its parents, when they are laid out again.
+            if (FocusRing* r = existingRing(widget);
+                r && r->target() && (r->target() == widget || widget->isAncestorOf(r->target())))
                 r->place();
             break;
         case QEvent::ShortcutOverride:
         case QEvent::KeyPress:
-            if (event->type() == QEvent::KeyPress && !keyboardInUse_) {
+            // A key bound to a command comes as a ShortcutOverride only: it counts as keyboard
+            // use too, so that a dialog it opens shows its ring.
+            if (!keyboardInUse_) {
                 keyboardInUse_ = true;
                 if (QWidget* focused = QApplication::focusWidget(); focused == widget)
                     ring(widget)->follow(widget); // the key shows where the focus is

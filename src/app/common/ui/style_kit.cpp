@@ -1,5 +1,6 @@
 #include "common/ui/style_kit.h"
 
+#include "common/ui/accessibility.h"
 #include "common/ui/icon_font.h"
 
 #include <QAbstractButton>
@@ -43,6 +44,8 @@ QLabel* label(const QString& text, const Text& style) {
 QLabel* iconLabel(const QString& ligature, int size, const QColor& color) {
     auto* l = new QLabel(ligature);
     l->setFont(IconFont::font(size));
+    // Read as a picture, not by its ligature ("radar"); whoever means it to say something names it.
+    a11y::markPicture(l);
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, color);
     l->setPalette(p);

@@ -1,5 +1,7 @@
 #include "generator/ui/signal_generator_panel.h"
 
+#include "common/number_format.h"
+#include "common/ui/accessibility.h"
 #include "common/ui/icon_font.h"
 #include "common/ui/keyboard.h"
 #include "common/ui/long_press.h"
@@ -43,6 +45,13 @@ QToolButton* stepButton(const QString& ligature) {
     auto* b = new QToolButton();
     style::stepButton(b, ligature);
     return b;
+}
+
+// A frequency as a listener wants it: 440 Hz, 12.5 kHz.
+QString hertzText(double hertz) {
+    if (hertz >= 1000)
+        return formatFixed(hertz / 1000, hertz >= 10000 ? 1 : 2) + QStringLiteral(" kHz");
+    return formatFixed(hertz, hertz < 10 ? 1 : 0) + QStringLiteral(" Hz");
 }
 
 QPixmap radioIcon(bool checked, const QColor& color) {
@@ -182,13 +191,14 @@ QWidget* SignalGeneratorPanel::buildValueRow(const ValueRow& row) {
     plus->setAccessibleName(tr("Raise %1").arg(what));
     field->setAccessibleName(what);
     steps->setAccessibleName(tr("%1 step").arg(what));
+    a11y::nameByLabel(steps);
     slider->setAccessibleName(tr("%1 slider").arg(what));
     return w;
 }
 
 QWidget* SignalGeneratorPanel::buildFrequencyControls() {
     const auto& freq = SignalGeneratorPanelState::frequencySteps;
-    return buildValueRow({
+    QWidget* row = buildValueRow({
         tr("Frequency:"),
         90,
         std::vector<double>(freq.begin(), freq.end()),
@@ -206,11 +216,25 @@ QWidget* SignalGeneratorPanel::buildFrequencyControls() {
         &frequencySteps_,
         &frequencySlider_,
     });
+    // The slider's steps lie on a logarithmic scale: it is read in hertz.
+    using S = SignalGeneratorPanelState;
+    a11y::readInUnits(frequencySlider_,
+                      {.value = [this] { return state_->localFrequency(); },
+                       .minimum = S::minFrequency,
+                       .maximum = S::maxFrequency,
+                       .step = S::frequencySteps.front(),
+                       .text = [this] { return hertzText(state_->localFrequency()); },
+                       .set =
+                           [this](double hertz) {
+                               frequencySlider_->setValue(static_cast<int>(
+                                   std::lround(S::sliderPosition(hertz) * sliderSteps)));
+                           }});
+    return row;
 }
 
 QWidget* SignalGeneratorPanel::buildVoltageControls() {
     const auto& volt = SignalGeneratorPanelState::voltageSteps;
-    return buildValueRow({
+    QWidget* row = buildValueRow({
         tr("DC Voltage:"),
         70,
         std::vector<double>(volt.begin(), volt.end()),
@@ -225,6 +249,19 @@ QWidget* SignalGeneratorPanel::buildVoltageControls() {
         &voltageSteps_,
         &voltageSlider_,
     });
+    using S = SignalGeneratorPanelState;
+    a11y::readInUnits(
+        voltageSlider_,
+        {.value = [this] { return state_->localVoltage(); },
+         .minimum = S::minVoltage,
+         .maximum = S::maxVoltage,
+         .step = 0.001,
+         .text = [this] { return formatFixed(state_->localVoltage(), 3) + QStringLiteral(" V"); },
+         .set =
+             [this](double volts) {
+                 voltageSlider_->setValue(static_cast<int>(std::lround(volts * 1000)));
+             }});
+    return row;
 }
 
 bool SignalGeneratorPanel::eventFilter(QObject* watched, QEvent* event) {

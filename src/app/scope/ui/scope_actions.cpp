@@ -12,7 +12,7 @@ using B = ControlButton;
 // that a translation may move them; a button-only command is read by its button's name.
 struct Spec {
     ScopeAction id;
-    const char* keys; // QKeySequence's portable form; nullptr for none
+    const char* keys; // QKeySequence's portable form, "; " between two; nullptr for none
     const char* text;
     bool chartOnly = false;
     std::optional<ControlButton> button = {};
@@ -152,6 +152,8 @@ const std::vector<Spec>& specs() {
          B::run},
         {A::savePng, "Ctrl+Shift+S",
          QT_TRANSLATE_NOOP("vesk::ScopeActions", "Save the chart as PNG")},
+        {A::referenceMenu, "Menu; Shift+F10",
+         QT_TRANSLATE_NOOP("vesk::ScopeActions", "Reference traces menu"), true},
         {A::help,
          "F1",
          QT_TRANSLATE_NOOP("vesk::ScopeActions", "Help and device information"),
@@ -220,7 +222,7 @@ ScopeActions::ScopeActions(QWidget* keysOn, std::function<void(ScopeAction)> run
         auto* command = new ScopeCommand(spec.id, this);
         command->setText(tr(spec.text));
         if (spec.keys) {
-            command->setShortcut(QKeySequence(QString::fromLatin1(spec.keys)));
+            command->setShortcuts(QKeySequence::listFromString(QString::fromLatin1(spec.keys)));
             // A key of the screen acts while the focus is on it or inside it, so not under a
             // dialog or another screen, and a text field keeps the keys it types.
             command->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -242,7 +244,7 @@ ScopeActions::ScopeActions(QWidget* keysOn, std::function<void(ScopeAction)> run
             continue;
         QString tip = tr(spec.tip);
         for (ScopeAction key : spec.tipKeys)
-            tip = tip.arg(command(key)->keyText());
+            tip = tip.arg(command(key)->keyName());
         commands_[i]->setToolTip(tip);
     }
 }
