@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTextEdit>
 
@@ -176,6 +177,8 @@ protected:
             // After a click, focus that moves on its own (the clicked button hid, a dialog closed)
             // shows no ring until a key is pressed: the ring marks where the keyboard is.
             const bool fromKeyboard = reason != Qt::MouseFocusReason && keyboardInUse_;
+            if (fromKeyboard)
+                scrollIntoView(widget);
             ring(widget)->follow(fromKeyboard ? widget : nullptr);
             break;
         }
@@ -239,6 +242,13 @@ private:
         const int key = static_cast<QKeyEvent*>(event)->key();
         return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up ||
                key == Qt::Key_Down;
+    }
+    // Every scroll area around the control scrolls it into view, whichever way the focus came.
+    static void scrollIntoView(QWidget* widget) {
+        for (QWidget* w = widget->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(w);
+                area && area->widget() && area->widget()->isAncestorOf(widget))
+                area->ensureWidgetVisible(widget, 8, 8);
     }
     static FocusRing* existingRing(QWidget* widget) {
         QWidget* window = widget->window();
