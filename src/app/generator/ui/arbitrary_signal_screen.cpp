@@ -482,7 +482,8 @@ QWidget* ArbitrarySignalScreen::buildFourierPanel() {
         "#fourierPanel { background: rgba(0, 0, 0, 64); border-top: 1px solid rgba(255, 255, "
         "255, 31); }"));
     auto* layout = new QVBoxLayout(fourierPanel_);
-    layout->setContentsMargins(8, 4, 8, 0);
+    // Room below for the scroll bar that shows when the harmonics are wider than the window.
+    layout->setContentsMargins(8, 4, 8, 6);
     fourierScroll_ = new QScrollArea();
     style::transparentScrollArea(fourierScroll_, Qt::Horizontal);
     fourierScroll_->setWidgetResizable(true);
