@@ -550,6 +550,8 @@ void ArbitrarySignalScreen::refreshControls() {
                             s.editMode() == ArbEditMode::freeDraw ? accent : dimGrey);
     style::paintTitleAction(pointEditButton_,
                             s.editMode() == ArbEditMode::pointEdit ? accent : dimGrey);
+    a11y::setToggled(freeDrawButton_, s.editMode() == ArbEditMode::freeDraw);
+    a11y::setToggled(pointEditButton_, s.editMode() == ArbEditMode::pointEdit);
 
     fourierButton_->setText(s.showsFourier() ? tr("Hide Fourier") : tr("Fourier"));
     fourierButton_->setIcon(QIcon(IconFont::pixmap(s.showsFourier() ? QStringLiteral("expand_more")

@@ -1,5 +1,6 @@
 #include "scope/ui/scope_control_bar.h"
 
+#include "common/ui/accessibility.h"
 #include "common/ui/round_button.h"
 #include "scope/ui/scope_actions.h"
 #include "settings/app_colors.h"
@@ -193,6 +194,12 @@ void ScopeControlBar::describeState() {
                                       : i.advancedMode == AdvancedMode::fft ? tr("spectrum")
                                                                             : tr("off"));
     describe(ControlButton::generator, i.isGeneratorVisible ? tr("shown") : tr("hidden"));
+    // The buttons that switch something on and off read as toggle buttons, pressed while on.
+    a11y::setToggled(button(ControlButton::expand), i.isExpanded);
+    a11y::setToggled(button(ControlButton::triggerMode), active(i.triggerModeColor));
+    a11y::setToggled(button(ControlButton::offsetMode), active(i.offsetModeColor));
+    a11y::setToggled(button(ControlButton::scaleMode), active(i.scaleModeColor));
+    a11y::setToggled(button(ControlButton::generator), i.isGeneratorVisible);
 }
 
 void ScopeControlBar::relayout(bool animate) {
