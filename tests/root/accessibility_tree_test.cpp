@@ -336,6 +336,37 @@ TEST_F(AccessibilityTree, EveryScreenNamesItsControlsDistinctly) {
     settle();
 }
 
+// A slider reads what it sets in the units its row shows, and a combo box reads by its label with
+// its entry as its value.
+TEST_F(AccessibilityTree, SlidersReadInTheirUnitsAndComboBoxesByTheirLabel) {
+    ScopeScreen* scope = openDemo();
+    ASSERT_NE(scope, nullptr);
+    scope->state().toggleGenerator();
+    settle();
+    QAccessibleInterface* frequency = namedNode(scope, QStringLiteral("Frequency slider"));
+    ASSERT_NE(frequency, nullptr);
+    ASSERT_NE(frequency->valueInterface(), nullptr);
+    EXPECT_DOUBLE_EQ(frequency->valueInterface()->currentValue().toDouble(), 1000.0);
+    EXPECT_EQ(frequency->text(QAccessible::Value), "1.00 kHz");
+    frequency->valueInterface()->setCurrentValue(440.0);
+    settle();
+    EXPECT_NEAR(frequency->valueInterface()->currentValue().toDouble(), 440.0, 1.0);
+    QAccessibleInterface* step = namedNode(scope, QStringLiteral("Frequency step"));
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->role(), QAccessible::ComboBox);
+    EXPECT_EQ(step->text(QAccessible::Value), "1 Hz");
+
+    root.navigator().open(PianoRoute{.device = std::make_shared<SimulatedDevice>()});
+    settle();
+    QAccessibleInterface* speed = namedNode(root.screens().top(), QStringLiteral("Playback speed"));
+    ASSERT_NE(speed, nullptr);
+    ASSERT_NE(speed->valueInterface(), nullptr);
+    EXPECT_DOUBLE_EQ(speed->valueInterface()->currentValue().toDouble(), 1.0);
+    EXPECT_EQ(speed->text(QAccessible::Value), "1.00x");
+    root.navigator().back();
+    settle();
+}
+
 TEST_F(AccessibilityTree, TheControlBarReadsInItsOrderWithItsState) {
     ScopeScreen* scope = openDemo();
     ASSERT_NE(scope, nullptr);

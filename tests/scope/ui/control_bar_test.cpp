@@ -180,9 +180,10 @@ TEST(ControlBar, ButtonsTooltipsAndTheHelpComeFromTheCommands) {
                                  "F",          "X",
                                  "G",          "V",
                                  "Ctrl+S",     "Ctrl+Shift+S",
-                                 "F1",         "Esc"}));
+                                 "Menu",       "F1",
+                                 "Esc"}));
     // Only the keys without a button are in no tooltip.
-    EXPECT_EQ(notInATooltip, QStringList({"Ctrl+Shift+S", "Esc"}));
+    EXPECT_EQ(notInATooltip, QStringList({"Ctrl+Shift+S", "Menu", "Esc"}));
     EXPECT_EQ(r.bar.button(ControlButton::scaleMode)->toolTip(),
               "Scale mode (Z); time base Ctrl+Left / Ctrl+Right, CH1 Up / Down, CH2 Ctrl+Up / "
               "Ctrl+Down");
