@@ -6,6 +6,7 @@
 
 #include "common/command_answer.h"
 #include "device/device.h"
+#include "generator/generator_settings.h"
 #include "shell/screen_context.h"
 
 #include <QObject>
@@ -18,12 +19,6 @@
 #include <vector>
 
 namespace vesk {
-
-struct GeneratorSettings {
-    Waveform waveform = Waveform::sine;
-    double frequency = 1000.0;
-    double dcLevel = 0.0; // volts
-};
 
 class GeneratorController : public QObject {
     Q_OBJECT
