@@ -44,6 +44,9 @@ public:
     CommandAnswer playArbitrarySlot(int slot);
     // What the device reports it plays wins over what was set since the last sync.
     void applyDeviceParams(const DeviceParams& params);
+    // Settings and cached slots kept elsewhere (an opened session), shown without being sent.
+    void showKept(const GeneratorSettings& settings,
+                  const std::map<int, std::vector<int>>& cachedSlots);
 
     // True when the device can run arbitrary waveforms; otherwise explains itself.
     QCoro::Task<bool> checkArbSupported();
