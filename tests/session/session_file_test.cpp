@@ -93,7 +93,8 @@ TEST(SessionFile, EverySavedValueComesBackEqual) {
         {"held frame", [&] { return back.held == saved.held; }},
         {"earlier frames", [&] { return back.earlier == saved.earlier; }},
         {"references", [&] { return back.references == saved.references; }},
-        {"device", [&] {
+        {"device",
+         [&] {
              return back.deviceAddress == saved.deviceAddress &&
                     back.deviceSerial == saved.deviceSerial &&
                     back.deviceFirmware == saved.deviceFirmware;
@@ -166,8 +167,7 @@ TEST(SessionFile, DamagedFilesAreRefusedSayingWhy) {
         {"a frame of the wrong length",
          edited([&](QJsonObject& r) { setIn(r, QStringLiteral("held"), "ch1", shortFrame); }),
          "held.ch1: not 512 samples or none"},
-        {"a count out of range",
-         edited([](QJsonObject& r) {
+        {"a count out of range", edited([](QJsonObject& r) {
              QJsonObject held = r[QStringLiteral("held")].toObject();
              QJsonArray ch1 = held[QStringLiteral("ch1")].toArray();
              ch1[5] = 5000;
@@ -175,13 +175,11 @@ TEST(SessionFile, DamagedFilesAreRefusedSayingWhy) {
              r[QStringLiteral("held")] = held;
          }),
          "held.ch1[5]: not a number from 0 to 4095"},
-        {"a time base as text",
-         edited([](QJsonObject& r) {
+        {"a time base as text", edited([](QJsonObject& r) {
              setIn(r, QStringLiteral("scope"), QStringLiteral("timebase"), "4");
          }),
          "scope.timebase: not a whole number from 0 to 8"},
-        {"a gain step between two",
-         edited([](QJsonObject& r) {
+        {"a gain step between two", edited([](QJsonObject& r) {
              setIn(r, QStringLiteral("scope"), QStringLiteral("ch1Scale"), 2.5);
          }),
          "scope.ch1Scale: not a whole number from 0 to 7"},
@@ -191,15 +189,13 @@ TEST(SessionFile, DamagedFilesAreRefusedSayingWhy) {
         {"a frequency the generator cannot play",
          edited([](QJsonObject& r) { setIn(r, QStringLiteral("generator"), "frequency", 1e9); }),
          "generator.frequency: not a number from 0.3 to 15258"},
-        {"a missing setting",
-         edited([](QJsonObject& r) {
+        {"a missing setting", edited([](QJsonObject& r) {
              QJsonObject scope = r[QStringLiteral("scope")].toObject();
              scope.remove(QStringLiteral("triggerRising"));
              r[QStringLiteral("scope")] = scope;
          }),
          "scope.triggerRising: missing"},
-        {"a slot value out of range",
-         edited([](QJsonObject& r) {
+        {"a slot value out of range", edited([](QJsonObject& r) {
              QJsonObject g = r[QStringLiteral("generator")].toObject();
              QJsonArray slotList = g[QStringLiteral("slots")].toArray();
              QJsonArray slot = slotList[0].toArray();
@@ -209,8 +205,7 @@ TEST(SessionFile, DamagedFilesAreRefusedSayingWhy) {
              r[QStringLiteral("generator")] = g;
          }),
          "generator.slots[0][1]: not a whole number from 0 to 255"},
-        {"reference times going back",
-         edited([](QJsonObject& r) {
+        {"reference times going back", edited([](QJsonObject& r) {
              QJsonArray refs = r[QStringLiteral("references")].toArray();
              QJsonObject r1 = refs[0].toObject();
              r1[QStringLiteral("ch1")] = QJsonArray{QJsonArray{1.0, 0.0}, QJsonArray{0.5, 0.0}};

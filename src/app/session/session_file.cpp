@@ -25,9 +25,8 @@ constexpr std::array<const char*, 8> measureTypeNames{"pp",     "avg",  "rms", "
                                                       "period", "duty", "max", "min"};
 constexpr std::array<const char*, 3> viewNames{"chart", "multimeter", "trend"};
 constexpr std::array<const char*, 3> advancedNames{"off", "xy", "fft"};
-constexpr std::array<const char*, 8> waveformNames{"sine",       "triangle",   "square",
-                                                   "dc",         "arbitrary0", "arbitrary1",
-                                                   "arbitrary2", "arbitrary3"};
+constexpr std::array<const char*, 8> waveformNames{
+    "sine", "triangle", "square", "dc", "arbitrary0", "arbitrary1", "arbitrary2", "arbitrary3"};
 
 template <class E, std::size_t N> QString nameOf(const std::array<const char*, N>& names, E value) {
     return QString::fromLatin1(names.at(static_cast<std::size_t>(value)));
@@ -260,7 +259,8 @@ ScopeSettings readScope(const Reader& r) {
     s.isRisingEdge = r.boolean(QStringLiteral("triggerRising"));
     s.triggerLevel = r.number(QStringLiteral("triggerLevel"), -far, far);
     s.triggerPosition = r.number(QStringLiteral("triggerPosition"), 0, 511);
-    s.channelSelection = r.name<ChannelSelection>(QStringLiteral("channels"), channelSelectionNames);
+    s.channelSelection =
+        r.name<ChannelSelection>(QStringLiteral("channels"), channelSelectionNames);
     s.mathMode = r.name<MathMode>(QStringLiteral("math"), mathModeNames);
     s.measureMode = r.name<MeasureMode>(QStringLiteral("cursors"), measureModeNames);
     s.cursorT1 = r.number(QStringLiteral("cursorT1"), -far, far);
@@ -378,10 +378,9 @@ QByteArray sessionFileBytes(const Session& s) {
          QStringLiteral("%1.%2").arg(sessionMajorVersion).arg(sessionMinorVersion)},
         {QStringLiteral("savedAt"), s.savedAt.toUTC().toString(Qt::ISODateWithMs)},
         {QStringLiteral("note"), s.note},
-        {QStringLiteral("device"),
-         QJsonObject{{QStringLiteral("address"), s.deviceAddress},
-                     {QStringLiteral("serial"), s.deviceSerial},
-                     {QStringLiteral("firmware"), s.deviceFirmware}}},
+        {QStringLiteral("device"), QJsonObject{{QStringLiteral("address"), s.deviceAddress},
+                                               {QStringLiteral("serial"), s.deviceSerial},
+                                               {QStringLiteral("firmware"), s.deviceFirmware}}},
         {QStringLiteral("scope"), scopeJson(s.scope)},
         {QStringLiteral("generator"),
          QJsonObject{{QStringLiteral("waveform"), nameOf(waveformNames, s.generator.waveform)},

@@ -71,7 +71,8 @@ Session SessionKeeper::current() const {
     for (int slot = 0; slot < referenceSlotCount; ++slot) {
         const ReferenceSlot& r = references_->slot(slot);
         if (r.trace)
-            s.references[static_cast<std::size_t>(slot)] = SessionReference{*r.trace, r.shown, r.start};
+            s.references[static_cast<std::size_t>(slot)] =
+                SessionReference{*r.trace, r.shown, r.start};
     }
     s.deviceAddress = connected_ ? scope_->device()->address() : address_;
     s.deviceSerial = serial_;
