@@ -39,6 +39,7 @@
         <translation>Datenrahmen zu kurz</translation>
     </message>
     <message>
+        <location line="+2"/>
         <source>replaced by a newer setting</source>
         <translation>durch eine neuere Einstellung ersetzt</translation>
     </message>
@@ -167,7 +168,7 @@
 <context>
     <name>Measurements</name>
     <message>
-        <location filename="../src/app/scope/measurements.cpp" line="+91"/>
+        <location filename="../src/app/scope/measurements.cpp" line="+93"/>
         <source>Vpp</source>
         <translation>Vss</translation>
     </message>
@@ -286,7 +287,7 @@
 <context>
     <name>SaveFile</name>
     <message>
-        <location filename="../src/app/common/save_file.cpp" line="+19"/>
+        <location filename="../src/app/common/save_file.cpp" line="+24"/>
         <source>the disk is full</source>
         <translation>der Datenträger ist voll</translation>
     </message>
@@ -333,7 +334,7 @@
 <context>
     <name>WifiPage</name>
     <message>
-        <location filename="../src/app/connection/wifi_page.cpp" line="+69"/>
+        <location filename="../src/app/connection/wifi_page.cpp" line="+56"/>
         <source>Unknown Network</source>
         <translation>Unbekanntes Netzwerk</translation>
     </message>
@@ -488,7 +489,7 @@
 <context>
     <name>vesk::ConnectionScreen</name>
     <message>
-        <location filename="../src/app/connection/ui/connection_screen.cpp" line="+58"/>
+        <location filename="../src/app/connection/ui/connection_screen.cpp" line="+60"/>
         <source>Connect to a device</source>
         <translation>Mit einem Gerät verbinden</translation>
     </message>
@@ -586,33 +587,32 @@
 <context>
     <name>vesk::DcRecorder</name>
     <message>
-        <location filename="../src/app/multimeter/dc_recorder.cpp" line="+54"/>
+        <location filename="../src/app/multimeter/dc_recorder.cpp" line="+76"/>
         <source>Record DC readings</source>
         <translation>Gleichspannungs-Messwerte aufzeichnen</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+13"/>
         <source>Cannot record to %1: %2</source>
         <translation>Aufzeichnung in %1 nicht möglich: %2</translation>
     </message>
     <message>
-        <location line="+8"/>
-        <location line="+20"/>
+        <location line="+52"/>
         <source>cannot write to the file: %1</source>
         <translation>Datei nicht beschreibbar: %1</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+25"/>
         <source>the view was left</source>
         <translation>die Ansicht wurde verlassen</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+20"/>
         <source>the device was disconnected</source>
         <translation>das Gerät wurde getrennt</translation>
     </message>
     <message>
-        <location line="+22"/>
+        <location line="+24"/>
         <source>Recording stopped: 1 row kept in %1.</source>
         <translation>Aufzeichnung beendet: 1 Zeile in %1 gespeichert.</translation>
     </message>
@@ -635,7 +635,7 @@
 <context>
     <name>vesk::DcViews</name>
     <message>
-        <location filename="../src/app/multimeter/ui/dc_views.cpp" line="+56"/>
+        <location filename="../src/app/multimeter/ui/dc_views.cpp" line="+58"/>
         <source>1 row</source>
         <translation>1 Zeile</translation>
     </message>
@@ -645,7 +645,7 @@
         <translation>%1 Zeilen</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+4"/>
         <source>waiting for the device (%1 s)</source>
         <translation>warte auf das Gerät (%1 s)</translation>
     </message>
@@ -696,26 +696,32 @@
 <context>
     <name>vesk::GeneratorController</name>
     <message>
+        <location filename="../src/app/generator/generator_controller.cpp" line="+20"/>
         <source>The generator has arbitrary-waveform slots 0 to %1.</source>
         <translation>Der Generator hat die Speicherplätze 0 bis %1 für arbiträre Signalformen.</translation>
     </message>
     <message>
+        <location line="+23"/>
         <source>The generator takes %1 Hz to %2 Hz.</source>
         <translation>Der Generator nimmt %1 Hz bis %2 Hz an.</translation>
     </message>
     <message>
+        <location line="+11"/>
         <source>The generator takes a DC level of %1 V to %2 V.</source>
         <translation>Der Generator nimmt eine Gleichspannung von %1 V bis %2 V an.</translation>
     </message>
     <message>
+        <location line="-25"/>
         <source>Waveform could not be set: %1</source>
         <translation>Die Signalform konnte nicht eingestellt werden: %1</translation>
     </message>
     <message>
+        <location line="+18"/>
         <source>Frequency could not be set: %1</source>
         <translation>Die Frequenz konnte nicht eingestellt werden: %1</translation>
     </message>
     <message>
+        <location line="+11"/>
         <source>DC level could not be set: %1</source>
         <translation>Der Gleichspannungspegel konnte nicht eingestellt werden: %1</translation>
     </message>
@@ -1007,7 +1013,7 @@
 <context>
     <name>vesk::HeldFrameExports</name>
     <message>
-        <location filename="../src/app/session/held_frame_exports.cpp" line="+27"/>
+        <location filename="../src/app/session/held_frame_exports.cpp" line="+28"/>
         <source>Save the held trace as a sigrok session</source>
         <translation>Gehaltene Kurve als sigrok-Sitzung speichern</translation>
     </message>
@@ -1048,7 +1054,7 @@
 <context>
     <name>vesk::MultimeterGraphScreen</name>
     <message>
-        <location filename="../src/app/multimeter/ui/multimeter_graph_screen.cpp" line="+73"/>
+        <location filename="../src/app/multimeter/ui/multimeter_graph_screen.cpp" line="+91"/>
         <source>DC voltage trend graph</source>
         <translation>Verlaufsdiagramm der Gleichspannung</translation>
     </message>
@@ -1063,8 +1069,8 @@
         <translation>Zeit (s)</translation>
     </message>
     <message>
-        <location line="+18"/>
-        <location line="+35"/>
+        <location line="+19"/>
+        <location line="+36"/>
         <source>Waiting for data...</source>
         <translation>Warte auf Daten …</translation>
     </message>
@@ -1140,6 +1146,19 @@
         <location line="+2"/>
         <source>No reading from the device for %1 s</source>
         <translation>Seit %1 s kein Messwert vom Gerät</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::OfflineDevice</name>
+    <message>
+        <location filename="../src/app/device/offline_device.cpp" line="+18"/>
+        <source>Opened from a session: no device connected</source>
+        <translation>Aus einer Sitzung geöffnet: kein Gerät verbunden</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>session</source>
+        <translation>Sitzung</translation>
     </message>
 </context>
 <context>
@@ -1280,7 +1299,7 @@
 <context>
     <name>vesk::ReferenceTraces</name>
     <message>
-        <location filename="../src/app/scope/reference_traces.cpp" line="+84"/>
+        <location filename="../src/app/scope/reference_traces.cpp" line="+149"/>
         <source>Keep as reference %1</source>
         <translation>Als Referenz %1 behalten</translation>
     </message>
@@ -1305,7 +1324,7 @@
         <translation>%1 löschen</translation>
     </message>
     <message>
-        <location line="+43"/>
+        <location line="+58"/>
         <source>Kept as reference %1</source>
         <translation>Als Referenz %1 behalten</translation>
     </message>
@@ -1315,12 +1334,12 @@
         <translation>Referenz %1 laden</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="-147"/>
         <source>Reference %1 of the last run not restored: %2</source>
         <translation>Referenz %1 des letzten Laufs nicht wiederhergestellt: %2</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+15"/>
         <source>%1 is larger than 4 MiB</source>
         <translation>%1 ist größer als 4 MiB</translation>
     </message>
@@ -1330,7 +1349,7 @@
         <translation>%1 kann nicht gelesen werden (%2)</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+26"/>
         <source>%1 holds no numbers</source>
         <translation>%1 enthält keine Zahlen</translation>
     </message>
@@ -1340,37 +1359,37 @@
         <translation>die Zeiten in %1 steigen nicht an (Zeile %2)</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>%1 is cut off (line %2)</source>
         <translation>%1 ist abgeschnitten (Zeile %2)</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+83"/>
         <source>Replace %1?</source>
         <translation>%1 ersetzen?</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+1"/>
         <source>%1 already holds a reference. The held trace takes its place, also for the next start.</source>
         <translation>%1 enthält schon eine Referenz. Die gehaltene Kurve tritt an ihre Stelle, auch für den nächsten Start.</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>Replace</source>
         <translation>Ersetzen</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+0"/>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+27"/>
         <source>Reference %1 not loaded: %2</source>
         <translation>Referenz %1 nicht geladen: %2</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+13"/>
         <source>Loaded %1 as reference %2</source>
         <translation>%1 als Referenz %2 geladen</translation>
     </message>
@@ -1385,7 +1404,7 @@
         <translation>%1 als Referenz %2 geladen (%3 Zeilen ohne Zeitangabe übersprungen)</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+20"/>
         <source>no data folder</source>
         <translation>kein Datenordner</translation>
     </message>
@@ -1395,7 +1414,7 @@
         <translation>Referenz %1 wird angezeigt, aber nicht für den nächsten Start behalten: %2</translation>
     </message>
     <message>
-        <location line="+28"/>
+        <location line="+39"/>
         <source>Reference %1 is cleared but comes back at the next start: %2</source>
         <translation>Referenz %1 ist gelöscht, kommt aber beim nächsten Start wieder: %2</translation>
     </message>
@@ -1434,8 +1453,8 @@
     </message>
     <message>
         <location line="+15"/>
-        <location line="+24"/>
-        <location line="+7"/>
+        <location line="+14"/>
+        <location line="+34"/>
         <source>CLIPPING</source>
         <translation>ÜBERSTEUERT</translation>
     </message>
@@ -1731,7 +1750,7 @@
         <translation>Oszilloskop-Anzeige</translation>
     </message>
     <message>
-        <location line="+763"/>
+        <location line="+812"/>
         <source>No data from the device for %1 s</source>
         <translation>Seit %1 s keine Daten vom Gerät</translation>
     </message>
@@ -1744,19 +1763,19 @@
 <context>
     <name>vesk::ScopeControlBar</name>
     <message>
-        <location filename="../src/app/scope/ui/scope_control_bar.cpp" line="+165"/>
-        <location line="+26"/>
+        <location filename="../src/app/scope/ui/scope_control_bar.cpp" line="+167"/>
+        <location line="+27"/>
         <source>shown</source>
         <translation>eingeblendet</translation>
     </message>
     <message>
-        <location line="-26"/>
-        <location line="+26"/>
+        <location line="-27"/>
+        <location line="+27"/>
         <source>hidden</source>
         <translation>ausgeblendet</translation>
     </message>
     <message>
-        <location line="-25"/>
+        <location line="-26"/>
         <source>CH1</source>
         <translation>CH1</translation>
     </message>
@@ -1788,7 +1807,7 @@
         <translation>nur CH1</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>CH2 only</source>
         <translation>nur CH2</translation>
     </message>
@@ -1874,12 +1893,12 @@
 <context>
     <name>vesk::ScopeScreen</name>
     <message>
-        <location filename="../src/app/scope/ui/scope_screen.cpp" line="+52"/>
+        <location filename="../src/app/scope/ui/scope_screen.cpp" line="+67"/>
         <source>Changed by a key</source>
         <translation>Per Taste geändert</translation>
     </message>
     <message>
-        <location line="+155"/>
+        <location line="+167"/>
         <source>Time base: %1/div</source>
         <translation>Zeitbasis: %1/Div</translation>
     </message>
@@ -1922,7 +1941,7 @@
 <context>
     <name>vesk::ScopeScreenState</name>
     <message>
-        <location filename="../src/app/scope/scope_panels.cpp" line="+128"/>
+        <location filename="../src/app/scope/scope_panels.cpp" line="+125"/>
         <source>Could not launch privacy policy</source>
         <translation>Die Datenschutzerklärung konnte nicht geöffnet werden</translation>
     </message>
@@ -1932,7 +1951,7 @@
         <translation>Das Benutzerhandbuch konnte nicht geöffnet werden</translation>
     </message>
     <message>
-        <location filename="../src/app/scope/scope_screen_state.cpp" line="+275"/>
+        <location filename="../src/app/scope/scope_screen_state.cpp" line="+368"/>
         <source>Error saving %1: %2</source>
         <translation>Fehler beim Speichern von %1: %2</translation>
     </message>
@@ -1947,12 +1966,12 @@
         <translation>Diagramm als PNG speichern</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+11"/>
         <source>No data to save!</source>
         <translation>Keine Daten zum Speichern!</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+4"/>
         <source>Save trend as CSV</source>
         <translation>Verlauf als CSV speichern</translation>
     </message>
@@ -1962,24 +1981,240 @@
         <translation>Kurve als CSV speichern</translation>
     </message>
     <message>
+        <location line="-134"/>
         <source>CH1 range could not be set: %1</source>
         <translation>Der Messbereich von CH1 konnte nicht eingestellt werden: %1</translation>
     </message>
     <message>
+        <location line="+1"/>
         <source>CH2 range could not be set: %1</source>
         <translation>Der Messbereich von CH2 konnte nicht eingestellt werden: %1</translation>
     </message>
     <message>
+        <location filename="../src/app/scope/scope_commands.cpp" line="+33"/>
         <source>Time base could not be set: %1</source>
         <translation>Die Zeitbasis konnte nicht eingestellt werden: %1</translation>
     </message>
     <message>
+        <location filename="../src/app/scope/scope_screen_state.cpp" line="+36"/>
+        <location line="+123"/>
         <source>Channel selection could not be set: %1</source>
         <translation>Die Kanalauswahl konnte nicht eingestellt werden: %1</translation>
     </message>
     <message>
+        <location line="-261"/>
         <source>Some frames from the device arrive incomplete; they are skipped.</source>
         <translation>Einige Datenrahmen vom Gerät kommen unvollständig an; sie werden übersprungen.</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::SessionFile</name>
+    <message>
+        <location filename="../src/app/session/session_file.cpp" line="+115"/>
+        <source>missing</source>
+        <translation>fehlt</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>not a number from %1 to %2</source>
+        <translation>keine Zahl von %1 bis %2</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>not a whole number from %1 to %2</source>
+        <translation>keine ganze Zahl von %1 bis %2</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>not true or false</source>
+        <translation>weder true noch false</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>not a text of at most %1 characters</source>
+        <translation>kein Text mit höchstens %1 Zeichen</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>not one of %1</source>
+        <translation>nicht eines von %1</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <location line="+25"/>
+        <source>not an object</source>
+        <translation>kein Objekt</translation>
+    </message>
+    <message>
+        <location line="-18"/>
+        <source>not a list</source>
+        <translation>keine Liste</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>more than %1 entries</source>
+        <translation>mehr als %1 Einträge</translation>
+    </message>
+    <message>
+        <location line="+32"/>
+        <source>not %1 samples or none</source>
+        <translation>nicht %1 Abtastwerte oder keine</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>neither channel has samples</source>
+        <translation>kein Kanal hat Abtastwerte</translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>not a pair of numbers</source>
+        <translation>kein Zahlenpaar</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>its time is not after the one before</source>
+        <translation>seine Zeit liegt nicht nach der vorigen</translation>
+    </message>
+    <message>
+        <location line="+53"/>
+        <source>not %1 entries</source>
+        <translation>nicht %1 Einträge</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>not null or %1 samples</source>
+        <translation>nicht null oder %1 Abtastwerte</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>not a whole number from 0 to 255</source>
+        <translation>keine ganze Zahl von 0 bis 255</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>not 2 entries</source>
+        <translation>nicht 2 Einträge</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>neither channel has points</source>
+        <translation>kein Kanal hat Punkte</translation>
+    </message>
+    <message>
+        <location line="+110"/>
+        <source>not a date and time</source>
+        <translation>kein Datum mit Uhrzeit</translation>
+    </message>
+    <message>
+        <location line="-35"/>
+        <source>the file is larger than %1 MB</source>
+        <translation>die Datei ist größer als %1 MB</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>the file is damaged (%1) at byte %2</source>
+        <translation>die Datei ist beschädigt (%1) bei Byte %2</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>not a session file</source>
+        <translation>keine Sitzungsdatei</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>the session&apos;s version cannot be read</source>
+        <translation>die Version der Sitzung ist nicht lesbar</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>the session has version %1.%2; this program opens version %3.x</source>
+        <translation>die Sitzung hat Version %1.%2; dieses Programm öffnet Version %3.x</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::SessionKeeper</name>
+    <message>
+        <location filename="../src/app/session/session_keeper.cpp" line="+28"/>
+        <source>Save session…</source>
+        <translation>Sitzung speichern…</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Open session…</source>
+        <translation>Sitzung öffnen…</translation>
+    </message>
+    <message>
+        <location line="+83"/>
+        <source>Send the session&apos;s settings?</source>
+        <translation>Einstellungen der Sitzung senden?</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The device keeps its own time base, gains, channels and generator settings unless the session&apos;s are sent to it.</source>
+        <translation>Das Gerät behält seine eigene Zeitbasis, Verstärkungen, Kanäle und Generatoreinstellungen, wenn ihm nicht die der Sitzung gesendet werden.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Send</source>
+        <translation>Senden</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Keep the device&apos;s</source>
+        <translation>Die des Geräts behalten</translation>
+    </message>
+    <message>
+        <location line="+28"/>
+        <source>Write the arbitrary slots?</source>
+        <translation>Arbiträr-Speicherplätze schreiben?</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+1"/>
+        <source>The session holds %n arbitrary waveform(s); writing them replaces what the device&apos;s slots hold.</source>
+        <translation>
+            <numerusform>Die Sitzung enthält %n Arbiträr-Signalform; sie zu schreiben ersetzt den Inhalt der Speicherplätze des Geräts.</numerusform>
+            <numerusform>Die Sitzung enthält %n Arbiträr-Signalformen; sie zu schreiben ersetzt den Inhalt der Speicherplätze des Geräts.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Write</source>
+        <translation>Schreiben</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Leave the slots</source>
+        <translation>Speicherplätze lassen</translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <source>Arbitrary slot %1 could not be written: %2</source>
+        <translation>Arbiträr-Speicherplatz %1 konnte nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>The session&apos;s arbitrary slots are written.</source>
+        <translation>Die Arbiträr-Speicherplätze der Sitzung sind geschrieben.</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>Save session</source>
+        <translation>Sitzung speichern</translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <source>the file is larger than %1 MB</source>
+        <translation>die Datei ist größer als %1 MB</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Open session</source>
+        <translation>Sitzung öffnen</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>Session %1 not opened: %2</source>
+        <translation>Sitzung %1 nicht geöffnet: %2</translation>
     </message>
 </context>
 <context>
@@ -2001,7 +2236,7 @@
         <translation>Schließen</translation>
     </message>
     <message>
-        <location filename="../src/app/settings/theme_manager.h" line="+54"/>
+        <location filename="../src/app/settings/theme_manager.h" line="+60"/>
         <source>CH1 Color</source>
         <translation>Farbe CH1</translation>
     </message>
@@ -2104,7 +2339,7 @@
 <context>
     <name>vesk::SignalGeneratorPanel</name>
     <message>
-        <location filename="../src/app/generator/ui/signal_generator_panel.cpp" line="+29"/>
+        <location filename="../src/app/generator/ui/signal_generator_panel.cpp" line="+30"/>
         <source>Sine</source>
         <translation>Sinus</translation>
     </message>
@@ -2124,7 +2359,7 @@
         <translation>DC</translation>
     </message>
     <message>
-        <location line="+38"/>
+        <location line="+41"/>
         <source>Waveform</source>
         <translation>Signalform</translation>
     </message>
@@ -2167,7 +2402,7 @@
 <context>
     <name>vesk::ToneLink</name>
     <message>
-        <location filename="../src/app/device/tone_link.cpp" line="+54"/>
+        <location filename="../src/app/device/tone_link.cpp" line="+55"/>
         <source>&quot;%1&quot; could not be looked up (%2)</source>
         <translation>„%1“ konnte nicht aufgelöst werden (%2)</translation>
     </message>
@@ -2177,7 +2412,7 @@
         <translation>„%1“ wurde nicht gefunden</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+17"/>
         <source>no network socket (%1)</source>
         <translation>kein Netzwerk-Socket (%1)</translation>
     </message>
@@ -2193,9 +2428,14 @@
 <context>
     <name>vesk::VelkScopeApp</name>
     <message>
-        <location filename="../src/app/root/velk_scope_app.cpp" line="+94"/>
+        <location filename="../src/app/root/velk_scope_app.cpp" line="+101"/>
         <source>Settings are not kept for the next start: %1</source>
         <translation>Einstellungen werden nicht für den nächsten Start behalten: %1</translation>
+    </message>
+    <message>
+        <location line="+77"/>
+        <source>Session %1 not opened: %2</source>
+        <translation>Sitzung %1 nicht geöffnet: %2</translation>
     </message>
 </context>
 <context>
@@ -2305,17 +2545,17 @@
 <context>
     <name>vesk::WifiSetupDialogState</name>
     <message>
-        <location filename="../src/app/connection/wifi_setup_dialog_state.cpp" line="+40"/>
+        <location filename="../src/app/connection/wifi_setup_dialog_state.cpp" line="+38"/>
         <source>Cannot connect to device page at %1.</source>
         <translation>Keine Verbindung zur Geräteseite unter %1 möglich.</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+16"/>
         <source>SSID cannot be empty.</source>
         <translation>Die SSID darf nicht leer sein.</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+5"/>
         <source>Credentials saved. Device is rebooting...</source>
         <translation>Zugangsdaten gespeichert. Das Gerät startet neu …</translation>
     </message>
@@ -2335,7 +2575,7 @@
         <translation>WLAN konnte nicht zurückgesetzt werden: %1</translation>
     </message>
     <message>
-        <location line="+28"/>
+        <location line="+24"/>
         <source>Server returned code: %1</source>
         <translation>Server antwortete mit Code %1</translation>
     </message>
@@ -2343,7 +2583,7 @@
 <context>
     <name>vesk::ZoomOverlay</name>
     <message>
-        <location filename="../src/app/scope/ui/scale_readout.cpp" line="+30"/>
+        <location filename="../src/app/scope/ui/scale_readout.cpp" line="+36"/>
         <location line="+12"/>
         <source>ZOOM OUT</source>
         <translation>VERKLEINERN</translation>

@@ -397,32 +397,31 @@ QByteArray sessionFileBytes(const Session& s) {
 
 SessionRead readSessionFile(QByteArrayView bytes) {
     SessionRead out;
-    const auto tr = [](const char* text) {
-        return QCoreApplication::translate("vesk::SessionFile", text);
-    };
     if (bytes.size() > sessionMaxFileBytes) {
-        out.problem = tr("the file is larger than %1 MB").arg(sessionMaxFileBytes / (1024 * 1024));
+        out.problem =
+            Reader::tr("the file is larger than %1 MB").arg(sessionMaxFileBytes / (1024 * 1024));
         return out;
     }
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(bytes.toByteArray(), &error);
     if (error.error != QJsonParseError::NoError) {
-        out.problem =
-            tr("the file is damaged (%1) at byte %2").arg(error.errorString()).arg(error.offset);
+        out.problem = Reader::tr("the file is damaged (%1) at byte %2")
+                          .arg(error.errorString())
+                          .arg(error.offset);
         return out;
     }
     const QJsonObject root = document.object();
     if (!document.isObject() || root.value(QStringLiteral("format")) != QLatin1String(formatName)) {
-        out.problem = tr("not a session file");
+        out.problem = Reader::tr("not a session file");
         return out;
     }
     const auto version = versionOf(root.value(QStringLiteral("version")));
     if (!version) {
-        out.problem = tr("the session's version cannot be read");
+        out.problem = Reader::tr("the session's version cannot be read");
         return out;
     }
     if (version->first != sessionMajorVersion) {
-        out.problem = tr("the session has version %1.%2; this program opens version %3.x")
+        out.problem = Reader::tr("the session has version %1.%2; this program opens version %3.x")
                           .arg(version->first)
                           .arg(version->second)
                           .arg(sessionMajorVersion);
