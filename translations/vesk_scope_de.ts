@@ -1063,7 +1063,7 @@
 <context>
     <name>vesk::HeldFrameExports</name>
     <message>
-        <location filename="../src/app/session/held_frame_exports.cpp" line="+27"/>
+        <location filename="../src/app/session/held_frame_exports.cpp" line="+28"/>
         <source>Save the held trace as a sigrok session</source>
         <translation>Gehaltene Kurve als sigrok-Sitzung speichern</translation>
     </message>
@@ -1196,6 +1196,19 @@
         <location line="+2"/>
         <source>No reading from the device for %1 s</source>
         <translation>Seit %1 s kein Messwert vom Gerät</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::OfflineDevice</name>
+    <message>
+        <location filename="../src/app/device/offline_device.cpp" line="+18"/>
+        <source>Opened from a session: no device connected</source>
+        <translation>Aus einer Sitzung geöffnet: kein Gerät verbunden</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>session</source>
+        <translation>Sitzung</translation>
     </message>
 </context>
 <context>
@@ -2067,6 +2080,216 @@
     </message>
 </context>
 <context>
+    <name>vesk::SessionFile</name>
+    <message>
+        <location filename="../src/app/session/session_file.cpp" line="+115"/>
+        <source>missing</source>
+        <translation>fehlt</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>not a number from %1 to %2</source>
+        <translation>keine Zahl von %1 bis %2</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>not a whole number from %1 to %2</source>
+        <translation>keine ganze Zahl von %1 bis %2</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>not true or false</source>
+        <translation>weder true noch false</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>not a text of at most %1 characters</source>
+        <translation>kein Text mit höchstens %1 Zeichen</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>not one of %1</source>
+        <translation>nicht eines von %1</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <location line="+25"/>
+        <source>not an object</source>
+        <translation>kein Objekt</translation>
+    </message>
+    <message>
+        <location line="-18"/>
+        <source>not a list</source>
+        <translation>keine Liste</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>more than %1 entries</source>
+        <translation>mehr als %1 Einträge</translation>
+    </message>
+    <message>
+        <location line="+32"/>
+        <source>not %1 samples or none</source>
+        <translation>nicht %1 Abtastwerte oder keine</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>neither channel has samples</source>
+        <translation>kein Kanal hat Abtastwerte</translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>not a pair of numbers</source>
+        <translation>kein Zahlenpaar</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>its time is not after the one before</source>
+        <translation>seine Zeit liegt nicht nach der vorigen</translation>
+    </message>
+    <message>
+        <location line="+53"/>
+        <source>not %1 entries</source>
+        <translation>nicht %1 Einträge</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>not null or %1 samples</source>
+        <translation>nicht null oder %1 Abtastwerte</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>not a whole number from 0 to 255</source>
+        <translation>keine ganze Zahl von 0 bis 255</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>not 2 entries</source>
+        <translation>nicht 2 Einträge</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>neither channel has points</source>
+        <translation>kein Kanal hat Punkte</translation>
+    </message>
+    <message>
+        <location line="+110"/>
+        <source>not a date and time</source>
+        <translation>kein Datum mit Uhrzeit</translation>
+    </message>
+    <message>
+        <location line="-35"/>
+        <source>the file is larger than %1 MB</source>
+        <translation>die Datei ist größer als %1 MB</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>the file is damaged (%1) at byte %2</source>
+        <translation>die Datei ist beschädigt (%1) bei Byte %2</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>not a session file</source>
+        <translation>keine Sitzungsdatei</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>the session&apos;s version cannot be read</source>
+        <translation>die Version der Sitzung ist nicht lesbar</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>the session has version %1.%2; this program opens version %3.x</source>
+        <translation>die Sitzung hat Version %1.%2; dieses Programm öffnet Version %3.x</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::SessionKeeper</name>
+    <message>
+        <location filename="../src/app/session/session_keeper.cpp" line="+28"/>
+        <source>Save session…</source>
+        <translation>Sitzung speichern…</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Open session…</source>
+        <translation>Sitzung öffnen…</translation>
+    </message>
+    <message>
+        <location line="+83"/>
+        <source>Send the session&apos;s settings?</source>
+        <translation>Einstellungen der Sitzung senden?</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The device keeps its own time base, gains, channels and generator settings unless the session&apos;s are sent to it.</source>
+        <translation>Das Gerät behält seine eigene Zeitbasis, Verstärkungen, Kanäle und Generatoreinstellungen, wenn ihm nicht die der Sitzung gesendet werden.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Send</source>
+        <translation>Senden</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Keep the device&apos;s</source>
+        <translation>Die des Geräts behalten</translation>
+    </message>
+    <message>
+        <location line="+28"/>
+        <source>Write the arbitrary slots?</source>
+        <translation>Arbiträr-Speicherplätze schreiben?</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+1"/>
+        <source>The session holds %n arbitrary waveform(s); writing them replaces what the device&apos;s slots hold.</source>
+        <translation>
+            <numerusform>Die Sitzung enthält %n Arbiträr-Signalform; sie zu schreiben ersetzt den Inhalt der Speicherplätze des Geräts.</numerusform>
+            <numerusform>Die Sitzung enthält %n Arbiträr-Signalformen; sie zu schreiben ersetzt den Inhalt der Speicherplätze des Geräts.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Write</source>
+        <translation>Schreiben</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Leave the slots</source>
+        <translation>Speicherplätze lassen</translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <source>Arbitrary slot %1 could not be written: %2</source>
+        <translation>Arbiträr-Speicherplatz %1 konnte nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>The session&apos;s arbitrary slots are written.</source>
+        <translation>Die Arbiträr-Speicherplätze der Sitzung sind geschrieben.</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>Save session</source>
+        <translation>Sitzung speichern</translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <source>the file is larger than %1 MB</source>
+        <translation>die Datei ist größer als %1 MB</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Open session</source>
+        <translation>Sitzung öffnen</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>Session %1 not opened: %2</source>
+        <translation>Sitzung %1 nicht geöffnet: %2</translation>
+    </message>
+</context>
+<context>
     <name>vesk::SettingsDialog</name>
     <message>
         <location filename="../src/app/settings/ui/settings_dialog.cpp" line="+80"/>
@@ -2295,6 +2518,11 @@
         <location filename="../src/app/root/velk_scope_app.cpp" line="+97"/>
         <source>Settings are not kept for the next start: %1</source>
         <translation>Einstellungen werden nicht für den nächsten Start behalten: %1</translation>
+    </message>
+    <message>
+        <location line="+77"/>
+        <source>Session %1 not opened: %2</source>
+        <translation>Sitzung %1 nicht geöffnet: %2</translation>
     </message>
 </context>
 <context>

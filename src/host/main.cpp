@@ -40,6 +40,10 @@ int main(int argc, char* argv[]) {
         QStringLiteral(
             "Connect to the device at <address> (host, IPv4 or [IPv6], optionally :port)."),
         QStringLiteral("address"));
+    parser.addPositionalArgument(
+        QStringLiteral("session"),
+        QStringLiteral("A session file (.vesksession) to open without a device."),
+        QStringLiteral("[FILE.vesksession]"));
     parser.addOption(demo);
     parser.addOption(device);
     if (!parser.parse(arguments)) {
@@ -61,15 +65,18 @@ int main(int argc, char* argv[]) {
         std::fputs("vesk_scope: --demo and --device cannot be used together\n", stderr);
         return 2;
     }
-    if (!parser.positionalArguments().isEmpty()) {
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1 || (!files.isEmpty() && (parser.isSet(demo) || parser.isSet(device)))) {
         std::fprintf(stderr, "vesk_scope: unexpected argument '%s'\nTry 'vesk_scope --help'.\n",
-                     qPrintable(parser.positionalArguments().first()));
+                     qPrintable(files.last()));
         return 2;
     }
     vesk::StartOptions options;
     options.demo = parser.isSet(demo);
     if (parser.isSet(device))
         options.device = parser.value(device).trimmed();
+    if (!files.isEmpty())
+        options.session = files.first();
 
     // Qt 6.4's ffmpeg media backend crashes without a sound device; GStreamer plays the beep.
     if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))

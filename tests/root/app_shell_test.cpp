@@ -9,6 +9,7 @@
 #include "root/stack_navigator.h"
 #include "root/velk_scope_app.h"
 #include "scope/scope_route.h"
+#include "session/session_route.h"
 #include "settings/settings_routes.h"
 #include "settings/theme_manager.h"
 #include "shell/ui/screen.h"
@@ -158,6 +159,7 @@ StackNavigator::Builders everyRoute(const std::function<Screen*(const Route&)>& 
         .screen<ScopeRoute>([screen](const auto& r) { return screen(r); })
         .screen<ArbitraryEditorRoute>([screen](const auto& r) { return screen(r); })
         .screen<PianoRoute>([screen](const auto& r) { return screen(r); })
+        .screen<SessionRoute>([screen](const auto& r) { return screen(r); })
         .dialog<SettingsRoute>([dialog](const auto&) { return dialog(); })
         .dialog<DeviceInfoRoute>([dialog](const auto&) { return dialog(); });
     return builders;

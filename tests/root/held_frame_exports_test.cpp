@@ -80,7 +80,7 @@ protected:
         if (!menu)
             return saves;
         for (QAction* action : menu->actions())
-            if (action->text().startsWith("Save "))
+            if (action->text().startsWith("Save the held"))
                 saves.emplace_back(action->text(), action->isEnabled());
         return saves;
     }

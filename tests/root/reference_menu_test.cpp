@@ -89,7 +89,9 @@ TEST_F(ReferenceMenuTest, ARightClickOnTheTimeDisplayOffersTheSlots) {
         {"Load reference from file\u2026 > R2", true},
         {"Save the held trace as CSV", false},
         {"Save the held trace as a sigrok session", false},
-        {"Save the held trace as WAV", false}};
+        {"Save the held trace as WAV", false},
+        {"Save session\u2026", true},
+        {"Open session\u2026", true}};
     EXPECT_EQ(entries(menu), running) << "nothing held while acquisition runs";
     const double level = scope().state().triggerLevel;
 
@@ -113,7 +115,7 @@ TEST_F(ReferenceMenuTest, ARightClickOnTheTimeDisplayOffersTheSlots) {
     menu = rightClick(overlay);
     ASSERT_NE(menu, nullptr);
     const auto withR1 = entries(menu);
-    ASSERT_EQ(withR1.size(), 10u); // Autoset first and the three saves after them
+    ASSERT_EQ(withR1.size(), 12u); // Autoset first, the three saves and the sessions after them
     EXPECT_EQ(withR1[5].first, "Hide R1");
     EXPECT_EQ(withR1[6].first, "Clear R1");
     actionNamed(menu, "Hide R1")->trigger();

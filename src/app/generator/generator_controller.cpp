@@ -85,6 +85,13 @@ void GeneratorController::applyDeviceParams(const DeviceParams& params) {
         emit changed();
 }
 
+void GeneratorController::showKept(const GeneratorSettings& settings,
+                                   const std::map<int, std::vector<int>>& cachedSlots) {
+    settings_ = settings;
+    slotCache_ = cachedSlots;
+    emit changed();
+}
+
 QCoro::Task<bool> GeneratorController::checkArbSupported() {
     QPointer<GeneratorController> self(this);
     GateContext gate{device_, context_.presenter, [self] { return self && self->open_; }};

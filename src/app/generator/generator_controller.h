@@ -6,6 +6,7 @@
 
 #include "common/command_answer.h"
 #include "device/device.h"
+#include "generator/generator_settings.h"
 #include "shell/screen_context.h"
 
 #include <QObject>
@@ -18,12 +19,6 @@
 #include <vector>
 
 namespace vesk {
-
-struct GeneratorSettings {
-    Waveform waveform = Waveform::sine;
-    double frequency = 1000.0;
-    double dcLevel = 0.0; // volts
-};
 
 class GeneratorController : public QObject {
     Q_OBJECT
@@ -49,6 +44,9 @@ public:
     CommandAnswer playArbitrarySlot(int slot);
     // What the device reports it plays wins over what was set since the last sync.
     void applyDeviceParams(const DeviceParams& params);
+    // Settings and cached slots kept elsewhere (an opened session), shown without being sent.
+    void showKept(const GeneratorSettings& settings,
+                  const std::map<int, std::vector<int>>& cachedSlots);
 
     // True when the device can run arbitrary waveforms; otherwise explains itself.
     QCoro::Task<bool> checkArbSupported();

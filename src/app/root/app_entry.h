@@ -15,6 +15,8 @@ class VelkScopeApp;
 struct StartOptions {
     bool demo = false;
     std::optional<QString> device{};
+    // A session file to open without a device.
+    std::optional<QString> session{};
 };
 
 // The application library's entry point. Loads every stored setting first, so that nothing is

@@ -14,11 +14,13 @@
 #include "scope/scope_screen_state.h"
 #include "scope/ui/scope_screen.h"
 #include "session/held_frame_exports.h"
+#include "session/session_keeper.h"
 #include "settings/theme_manager.h"
 
 namespace vesk {
 
-Screen* buildScopeScreen(const ScreenContext& context, std::shared_ptr<Device> device) {
+Screen* buildScopeScreen(const ScreenContext& context, std::shared_ptr<Device> device,
+                         std::shared_ptr<const Session> session) {
     auto* scope = new ScopeScreenState(context, device);
     // Both live as long as the scope's state (its children) and stop when it closes.
     auto* generator = new GeneratorController(context, device, scope);
@@ -68,13 +70,21 @@ Screen* buildScopeScreen(const ScreenContext& context, std::shared_ptr<Device> d
     scope->setTrendCsv(
         [feed] { return trendCsvDocument(feed->state().ch1History, feed->state().ch2History); });
 
+    auto* references = new ReferenceTraces(context.presenter, scope->state(), scope);
+    auto* sessions = new SessionKeeper(context, *scope, *generator, *references, !session);
+    ScopeSaveEntries saves = heldFrameExports(*scope, context.presenter);
+    for (ScopeSaveEntry& entry : sessions->entries())
+        saves.push_back(std::move(entry));
     ScopeScreenParts parts{
         [generator](QWidget* parent) { return new SignalGeneratorPanel(*generator, parent); },
         [feed, recorder](QWidget* parent) { return new DcViews(*feed, *recorder, parent); },
-        new ReferenceTraces(context.presenter, scope->state(), scope),
-        heldFrameExports(*scope, context.presenter),
+        references,
+        std::move(saves),
     };
-    return new ScopeScreen(context, scope, std::move(parts));
+    auto* screen = new ScopeScreen(context, scope, std::move(parts));
+    if (session)
+        sessions->show(*session);
+    return screen;
 }
 
 } // namespace vesk

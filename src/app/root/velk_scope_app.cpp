@@ -6,6 +6,7 @@
 #include "connection/connection_screen_state.h"
 #include "connection/device_memory.h"
 #include "connection/ui/connection_screen.h"
+#include "device/offline_device.h"
 #include "generator/arbitrary_editor_route.h"
 #include "generator/ui/arbitrary_signal_screen.h"
 #include "piano/piano_route.h"
@@ -18,12 +19,15 @@
 #include "root/screen_stack.h"
 #include "root/stack_navigator.h"
 #include "scope/scope_route.h"
+#include "session/session_keeper.h"
+#include "session/session_route.h"
 #include "settings/app_colors.h"
 #include "settings/settings_routes.h"
 #include "settings/ui/gesture_help_dialog.h"
 #include "settings/ui/settings_dialog.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QPalette>
 #include <QResizeEvent>
@@ -96,7 +100,9 @@ VelkScopeApp::VelkScopeApp(const StartOptions& options, QWidget* parent)
                 return;
             presenter_->showNotice(tr("Settings are not kept for the next start: %1").arg(reason));
         });
-    if (options.demo)
+    if (options.session)
+        openSessionFile(*options.session);
+    else if (options.demo)
         navigator_->replace(ScopeRoute{demoDeviceAddress()});
     else
         navigator_->replace(ConnectionRoute{});
@@ -133,6 +139,9 @@ StackNavigator::Builders VelkScopeApp::routeBuilders() {
             return new ArbitrarySignalScreen(
                 context(), {editor.slot, editor.device, editor.initialSamples, editor.onSaved});
         })
+        .screen<SessionRoute>([context](const SessionRoute& opened) {
+            return buildScopeScreen(context(), std::make_shared<OfflineDevice>(), opened.session);
+        })
         .screen<PianoRoute>(
             [context](const PianoRoute& piano) { return new PianoScreen(context(), piano); });
     builders
@@ -153,6 +162,23 @@ void VelkScopeApp::start(const StartOptions& options) {
         home->setAddress(*options.device);
         home->state().connectTo(DeviceMemory::extractDeviceId(*options.device), std::nullopt);
     }
+}
+
+void VelkScopeApp::openSessionFile(const QString& path) {
+    QString why;
+    SessionRead read;
+    if (const std::optional<QByteArray> bytes = SessionKeeper::readFile(path, why))
+        read = readSessionFile(*bytes);
+    else
+        read.problem = why;
+    if (!read.session) {
+        // Nothing of it is shown: the program starts as it would without the file.
+        navigator_->replace(ConnectionRoute{});
+        presenter_->showNotice(
+            tr("Session %1 not opened: %2").arg(QFileInfo(path).fileName(), read.problem));
+        return;
+    }
+    navigator_->replace(SessionRoute{std::make_shared<const Session>(std::move(*read.session))});
 }
 
 void VelkScopeApp::resizeEvent(QResizeEvent* event) {

@@ -41,6 +41,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The oscilloscope on the session of the file without a device, or the connection screen
+    // with a notice of why the file was not opened.
+    void openSessionFile(const QString& path);
     // The screen or dialog of every route of every feature.
     StackNavigator::Builders routeBuilders();
 

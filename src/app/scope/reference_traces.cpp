@@ -284,6 +284,15 @@ bool ReferenceTraces::put(int slot, ReferenceTrace trace, double start, const QB
     return false;
 }
 
+void ReferenceTraces::putKept(int slot, const ReferenceSlot& kept) {
+    if (!kept.trace || kept.trace->isEmpty()) {
+        clear(slot);
+        return;
+    }
+    put(slot, *kept.trace, kept.start, referenceCsvText(*kept.trace));
+    setShown(slot, kept.shown);
+}
+
 void ReferenceTraces::setShown(int slot, bool shown) {
     ReferenceSlot& s = slots_.entries[static_cast<std::size_t>(slot)];
     if (!s.trace || s.shown == shown)

@@ -86,6 +86,8 @@ public:
     QCoro::Task<> loadFromFile(int slot);
     void setShown(int slot, bool shown);
     void clear(int slot);
+    // The slot as a session kept it (an empty one cleared), kept for the next start as well.
+    void putKept(int slot, const ReferenceSlot& kept);
 
     // Where the slot is kept between runs (empty without a data folder).
     static QString storedPath(int slot);

@@ -16,6 +16,8 @@ struct ScopeSaveEntry {
     QString text; // the command's text, in the chart's menu and the help's key table
     QString keys; // QKeySequence's portable form; empty for none
     std::function<void()> save;
+    // Offered only while a frame is held (a session is saved and opened at any time).
+    bool needsHeldFrame = true;
 };
 using ScopeSaveEntries = std::vector<ScopeSaveEntry>;
 

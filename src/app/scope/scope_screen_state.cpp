@@ -309,6 +309,39 @@ void ScopeScreenState::enterAdvancedMode(AdvancedMode mode) {
     update();
 }
 
+void ScopeScreenState::showKept(ScopeState kept, std::span<const float> ch1,
+                                std::span<const float> ch2, const CaptureSettings& capture) {
+    const MainView viewBefore = state_.multimeterMode;
+    stopPolling();
+    kept.fetchMode = FetchMode::pause;
+    kept.ch1Raw.clear();
+    kept.ch2Raw.clear();
+    kept.ch1Trace.clear();
+    kept.ch2Trace.clear();
+    kept.ch1ClipMarks.clear();
+    kept.ch2ClipMarks.clear();
+    kept.ch1Spectrum.clear();
+    kept.ch2Spectrum.clear();
+    kept.ch1PersistenceHistory.clear();
+    kept.ch2PersistenceHistory.clear();
+    kept.triggerIndex = kept.triggerIndexInWindow = -1;
+    kept.noDataSeconds.reset();
+    kept.noDataReason.clear();
+    ++kept.persistenceSerial;
+    kept.resetSpectrumScale();
+    state_ = std::move(kept);
+    if (!ch1.empty() || !ch2.empty()) {
+        const auto trigger = state_.triggerSource() == 1 && !ch1.empty() ? ch1 : ch2;
+        processFrame(state_, ch1, ch2, trigger, false, capture);
+        recomputeHeldSpectrum();
+    }
+    emit fetchModeChanged(state_.fetchMode);
+    if (state_.multimeterMode != viewBefore)
+        emit mainViewChanged(state_.multimeterMode);
+    update();
+    frameUpdate();
+}
+
 void ScopeScreenState::singleShot() {
     setFetchMode(FetchMode::single);
     startPolling(); // drops answers asked for before

@@ -18,6 +18,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <span>
 #include <tuple>
 
 namespace vesk {
@@ -183,6 +184,11 @@ public:
 
     // Shows or hides the generator's strip under the chart.
     void toggleGenerator();
+    // A kept measurement in place of what the screen shows (an opened session): the record
+    // `kept` with its frame (none when both channels are empty) read with what it was captured
+    // with, acquisition paused on it. Nothing is sent to the device.
+    void showKept(ScopeState kept, std::span<const float> ch1, std::span<const float> ch2,
+                  const CaptureSettings& capture);
     // The advanced button's long press asks for the piano (whoever opens it borrows the three
     // below).
     void requestPianoMode() { emit pianoModeRequested(); }

@@ -56,6 +56,7 @@ ScopeScreen::ScopeScreen(const ScreenContext& context, ScopeScreenState* state,
             addAction(action);
         }
         connect(action, &QAction::triggered, this, [save = entry.save] { save(); });
+        action->setProperty("needsHeldFrame", entry.needsHeldFrame);
         saveActions_.push_back(action);
     }
     controlBar_ = new ScopeControlBar(*actions_, this);
@@ -306,7 +307,7 @@ std::vector<ShortcutRow> ScopeScreen::keyRows() const {
 void ScopeScreen::refreshSaveEntries() {
     const bool held = holdsFrame(state_->state());
     for (QAction* action : saveActions_)
-        action->setEnabled(held);
+        action->setEnabled(held || !action->property("needsHeldFrame").toBool());
 }
 
 void ScopeScreen::addSaveEntries(QMenu* menu) {
