@@ -89,8 +89,15 @@ TEST(SweepReadouts, ASecondOrderLowPassCrossesMinusNinetyAtItsResonance) {
 }
 
 TEST(SweepReadouts, AFlatCurveHasItsGainAndNoCorner) {
-    // The demo: half the amplitude, a quarter period ahead.
-    const SweepReadouts r = readSweep(curveOf([](double) { return 0.5 * j; }));
+    // The demo: half the amplitude, a quarter period ahead, its phase wobbling about +90 degrees
+    // within its uncertainty.
+    std::vector<ResponsePoint> demo = curveOf([](double) { return 0.5 * j; });
+    for (std::size_t i = 0; i < demo.size(); ++i) {
+        demo[i].phaseDeg += i % 2 ? 0.2 : -0.2;
+        demo[i].phaseSdDeg = 0.15;
+    }
+    const SweepReadouts r = readSweep(demo);
+    EXPECT_FALSE(r.phaseCrossing) << "a wobble within the noise is no crossing";
     EXPECT_NEAR(*r.passbandGainDb, -6.02, 0.01);
     EXPECT_TRUE(r.cornersHz.empty());
     EXPECT_FALSE(r.slopeDbPerDecade);

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -85,8 +86,12 @@ TEST_F(ReferenceMenuTest, ARightClickOnTheTimeDisplayOffersTheSlots) {
         {"Keep as reference R1", false},
         {"Keep as reference R2", false},
         {"Load reference from file\u2026 > R1", true},
-        {"Load reference from file\u2026 > R2", true}};
+        {"Load reference from file\u2026 > R2", true},
+        {"Frequency response (Bode plot)", true}};
     EXPECT_EQ(entries(menu), running) << "nothing held while acquisition runs";
+    QSignalSpy bode(&scope(), &ScopeScreenState::frequencyResponseRequested);
+    actionNamed(menu, "Frequency response (Bode plot)")->trigger();
+    EXPECT_EQ(bode.count(), 1) << "the scope asks for it; the root opens it";
     const double level = scope().state().triggerLevel;
 
     scope().toggleFetching(); // single
@@ -109,7 +114,7 @@ TEST_F(ReferenceMenuTest, ARightClickOnTheTimeDisplayOffersTheSlots) {
     menu = rightClick(overlay);
     ASSERT_NE(menu, nullptr);
     const auto withR1 = entries(menu);
-    ASSERT_EQ(withR1.size(), 6u);
+    ASSERT_EQ(withR1.size(), 7u);
     EXPECT_EQ(withR1[4].first, "Hide R1");
     EXPECT_EQ(withR1[5].first, "Clear R1");
     actionNamed(menu, "Hide R1")->trigger();

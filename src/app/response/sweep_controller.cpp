@@ -130,6 +130,11 @@ QCoro::Task<SweepOutcome> SweepController::sweep(std::vector<double> frequencies
         measuring = co_await measurePoint(hertz);
         if (!self)
             co_return SweepOutcome{SweepEnd::stopped, {}, {}};
+        // A device that answers at once (the demo) would measure the whole sweep without letting
+        // the window show a point or take a Stop.
+        co_await Scheduler::current().delay(0, this);
+        if (!self)
+            co_return SweepOutcome{SweepEnd::stopped, {}, {}};
     }
     // Whatever ended it, the device gets its settings back; a failure on the way back adds
     // nothing to what the user must know.

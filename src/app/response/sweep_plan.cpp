@@ -8,25 +8,25 @@
 
 namespace vesk {
 
-namespace {
-QString tr(const char* text) {
-    return QCoreApplication::translate("vesk::SweepSettings", text);
-}
-} // namespace
-
 std::optional<QString> sweepSettingsProblem(const SweepSettings& s) {
     const auto within = [](double hz) {
         return hz >= generatorMinFrequency && hz <= generatorMaxFrequency; // NaN is not
     };
     if (!within(s.startHz) || !within(s.stopHz))
-        return tr("The generator takes %1 Hz to %2 Hz.")
+        return QCoreApplication::translate("vesk::SweepSettings",
+                                           "The generator takes %1 Hz to %2 Hz.")
             .arg(QString::number(generatorMinFrequency), QString::number(generatorMaxFrequency));
     if (!(s.startHz < s.stopHz))
-        return tr("The start frequency must be below the stop frequency.");
+        return QCoreApplication::translate("vesk::SweepSettings",
+                                           "The start frequency must be below the stop frequency.");
     if (s.points < minSweepPoints || s.points > maxSweepPoints)
-        return tr("A sweep has %1 to %2 points.").arg(minSweepPoints).arg(maxSweepPoints);
+        return QCoreApplication::translate("vesk::SweepSettings", "A sweep has %1 to %2 points.")
+            .arg(minSweepPoints)
+            .arg(maxSweepPoints);
     if (s.framesPerPoint < 1 || s.framesPerPoint > maxFramesPerPoint)
-        return tr("A point averages 1 to %1 frames.").arg(maxFramesPerPoint);
+        return QCoreApplication::translate("vesk::SweepSettings",
+                                           "A point averages 1 to %1 frames.")
+            .arg(maxFramesPerPoint);
     return std::nullopt;
 }
 

@@ -14,6 +14,8 @@ constexpr double cornerDropDb = 3.0;
 // The slope is fitted where the curve is close to its asymptote: from this many times the corner
 // (or below it, under a high-pass's corner) on.
 constexpr double slopeStartFactor = 3.0;
+// A phase this close to a quarter turn is on neither side of it (or twice its uncertainty).
+constexpr double phaseMarginDeg = 1.0;
 
 double logf(const ResponsePoint& p) {
     return std::log10(p.frequencyHz);
@@ -85,13 +87,30 @@ std::optional<ResponsePeak> peakOf(std::span<const ResponsePoint> p) {
 }
 
 std::optional<PhaseCrossing> phaseCrossingOf(std::span<const ResponsePoint> p) {
-    for (std::size_t i = 1; i < p.size(); ++i)
-        for (const double level : {-90.0, 90.0}) {
-            const double a = p[i - 1].phaseDeg - level, b = p[i].phaseDeg - level;
-            if ((a < 0 && b >= 0) || (a > 0 && b <= 0) || (a == 0 && i == 1))
-                return PhaseCrossing{
-                    frequencyAt(p[i - 1], p[i], p[i - 1].phaseDeg, p[i].phaseDeg, level), level};
+    for (const double level : {-90.0, 90.0}) {
+        // Which side of the level a point lies on, 0 when its noise could put it on either: a
+        // curve that runs along the level (the demo's +90 degrees) does not cross it at every
+        // wobble.
+        const auto side = [level](const ResponsePoint& q) {
+            const double margin = std::max(phaseMarginDeg, 2 * q.phaseSdDeg);
+            return q.phaseDeg > level + margin ? 1 : q.phaseDeg < level - margin ? -1 : 0;
+        };
+        std::optional<std::size_t> lastClear;
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            const int s = side(p[i]);
+            if (s == 0)
+                continue;
+            if (lastClear && side(p[*lastClear]) != s)
+                // Between the two, where the phase passes the level.
+                for (std::size_t k = *lastClear + 1; k <= i; ++k)
+                    if ((p[k - 1].phaseDeg - level) * (p[k].phaseDeg - level) <= 0 &&
+                        p[k - 1].phaseDeg != p[k].phaseDeg)
+                        return PhaseCrossing{
+                            frequencyAt(p[k - 1], p[k], p[k - 1].phaseDeg, p[k].phaseDeg, level),
+                            level};
+            lastClear = i;
         }
+    }
     return std::nullopt;
 }
 

@@ -200,6 +200,9 @@ void ScopeScreen::run(ScopeAction action) {
     case A::piano:
         s.requestPianoMode();
         break;
+    case A::frequencyResponse:
+        s.requestFrequencyResponse();
+        break;
     case A::userManual:
         s.launchUserManual();
         break;
@@ -295,6 +298,8 @@ void ScopeScreen::showReferenceMenu(QWidget* source, QPoint position) {
         connect(action, &QAction::triggered, references,
                 [references, command = entry.command] { references->run(command); });
     }
+    menu->addSeparator();
+    menu->addAction(actions_->command(ScopeAction::frequencyResponse));
     menu->popup(source->mapToGlobal(position));
 }
 
