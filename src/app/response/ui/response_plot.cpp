@@ -23,12 +23,13 @@ constexpr int topMargin = 10;
 constexpr int axisHeight = 34;
 constexpr int panelGap = 26;
 
-// A range that holds the values, widened to whole steps and to at least `span`.
+// A range that holds the values, widened to whole steps and to at least `span` about a whole
+// step near their middle (so that a flat curve's noise does not add a step at one end).
 std::pair<double, double> niceRange(double low, double high, double step, double span) {
     if (high - low < span) {
-        const double middle = (low + high) / 2;
-        low = middle - span / 2;
-        high = middle + span / 2;
+        const double middle = std::round((low + high) / 2 / step) * step;
+        low = std::min(low, middle - span / 2);
+        high = std::max(high, middle + span / 2);
     }
     return {std::floor(low / step) * step, std::ceil(high / step) * step};
 }

@@ -13,6 +13,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -103,6 +104,8 @@ QWidget* ResponseScreen::buildPanel() {
         box->setSuffix(tr(" Hz"));
         box->setAccessibleName(name);
         box->setKeyboardTracking(false);
+        // Numbers read the same in every language ("10.0 Hz"), as everywhere in the program.
+        box->setLocale(QLocale::c());
         return box;
     };
     start_ = frequencyField(tr("Start frequency"));
