@@ -24,7 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vesk::applyDeviceStatus(state, params);
     if (const auto volts = params.dcVolts(); volts && !(*volts >= 0 && *volts <= 5))
         std::abort();
-    if (state.channelSelection < 0 || state.channelSelection > 2)
+    if (state.channelSelection != vesk::ChannelSelection::both &&
+        state.channelSelection != vesk::ChannelSelection::ch1 &&
+        state.channelSelection != vesk::ChannelSelection::ch2)
         std::abort();
     for (const auto* c : {&state.ch1Calibration, &state.ch2Calibration})
         if (!std::isfinite(c->voltsPerCount) || c->voltsPerCount == 0 ||

@@ -1005,6 +1005,39 @@
     </message>
 </context>
 <context>
+    <name>vesk::HeldFrameExports</name>
+    <message>
+        <location filename="../src/app/session/held_frame_exports.cpp" line="+27"/>
+        <source>Save the held trace as a sigrok session</source>
+        <translation>Gehaltene Kurve als sigrok-Sitzung speichern</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Save the held trace as WAV</source>
+        <translation>Gehaltene Kurve als WAV speichern</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Save trace as sigrok session</source>
+        <translation>Kurve als sigrok-Sitzung speichern</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Error saving %1: %2</source>
+        <translation>Fehler beim Speichern von %1: %2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>the archive could not be built</source>
+        <translation>das Archiv konnte nicht erstellt werden</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Save trace as WAV</source>
+        <translation>Kurve als WAV speichern</translation>
+    </message>
+</context>
+<context>
     <name>vesk::MiniScope</name>
     <message>
         <location filename="../src/app/piano/ui/piano_screen.cpp" line="+314"/>
@@ -1791,6 +1824,10 @@
         <translation>Multimeter / Verlauf</translation>
     </message>
     <message>
+        <source>Autoset: time base, scales and trigger</source>
+        <translation>Autoset: Zeitbasis, Skalen und Trigger</translation>
+    </message>
+    <message>
         <location line="+3"/>
         <source>Multimeter</source>
         <translation>Multimeter</translation>
@@ -2124,6 +2161,14 @@
         <location line="+3"/>
         <source>Saved to %1</source>
         <translation>Gespeichert in %1</translation>
+    </message>
+    <message>
+        <source>Autoset: no periodic signal found</source>
+        <translation>Autoset: kein periodisches Signal gefunden</translation>
+    </message>
+    <message>
+        <source>Autoset stopped: %1</source>
+        <translation>Autoset abgebrochen: %1</translation>
     </message>
     <message>
         <location line="+10"/>

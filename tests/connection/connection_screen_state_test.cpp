@@ -8,6 +8,7 @@
 #include "fake_services.h"
 #include "log_capture.h"
 #include "manual_clock.h"
+#include "recording_device.h"
 
 #include "device/device_address.h"
 #include "device/http.h"
@@ -39,7 +40,13 @@ protected:
     test::FakeServices services;
     test::LogCapture log;
     test::FakeContext ctx;
-    ConnectionScreenState state{ctx.context};
+    // The devices the connection test was handed, for the addresses it asked for.
+    std::shared_ptr<test::RecordingDevice> probed = std::make_shared<test::RecordingDevice>();
+    QStringList asked;
+    ConnectionScreenState state{ctx.context, [this](const QString& address) {
+                                    asked << address;
+                                    return probed;
+                                }};
     QSignalSpy connections{&state, &ConnectionScreenState::connected};
 
     // The addresses announced as connected, in order.
@@ -195,58 +202,60 @@ TEST_F(ConnectionStateTest, BrowseFailureIsLoggedAndTheScreenStaysUsable) {
 }
 
 TEST_F(ConnectionStateTest, ConnectOutcomes) {
-    test::FakeHttpServer device;
+    const QString address = QStringLiteral("10.0.0.9:8080");
     state.open();
 
     // Blank field: no request at all.
     state.setAddressText("   ");
     test::await(state.connectTo(std::nullopt, std::nullopt));
     EXPECT_EQ(state.errorMessage(), QString("Please enter an IP address."));
-    EXPECT_TRUE(device.requests().empty());
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_TRUE(probed->calls().empty());
 
     // 500: the device is there but unhappy.
-    device.setRoute("/api/v1/system/status", {.status = 500});
-    state.setAddressText(" " + device.address() + " ");
+    probed->answer("probe", {.failure = test::httpFailure(500)});
+    state.setAddressText(" " + address + " ");
     test::await(state.connectTo(std::nullopt, std::nullopt));
-    EXPECT_EQ(state.errorMessage(),
-              "Device found at " + device.address() + " but returned status 500");
+    EXPECT_EQ(state.errorMessage(), "Device found at " + address + " but returned status 500");
     EXPECT_FALSE(state.isConnecting());
+    EXPECT_EQ(asked, QStringList{address});
+    EXPECT_EQ(probed->calls(), (std::vector<test::Call>{{"probe", "3000 ms"}}));
 
     // Nothing answers within 3 s.
-    device.setRoute("/api/v1/system/status", {.mode = test::Route::Mode::hang});
+    probed->answer("probe", {.failure = test::failureOf(FailureKind::timedOut, "timed out"),
+                             .delayMs = ConnectionScreenState::statusTimeLimitMs});
     auto hanging = state.connectTo(std::nullopt, std::nullopt);
     EXPECT_TRUE(state.isConnecting());
-    ASSERT_TRUE(device.waitForRequests(2));
     clock.advance(ConnectionScreenState::statusTimeLimitMs);
     test::await(std::move(hanging));
-    EXPECT_EQ(state.errorMessage(), "Cannot connect to device (" + device.address() + ").");
+    EXPECT_EQ(state.errorMessage(), "Cannot connect to device (" + address + ").");
+    EXPECT_FALSE(state.isConnecting());
 
     // 200 by a typed IPv4 address: connects, remembers nothing (no id in the address).
     services.preferences.values["last_connected_device_id"] = QStringLiteral("cafef00d");
     services.preferences.values["last_connected_device_address"] = QStringLiteral("10.0.0.8");
-    device.setRoute("/api/v1/system/status", {.body = "{}"});
+    probed->answer("probe", {});
     test::await(state.connectTo(std::nullopt, std::nullopt));
-    EXPECT_EQ(connectedTo(), QStringList{device.address()});
+    EXPECT_EQ(connectedTo(), QStringList{address});
     EXPECT_EQ(services.preferences.values["last_connected_device_id"].toString(), "cafef00d");
     EXPECT_EQ(services.preferences.values["last_connected_device_address"].toString(), "10.0.0.8");
     EXPECT_FALSE(state.errorMessage().has_value());
 
     // 200 for a discovered device: its id is remembered, lower-cased, with the address it
     // answered at.
-    test::await(state.connectTo(QString("DEADBEEF"), device.address()));
+    const QString discovered = QStringLiteral("10.0.0.10");
+    test::await(state.connectTo(QString("DEADBEEF"), discovered));
+    EXPECT_EQ(asked.back(), discovered);
     EXPECT_EQ(services.preferences.values["last_connected_device_id"].toString(), "deadbeef");
-    EXPECT_EQ(services.preferences.values["last_connected_device_address"].toString(),
-              device.address());
-    EXPECT_EQ(connectedTo(), QStringList(2, device.address()));
+    EXPECT_EQ(services.preferences.values["last_connected_device_address"].toString(), discovered);
+    EXPECT_EQ(connectedTo(), (QStringList{address, discovered}));
 }
 
 // Only a host (name, IPv4 or bracketed IPv6) and a port reach the request; anything else fails
 // without a request, and a huge paste is cut short in the message.
 TEST_F(ConnectionStateTest, TypedAddressesAreCheckedBeforeAnyRequest) {
-    test::FakeHttpServer device;
-    device.setRoute("/api/v1/system/status", {.body = "{}"});
     state.open();
-    const QString port = QString::number(device.port());
+    const QString port = QStringLiteral("8080");
     const struct {
         QString typed;
         bool valid;
@@ -277,29 +286,17 @@ TEST_F(ConnectionStateTest, TypedAddressesAreCheckedBeforeAnyRequest) {
         EXPECT_TRUE(state.errorMessage()->startsWith("Cannot connect to device ("));
         EXPECT_LE(state.errorMessage()->size(), 100);
     }
-    EXPECT_TRUE(device.requests().empty());
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_TRUE(probed->calls().empty());
     EXPECT_TRUE(connectedTo().isEmpty());
 }
-
-// A device whose connection check answers as the test says, and counts the time it was given.
-class CheckedDevice : public SimulatedDevice {
-public:
-    std::optional<DeviceFailure> failure;
-    std::vector<int> limits;
-    QCoro::Task<DeviceResult<Done>> probe(int timeLimitMs) override {
-        limits.push_back(timeLimitMs);
-        if (failure)
-            co_return *failure;
-        co_return Done{};
-    }
-};
 
 // The connection test asks the device it is handed for the address as typed, the demo's name
 // too, gives it 3 s and says what that device answered.
 TEST(ConnectionState, TheConnectionTestAsksTheDeviceItIsHanded) {
     test::FakeServices services;
     test::FakeContext ctx;
-    const auto device = std::make_shared<CheckedDevice>();
+    const auto device = std::make_shared<test::RecordingDevice>();
     QStringList asked;
     ConnectionScreenState state(ctx.context, [&](const QString& address) {
         asked << address;
@@ -317,18 +314,18 @@ TEST(ConnectionState, TheConnectionTestAsksTheDeviceItIsHanded) {
         {{FailureKind::hostNotFound, 0, {}}, "Cannot connect to device (demo)."},
     };
     for (const auto& f : failures) {
-        device->failure = f.failure;
+        device->answer("probe", {.failure = f.failure});
         test::await(state.connectTo(std::nullopt, std::nullopt));
         EXPECT_EQ(state.errorMessage(), QString(f.message));
         EXPECT_EQ(connections.count(), 0);
     }
-    device->failure.reset();
+    device->answer("probe", {});
     test::await(state.connectTo(std::nullopt, std::nullopt));
     EXPECT_FALSE(state.errorMessage().has_value());
     ASSERT_EQ(connections.count(), 1);
     EXPECT_EQ(connections.at(0).at(0).toString(), "demo");
     EXPECT_EQ(asked, QStringList(4, "demo"));
-    EXPECT_EQ(device->limits, std::vector<int>(4, ConnectionScreenState::statusTimeLimitMs));
+    EXPECT_EQ(device->calls(), std::vector<test::Call>(4, {"probe", "3000 ms"}));
     EXPECT_EQ(ConnectionScreenState::statusTimeLimitMs, 3000);
 
     // What the program hands the screen: the network device, the demo's name included.

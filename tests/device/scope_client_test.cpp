@@ -108,13 +108,20 @@ TEST_F(ScopeClientTest, StatusAndDcFailuresAreNoneWithTheirLogLines) {
     ASSERT_TRUE(dc);
     EXPECT_EQ(dc->resistance, 12.0);
 
-    // A record without a resistance is no reading, never 0 ohms.
-    log.clear();
-    device.setRoute("/api/v1/scope/dc", {.body = R"({"ch0_true_v":1.5,"ch1_true_v":0.25})"});
-    const auto partial = test::await(client.fetchDC());
-    ASSERT_FALSE(partial);
-    EXPECT_EQ(partial.failure().kind, FailureKind::malformed);
-    EXPECT_EQ(log.linesStartingWith("DC fetch exception: ").size(), 1);
+    // A record needs all three numbers: one without a resistance is no reading, never 0 ohms.
+    const char* broken[] = {
+        R"({"ch0_true_v":1.5,"ch1_true_v":0.25})",
+        R"({"ch0_true_v": 9, "ch1_true_v": 9, "resistance_true_r": "0"})",
+        R"({"ch0_true_v": 9, "ch1_true_v": null, "resistance_true_r": 0})",
+    };
+    for (const char* body : broken) {
+        log.clear();
+        device.setRoute("/api/v1/scope/dc", {.body = body});
+        const auto partial = test::await(client.fetchDC());
+        ASSERT_FALSE(partial) << body;
+        EXPECT_EQ(partial.failure().kind, FailureKind::malformed) << body;
+        EXPECT_EQ(log.linesStartingWith("DC fetch exception: ").size(), 1) << body;
+    }
 }
 
 TEST_F(ScopeClientTest, TraceIsLimitedToOneSecondAgainstHangingAndDrippingServers) {
@@ -169,6 +176,21 @@ TEST_F(ScopeClientTest, TraceFailuresAreTyped) {
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.failure().kind, FailureKind::refused);
     EXPECT_EQ(refused.failure().plainReason(), "connection refused");
+}
+
+// The connection check gives up at the limit it is given (the connection screen gives 3 s).
+TEST_F(ScopeClientTest, AnUnansweredConnectionCheckEndsAtItsLimit) {
+    test::ManualScheduler clock;
+    device.setRoute("/api/v1/system/status", {.mode = Route::Mode::hang});
+    auto task = client.probe(Device::statusReadTimeLimitMs);
+    ASSERT_TRUE(device.waitForRequests(1));
+    clock.advance(Device::statusReadTimeLimitMs - 1);
+    EXPECT_FALSE(task.isReady());
+    clock.advance(1);
+    const DeviceResult<Done> answer = test::await(std::move(task));
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.failure().kind, FailureKind::timedOut);
+    EXPECT_TRUE(log.lines().isEmpty());
 }
 
 TEST_F(ScopeClientTest, UnansweredStatusGivesUpAfterTheSafetyLimit) {

@@ -1,22 +1,17 @@
-#include "device/scope_client.h"
 #include "device/simulated_device.h"
 #include "firmware/firmware_gates.h"
 #include "firmware/recalibration.h"
 
 #include "await.h"
 #include "device_test.h"
-#include "fake_device.h"
-#include "fake_navigator.h"
-#include "fake_services.h"
-#include "manual_clock.h"
-#include "scripted_device.h"
+#include "recording_device.h"
 
 #include <gtest/gtest.h>
 
 namespace vesk {
 namespace {
 
-using test::Route;
+using test::Answer;
 
 TEST(FirmwareVersion, ParsingAndTheThreeGates) {
     const struct {
@@ -42,36 +37,38 @@ TEST(FirmwareVersion, ParsingAndTheThreeGates) {
     }
 }
 
-class CalibrationTest : public test::NetworkDeviceTest {
+class CalibrationTest : public test::DeviceTest {
 protected:
-    std::shared_ptr<Device> client = networkClient();
-
+    void SetUp() override {
+        device->calibration = true;
+        device->firmwareGates = true;
+    }
     static GateContext gate(std::shared_ptr<Device> device, test::FakeContext& context) {
         return {std::move(device), context.presenter, [] { return true; }};
     }
-    GateContext gate() { return gate(client, ctx); }
+    GateContext gate() { return gate(device, ctx); }
+    // The status record, read as such and while a calibration runs.
     void status(bool calibrating, const char* firmware = "2.2.0") {
-        device.setRoute(
-            "/api/v1/system/status",
-            {.body = QByteArray("{\"firmware_version\": \"") + firmware +
-                     "\", \"calibration_in_progress\": " + (calibrating ? "true" : "false") + "}"});
+        record(QByteArray("\"firmware_version\": \"") + firmware +
+               "\", \"calibration_in_progress\": " + (calibrating ? "true" : "false"));
     }
-    // Runs the calibration, answering every request and moving the clock 500 ms at a time;
-    // returns when it ended, at most after the given time.
+    void record(const QByteArray& fields) {
+        const Answer answer{.value = test::jsonObject("{" + fields + "}")};
+        device->answer("fetchStatus", answer);
+        device->answer("pollCalibration", answer);
+    }
+    // Runs the calibration, moving the clock 500 ms at a time; returns when it ended, at most
+    // after the given time.
     void run(QCoro::Task<> task, std::int64_t limitMs = 30000) {
-        while (!task.isReady() && clock.nowMs() <= limitMs) {
-            ASSERT_TRUE(replies.waitUntilIdle());
-            if (!task.isReady())
-                clock.advance(500);
-        }
+        while (!task.isReady() && clock.nowMs() <= limitMs)
+            clock.advance(500);
         ASSERT_TRUE(task.isReady());
     }
-    std::size_t posts() const { return device.requestsTo("/api/v1/system/calibrate").size(); }
+    std::size_t starts() const { return device->count("startCalibration"); }
 };
 
 TEST_F(CalibrationTest, ADeviceThatIsStillBusyAfter15sIsNotReportedAsDone) {
     status(true);
-    device.setRoute("/api/v1/system/calibrate", {.status = 202});
     run(runCalibration(gate()));
     EXPECT_EQ(ctx.presenter.confirmations.at(0).title, "Recalibrate ADC?");
     EXPECT_EQ(ctx.presenter.progressTexts, QStringList{"Calibrating..."});
@@ -80,37 +77,40 @@ TEST_F(CalibrationTest, ADeviceThatIsStillBusyAfter15sIsNotReportedAsDone) {
               QStringList{"Calibration still running after 15 s; check the device."});
     EXPECT_GE(clock.nowMs(), 15000);
     EXPECT_LE(clock.nowMs(), 16000);
-    EXPECT_EQ(posts(), 1u);
+    EXPECT_EQ(starts(), 1u);
+    EXPECT_GE(device->count("pollCalibration"), 10u);
 }
 
 TEST_F(CalibrationTest, OutcomesOfTheStartAndThePolls) {
     const struct {
-        int startStatus;
-        int pollStatus; // 0: the device answers "done" after two polls
+        std::optional<DeviceFailure> startFailure;
+        std::optional<DeviceFailure> pollFailure; // none: the device answers "done" after a while
         const char* notice;
     } cases[] = {
-        {200, 0, "Calibration complete."},
-        {202, 500, "Calibration status unknown: device returned 500"},
-        {404, 200, "Calibration failed: Exception: Device returned 404"},
+        {std::nullopt, std::nullopt, "Calibration complete."},
+        {std::nullopt, test::httpFailure(500), "Calibration status unknown: device returned 500"},
+        {DeviceFailure{FailureKind::httpStatus, 404, "Exception: Device returned 404"},
+         std::nullopt, "Calibration failed: Exception: Device returned 404"},
+        {std::nullopt, test::failureOf(FailureKind::timedOut, "TimeoutException"),
+         "Calibration failed: TimeoutException"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.notice);
         test::FakeContext context;
         status(true);
-        device.setRoute("/api/v1/system/calibrate", {.status = c.startStatus});
-        const auto before = posts();
-        auto task = runCalibration(gate(client, context));
-        ASSERT_TRUE(test::spinUntil([&] { return posts() > before; }));
-        ASSERT_TRUE(replies.waitUntilIdle());
-        if (c.pollStatus == 0) {
+        device->answerNext("startCalibration", {.failure = c.startFailure});
+        const auto before = starts();
+        auto task = runCalibration(gate(device, context));
+        ASSERT_EQ(starts(), before + 1);
+        if (c.pollFailure) {
+            device->answer("pollCalibration", {.failure = c.pollFailure});
+        } else {
             clock.advance(1000);
             status(false);
-        } else {
-            device.setRoute("/api/v1/system/status", {.status = c.pollStatus});
         }
         run(std::move(task), clock.nowMs() + 30000);
-        EXPECT_EQ(context.presenter.notices, QStringList{c.notice}) << c.startStatus;
+        EXPECT_EQ(context.presenter.notices, QStringList{c.notice});
         EXPECT_FALSE(context.presenter.progressVisible);
-        device.setRoute("/api/v1/system/calibrate", {});
     }
 }
 
@@ -130,12 +130,10 @@ TEST_F(CalibrationTest, OnlyABooleanFalseMeansDone) {
         {R"("calibration_in_progress": null)",
          "Calibration status unknown: device returned calibration_in_progress null"},
     };
-    device.setRoute("/api/v1/system/calibrate", {.status = 202});
     for (const auto& c : cases) {
         test::FakeContext context;
-        device.setRoute("/api/v1/system/status",
-                        {.body = QByteArray(R"({"firmware_version": "2.2.0", )") + c.field + "}"});
-        run(runCalibration(gate(client, context)), clock.nowMs() + 30000);
+        record(QByteArray(R"("firmware_version": "2.2.0", )") + c.field);
+        run(runCalibration(gate(device, context)), clock.nowMs() + 30000);
         EXPECT_EQ(context.presenter.notices, QStringList{c.notice}) << c.field;
     }
 }
@@ -144,10 +142,9 @@ TEST_F(CalibrationTest, OnlyABooleanFalseMeansDone) {
 // refused, and the device gets one calibration request.
 TEST_F(CalibrationTest, ASecondRequestWhileOneRunsIsRefused) {
     status(true);
-    device.setRoute("/api/v1/system/calibrate", {.status = 202});
-    Recalibration recalibration(ctx.context, client);
+    Recalibration recalibration(ctx.context, device);
     auto first = recalibration.run();
-    ASSERT_TRUE(test::spinUntil([&] { return posts() == 1; }));
+    ASSERT_EQ(starts(), 1u);
     EXPECT_TRUE(recalibration.isRunning());
     test::await(recalibration.run());
     EXPECT_EQ(ctx.presenter.notices, QStringList{"Calibration is already running."});
@@ -155,7 +152,7 @@ TEST_F(CalibrationTest, ASecondRequestWhileOneRunsIsRefused) {
     run(std::move(first), clock.nowMs() + 30000);
     EXPECT_FALSE(recalibration.isRunning());
     EXPECT_EQ(ctx.presenter.notices.back(), "Calibration complete.");
-    EXPECT_EQ(posts(), 1u);
+    EXPECT_EQ(starts(), 1u);
 }
 
 TEST_F(CalibrationTest, GatesRefusalsAndTheDemo) {
@@ -171,7 +168,7 @@ TEST_F(CalibrationTest, GatesRefusalsAndTheDemo) {
     EXPECT_TRUE(test::await(checkArbSupported(gate())));
 
     // No version at all: "an unknown version".
-    device.setRoute("/api/v1/system/status", {.body = "{}"});
+    record("");
     EXPECT_FALSE(test::await(checkArbSupported(gate())));
     EXPECT_EQ(ctx.presenter.messages.back().text,
               "The arbitrary waveform generator needs firmware v2.1.0 or later. This device is "
@@ -181,18 +178,18 @@ TEST_F(CalibrationTest, GatesRefusalsAndTheDemo) {
     status(false);
     ctx.presenter.confirmAnswers = {false};
     test::await(runCalibration(gate()));
-    EXPECT_EQ(posts(), 0u);
+    EXPECT_EQ(starts(), 0u);
 
     // The demo device passes the arbitrary and calibration gates without reading its status, and
     // has nothing to calibrate; its firmware predates the piano.
     test::FakeContext demoContext;
-    const auto demo = std::make_shared<test::ScriptedDevice>();
+    const auto demo = std::make_shared<test::RecordingDevice>();
     EXPECT_TRUE(test::await(checkArbSupported(gate(demo, demoContext))));
     test::await(runCalibration(gate(demo, demoContext)));
     EXPECT_EQ(demoContext.presenter.notices, QStringList{"Demo mode: nothing to calibrate."});
-    EXPECT_EQ(demo->statusReads, 0);
+    EXPECT_EQ(demo->count("fetchStatus"), 0u);
     EXPECT_FALSE(test::await(checkPianoSupported(gate(demo, demoContext))));
-    EXPECT_EQ(demo->statusReads, 1);
+    EXPECT_EQ(demo->count("fetchStatus"), 1u);
     EXPECT_TRUE(demoContext.presenter.messages.back().text.contains("0.9.9-DEMO"));
 }
 

@@ -1,9 +1,9 @@
 #include "generator/arbitrary_editor_state.h"
 
 #include "await.h"
-#include "fake_device.h"
 #include "fake_navigator.h"
 #include "fake_services.h"
+#include "recording_device.h"
 
 #include <QFile>
 
@@ -36,11 +36,11 @@ struct Editor {
     std::unique_ptr<ArbitraryEditorState> state;
 
     explicit Editor(std::optional<Samples> initial = std::nullopt,
-                    QString address = QStringLiteral("demo"), bool load = true) {
+                    std::shared_ptr<Device> device = DeviceDirectory().deviceFor("demo"),
+                    bool load = true) {
         state = std::make_unique<ArbitraryEditorState>(
-            ui.context,
-            ArbitraryEditorInputs{1, DeviceDirectory().deviceFor(address), std::move(initial),
-                                  [this](const Samples& s) { saved.push_back(s); }});
+            ui.context, ArbitraryEditorInputs{1, std::move(device), std::move(initial),
+                                              [this](const Samples& s) { saved.push_back(s); }});
         if (load)
             test::await(state->loadFromDevice());
     }
@@ -68,9 +68,10 @@ TEST(ArbitraryEditor, StartsFromACachedCopyOnlyWhenItHoldsAWholePeriod) {
         {ramp(), ramp()},
     };
     for (const auto& c : cases) {
-        // A device that answers 404 has nothing to add: the starting samples stay.
-        test::FakeHttpServer device;
-        Editor editor(c.initial, device.address());
+        // A device that cannot read the slot has nothing to add: the starting samples stay.
+        const auto device = std::make_shared<test::RecordingDevice>();
+        device->answer("readArbitrarySlot", {.failure = test::httpFailure(404)});
+        Editor editor(c.initial, device);
         EXPECT_EQ(editor.state->samples(), c.expected);
         EXPECT_FALSE(editor.state->isLoading());
         EXPECT_FALSE(editor.state->isDirty());
@@ -86,23 +87,24 @@ TEST(ArbitraryEditor, StartsFromACachedCopyOnlyWhenItHoldsAWholePeriod) {
 }
 
 TEST(ArbitraryEditor, ADeviceReadThatArrivesAfterAnEditIsDropped) {
-    test::FakeHttpServer device;
-    QByteArray slot(256, char(200));
-    device.setRoute("/api/v1/generator/arbitrary",
-                    {test::Route::Mode::answer, 200, slot, "application/octet-stream", {}, 300});
-    Editor editor(std::nullopt, device.address(), false);
+    const auto device = std::make_shared<test::RecordingDevice>();
+    const QByteArray slot(256, char(200));
+    device->answerNext("readArbitrarySlot", {.held = true});
+    Editor editor(std::nullopt, device, false);
     auto loading = editor.state->loadFromDevice();
     editor.stroke({at(5, 10)});
+    device->release("readArbitrarySlot", 0, {.value = slot});
     test::await(std::move(loading));
     EXPECT_EQ(editor.state->samples()[5], 10);
     EXPECT_EQ(editor.state->samples()[6], 128);
     EXPECT_FALSE(editor.state->isLoading());
 
     // Without an edit, the device's contents replace the starting samples.
-    Editor untouched(std::nullopt, device.address());
+    device->answer("readArbitrarySlot", {.value = slot});
+    Editor untouched(std::nullopt, device);
     EXPECT_EQ(untouched.state->samples(), Samples(256, 200));
-    EXPECT_EQ(device.requestsTo("/api/v1/generator/arbitrary").back().query.queryItemValue("slot"),
-              "1");
+    EXPECT_EQ(device->calls("readArbitrarySlot"),
+              std::vector<test::Call>(2, {"readArbitrarySlot", "1"}));
 }
 
 TEST(ArbitraryEditor, AFastStrokeFillsTheSkippedIndicesOnAStraightLine) {
@@ -219,24 +221,25 @@ TEST(ArbitraryEditor, UndoKeepsThirtyStepsAndLeavesTheEditorDirty) {
 }
 
 TEST(ArbitraryEditor, SavingUploadsTheSamplesAndHandsThemBack) {
-    test::FakeTcpListener device;
-    Editor editor(ramp(), device.address(), false);
+    const auto device = std::make_shared<test::RecordingDevice>();
+    Editor editor(ramp(), device, false);
     editor.stroke({at(0, 255)});
     test::await(editor.state->save());
     QByteArray expected(256, '\0');
     for (int i = 0; i < 256; ++i)
         expected[i] = char(i == 0 ? 255 : i);
-    EXPECT_TRUE(device.received().endsWith("\r\n\r\n" + expected));
-    EXPECT_TRUE(device.received().startsWith("POST /api/v1/generator/arbitrary?slot=1 "));
+    EXPECT_EQ(device->commands(),
+              (std::vector<test::Call>{{"writeArbitrarySlot", "1, 256 bytes"}}));
+    EXPECT_EQ(device->generator().arbitrarySlots[1], expected);
     ASSERT_EQ(editor.saved.size(), 1u);
     EXPECT_EQ(editor.saved[0][0], 255);
     EXPECT_EQ(editor.backs(), 1);
     EXPECT_FALSE(editor.state->isDirty());
 
     // A refused upload keeps everything and says so.
-    test::FakeTcpListener refusing;
-    refusing.reply = "HTTP/1.1 500 Internal Server Error\r\n\r\n";
-    Editor failing(ramp(), refusing.address(), false);
+    const auto refusing = std::make_shared<test::RecordingDevice>();
+    refusing->answer("writeArbitrarySlot", {.failure = test::httpFailure(500)});
+    Editor failing(ramp(), refusing, false);
     failing.stroke({at(0, 255)});
     test::await(failing.state->save());
     EXPECT_FALSE(failing.state->isSaving());

@@ -1,10 +1,9 @@
-#include "device/scope_client.h"
 #include "generator/generator_controller.h"
 
-#include "fake_device.h"
+#include "device_test.h"
 #include "fake_navigator.h"
 #include "manual_clock.h"
-#include "scripted_device.h"
+#include "recording_device.h"
 
 #include <gtest/gtest.h>
 
@@ -14,83 +13,64 @@
 namespace vesk {
 namespace {
 
-using test::Route;
+using test::Call;
 
-// A generator setting the device did not take, even when sent once more, is told in a notice; one
-// taken the second time, or overtaken by a newer one for the same setting, says nothing.
+// A generator setting the device did not take is told in a notice; one overtaken by a newer one
+// for the same setting says nothing.
 TEST(GeneratorController, ASettingTheDeviceDidNotTakeIsTold) {
     test::ManualScheduler clock;
-    test::FakeHttpServer device;
-    test::ReplyCounter replies{device};
     test::FakeContext ctx;
-    GeneratorController generator(ctx.context, std::make_shared<ScopeClient>(device.address()));
+    const auto device = std::make_shared<test::RecordingDevice>();
+    GeneratorController generator(ctx.context, device);
     const struct {
-        const char* path;
-        Route route;
+        std::vector<Call> sent;
+        DeviceFailure failure; // of the first command sent
         std::function<void()> change;
-        std::size_t sends;  // before the first is given up on
         const char* notice; // none: nothing to tell
     } cases[] = {
-        {"/api/v1/generator/waveform",
-         {.status = 500},
+        {{{"setWaveform", "square"}},
+         test::httpFailure(500),
          [&] { generator.setWaveform(Waveform::square); },
-         1,
          "Waveform could not be set: HTTP status 500"},
-        {"/api/v1/generator/frequency",
-         {.mode = Route::Mode::closeEarly},
+        {{{"setFrequency", "440 Hz"}},
+         test::failureOf(FailureKind::closed, "RemoteHostClosedError"),
          [&] { generator.setFrequency(440); },
-         1,
          "Frequency could not be set: connection closed by the device"},
-        {"/api/v1/generator/dc",
-         {.mode = Route::Mode::hang},
+        {{{"setDcLevel", "1.5 V"}},
+         test::failureOf(FailureKind::timedOut, "timed out"),
          [&] { generator.setDcLevel(1.5); },
-         1,
          "DC level could not be set: no answer within the time limit"},
-        {"/api/v1/generator/frequency",
-         {.mode = Route::Mode::hang},
+        {{{"setFrequency", "100 Hz"}, {"setFrequency", "200 Hz"}},
+         test::failureOf(FailureKind::superseded, "lost"),
          [&] {
              generator.setFrequency(100);
              generator.setFrequency(200); // the later value is the one that counts
          },
-         2,
          nullptr},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.path);
+        SCOPED_TRACE(c.sent.front().text().toStdString());
         ctx.presenter.notices.clear();
-        device.setRoute(c.path, c.route);
-        const std::size_t before = device.requestsTo(c.path).size();
+        device->clearCalls();
+        device->answerNext(c.sent.front().operation,
+                           {.failure = c.failure, .delayMs = Device::controlTimeLimitMs});
         c.change();
-        if (c.route.mode == Route::Mode::hang) {
-            ASSERT_TRUE(test::spinUntil(
-                [&] { return device.requestsTo(c.path).size() == before + c.sends; }));
-            if (!c.notice) // the newer command gets through when sent again
-                device.setRoute(c.path, {.body = "{}"});
-            clock.advance(Device::controlTimeLimitMs);
-            ASSERT_TRUE(test::spinUntil(
-                [&] { return device.requestsTo(c.path).size() == before + c.sends + 1; }));
-            if (c.notice) // sent once more into the same silence
-                clock.advance(Device::controlTimeLimitMs);
-        }
-        ASSERT_TRUE(replies.waitUntilIdle());
-        if (c.notice) {
-            ASSERT_TRUE(test::spinUntil([&] { return !ctx.presenter.notices.isEmpty(); }));
+        clock.advance(Device::controlTimeLimitMs);
+        EXPECT_EQ(device->commands(), c.sent);
+        if (c.notice)
             EXPECT_EQ(ctx.presenter.notices, QStringList{c.notice});
-        } else {
+        else
             EXPECT_TRUE(ctx.presenter.notices.isEmpty());
-        }
     }
     // The generator shows what was chosen until the device reports otherwise.
     EXPECT_EQ(generator.settings().waveform, Waveform::square);
 
     // A generator that went away tells nothing.
     ctx.presenter.notices.clear();
-    device.setRoute("/api/v1/generator/waveform", {.status = 500});
+    device->answerNext("setWaveform", {.held = true});
     generator.setWaveform(Waveform::triangle);
     generator.close();
-    ASSERT_TRUE(test::spinUntil(
-        [&] { return device.requestsTo("/api/v1/generator/waveform").size() == 4; }));
-    ASSERT_TRUE(replies.waitUntilIdle());
+    device->release("setWaveform", 0, {.failure = test::httpFailure(500)});
     EXPECT_TRUE(ctx.presenter.notices.isEmpty());
 }
 
@@ -99,8 +79,11 @@ TEST(GeneratorController, ASettingTheDeviceDidNotTakeIsTold) {
 // caller (a script, remote control) meets the refusal.
 TEST(GeneratorController, AValueOutsideTheLimitsIsRefusedTheSameWayForEveryDevice) {
     test::ManualScheduler clock;
-    test::FakeHttpServer network;
-    const auto demo = std::make_shared<test::ScriptedDevice>();
+    // The demo, and a device on the network that tells its firmware in its status record.
+    const auto demo = std::make_shared<test::RecordingDevice>();
+    const auto network = std::make_shared<test::RecordingDevice>();
+    network->firmwareGates = true;
+    network->answer("fetchStatus", {.value = test::jsonObject(R"({"firmware_version": "2.1.0"})")});
     const QString frequencyLimits = "The generator takes 0.3 Hz to 15258 Hz.";
     const QString levelLimits = "The generator takes a DC level of 0 V to 5 V.";
     const QString slotLimits = "The generator has arbitrary-waveform slots 0 to 3.";
@@ -128,21 +111,14 @@ TEST(GeneratorController, AValueOutsideTheLimitsIsRefusedTheSameWayForEveryDevic
     for (const auto& c : cases) {
         std::vector<CommandAnswer> answers;
         std::vector<GeneratorSettings> settings;
-        std::vector<std::size_t> sent;
-        for (const std::shared_ptr<Device>& device :
-             {std::shared_ptr<Device>(std::make_shared<ScopeClient>(network.address())),
-              std::shared_ptr<Device>(demo)}) {
+        std::vector<std::size_t> sent, asked;
+        for (const std::shared_ptr<test::RecordingDevice>& device : {network, demo}) {
             test::FakeContext ctx;
             GeneratorController generator(ctx.context, device);
-            const std::size_t onTheWire = network.requests().size();
-            const std::size_t before = onTheWire + demo->frequencies.size() +
-                                       demo->dcLevels.size() + demo->waveforms.size();
+            device->clearCalls();
             answers.push_back(c.command(generator));
-            if (c.refusal.isEmpty() && device != demo) {
-                ASSERT_TRUE(network.waitForRequests(onTheWire + 1));
-            }
-            sent.push_back(network.requests().size() + demo->frequencies.size() +
-                           demo->dcLevels.size() + demo->waveforms.size() - before);
+            sent.push_back(device->commands().size());
+            asked.push_back(device->calls().size());
             settings.push_back(generator.settings());
         }
         SCOPED_TRACE(c.name);
@@ -151,6 +127,7 @@ TEST(GeneratorController, AValueOutsideTheLimitsIsRefusedTheSameWayForEveryDevic
             EXPECT_EQ(answers[i].reason(), c.refusal) << i;
             EXPECT_EQ(sent[i], c.refusal.isEmpty() ? 1u : 0u) << i;
             if (!c.refusal.isEmpty()) {
+                EXPECT_EQ(asked[i], 0u) << i; // not even the firmware is asked for
                 EXPECT_EQ(settings[i].frequency, GeneratorSettings{}.frequency);
                 EXPECT_EQ(settings[i].dcLevel, GeneratorSettings{}.dcLevel);
                 EXPECT_EQ(settings[i].waveform, GeneratorSettings{}.waveform);

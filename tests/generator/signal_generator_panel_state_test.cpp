@@ -1,19 +1,21 @@
 #include "generator/arbitrary_editor_route.h"
 #include "generator/signal_generator_panel_state.h"
-#include "scripted_device.h"
 
 #include "await.h"
 #include "fake_device.h"
 #include "fake_navigator.h"
 #include "fake_services.h"
 #include "manual_clock.h"
+#include "recording_device.h"
 
 #include <gtest/gtest.h>
 
 namespace vesk {
 namespace {
 
-// A generator panel on a controller of a scripted device that records what it is sent.
+using test::Call;
+
+// A generator panel on a controller of a device that records what it is sent.
 struct Panel {
     explicit Panel(int waveform = 0, double frequency = 1000, double dc = 0) {
         DeviceParams params;
@@ -32,7 +34,7 @@ struct Panel {
         generator.applyDeviceParams(params);
     }
     test::FakeContext ctx;
-    std::shared_ptr<test::ScriptedDevice> device = std::make_shared<test::ScriptedDevice>();
+    std::shared_ptr<test::RecordingDevice> device = std::make_shared<test::RecordingDevice>();
     GeneratorController generator{ctx.context, device};
     std::unique_ptr<SignalGeneratorPanelState> state;
 };
@@ -51,12 +53,12 @@ TEST(GeneratorPanel, ThrottleSendsAtOnceThenEvery300msAndTheLastValue) {
     }
     clock.advance(300);
     std::vector<std::int64_t> times;
-    for (const auto& [at, f] : sent.frequencies)
+    for (const std::int64_t at : sent.timesOf("setFrequency"))
         times.push_back(at - 1000);
     // Sent at once at 0, then at the first movement more than 300 ms after the last send: 350,
     // 700, ...; nothing else while dragging; the trailing send 300 ms after the last movement.
     EXPECT_EQ(times, (std::vector<std::int64_t>{0, 350, 700, 1050, 1400, 1750, 2300}));
-    EXPECT_EQ(sent.frequencies.back().value, 140);
+    EXPECT_EQ(sent.calls("setFrequency").back(), (Call{"setFrequency", "140 Hz"}));
     EXPECT_EQ(panel.frequencyText(), "140.0");
 
     // The DC throttle is separate; a panel that went away drops its trailing send.
@@ -64,7 +66,7 @@ TEST(GeneratorPanel, ThrottleSendsAtOnceThenEvery300msAndTheLastValue) {
     panel.onVoltChangedThrottled(1.5);
     panel.dispose();
     clock.advance(1000);
-    EXPECT_EQ(sent.dcLevels.size(), 1u);
+    EXPECT_EQ(sent.calls("setDcLevel"), (std::vector<Call>{{"setDcLevel", "1 V"}}));
 }
 
 TEST(GeneratorPanel, TextStepsAndSlider) {
@@ -74,30 +76,32 @@ TEST(GeneratorPanel, TextStepsAndSlider) {
     const auto& sent = *p.device;
     const struct {
         const char* typed;
-        double frequency;
+        const char* sent;
         const char* shown;
-    } frequencies[] = {{"abc", 0.3, "0.3"},
-                       {"99999", 15258, "15258.0"},
-                       {" 440.25 ", 440.25, "440.3"},
-                       {"", 0.3, "0.3"},
-                       {"-5", 0.3, "0.3"},
-                       {"inf", 15258, "15258.0"},
-                       {"1e999", 15258, "15258.0"},
-                       {"-1e999", 0.3, "0.3"},
-                       {"nan", 0.3, "0.3"}};
+    } frequencies[] = {{"abc", "0.3 Hz", "0.3"},
+                       {"99999", "15258 Hz", "15258.0"},
+                       {" 440.25 ", "440.25 Hz", "440.3"},
+                       {"", "0.3 Hz", "0.3"},
+                       {"-5", "0.3 Hz", "0.3"},
+                       {"inf", "15258 Hz", "15258.0"},
+                       {"1e999", "15258 Hz", "15258.0"},
+                       {"-1e999", "0.3 Hz", "0.3"},
+                       {"nan", "0.3 Hz", "0.3"}};
+    const auto lastFrequency = [&] { return sent.calls("setFrequency").back().arguments; };
+    const auto lastLevel = [&] { return sent.calls("setDcLevel").back().arguments; };
     for (const auto& c : frequencies) {
         clock.advance(1000);
         panel.submitFreq(c.typed);
-        EXPECT_EQ(sent.frequencies.back().value, c.frequency) << c.typed;
+        EXPECT_EQ(lastFrequency(), c.sent) << c.typed;
         EXPECT_EQ(panel.frequencyText(), c.shown) << c.typed;
     }
     clock.advance(1000);
     panel.submitVolt("");
-    EXPECT_EQ(sent.dcLevels.back().value, 0.0);
+    EXPECT_EQ(lastLevel(), "0 V");
     EXPECT_EQ(panel.voltageText(), "0.00");
     clock.advance(1000);
     panel.submitVolt("7");
-    EXPECT_EQ(sent.dcLevels.back().value, 5.0);
+    EXPECT_EQ(lastLevel(), "5 V");
 
     // Minus at the lower limit keeps it (and sends it again after 300 ms).
     panel.setFrequencyStep(1000);
@@ -105,14 +109,15 @@ TEST(GeneratorPanel, TextStepsAndSlider) {
     panel.submitFreq("0.3");
     clock.advance(301);
     panel.stepFrequency(-1);
-    EXPECT_EQ(sent.frequencies.back().value, 0.3);
+    EXPECT_EQ(sent.timesOf("setFrequency").back(), clock.nowMs());
+    EXPECT_EQ(lastFrequency(), "0.3 Hz");
     panel.setVoltageStep(0.01);
     clock.advance(1000);
     panel.stepVoltage(+1); // 5.01 is above the limit
-    EXPECT_EQ(sent.dcLevels.back().value, 5.0);
+    EXPECT_EQ(lastLevel(), "5 V");
     clock.advance(1000);
     panel.stepVoltage(-1);
-    EXPECT_DOUBLE_EQ(sent.dcLevels.back().value, 4.99);
+    EXPECT_EQ(lastLevel(), "4.99 V");
 
     EXPECT_DOUBLE_EQ(SignalGeneratorPanelState::frequencyAt(0), 0.3);
     EXPECT_NEAR(SignalGeneratorPanelState::frequencyAt(1), 15258, 1e-9);
@@ -159,7 +164,7 @@ TEST(GeneratorPanel, ArbButtonPickerAndGate) {
     EXPECT_EQ(pickers, 1);
     panel.chooseArbSlot(0);
     test::await(panel.handleArbLongPress());
-    EXPECT_EQ(sent.waveforms, std::vector<Waveform>{Waveform::arbitrary0});
+    EXPECT_EQ(sent.commands(), (std::vector<Call>{{"setWaveform", "arbitrary slot 0"}}));
     // The long press opens the editor on the slot now chosen.
     ASSERT_EQ(p.ctx.navigator.moves.size(), 1u);
     EXPECT_EQ(p.ctx.navigator.moves[0].route.get<ArbitraryEditorRoute>().slot, 0);
@@ -168,12 +173,12 @@ TEST(GeneratorPanel, ArbButtonPickerAndGate) {
     // changes nothing.
     p.report(0, 1000, 0);
     test::await(panel.handleArbTap());
-    EXPECT_EQ(sent.waveforms.back(), Waveform::arbitrary0);
+    EXPECT_EQ(sent.commands().back(), (Call{"setWaveform", "arbitrary slot 0"}));
     Panel old;
-    old.device->arbSupported = false;
+    old.device->answer("supports", {.value = FeatureSupport{false, QStringLiteral("2.0.0")}});
     test::await(old.state->handleArbTap());
     test::await(old.state->handleArbLongPress());
-    EXPECT_TRUE(old.device->waveforms.empty());
+    EXPECT_TRUE(old.device->commands().empty());
     EXPECT_TRUE(old.ctx.navigator.moves.empty());
     EXPECT_EQ(old.ctx.presenter.messages.size(), 2u);
 }

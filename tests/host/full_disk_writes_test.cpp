@@ -22,7 +22,7 @@
 #include "log_capture.h"
 #include "manual_clock.h"
 #include "qt_printers.h"
-#include "scripted_device.h"
+#include "recording_device.h"
 
 #include <QDir>
 #include <QFile>
@@ -180,7 +180,7 @@ TEST_F(FullDiskTest, ARecordingOnADiskThatFillsKeepsWholeRowsAndSaysTheDiskIsFul
     test::FakeContext ui;
     ThemeManager& theme = ThemeManager::instance();
     theme.continuityBeepEnabled.set(false); // its sound file would take the disk's last block
-    auto device = std::make_shared<test::ScriptedDevice>();
+    auto device = std::make_shared<test::RecordingDevice>();
     BeepService beep;
     int scales[2] = {0, 0};
     DcFeed feed{device, beep, theme,
@@ -196,7 +196,7 @@ TEST_F(FullDiskTest, ARecordingOnADiskThatFillsKeepsWholeRowsAndSaysTheDiskIsFul
     int rows = 0;
     for (int i = 0; i < 1000 && recorder.state().active; ++i) {
         rows = recorder.state().rows;
-        device->dcAnswer = {i * 0.001, -i * 0.001, 1000.0 + i};
+        device->answer("fetchDC", {.value = DcReading{i * 0.001, -i * 0.001, 1000.0 + i}});
         clock.advance(200); // the recording syncs every second on the way
         feed.tick();
     }

@@ -1,16 +1,13 @@
 #include "multimeter/dc_feed.h"
 
-#include "device/scope_client.h"
 #include "multimeter/beep_service.h"
 #include "settings/theme_manager.h"
 
 #include "await.h"
-#include "fake_device.h"
 #include "fake_navigator.h"
 #include "fake_services.h"
-#include "log_capture.h"
 #include "manual_clock.h"
-#include "scripted_device.h"
+#include "recording_device.h"
 
 #include <gtest/gtest.h>
 
@@ -42,8 +39,7 @@ struct Feed {
 TEST(DcFeed, ADcViewWarmsTheBeepUpWhenTheBeepIsOn) {
     test::ManualScheduler clock;
     test::FakeServices services;
-    test::FakeHttpServer device;
-    Feed f(std::make_shared<ScopeClient>(device.address()));
+    Feed f(std::make_shared<test::RecordingDevice>());
     f.feed.setView(MainView::chart);
     EXPECT_TRUE(services.audio.prepared.empty());
     ThemeManager::instance().continuityBeepEnabled.set(false);
@@ -61,7 +57,7 @@ TEST(DcFeed, ADcViewWarmsTheBeepUpWhenTheBeepIsOn) {
 TEST(DcFeed, TheDcViewsPutTheChartsScalesAsideAndGiveThemBack) {
     test::ManualScheduler clock;
     test::FakeServices services;
-    Feed f(std::make_shared<test::ScriptedDevice>());
+    Feed f(std::make_shared<test::RecordingDevice>());
     using Set = std::vector<std::pair<int, int>>;
     f.scales[0] = 4;
     f.scales[1] = 5;
@@ -78,48 +74,47 @@ TEST(DcFeed, TheDcViewsPutTheChartsScalesAsideAndGiveThemBack) {
     EXPECT_TRUE(f.set.empty());
 }
 
-TEST(DcFeed, RecordsNeedAllThreeNumbersAndRequestsStart200msApart) {
+// Requests start 200 ms apart; an answer without a reading keeps the last one and stops the beep.
+TEST(DcFeed, RequestsStart200msApartAndAFailureKeepsTheLastReading) {
     test::ManualScheduler clock;
     test::FakeServices services;
-    test::FakeHttpServer device;
-    test::ReplyCounter replies{device};
-    test::LogCapture log;
-    Feed f(std::make_shared<ScopeClient>(device.address()));
+    const auto device = std::make_shared<test::RecordingDevice>();
+    Feed f(device);
     f.feed.setView(MainView::multimeter);
-    device.setRoute("/api/v1/scope/dc",
-                    {.body = R"({"ch0_true_v": 1.5, "ch1_true_v": -2, "resistance_true_r": 3})"});
+    device->answer("fetchDC", {.value = DcReading{1.5, -2, 3}});
     f.feed.tick();
-    ASSERT_TRUE(replies.waitFor(1));
-    ASSERT_TRUE(test::spinUntil([&] { return f.feed.state().reading.has_value(); }));
+    ASSERT_TRUE(f.feed.state().reading.has_value());
     EXPECT_EQ(f.feed.state().reading->ch1Volts, 1.5);
     EXPECT_EQ(f.feed.state().reading->resistance, 3);
     EXPECT_TRUE(f.beep.isPlaying());
     clock.advance(100); // 100 ms after the last start: no request
     f.feed.tick();
-    EXPECT_EQ(device.requestsTo("/api/v1/scope/dc").size(), 1u);
+    EXPECT_EQ(device->count("fetchDC"), 1u);
 
-    const char* broken[] = {
-        R"({"ch0_true_v": 9, "ch1_true_v": 9})",
-        R"({"ch0_true_v": 9, "ch1_true_v": 9, "resistance_true_r": "0"})",
-        R"({"ch0_true_v": 9, "ch1_true_v": null, "resistance_true_r": 0})",
+    const DeviceFailure failures[] = {
+        test::failureOf(FailureKind::malformed, "no resistance_true_r"),
+        test::failureOf(FailureKind::timedOut, "timed out"),
     };
-    std::size_t expected = 1;
-    for (const char* body : broken) {
-        device.setRoute("/api/v1/scope/dc", {.body = body});
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.detail.toStdString());
+        device->answer("fetchDC", {.value = DcReading{1, 1, 1}});
         clock.advance(200);
         f.feed.tick();
-        ASSERT_TRUE(replies.waitFor(++expected));
-        ASSERT_TRUE(test::spinUntil([&] { return !f.beep.isPlaying(); })) << body;
-        EXPECT_EQ(f.feed.state().reading->ch1Volts, 1.5) << body;
-        EXPECT_EQ(f.feed.state().reading->resistance, 3) << body;
+        ASSERT_TRUE(f.beep.isPlaying());
+        device->answer("fetchDC", {.failure = failure});
+        clock.advance(200);
+        f.feed.tick();
+        EXPECT_FALSE(f.beep.isPlaying());
+        EXPECT_EQ(f.feed.state().reading->ch1Volts, 1);
+        EXPECT_EQ(f.feed.state().reading->resistance, 1);
     }
-    EXPECT_EQ(log.linesStartingWith("DC fetch exception: ").size(), 3);
+    EXPECT_EQ(device->timesOf("fetchDC"), (std::vector<std::int64_t>{0, 300, 500, 700, 900}));
 }
 
 // The range buttons step each channel between gains 1, 10 and 100 and show the gain.
 TEST(DcFeed, RangeButtonsStepTheChannelsGain) {
     test::FakeServices services;
-    Feed f(std::make_shared<test::ScriptedDevice>());
+    Feed f(std::make_shared<test::RecordingDevice>());
     f.feed.rangeDown(1);
     f.feed.rangeDown(1);
     f.feed.rangeDown(1); // no smaller range
@@ -135,54 +130,55 @@ TEST(DcFeed, RangeButtonsStepTheChannelsGain) {
 TEST(DcFeed, OnlyCurrentAnswersCount) {
     test::ManualScheduler clock;
     test::FakeServices services;
-    auto device = std::make_shared<test::ScriptedDevice>();
-    device->holdDc = true;
+    auto device = std::make_shared<test::RecordingDevice>();
+    device->answer("fetchDC", {.held = true});
     Feed f(device);
     const DcReading shorted{0, 0, 1};
     const auto ask = [&] {
         clock.advance(200);
         f.feed.tick();
-        return device->heldDcRequests() - 1;
+        return device->heldCalls("fetchDC") - 1;
     };
-    EXPECT_EQ(device->heldDcRequests(), 0u);
+    EXPECT_EQ(device->heldCalls("fetchDC"), 0u);
     f.feed.tick(); // no view shown: nothing asked
-    EXPECT_EQ(device->heldDcRequests(), 0u);
+    EXPECT_EQ(device->heldCalls("fetchDC"), 0u);
 
     f.feed.setView(MainView::multimeter);
     const auto beforeLeaving = ask();
     f.feed.setView(MainView::chart);
-    device->answerDc(beforeLeaving, shorted);
+    device->release("fetchDC", beforeLeaving, {.value = shorted});
     EXPECT_FALSE(f.beep.isPlaying());
 
     f.feed.setView(MainView::trend);
     const auto beforePause = ask();
     f.feed.setPaused(true);
-    device->answerDc(beforePause, shorted);
+    device->release("fetchDC", beforePause, {.value = shorted});
     EXPECT_FALSE(f.beep.isPlaying());
     EXPECT_TRUE(f.feed.state().ch1History.empty());
     f.feed.tick();
-    EXPECT_EQ(device->heldDcRequests(), 2u); // nothing is asked while paused
+    EXPECT_EQ(device->heldCalls("fetchDC"), 2u); // nothing is asked while paused
 
     f.feed.setPaused(false);
     const auto first = ask();
     const auto second = ask();
-    device->answerDc(second, shorted);
+    device->release("fetchDC", second, {.value = shorted});
     EXPECT_TRUE(f.beep.isPlaying());
-    device->answerDc(first, DcReading{5, 5, 1e6}); // overtaken
+    device->release("fetchDC", first, {.value = DcReading{5, 5, 1e6}}); // overtaken
     EXPECT_TRUE(f.beep.isPlaying());
     EXPECT_EQ(f.feed.state().ch1History.size(), 1u);
 
     const auto failing = ask();
-    device->answerDc(failing, DeviceFailure{FailureKind::timedOut, 0, "late"});
+    device->release("fetchDC", failing,
+                    {.failure = DeviceFailure{FailureKind::timedOut, 0, "late"}});
     EXPECT_FALSE(f.beep.isPlaying());
 
     // Going back to the chart silences it, and so does closing the screen.
-    device->answerDc(ask(), shorted);
+    device->release("fetchDC", ask(), {.value = shorted});
     ASSERT_TRUE(f.beep.isPlaying());
     f.feed.setView(MainView::chart);
     EXPECT_FALSE(f.beep.isPlaying());
     f.feed.setView(MainView::multimeter);
-    device->answerDc(ask(), shorted);
+    device->release("fetchDC", ask(), {.value = shorted});
     ASSERT_TRUE(f.beep.isPlaying());
     f.feed.close();
     EXPECT_FALSE(f.beep.isPlaying());

@@ -9,7 +9,7 @@
 #include "log_capture.h"
 #include "manual_clock.h"
 #include "qt_printers.h"
-#include "scripted_device.h"
+#include "recording_device.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -32,7 +32,7 @@ struct Recording {
     test::ManualScheduler clock;
     test::FakeServices services;
     test::FakeContext ctx;
-    std::shared_ptr<test::ScriptedDevice> device = std::make_shared<test::ScriptedDevice>();
+    std::shared_ptr<test::RecordingDevice> device = std::make_shared<test::RecordingDevice>();
     BeepService beep;
     int scales[2] = {0, 0};
     DcFeed feed{device, beep, ThemeManager::instance(),
@@ -50,7 +50,7 @@ struct Recording {
 
     // One reading, 200 ms after the last.
     void reading(DcReading r) {
-        device->dcAnswer = r;
+        device->answer("fetchDC", {.value = r});
         clock.advance(200);
         feed.tick();
     }
@@ -172,16 +172,17 @@ TEST(DcRecorder, SyncsTheRowsToTheDiskEverySecond) {
         r.reading({1, 2, 3});
     // At 1 s: the header and four rows; at 2 s (before that tick's reading) nine rows.
     EXPECT_EQ(r.syncedLines, (std::vector<qsizetype>{5, 10}));
-    r.device->holdDc = true; // silent: nothing new to sync
+    r.device->answer("fetchDC", {.held = true}); // silent: nothing new to sync
     for (int i = 0; i < 10; ++i)
         r.tick();
     EXPECT_EQ(r.syncedLines, (std::vector<qsizetype>{5, 10, 11}));
     r.recorder.stop();
     EXPECT_EQ(r.syncedLines.size(), 3u);
 
-    for (std::size_t i = 0; i < r.device->heldDcRequests(); ++i)
-        r.device->answerDc(i, DeviceFailure{FailureKind::timedOut, 0, "timed out"});
-    r.device->holdDc = false;
+    for (std::size_t i = 0; i < r.device->heldCalls("fetchDC"); ++i)
+        r.device->release("fetchDC", i,
+                          {.failure = DeviceFailure{FailureKind::timedOut, 0, "timed out"}});
+    r.device->answer("fetchDC", {});
     r.startAt(dir.path() + "/second.csv");
     r.reading({1, 2, 3});
     r.syncFailure = "Input/output error";
@@ -202,7 +203,7 @@ TEST(DcRecorder, ASilentDeviceLeavesAGapAndTheRecordingGoesOn) {
     r.feed.setView(MainView::trend);
     r.startAt(dir.path() + "/log.csv");
     r.reading({1, 2, 3}); // 0.2 s
-    r.device->holdDc = true;
+    r.device->answer("fetchDC", {.held = true});
     std::vector<std::optional<int>> waited;
     for (int i = 0; i < 25; ++i) { // to 5.2 s
         r.tick();
@@ -216,9 +217,10 @@ TEST(DcRecorder, ASilentDeviceLeavesAGapAndTheRecordingGoesOn) {
     EXPECT_TRUE(r.ctx.presenter.notices.isEmpty());
 
     // The device answers again: the requests that hung fail, the next reading is a row.
-    for (std::size_t i = 0; i < r.device->heldDcRequests(); ++i)
-        r.device->answerDc(i, DeviceFailure{FailureKind::timedOut, 0, "timed out"});
-    r.device->holdDc = false;
+    for (std::size_t i = 0; i < r.device->heldCalls("fetchDC"); ++i)
+        r.device->release("fetchDC", i,
+                          {.failure = DeviceFailure{FailureKind::timedOut, 0, "timed out"}});
+    r.device->answer("fetchDC", {});
     r.reading({4, 5, 6}); // 5.4 s
     r.reading({7, 8, 9});
     EXPECT_EQ(r.recorder.state().waitingSeconds, std::nullopt);
@@ -228,12 +230,11 @@ TEST(DcRecorder, ASilentDeviceLeavesAGapAndTheRecordingGoesOn) {
                             "2026-12-15T09:30:05.400+01:00,4.0,5.0\r\n"
                             "2026-12-15T09:30:05.600+01:00,7.0,8.0\r\n");
 
-    r.device->holdDc = true;
+    r.device->answer("fetchDC", {.held = true});
     for (int i = 0; i < 15; ++i)
         r.tick();
     EXPECT_EQ(r.recorder.state().waitingSeconds, 3);
     r.recorder.close();
-    r.device->answerHeldDc(DeviceFailure{FailureKind::timedOut, 0, "timed out"});
     EXPECT_FALSE(r.recorder.state().active);
     EXPECT_EQ(r.ctx.presenter.notices,
               QStringList{"Recording stopped (the device was disconnected): 3 rows kept in "

@@ -5,12 +5,14 @@
 #include "scope/scope_screen_state.h"
 
 #include "await.h"
+#include "device_test.h"
 #include "fake_device.h"
 #include "fake_navigator.h"
 #include "fake_services.h"
 #include "frame_builder.h"
 #include "log_capture.h"
 #include "manual_clock.h"
+#include "recording_device.h"
 
 #include <QDir>
 #include <QFile>
@@ -375,35 +377,30 @@ TEST(PianoPreviewFetch, FollowsTheFramesWhileShownAndStopsWhenHidden) {
     test::ManualScheduler clock;
     test::FakeServices services;
     test::FakeContext ui;
-    test::FakeHttpServer device;
-    test::ReplyCounter replies(device);
-    const QString trace = QStringLiteral("/api/v1/scope/trace");
+    const auto device = std::make_shared<test::RecordingDevice>();
+    const QString trace = QStringLiteral("fetchTrace");
     // A CH2-only frame that steps from 1000 to 3000 counts at sample 300.
     std::array<std::uint16_t, 512> words{};
     for (int k = 0; k < 512; ++k)
         words[static_cast<std::size_t>(k)] = k < 300 ? 1000 : 3000;
     words[0] |= 0x2000;
-    device.setRoute(trace, {test::Route::Mode::answer, 200, test::frameFromWords(words),
-                            "application/octet-stream"});
+    device->answer(trace, {.value = ScopeClient::processRawData(test::frameFromWords(words))});
     PianoRoute route; // triggered on CH1, rising through 2048, 128 samples before the trigger
-    route.device = std::make_shared<ScopeClient>(device.address());
+    route.device = device;
     PianoScreenState state(ui.context, route);
     state.start();
     QSignalSpy pictures(&state, &PianoScreenState::previewChanged);
-    const auto requests = [&] {
-        EXPECT_TRUE(replies.waitUntilIdle());
-        return device.requestsTo(trace).size();
-    };
+    const auto requests = [&] { return device->count(trace); };
 
     state.toggleScopePreview();
-    ASSERT_TRUE(test::spinUntil([&] { return pictures.size() == 1; }));
+    ASSERT_EQ(pictures.size(), 1);
     std::vector<float> window(256, 3000);
     std::fill_n(window.begin(), 128, 1000.0f);
     EXPECT_TRUE(state.previewCh1().empty());
     EXPECT_EQ(state.previewCh2(), window);
 
     test::LogCapture log;
-    device.setRoute(trace, {test::Route::Mode::answer, 500, "busy"});
+    device->answer(trace, {.failure = test::httpFailure(500)});
     clock.advance(99);
     EXPECT_EQ(requests(), 1u);
     clock.advance(1);
@@ -430,21 +427,22 @@ TEST(PianoHandOver, TheScopeStopsPollingForThePianoAndResumesAfterUnlessPaused) 
     test::ManualScheduler clock;
     test::FakeServices services;
     test::FakeContext ui;
-    test::FakeHttpServer device;
-    const QString trace = QStringLiteral("/api/v1/scope/trace");
+    const QString trace = QStringLiteral("fetchTrace");
     const struct {
         const char* firmware;
         bool opens;
         bool paused; // paused before the piano opens
     } cases[] = {{"1.9.0", false, false}, {"v2.0.0", true, false}, {"2.3.1", true, true}};
     for (const auto& c : cases) {
-        device.setRoute("/api/v1/system/status",
-                        {test::Route::Mode::answer, 200,
-                         QByteArray(R"({"firmware_version":")") + c.firmware + "\"}"});
-        test::ReplyCounter replies(device);
-        const auto client = std::make_shared<ScopeClient>(device.address());
-        ScopeScreenState scope(ui.context, client);
-        PianoHandover handover(ui.context, client,
+        // A device on the network, telling its firmware in its status record.
+        const auto device = std::make_shared<test::RecordingDevice>();
+        device->firmwareGates = true;
+        device->answer(
+            "fetchStatus",
+            {.value = test::jsonObject(
+                 (QByteArray(R"({"firmware_version":")") + c.firmware + "\"}").constData())});
+        ScopeScreenState scope(ui.context, device);
+        PianoHandover handover(ui.context, device,
                                {[&] { scope.suspendAcquisition(); },
                                 [&] { scope.resumeAcquisition(); },
                                 [&] { return scope.describeDisplay(); }});
@@ -466,7 +464,7 @@ TEST(PianoHandOver, TheScopeStopsPollingForThePianoAndResumesAfterUnlessPaused) 
             continue;
         }
         const auto route = ui.navigator.moves[0].route.get<PianoRoute>();
-        EXPECT_EQ(route.device->address(), device.address());
+        EXPECT_EQ(route.device, device);
         // 0 V at the default calibration is the converter's zero count; at 1 V/div the gain is 5.
         EXPECT_DOUBLE_EQ(route.display.triggerLevelRaw, 2048);
         EXPECT_EQ(route.display.ch1ScaleIndex, 2);
@@ -475,23 +473,20 @@ TEST(PianoHandOver, TheScopeStopsPollingForThePianoAndResumesAfterUnlessPaused) 
                     0.2, 1e-9);
         EXPECT_TRUE(route.display.showCh1 && route.display.showCh2);
         // The preview reads the calibration when it converts: a status sync reaches it.
-        device.setRoute("/api/v1/system/status",
-                        {test::Route::Mode::answer, 200,
-                         QByteArray(R"({"firmware_version":")") + c.firmware +
-                             R"(","params":{"ch0_truezero":2000}})"});
+        device->answer("fetchStatus", {.value = test::jsonObject(
+                                           (QByteArray(R"({"firmware_version":")") + c.firmware +
+                                            R"(","params":{"ch0_truezero":2000}})")
+                                               .constData())});
         test::await(scope.syncDeviceStatus());
         EXPECT_EQ(route.display.calibration(1).zeroCount, 2000);
 
         // While the piano is open nothing is polled; closing it polls again, unless paused.
-        ASSERT_TRUE(replies.waitUntilIdle());
-        const size_t before = device.requestsTo(trace).size();
+        const size_t before = device->count(trace);
         clock.advance(1000);
-        ASSERT_TRUE(replies.waitUntilIdle());
-        EXPECT_EQ(device.requestsTo(trace).size(), before);
+        EXPECT_EQ(device->count(trace), before);
         route.onClosed();
         clock.advance(100);
-        ASSERT_TRUE(replies.waitUntilIdle());
-        EXPECT_EQ(device.requestsTo(trace).size(), before + (c.paused ? 0 : 1)) << c.firmware;
+        EXPECT_EQ(device->count(trace), before + (c.paused ? 0 : 1)) << c.firmware;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "connection/connection_screen_state.h"
 #include "connection/ui/connection_screen.h"
 #include "connection/ui/wifi_setup_dialog.h"
+#include "device/endpoints.h"
 #include "device/simulated_device.h"
 #include "generator/arbitrary_editor_route.h"
 #include "multimeter/ui/multimeter_screen.h"
@@ -347,8 +348,8 @@ TEST_F(AccessibilityTree, MultimeterReadingsAreValuesAndNoticesAreRead) {
 // device sends no frames.
 TEST_F(AccessibilityTree, TheScaleAndTheNoDataBannerAreReadAsText) {
     test::FakeHttpServer device;
-    device.setRoute("/api/v1/system/status", {.body = "{}"});
-    device.setRoute("/api/v1/scope/trace", {.status = 503});
+    device.setRoute(endpoints::status, {.body = "{}"});
+    device.setRoute(endpoints::trace, {.status = 503});
     test::ReplyCounter replies(device);
     auto* home = qobject_cast<ConnectionScreen*>(root.screens().top());
     ASSERT_NE(home, nullptr);

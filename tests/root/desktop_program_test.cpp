@@ -1,5 +1,6 @@
 #include "connection/connection_screen_state.h"
 #include "connection/ui/connection_screen.h"
+#include "device/endpoints.h"
 #include "generator/ui/signal_generator_panel.h"
 #include "main_window.h"
 #include "root/app_entry.h"
@@ -37,8 +38,20 @@ TEST(DesktopProgram, CommandLineStartsTheDemoOrConnectsToAnAddress) {
         // leave at once (a replaced screen waits for its deferred deletion, so it would be here).
         EXPECT_TRUE(root->findChildren<ConnectionScreen*>().isEmpty());
     }
+    // A device on the network: the connection test's answer decides whether the scope opens.
     test::FakeHttpServer device;
-    device.setRoute("/api/v1/system/status", {.body = "{}"});
+    {
+        device.setRoute(endpoints::status, {.status = 500});
+        test::ReplyCounter replies(device);
+        host::MainWindow window;
+        VelkScopeApp* root = runApp(window, StartOptions{.device = device.address()});
+        ASSERT_TRUE(replies.waitFor(1));
+        auto* home = qobject_cast<ConnectionScreen*>(root->screens().top());
+        ASSERT_NE(home, nullptr);
+        EXPECT_EQ(home->state().errorMessage(),
+                  "Device found at " + device.address() + " but returned status 500");
+    }
+    device.setRoute(endpoints::status, {.body = "{}"});
     test::ReplyCounter replies(device);
     host::MainWindow window;
     VelkScopeApp* root = runApp(window, StartOptions{.device = device.address()});
@@ -46,7 +59,6 @@ TEST(DesktopProgram, CommandLineStartsTheDemoOrConnectsToAnAddress) {
     auto* scope = qobject_cast<ScopeScreen*>(root->screens().top());
     ASSERT_NE(scope, nullptr);
     EXPECT_EQ(scope->state().device()->address(), device.address());
-    EXPECT_EQ(device.requests().at(0).path, "/api/v1/system/status");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -11,13 +11,12 @@
 
 #include "await.h"
 #include "device_test.h"
-#include "fake_device.h"
 #include "fake_navigator.h"
 #include "fake_presenter.h"
 #include "fake_services.h"
 #include "frame_builder.h"
 #include "manual_clock.h"
-#include "scripted_device.h"
+#include "recording_device.h"
 #include "steps.h"
 
 #include <QFile>
@@ -30,17 +29,14 @@
 namespace vesk {
 namespace {
 
-using test::Route;
+using test::Answer;
+using test::Call;
 
-QByteArray dcRecord(double ch1, double ch2, double ohms) {
-    return QStringLiteral(R"({"ch0_true_v": %1, "ch1_true_v": %2, "resistance_true_r": %3})")
-        .arg(ch1)
-        .arg(ch2)
-        .arg(ohms)
-        .toUtf8();
+Answer dc(double ch1, double ch2, double ohms) {
+    return {.value = DcReading{ch1, ch2, ohms}};
 }
 
-class MultimeterFeedTest : public test::NetworkDeviceTest {
+class MultimeterFeedTest : public test::DeviceTest {
 protected:
     // The scope screen as the program assembles it, with its DC feed.
     std::unique_ptr<ScopeScreen> screen;
@@ -49,27 +45,17 @@ protected:
 
     void SetUp() override {
         ThemeManager::instance().resetToDefaults(); // beep on, threshold 5 ohms
-        device.setRoute("/api/v1/system/status", {.body = R"({"params": {"pga_ch1": 48}})"});
-        device.setRoute("/api/v1/scope/dc", {.body = dcRecord(1.5, 2.5, 100)});
-        screen.reset(static_cast<ScopeScreen*>(buildScopeScreen(ctx.context, networkClient())));
+        device->answer("fetchStatus",
+                       {.value = test::jsonObject(R"({"params": {"pga_ch1": 48}})")});
+        device->answer("fetchDC", dc(1.5, 2.5, 100));
+        screen.reset(static_cast<ScopeScreen*>(buildScopeScreen(ctx.context, device)));
         scope = &screen->state();
         feed = screen->findChild<DcFeed*>();
-        ASSERT_TRUE(device.waitForRequests(1));
-        ASSERT_TRUE(replies.waitUntilIdle());
+        ASSERT_EQ(device->count("fetchStatus"), 1u);
     }
     void TearDown() override { scope->close(); }
-    // One DC reading: 200 ms on, the request answered.
-    void reading() {
-        clock.advance(200);
-        ASSERT_TRUE(replies.waitUntilIdle());
-    }
-    QStringList potCommands() const {
-        QStringList out;
-        for (const auto& r : device.requests())
-            if (r.path.startsWith("/api/v1/digital_pot/"))
-                out << r.rawTarget;
-        return out;
-    }
+    // One DC reading: 200 ms on.
+    void reading() { clock.advance(200); }
 };
 
 TEST_F(MultimeterFeedTest, ViewStepsKeepAndRestoreTheScales) {
@@ -86,14 +72,11 @@ TEST_F(MultimeterFeedTest, ViewStepsKeepAndRestoreTheScales) {
     scope->onMultimeterPressed(); // chart: the earlier scales come back
     EXPECT_EQ(scope->state().ch1ScaleIndex, 3);
     EXPECT_EQ(scope->state().ch2ScaleIndex, 2);
-    ASSERT_TRUE(test::spinUntil([&] { return potCommands().size() == 5; }));
-    ASSERT_TRUE(replies.waitUntilIdle());
-    QStringList sent = potCommands();
-    sent.sort();
-    EXPECT_EQ(sent,
-              QStringList({"/api/v1/digital_pot/ch1?value=1", "/api/v1/digital_pot/ch1?value=10",
-                           "/api/v1/digital_pot/ch1?value=10", "/api/v1/digital_pot/ch2?value=1",
-                           "/api/v1/digital_pot/ch2?value=5"}));
+    EXPECT_EQ(device->commands(), (std::vector<Call>{{"setVerticalGain", "1, 5 V/div"},
+                                                     {"setVerticalGain", "2, 5 V/div"},
+                                                     {"setVerticalGain", "1, 500 mV/div"},
+                                                     {"setVerticalGain", "1, 500 mV/div"},
+                                                     {"setVerticalGain", "2, 1 V/div"}}));
 }
 
 // A frame asked for before the V cycle is dropped: the multimeter's ranges changed the gains it
@@ -101,21 +84,17 @@ TEST_F(MultimeterFeedTest, ViewStepsKeepAndRestoreTheScales) {
 TEST_F(MultimeterFeedTest, AFrameAskedForBeforeTheDcViewsAndBackIsDropped) {
     std::array<std::uint16_t, 512> words{};
     words.fill(3000);
-    device.setRoute("/api/v1/scope/trace", {.body = test::frameFromWords(words),
-                                            .contentType = "application/octet-stream",
-                                            .delayMs = 200});
+    const Answer frame{.value = ScopeClient::processRawData(test::frameFromWords(words))};
+    device->answerNext("fetchTrace", {.held = true});
     clock.advance(100);
-    ASSERT_TRUE(
-        test::spinUntil([&] { return device.requestsTo("/api/v1/scope/trace").size() == 1; }));
+    ASSERT_EQ(device->heldCalls("fetchTrace"), 1u);
     for (int i = 0; i < 3; ++i)
         scope->onMultimeterPressed();
-    ASSERT_TRUE(replies.waitUntilIdle());
+    device->release("fetchTrace", 0, frame);
     EXPECT_FALSE(scope->state().hasFrame());
 
-    device.setRoute("/api/v1/scope/trace", {.body = test::frameFromWords(words),
-                                            .contentType = "application/octet-stream"});
+    device->answer("fetchTrace", frame);
     clock.advance(100);
-    ASSERT_TRUE(replies.waitUntilIdle());
     ASSERT_TRUE(scope->state().hasFrame());
     EXPECT_EQ(scope->state().capture.ch1ScaleIndex, 3);
     EXPECT_EQ(scope->state().ch1ScaleIndex, 3);
@@ -129,7 +108,7 @@ TEST_F(MultimeterFeedTest, ReadingsDriveTheBeepAndTheTrendKeepsTheLatest500) {
         bool beeps;
     } cases[] = {{4.9, true}, {5.0, false}, {-1, false}, {0, true}, {1e6, false}};
     for (const auto& c : cases) {
-        device.setRoute("/api/v1/scope/dc", {.body = dcRecord(1, 2, c.ohms)});
+        device->answer("fetchDC", dc(1, 2, c.ohms));
         reading();
         EXPECT_EQ(BeepService::instance().isPlaying(), c.beeps) << c.ohms;
     }
@@ -137,17 +116,15 @@ TEST_F(MultimeterFeedTest, ReadingsDriveTheBeepAndTheTrendKeepsTheLatest500) {
 
     scope->onMultimeterPressed(); // the trend
     for (int i = 0; i < 501; ++i) {
-        device.setRoute("/api/v1/scope/dc", {.body = dcRecord(i, -i, 100)});
+        device->answer("fetchDC", dc(i, -i, 100));
         reading();
     }
     ASSERT_EQ(feed->state().ch1History.size(), 500u);
     EXPECT_EQ(feed->state().ch1History.front().y(), 1); // the second reading
     EXPECT_EQ(feed->state().ch2History.back().y(), -500);
-    // A reading is stamped when its answer is taken, which over the real socket may fall on any
-    // of the trend's animation ticks within its 200 ms: the span is 499 readings' time to within
-    // one of them.
+    // A reading is stamped when its answer is taken: 499 readings' time apart.
     EXPECT_NEAR(feed->state().ch1History.back().x() - feed->state().ch1History.front().x(),
-                499 * 0.2, 0.2);
+                499 * 0.2, 1e-9);
 }
 
 // A device that stops answering: the view says so after 2 s, requests do not pile up, and the
@@ -156,19 +133,18 @@ TEST_F(MultimeterFeedTest, ADeviceThatGoesQuietIsShownAndResumes) {
     scope->onMultimeterPressed();
     reading();
     EXPECT_FALSE(feed->state().silenceSeconds.has_value());
-    device.setRoute("/api/v1/scope/dc", {.mode = Route::Mode::hang});
-    const auto before = device.requestsTo("/api/v1/scope/dc").size();
+    // Unanswered until the request's own limit.
+    device->answer("fetchDC", {.failure = test::failureOf(FailureKind::timedOut, "timed out"),
+                               .delayMs = Device::safetyTimeLimitMs});
+    const auto before = device->count("fetchDC");
     for (int i = 0; i < 30; ++i)
         clock.advance(100);
-    ASSERT_TRUE(test::spinUntil(
-        [&] { return device.requestsTo("/api/v1/scope/dc").size() == before + 3; }));
     EXPECT_EQ(feed->state().silenceSeconds, 3);
-    EXPECT_EQ(device.requestsTo("/api/v1/scope/dc").size(), before + 3);
+    EXPECT_EQ(device->count("fetchDC"), before + 3);
 
     // The hanging requests end at their limit; the device answers again.
-    device.setRoute("/api/v1/scope/dc", {.body = dcRecord(0.25, 0.5, 100)});
+    device->answer("fetchDC", dc(0.25, 0.5, 100));
     clock.advance(Device::safetyTimeLimitMs);
-    ASSERT_TRUE(replies.waitUntilIdle());
     reading();
     EXPECT_EQ(feed->state().reading->ch1Volts, 0.25);
     EXPECT_FALSE(feed->state().silenceSeconds.has_value());
@@ -210,50 +186,40 @@ TEST(DemoTrend, TheTrendIsExportedAsACsvOfTheReadings) {
     scope.close();
 }
 
-// The demo, recording the gain steps it is sent in their order, and losing those of one channel.
-class GainDevice : public SimulatedDevice {
-public:
-    std::vector<std::pair<int, int>> gains;
-    int losesChannel = 0;
-    static DeviceFailure lost() { return {FailureKind::timedOut, 0, QStringLiteral("lost")}; }
-    QCoro::Task<DeviceResult<Done>> setVerticalGain(int channel, GainStep step) override {
-        gains.emplace_back(channel, step.index());
-        if (channel == losesChannel)
-            co_return lost();
-        auto sending = SimulatedDevice::setVerticalGain(channel, step);
-        co_return co_await std::move(sending);
-    }
-};
-
 // The V cycle gives the readings the largest range on both channels and, back on the chart, the
 // scales they had, in this order; a gain the device lost on the way back is told.
 TEST(DemoViewSteps, TheVCycleSendsItsGainsInOrderAndTellsALostOne) {
     test::ManualScheduler clock;
     test::FakeServices services;
     test::FakeContext ctx;
-    auto device = std::make_shared<GainDevice>();
+    auto device = std::make_shared<test::RecordingDevice>();
     std::unique_ptr<ScopeScreen> screen(
         static_cast<ScopeScreen*>(buildScopeScreen(ctx.context, device)));
     ScopeScreenState& scope = screen->state();
     auto* feed = screen->findChild<DcFeed*>();
     scope.setVoltsPerDiv(1, test::gainStep(4));
     scope.setVoltsPerDiv(2, test::gainStep(5));
-    device->gains.clear();
+    device->clearCalls();
 
     scope.onMultimeterPressed();
     feed->rangeDown(2); // gain 10
-    EXPECT_EQ(device->gains, (std::vector<std::pair<int, int>>{{1, 0}, {2, 0}, {2, 3}}));
+    EXPECT_EQ(device->commands(), (std::vector<Call>{{"setVerticalGain", "1, 5 V/div"},
+                                                     {"setVerticalGain", "2, 5 V/div"},
+                                                     {"setVerticalGain", "2, 500 mV/div"}}));
     EXPECT_EQ(feed->gain(2), 10);
-    device->gains.clear();
-    device->losesChannel = 2;
+    device->clearCalls();
     scope.onMultimeterPressed(); // the trend: the ranges stay
-    EXPECT_TRUE(device->gains.empty());
+    EXPECT_TRUE(device->commands().empty());
+    device->answer("setVerticalGain", {.held = true});
     scope.onMultimeterPressed(); // the chart
-    EXPECT_EQ(device->gains, (std::vector<std::pair<int, int>>{{1, 4}, {2, 5}}));
+    EXPECT_EQ(device->commands(), (std::vector<Call>{{"setVerticalGain", "1, 250 mV/div"},
+                                                     {"setVerticalGain", "2, 100 mV/div"}}));
     EXPECT_EQ(scope.state().ch1ScaleIndex, 4);
-    ASSERT_TRUE(test::spinUntil([&] { return !ctx.presenter.notices.isEmpty(); }));
-    const QString notice = "CH2 range could not be set: " + GainDevice::lost().plainReason();
-    EXPECT_EQ(ctx.presenter.notices, QStringList{notice});
+    device->release("setVerticalGain", 0);
+    device->release("setVerticalGain", 1,
+                    {.failure = test::failureOf(FailureKind::timedOut, "timed out")});
+    EXPECT_EQ(ctx.presenter.notices,
+              QStringList{"CH2 range could not be set: no answer within the time limit"});
     scope.close();
 }
 
@@ -283,7 +249,7 @@ protected:
     test::ManualScheduler clock;
     test::FakeServices services;
     test::FakeContext ctx;
-    std::shared_ptr<test::ScriptedDevice> device = std::make_shared<test::ScriptedDevice>();
+    std::shared_ptr<test::RecordingDevice> device = std::make_shared<test::RecordingDevice>();
     std::unique_ptr<ScopeScreen> screen;
     ScopeScreenState* scope = nullptr;
     DcFeed* feed = nullptr;
@@ -291,7 +257,7 @@ protected:
 
     void SetUp() override {
         ThemeManager::instance().resetToDefaults(); // beep on, threshold 5 ohms
-        device->holdDc = true;
+        device->answer("fetchDC", {.held = true});
         screen.reset(static_cast<ScopeScreen*>(buildScopeScreen(ctx.context, device)));
         scope = &screen->state();
         feed = screen->findChild<DcFeed*>();
@@ -315,10 +281,10 @@ protected:
 TEST_F(HeldDcTest, ALateAnswerAfterLeavingTheDcViewsStartsNoBeep) {
     scope->onMultimeterPressed();
     clock.advance(100);
-    ASSERT_EQ(device->heldDcRequests(), 1u);
+    ASSERT_EQ(device->heldCalls("fetchDC"), 1u);
     scope->onMultimeterPressed(); // trend
     scope->onMultimeterPressed(); // chart
-    device->answerDc(0, shorted());
+    device->release("fetchDC", 0, {.value = shorted()});
     EXPECT_FALSE(beep.isPlaying());
     EXPECT_FALSE(feed->state().reading.has_value());
 
@@ -326,9 +292,9 @@ TEST_F(HeldDcTest, ALateAnswerAfterLeavingTheDcViewsStartsNoBeep) {
     scope->onMultimeterPressed();
     clock.advance(200);
     clock.advance(200);
-    ASSERT_EQ(device->heldDcRequests(), 3u);
-    device->answerDc(2, DcReading{1, 2, 1000});
-    device->answerDc(1, shorted());
+    ASSERT_EQ(device->heldCalls("fetchDC"), 3u);
+    device->release("fetchDC", 2, {.value = DcReading{1, 2, 1000}});
+    device->release("fetchDC", 1, {.value = shorted()});
     EXPECT_EQ(feed->state().reading->resistance, 1000);
     EXPECT_FALSE(beep.isPlaying());
 }
@@ -341,8 +307,8 @@ TEST_F(HeldDcTest, TheTrendIsSavedAsTheseBytes) {
     const DcReading readings[] = {{1.5, -0.25, 100}, {1e-7, 2, 5}, {12.5, 1000, 0}};
     for (std::size_t i = 0; i < std::size(readings); ++i) {
         clock.advance(i == 0 ? 100 : 200);
-        ASSERT_EQ(device->heldDcRequests(), i + 1);
-        device->answerDc(i, readings[i]);
+        ASSERT_EQ(device->heldCalls("fetchDC"), i + 1);
+        device->release("fetchDC", i, {.value = readings[i]});
     }
     const QString path = services.directories.documentsDir() + "/trend.csv";
     services.fileDialogs.saveAnswers.push_back(path);
@@ -371,24 +337,24 @@ TEST_F(HeldDcTest, APauseSilencesTheBeepAndTheViewsSaySo) {
 
     scope->toggleFetching(); // play
     clock.advance(100);
-    ASSERT_EQ(device->heldDcRequests(), 1u);
-    device->answerDc(0, shorted());
+    ASSERT_EQ(device->heldCalls("fetchDC"), 1u);
+    device->release("fetchDC", 0, {.value = shorted()});
     ASSERT_TRUE(beep.isPlaying());
     EXPECT_EQ(notice(), "");
 
     clock.advance(200);
-    ASSERT_EQ(device->heldDcRequests(), 2u);
+    ASSERT_EQ(device->heldCalls("fetchDC"), 2u);
     scope->toggleFetching(); // single
     scope->toggleFetching(); // pause
     EXPECT_FALSE(beep.isPlaying());
     EXPECT_EQ(notice(), "Paused");
     EXPECT_EQ(screen->findChild<MultimeterScreen*>()->readingTexts().at(3), "0.500 \u03a9");
     // The reading asked for before the pause arrives after it: still silent, nothing asked.
-    device->answerDc(1, shorted());
+    device->release("fetchDC", 1, {.value = shorted()});
     EXPECT_FALSE(beep.isPlaying());
     for (int i = 0; i < 30; ++i)
         clock.advance(100);
-    EXPECT_EQ(device->heldDcRequests(), 2u);
+    EXPECT_EQ(device->heldCalls("fetchDC"), 2u);
     EXPECT_EQ(notice(), "Paused"); // no silence notice while nothing is asked for
 }
 
@@ -403,8 +369,8 @@ TEST_F(HeldDcTest, TheRecordingBarSaysHowLongItWaitsForASilentDevice) {
     services.fileDialogs.saveAnswers.push_back(dir.path() + "/log.csv");
     test::await(recorder->start());
     clock.advance(100);
-    ASSERT_EQ(device->heldDcRequests(), 1u);
-    device->answerDc(0, DcReading{1, 2, 1000});
+    ASSERT_EQ(device->heldCalls("fetchDC"), 1u);
+    device->release("fetchDC", 0, {.value = DcReading{1, 2, 1000}});
     EXPECT_EQ(views->recordingTexts(), QStringList({"\u25CF", "0:00", "1 row"}));
     for (int i = 0; i < 30; ++i)
         clock.advance(100);
@@ -415,17 +381,17 @@ TEST_F(HeldDcTest, TheRecordingBarSaysHowLongItWaitsForASilentDevice) {
     ASSERT_EQ(recorder->state().active, false);
     services.fileDialogs.saveAnswers.push_back(dir.path() + "/trend.csv");
     test::await(recorder->start());
-    const std::size_t asked = device->heldDcRequests();
+    const std::size_t asked = device->heldCalls("fetchDC");
     for (std::size_t i = 1; i < asked; ++i) // what the readings view asked for ends at last
-        device->answerDc(i, DeviceFailure{FailureKind::timedOut, 0, "timed out"});
+        device->release("fetchDC", i,
+                        {.failure = DeviceFailure{FailureKind::timedOut, 0, "timed out"}});
     clock.advance(100);
-    ASSERT_EQ(device->heldDcRequests(), asked + 1);
+    ASSERT_EQ(device->heldCalls("fetchDC"), asked + 1);
     for (int i = 0; i < 25; ++i)
         clock.advance(100);
     EXPECT_EQ(views->recordingTexts().back(), "waiting for the device (2 s)");
-    device->answerDc(device->heldDcRequests() - 1, DcReading{1, 2, 1000});
+    device->release("fetchDC", device->heldCalls("fetchDC") - 1, {.value = DcReading{1, 2, 1000}});
     EXPECT_EQ(views->recordingTexts(), QStringList({"\u25CF", "0:02", "1 row"}));
-    device->answerHeldDc(DeviceFailure{FailureKind::timedOut, 0, "timed out"});
 }
 
 } // namespace

@@ -83,11 +83,15 @@ TEST_F(ReferenceMenuTest, ARightClickOnTheTimeDisplayOffersTheSlots) {
     QMenu* menu = rightClick(area);
     ASSERT_NE(menu, nullptr);
     const std::vector<std::pair<QString, bool>> running{
+        {"Autoset: time base, scales and trigger", true},
+        {"Frequency response (Bode plot)", true},
         {"Keep as reference R1", false},
         {"Keep as reference R2", false},
         {"Load reference from file\u2026 > R1", true},
         {"Load reference from file\u2026 > R2", true},
-        {"Frequency response (Bode plot)", true}};
+        {"Save the held trace as CSV", false},
+        {"Save the held trace as a sigrok session", false},
+        {"Save the held trace as WAV", false}};
     EXPECT_EQ(entries(menu), running) << "nothing held while acquisition runs";
     QSignalSpy bode(&scope(), &ScopeScreenState::frequencyResponseRequested);
     actionNamed(menu, "Frequency response (Bode plot)")->trigger();
@@ -114,9 +118,10 @@ TEST_F(ReferenceMenuTest, ARightClickOnTheTimeDisplayOffersTheSlots) {
     menu = rightClick(overlay);
     ASSERT_NE(menu, nullptr);
     const auto withR1 = entries(menu);
-    ASSERT_EQ(withR1.size(), 7u);
-    EXPECT_EQ(withR1[4].first, "Hide R1");
-    EXPECT_EQ(withR1[5].first, "Clear R1");
+    // Autoset and the frequency response first, the three saves after them.
+    ASSERT_EQ(withR1.size(), 11u);
+    EXPECT_EQ(withR1[6].first, "Hide R1");
+    EXPECT_EQ(withR1[7].first, "Clear R1");
     actionNamed(menu, "Hide R1")->trigger();
     EXPECT_FALSE(references->slot(0).shown);
 }

@@ -13,6 +13,7 @@
 #include "fake_navigator.h"
 #include "fake_services.h"
 #include "manual_clock.h"
+#include "recording_device.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -26,27 +27,14 @@
 namespace vesk {
 namespace {
 
-// The demo, recording the scale commands it is sent.
-class RecordingDevice : public SimulatedDevice {
-public:
-    std::vector<Timebase> samplingRates;
-    std::vector<std::pair<int, GainStep>> gains;
-    QCoro::Task<DeviceResult<Done>> setTimebase(Timebase timebase) override {
-        samplingRates.push_back(timebase);
-        return SimulatedDevice::setTimebase(timebase);
-    }
-    QCoro::Task<DeviceResult<Done>> setVerticalGain(int channel, GainStep step) override {
-        gains.emplace_back(channel, step);
-        return SimulatedDevice::setVerticalGain(channel, step);
-    }
-};
+using test::Call;
 
 class ScopeKeys : public ::testing::Test {
 protected:
     test::ManualScheduler clock;
     test::FakeServices services;
     test::FakeContext ctx;
-    std::shared_ptr<RecordingDevice> device = std::make_shared<RecordingDevice>();
+    std::shared_ptr<test::RecordingDevice> device = std::make_shared<test::RecordingDevice>();
     std::unique_ptr<ScopeScreen> screen;
 
     void SetUp() override {
@@ -81,18 +69,45 @@ TEST_F(ScopeKeys, EachKeyStepsItsValueAndTheDeviceHearsIt) {
         std::function<double(S)> value;
         double change;
         const char* heard;
+        std::vector<Call> sent{}; // the scales reach the device, nothing else does
     } cases[] = {
-        {Qt::Key_Right, Qt::ControlModifier, [](S s) { return s.timebaseIndex; }, 1,
-         "Time base: 1ms/div"},
-        {Qt::Key_Left, Qt::ControlModifier, [](S s) { return s.timebaseIndex; }, -1,
-         "Time base: 400us/div"},
+        {Qt::Key_Right,
+         Qt::ControlModifier,
+         [](S s) { return s.timebaseIndex; },
+         1,
+         "Time base: 1ms/div",
+         {{"setTimebase", "1ms"}}},
+        {Qt::Key_Left,
+         Qt::ControlModifier,
+         [](S s) { return s.timebaseIndex; },
+         -1,
+         "Time base: 400us/div",
+         {{"setTimebase", "400us"}}},
         // Up: fewer volts per division, a larger gain.
-        {Qt::Key_Up, {}, [](S s) { return s.ch1ScaleIndex; }, 1, "CH1: 500 mV/div"},
-        {Qt::Key_Down, {}, [](S s) { return s.ch1ScaleIndex; }, -1, "CH1: 1 V/div"},
-        {Qt::Key_Up, Qt::ControlModifier, [](S s) { return s.ch2ScaleIndex; }, 1,
-         "CH2: 500 mV/div"},
-        {Qt::Key_Down, Qt::ControlModifier, [](S s) { return s.ch2ScaleIndex; }, -1,
-         "CH2: 1 V/div"},
+        {Qt::Key_Up,
+         {},
+         [](S s) { return s.ch1ScaleIndex; },
+         1,
+         "CH1: 500 mV/div",
+         {{"setVerticalGain", "1, 500 mV/div"}}},
+        {Qt::Key_Down,
+         {},
+         [](S s) { return s.ch1ScaleIndex; },
+         -1,
+         "CH1: 1 V/div",
+         {{"setVerticalGain", "1, 1 V/div"}}},
+        {Qt::Key_Up,
+         Qt::ControlModifier,
+         [](S s) { return s.ch2ScaleIndex; },
+         1,
+         "CH2: 500 mV/div",
+         {{"setVerticalGain", "2, 500 mV/div"}}},
+        {Qt::Key_Down,
+         Qt::ControlModifier,
+         [](S s) { return s.ch2ScaleIndex; },
+         -1,
+         "CH2: 1 V/div",
+         {{"setVerticalGain", "2, 1 V/div"}}},
         // A tenth of CH1's division (1 V).
         {Qt::Key_Up, Qt::ShiftModifier, [](S s) { return s.triggerLevel; }, 0.1,
          "Trigger level: 0.100V"},
@@ -110,21 +125,10 @@ TEST_F(ScopeKeys, EachKeyStepsItsValueAndTheDeviceHearsIt) {
     for (const auto& c : cases) {
         const QString key = QKeySequence(c.key | c.modifiers).toString();
         const double before = c.value(s());
-        const std::size_t rates = device->samplingRates.size(), gains = device->gains.size();
+        device->clearCalls();
         press(c.key, c.modifiers);
         EXPECT_NEAR(c.value(s()), before + c.change, 1e-9) << key.toStdString();
-        // The scales reach the device, nothing else does.
-        const bool scale = c.key != Qt::Key_Right && c.key != Qt::Key_Left
-                               ? !(c.modifiers & (Qt::ShiftModifier | Qt::AltModifier))
-                               : c.modifiers == Qt::ControlModifier;
-        EXPECT_EQ(device->samplingRates.size() + device->gains.size(), rates + gains + scale)
-            << key.toStdString();
-        if (c.modifiers == Qt::ControlModifier && (c.key == Qt::Key_Left || c.key == Qt::Key_Right))
-            EXPECT_EQ(device->samplingRates.back(), s().timebase());
-        else if (scale) {
-            const int channel = c.modifiers == Qt::ControlModifier ? 2 : 1;
-            EXPECT_EQ(device->gains.back(), std::make_pair(channel, s().gainStep(channel)));
-        }
+        EXPECT_EQ(device->commands(), c.sent) << key.toStdString();
         // A screen reader finds the new value (and is told to read it out: an alert, which only
         // a platform's bridge hears).
         EXPECT_EQ(announced(), QLatin1String(c.heard)) << key.toStdString();
@@ -139,7 +143,7 @@ TEST_F(ScopeKeys, EachKeyStepsItsValueAndTheDeviceHearsIt) {
     for (int i = 0; i < 10; ++i)
         press(Qt::Key_Right, Qt::ControlModifier);
     EXPECT_EQ(s().timebaseIndex, Timebase::count - 1);
-    EXPECT_EQ(device->samplingRates.back(), s().timebase());
+    EXPECT_EQ(device->commands().back(), (Call{"setTimebase", "10ms"}));
 }
 
 TEST_F(ScopeKeys, AFocusedControlKeepsItsArrowsAndTheDcViewsTakeNone) {

@@ -1,5 +1,6 @@
 #include "connection/connection_screen_state.h"
 #include "connection/ui/connection_screen.h"
+#include "device/endpoints.h"
 #include "piano/piano_screen_state.h"
 #include "piano/ui/piano_screen.h"
 #include "response/response_screen_state.h"
@@ -27,8 +28,8 @@ TEST(ScreenFlow, DemoModeOpensTheScopeAndDisconnectLeavesNoScopeRunning) {
     test::ManualScheduler clock;
     test::FakeServices services;
     test::FakeHttpServer device;
-    device.setRoute("/api/v1/system/status", {.body = "{}"});
-    device.setRoute("/api/v1/scope/trace", {.status = 503});
+    device.setRoute(endpoints::status, {.body = "{}"});
+    device.setRoute(endpoints::trace, {.status = 503});
     VelkScopeApp root;
     root.resize(1280, 800);
     auto* home = qobject_cast<ConnectionScreen*>(root.screens().top());
@@ -76,8 +77,8 @@ TEST(ScreenFlow, ThePianoOpensOverTheScopeWithItsDisplay) {
     test::ManualScheduler clock;
     test::FakeServices services;
     test::FakeHttpServer device; // firmware with the piano's tone endpoint
-    device.setRoute("/api/v1/system/status", {.body = R"({"firmware_version":"v2.0.0"})"});
-    device.setRoute("/api/v1/scope/trace", {.status = 503});
+    device.setRoute(endpoints::status, {.body = R"({"firmware_version":"v2.0.0"})"});
+    device.setRoute(endpoints::trace, {.status = 503});
     VelkScopeApp root(StartOptions{.device = device.address()});
     root.start(StartOptions{.device = device.address()});
     ASSERT_TRUE(test::spinUntil([&] { return qobject_cast<ScopeScreen*>(root.screens().top()); }));

@@ -1,14 +1,14 @@
 #include "common/maker_links.h"
-#include "device/scope_client.h"
 #include "device/simulated_device.h"
 #include "scope/scope_screen_state.h"
 #include "settings/settings_routes.h"
 
 #include "await.h"
-#include "fake_device.h"
+#include "device_test.h"
 #include "fake_navigator.h"
 #include "fake_services.h"
 #include "manual_clock.h"
+#include "recording_device.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -21,15 +21,15 @@ using test::FakeNavigator;
 TEST(DeviceInfo, StatusRecordVersionAndTheFourActions) {
     test::ManualScheduler clock;
     test::FakeServices services;
-    test::FakeHttpServer device;
+    const auto device = std::make_shared<test::RecordingDevice>();
     test::FakeContext ctx;
-    ScopeScreenState scope(ctx.context, std::make_shared<ScopeClient>(device.address()));
+    ScopeScreenState scope(ctx.context, device);
     scope.open();
     std::vector<ShortcutRow> keys;
     scope.setKeyTable([&keys] { return keys; });
     keys = {{"Space", "Run / stop"}, {"Esc", "Back / close"}};
-    device.setRoute("/api/v1/system/status",
-                    {.body = R"({"serial_number": "SN-1", "firmware_version": null})"});
+    device->answer("fetchStatus", {.value = test::jsonObject(R"({"serial_number": "SN-1",
+                                                               "firmware_version": null})")});
     test::await(scope.showDeviceInfoDialog());
     ASSERT_EQ(ctx.navigator.moves.size(), 1u);
     ASSERT_EQ(ctx.navigator.moves[0].kind, FakeNavigator::Kind::open);
@@ -57,7 +57,7 @@ TEST(DeviceInfo, StatusRecordVersionAndTheFourActions) {
     EXPECT_EQ(ctx.presenter.notices.back(), "Could not launch user manual");
 
     // A device that answers otherwise: the dialog opens without a record.
-    device.setRoute("/api/v1/system/status", {.status = 500});
+    device->answer("fetchStatus", {.failure = test::httpFailure(500)});
     test::await(scope.showDeviceInfoDialog());
     EXPECT_FALSE(ctx.navigator.moves.back().route.get<DeviceInfoRoute>().deviceStatus);
 

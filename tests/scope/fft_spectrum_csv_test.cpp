@@ -12,6 +12,7 @@
 #include "fake_services.h"
 #include "log_capture.h"
 #include "manual_clock.h"
+#include "recording_device.h"
 
 #include <QFile>
 #include <QProcess>
@@ -85,20 +86,19 @@ TEST(Spectrum, SmoothingZoomAndMissingChannels) {
 
 TEST(SpectrumMode, EnteringXyAsksForBothChannelsOnlyWhenNeeded) {
     test::FakeServices services;
-    test::FakeHttpServer device;
+    const auto device = std::make_shared<test::RecordingDevice>();
     test::FakeContext ctx;
-    ScopeScreenState scope(ctx.context, std::make_shared<ScopeClient>(device.address()));
+    ScopeScreenState scope(ctx.context, device);
     scope.toggleAdvancedMode(); // both already on: nothing sent
     EXPECT_EQ(scope.state().advancedMode, AdvancedMode::xy);
     scope.toggleAdvancedMode();
     EXPECT_EQ(scope.state().advancedMode, AdvancedMode::fft);
     scope.toggleAdvancedMode();
     scope.setChannelSelection(ChannelSelection::ch1);
-    ASSERT_TRUE(device.waitForRequests(1));
     scope.toggleAdvancedMode();
     EXPECT_EQ(scope.state().channelSelection, ChannelSelection::both);
-    ASSERT_TRUE(device.waitForRequests(2));
-    EXPECT_EQ(device.requests()[1].rawTarget, "/api/v1/scope/channel?value=0");
+    EXPECT_EQ(device->commands(), (std::vector<test::Call>{{"setChannelSelection", "ch1"},
+                                                           {"setChannelSelection", "both"}}));
 }
 
 TEST(CsvExport, LayoutsAndNumberForms) {

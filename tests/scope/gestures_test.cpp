@@ -1,3 +1,4 @@
+#include "device/scope_client.h"
 #include "device/simulated_device.h"
 #include "scope/scope_screen_state.h"
 
@@ -12,19 +13,11 @@ namespace {
 
 const QSizeF area(800, 700); // 7 divisions of 100 pixels
 
-class GestureTest : public test::NetworkDeviceTest {
-protected:
-    ScopeScreenState scope{ctx.context, networkClient()};
+using test::Call;
 
-    // What was sent; waits for the expected number of requests and their answers.
-    QStringList sent(std::size_t expected) {
-        device.waitForRequests(expected, 1000);
-        replies.waitFor(device.requests().size(), 1000);
-        QStringList out;
-        for (const auto& r : device.requests())
-            out << r.rawTarget;
-        return out;
-    }
+class GestureTest : public test::DeviceTest {
+protected:
+    ScopeScreenState scope{ctx.context, device};
 };
 
 TEST_F(GestureTest, TriggerPlacement) {
@@ -123,17 +116,17 @@ TEST_F(GestureTest, ScaleTrianglesStepTheTargetAndTellTheDevice) {
         EXPECT_EQ(scope.state().timebaseIndex, t.timebase) << t.at.x() << "," << t.at.y();
         EXPECT_EQ(scope.state().ch1ScaleIndex, t.ch1Scale) << t.at.x() << "," << t.at.y();
     }
-    const QStringList commands = sent(7);
-    EXPECT_EQ(commands.size(), 7);
-    EXPECT_TRUE(commands.contains("/api/v1/scope/sampling_rate?value=50"));
-    EXPECT_TRUE(commands.contains("/api/v1/digital_pot/ch1?value=2"));
-    EXPECT_TRUE(commands.contains("/api/v1/digital_pot/ch1?value=10"));
+    EXPECT_EQ(device->commands(), (std::vector<Call>{{"setTimebase", "1ms"},
+                                                     {"setTimebase", "400us"},
+                                                     {"setVerticalGain", "1, 2.5 V/div"},
+                                                     {"setVerticalGain", "1, 1 V/div"},
+                                                     {"setVerticalGain", "1, 500 mV/div"},
+                                                     {"setTimebase", "200us"},
+                                                     {"setTimebase", "400us"}}));
 }
 
 TEST_F(GestureTest, LimitsAndTheMathScaleSendNothing) {
     const ScopeState& s = scope.state();
-    device.setRoute("/api/v1/digital_pot/ch1", {});
-    device.setRoute("/api/v1/scope/sampling_rate", {});
     scope.onUIModeSelected(UIMode::scale);
     scope.stepVoltsPerDiv(1, 100);         // 5 V/div
     scope.stepTimebase(100);               // 10ms
@@ -146,13 +139,14 @@ TEST_F(GestureTest, LimitsAndTheMathScaleSendNothing) {
     EXPECT_EQ(s.mathScaleIndex, 3);
     EXPECT_EQ(s.ch1ScaleIndex, 0);
     EXPECT_EQ(s.timebaseIndex, 8);
-    EXPECT_EQ(sent(3).size(), 2); // the two steps to the limits
+    // Only the two steps to the limits.
+    EXPECT_EQ(device->commands(),
+              (std::vector<Call>{{"setVerticalGain", "1, 5 V/div"}, {"setTimebase", "10ms"}}));
 }
 
 TEST_F(GestureTest, SpectrumScaleTapsResetTheSpectrumScaleOnATimebaseChange) {
     const ScopeState& s = scope.state();
-    device.setRoute("/api/v1/scope/trace",
-                    {.body = test::frameFromWords({}), .contentType = "application/octet-stream"});
+    device->answer("fetchTrace", {.value = ScopeClient::processRawData(test::frameFromWords({}))});
     scope.open();
     scope.onUIModeSelected(UIMode::scale);
     scope.showAdvancedMode(AdvancedMode::fft);
@@ -165,15 +159,13 @@ TEST_F(GestureTest, SpectrumScaleTapsResetTheSpectrumScaleOnATimebaseChange) {
     scope.handleTapDown({20, 350}, area); // left
     EXPECT_EQ(s.timebaseIndex, 3);
     EXPECT_FALSE(s.ch1SpectrumPeakDb.has_value());
-    ASSERT_TRUE(device.waitForRequests(3)); // the status, the frame and the time base
-    EXPECT_EQ(device.requestsTo("/api/v1/scope/sampling_rate").at(0).rawTarget,
-              "/api/v1/scope/sampling_rate?value=10");
+    EXPECT_EQ(device->commands(), (std::vector<Call>{{"setTimebase", "200us"}}));
 }
 
 TEST_F(GestureTest, ControlBarCallbacks) {
     scope.setChannelSelection(ChannelSelection::ch2);
     EXPECT_EQ(scope.state().channelSelection, ChannelSelection::ch2);
-    EXPECT_EQ(sent(1), QStringList{"/api/v1/scope/channel?value=2"});
+    EXPECT_EQ(device->commands(), (std::vector<Call>{{"setChannelSelection", "ch2"}}));
     scope.setTriggerChannel(2);
     scope.setTriggerEdge(false);
     EXPECT_EQ(scope.state().triggerChannel, 2);
@@ -198,7 +190,8 @@ TEST_F(GestureTest, ControlBarCallbacks) {
     EXPECT_EQ(scope.state().measureMode, MeasureMode::math);
     scope.onMeasureModePressed();
     EXPECT_EQ(scope.state().measureMode, MeasureMode::ch1);
-    EXPECT_EQ(sent(1).size(), 1); // nothing else was sent
+    // Nothing else was sent.
+    EXPECT_EQ(device->commands(), (std::vector<Call>{{"setChannelSelection", "ch2"}}));
 }
 
 TEST_F(GestureTest, VCursorsBelongToTheMeasuredTarget) {

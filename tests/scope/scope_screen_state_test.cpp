@@ -6,12 +6,9 @@
 
 #include "await.h"
 #include "device_test.h"
-#include "fake_device.h"
-#include "fake_navigator.h"
-#include "fake_services.h"
 #include "frame_builder.h"
 #include "log_capture.h"
-#include "manual_clock.h"
+#include "recording_device.h"
 #include "steps.h"
 
 #include <QSignalSpy>
@@ -22,7 +19,8 @@
 namespace vesk {
 namespace {
 
-using test::Route;
+using test::Answer;
+using test::Call;
 
 // An interleaved frame whose CH1 steps from 1000 to 3000 counts at the given sample (a rising
 // crossing of 0 V), CH2 flat at 2048.
@@ -41,53 +39,63 @@ QByteArray flatFrame() {
     return test::frameFromWords(words);
 }
 
-class ScopeStateTest : public test::NetworkDeviceTest {
+// The frames as the device hands them out.
+Answer stepping(int stepAt) {
+    return {.value = ScopeClient::processRawData(steppingFrame(stepAt))};
+}
+Answer flat() {
+    return {.value = ScopeClient::processRawData(flatFrame())};
+}
+Answer status(const char* record) {
+    return {.value = test::jsonObject(record)};
+}
+Answer failing(DeviceFailure failure, int delayMs = 0) {
+    return {.failure = std::move(failure), .delayMs = delayMs};
+}
+const QString trace = QStringLiteral("fetchTrace");
+const QString statusRead = QStringLiteral("fetchStatus");
+
+class ScopeStateTest : public test::DeviceTest {
 protected:
     test::LogCapture log;
 
     void SetUp() override {
         ThemeManager::instance().persistenceEnabled.set(false);
-        device.setRoute("/api/v1/system/status", {.body = R"({"params": {"pga_ch1": 48}})"});
-        device.setRoute("/api/v1/scope/trace",
-                        {.body = steppingFrame(300), .contentType = "application/octet-stream"});
+        script(*device);
     }
     void TearDown() override { ThemeManager::instance().persistenceEnabled.set(false); }
-
-    // Waits until the device received this many requests and every answer came back.
-    void settle(std::size_t requests) {
-        ASSERT_TRUE(device.waitForRequests(requests));
-        ASSERT_TRUE(replies.waitFor(device.requests().size()));
+    static void script(test::RecordingDevice& d) {
+        d.answer(statusRead, status(R"({"params": {"pga_ch1": 48}})"));
+        d.answer(trace, stepping(300));
     }
 };
 
 TEST_F(ScopeStateTest, OpeningSyncsStatusAndPollsEvery100ms) {
-    ScopeScreenState scope(ctx.context, std::make_shared<ScopeClient>(device.address()));
+    ScopeScreenState scope(ctx.context, device);
     scope.open();
-    settle(1);
-    EXPECT_EQ(device.requestsTo("/api/v1/system/status").size(), 1u);
+    EXPECT_EQ(device->count(statusRead), 1u);
     EXPECT_EQ(scope.state().ch1ScaleIndex, 3); // from the status record
     EXPECT_TRUE(scope.state().triggerLineVisible);
 
     clock.advance(99);
-    EXPECT_TRUE(device.requestsTo("/api/v1/scope/trace").empty());
+    EXPECT_EQ(device->count(trace), 0u);
     clock.advance(1);
-    settle(2);
+    EXPECT_EQ(device->count(trace), 1u);
     EXPECT_EQ(scope.state().triggerIndex, 300);
     EXPECT_EQ(scope.state().ch1Trace.size(), 256u);
 
     clock.advance(900); // trigger line fades after a second
     EXPECT_FALSE(scope.state().triggerLineVisible);
-    for (int tick = 0; tick < 90; ++tick) { // every frame answered before the next is asked for
-        ASSERT_TRUE(replies.waitUntilIdle());
-        clock.advance(100);
-    }
-    EXPECT_TRUE(test::spinUntil([&] {
-        return device.requestsTo("/api/v1/system/status").size() == 2;
-    })); // the next sync, ten seconds after the first
+    EXPECT_EQ(device->count(trace), 10u);
+    clock.advance(8999);
+    EXPECT_EQ(device->count(statusRead), 1u);
+    clock.advance(1); // the next sync, ten seconds after the first
+    EXPECT_EQ(device->count(statusRead), 2u);
+    EXPECT_EQ(device->timesOf(statusRead), (std::vector<std::int64_t>{0, 10000}));
 }
 
 TEST_F(ScopeStateTest, RunStopSteppingAndSingleShot) {
-    ScopeScreenState scope(ctx.context, std::make_shared<ScopeClient>(device.address()));
+    ScopeScreenState scope(ctx.context, device);
     scope.open();
     EXPECT_TRUE(scope.isPolling());
     scope.toggleFetching();
@@ -102,93 +110,90 @@ TEST_F(ScopeStateTest, RunStopSteppingAndSingleShot) {
     scope.toggleFetching(); // single again
 
     // Frames without a trigger leave the display alone and polling goes on.
-    device.setRoute("/api/v1/scope/trace", {.body = flatFrame()});
+    device->answer(trace, flat());
     clock.advance(100);
-    settle(2);
+    EXPECT_EQ(device->count(trace), 1u);
     EXPECT_TRUE(scope.state().ch1Trace.empty());
     EXPECT_EQ(scope.state().fetchMode, FetchMode::single);
     EXPECT_TRUE(scope.isPolling());
 
     // The first triggered frame is shown and ends in pause.
-    device.setRoute("/api/v1/scope/trace", {.body = steppingFrame(200)});
+    device->answer(trace, stepping(200));
     clock.advance(100);
-    settle(3);
     EXPECT_EQ(scope.state().triggerIndexInWindow, 128);
     EXPECT_EQ(scope.state().fetchMode, FetchMode::pause);
     EXPECT_FALSE(scope.isPolling());
+    clock.advance(1000);
+    EXPECT_EQ(device->count(trace), 2u);
 }
 
 TEST_F(ScopeStateTest, OverlappingRequestsNeverLetAnOlderFrameReplaceANewerOne) {
     ThemeManager::instance().persistenceEnabled.set(true);
-    ScopeScreenState scope(ctx.context, std::make_shared<ScopeClient>(device.address()));
+    ScopeScreenState scope(ctx.context, device);
     scope.open();
-    settle(1);
+    device->answer(trace, {.held = true});
+    clock.advance(100);
+    clock.advance(100);
+    ASSERT_EQ(device->heldCalls(trace), 2u);
     // The first request is answered last.
-    device.setRoute("/api/v1/scope/trace", {.body = steppingFrame(300), .delayMs = 400});
-    clock.advance(100);
-    ASSERT_TRUE(device.waitForRequests(2));
-    device.setRoute("/api/v1/scope/trace", {.body = steppingFrame(200), .delayMs = 150});
-    clock.advance(100);
-    settle(3);
+    device->release(trace, 1, stepping(200));
+    device->release(trace, 0, stepping(300));
     EXPECT_EQ(scope.state().triggerIndex, 200);
     EXPECT_EQ(scope.state().ch1PersistenceHistory.size(), 1u); // the late answer was dropped
 
-    // Equal delays: every answer is taken, in order.
-    device.setRoute("/api/v1/scope/trace", {.body = steppingFrame(300), .delayMs = 100});
+    // In order: every answer is taken.
     for (int i = 0; i < 3; ++i)
         clock.advance(100);
-    settle(6);
+    ASSERT_EQ(device->heldCalls(trace), 5u);
+    for (std::size_t i = 2; i < 5; ++i)
+        device->release(trace, i, stepping(300));
     EXPECT_EQ(scope.state().triggerIndex, 300);
     EXPECT_EQ(scope.state().ch1PersistenceHistory.size(), 4u);
 }
 
 TEST_F(ScopeStateTest, ASingleShotIsNotReplacedByAnswersAskedForBeforeIt) {
-    ScopeScreenState scope(ctx.context, std::make_shared<ScopeClient>(device.address()));
+    ScopeScreenState scope(ctx.context, device);
     scope.open();
-    settle(1);
+    device->answer(trace, {.held = true});
     // An untriggered answer is on its way when the user asks for a single shot.
-    device.setRoute("/api/v1/scope/trace", {.body = flatFrame(), .delayMs = 400});
     clock.advance(100);
-    ASSERT_TRUE(device.waitForRequests(2));
     scope.toggleFetching();
-    device.setRoute("/api/v1/scope/trace", {.body = steppingFrame(200), .delayMs = 150});
     clock.advance(100);
-    settle(3);
+    ASSERT_EQ(device->heldCalls(trace), 2u);
+    device->release(trace, 1, stepping(200));
+    device->release(trace, 0, flat());
     EXPECT_EQ(scope.state().fetchMode, FetchMode::pause);
     EXPECT_EQ(scope.state().triggerIndex, 200);
     EXPECT_EQ(scope.state().triggerIndexInWindow, 128);
 
     // The same with a manual pause: what is held stays.
     scope.toggleFetching(); // play
-    device.setRoute("/api/v1/scope/trace", {.body = steppingFrame(300), .delayMs = 150});
     clock.advance(100);
-    ASSERT_TRUE(device.waitForRequests(4));
+    ASSERT_EQ(device->heldCalls(trace), 3u);
     scope.toggleFetching(); // single
     scope.toggleFetching(); // pause
-    settle(4);
+    device->release(trace, 2, stepping(300));
     EXPECT_EQ(scope.state().triggerIndex, 200);
 }
 
 TEST_F(ScopeStateTest, FailuresAreLoggedAndTheDisplayStays) {
-    ScopeScreenState scope(ctx.context, std::make_shared<ScopeClient>(device.address()));
+    ScopeScreenState scope(ctx.context, device);
     scope.open();
     clock.advance(100);
-    settle(2);
     const auto shown = scope.state().ch1Trace;
+    ASSERT_FALSE(shown.empty());
 
-    device.setRoute("/api/v1/scope/trace", {.body = QByteArray(1022, 'x')});
+    device->answer(trace, failing(test::failureOf(FailureKind::notFrame, "RangeError: short")));
     clock.advance(100);
-    settle(3);
-    device.setRoute("/api/v1/scope/trace", {.status = 503, .body = steppingFrame(100)});
+    device->answer(trace, failing(test::httpFailure(503)));
     clock.advance(100);
-    settle(4);
     EXPECT_EQ(scope.state().ch1Trace, shown);
-    const auto errors = log.linesStartingWith("Fetch Error: ");
-    ASSERT_EQ(errors.size(), 1);
+    // Another status is an answer without a frame: only the unreadable one is logged.
+    EXPECT_EQ(log.linesStartingWith("Fetch Error: "),
+              QStringList{"Fetch Error: RangeError: short"});
 
     // A status record with one bad field changes nothing.
-    device.setRoute("/api/v1/system/status",
-                    {.body = R"({"params": {"frequency_hz": 5, "scope_channel": 5}})"});
+    device->answer(statusRead, status(R"({"params": {"frequency_hz": 5, "scope_channel": 5}})"));
     QSignalSpy controls(&scope, &ScopeScreenState::controlsChanged);
     test::await(scope.syncDeviceStatus());
     EXPECT_EQ(log.linesStartingWith("Status sync error: ").size(), 1);
@@ -196,22 +201,22 @@ TEST_F(ScopeStateTest, FailuresAreLoggedAndTheDisplayStays) {
 }
 
 TEST_F(ScopeStateTest, ClosingStopsEverythingAndLateAnswersChangeNothing) {
-    device.setRoute("/api/v1/scope/trace", {.body = steppingFrame(300), .delayMs = 100});
-    ScopeScreenState scope(ctx.context, std::make_shared<ScopeClient>(device.address()));
+    device->answer(trace, {.held = true});
+    ScopeScreenState scope(ctx.context, device);
     QSignalSpy frames(&scope, &ScopeScreenState::frameChanged);
     QSignalSpy controls(&scope, &ScopeScreenState::controlsChanged);
     scope.open();
     clock.advance(100);
-    ASSERT_TRUE(device.waitForRequests(2));
+    ASSERT_EQ(device->heldCalls(trace), 1u);
     scope.close();
     EXPECT_FALSE(scope.isPolling());
     const int before = frames.count() + controls.count();
-    const auto requests = device.requests().size();
-    ASSERT_TRUE(replies.waitFor(requests)); // the answers in flight arrive
-    clock.advance(20000);                   // no poll, status or fade tick follows
+    const auto calls = device->calls().size();
+    device->release(trace, 0, stepping(300)); // the answer in flight arrives
+    clock.advance(20000);                     // no poll, status or fade tick follows
     EXPECT_EQ(frames.count() + controls.count(), before);
     EXPECT_TRUE(scope.state().ch1Trace.empty());
-    EXPECT_EQ(device.requests().size(), requests);
+    EXPECT_EQ(device->calls().size(), calls);
 }
 
 TEST_F(ScopeStateTest, TurningPersistenceOffEmptiesTheHistories) {
@@ -228,76 +233,66 @@ TEST_F(ScopeStateTest, TurningPersistenceOffEmptiesTheHistories) {
     ThemeManager::instance().persistenceEnabled.set(true); // no listener left
 }
 
-TEST_F(ScopeStateTest, ScaleCommandsCarryThePotValue) {
-    ScopeScreenState scope(ctx.context, std::make_shared<ScopeClient>(device.address()));
+TEST_F(ScopeStateTest, ScaleCommandsSendTheChannelsGainStep) {
+    ScopeScreenState scope(ctx.context, device);
     scope.updateVerticalScale(1, test::gainStep(3));
     scope.updateVerticalScale(2, test::gainStep(7));
-    ASSERT_TRUE(device.waitForRequests(2));
-    QStringList targets;
-    for (const auto& r : device.requests())
-        targets << r.rawTarget;
-    targets.sort();
-    EXPECT_EQ(targets, QStringList({"/api/v1/digital_pot/ch1?value=10",
-                                    "/api/v1/digital_pot/ch2?value=200"}));
-    ASSERT_TRUE(replies.waitFor(2));
+    EXPECT_EQ(device->commands(), (std::vector<Call>{{"setVerticalGain", "1, 500 mV/div"},
+                                                     {"setVerticalGain", "2, 25 mV/div"}}));
 }
 
 TEST_F(ScopeStateTest, AFrameRepaintsWithoutAControlChange) {
-    ScopeScreenState scope(ctx.context, std::make_shared<ScopeClient>(device.address()));
+    ScopeScreenState scope(ctx.context, device);
     scope.open();
-    settle(1);
     QSignalSpy frames(&scope, &ScopeScreenState::frameChanged);
     QSignalSpy controls(&scope, &ScopeScreenState::controlsChanged);
     clock.advance(100);
-    settle(2);
     EXPECT_EQ(frames.count(), 1);
     EXPECT_EQ(controls.count(), 0);
     scope.onMathModePressed();
     EXPECT_EQ(controls.count(), 1);
 }
 
-// A setting of the scope that the device did not take, even when sent once more, is told in a
-// notice, and the status is read again so that the display shows what the device has; a command
-// taken the second time says nothing.
+// A setting of the scope that the device did not take is told in a notice, and the status is
+// read again so that the display shows what the device has; a command taken late says nothing.
 TEST_F(ScopeStateTest, ASettingTheDeviceDidNotTakeIsToldAndTheDeviceValueShown) {
     const QSizeF area(800, 700);
-    device.setRoute("/api/v1/system/status",
-                    {.body = R"({"params": {"pga_ch1": 48, "pga_ch2": 32, "sampling_rate": 20,
-                                            "scope_channel": 0}})"});
-    ScopeScreenState scope(ctx.context, std::make_shared<ScopeClient>(device.address()));
+    device->answer(statusRead, status(R"({"params": {"pga_ch1": 48, "pga_ch2": 32,
+                                                      "sampling_rate": 20, "scope_channel": 0}})"));
+    ScopeScreenState scope(ctx.context, device);
     scope.open();
-    settle(1);
     scope.toggleFetching(); // single
     scope.toggleFetching(); // pause: no frames in the way
     const struct {
-        const char* path;
+        Call sent;
         std::function<void()> change;
         const char* notice;
     } cases[] = {
-        {"/api/v1/digital_pot/ch1", [&] { scope.setVoltsPerDiv(1, test::gainStep(6)); },
+        {{"setVerticalGain", "1, 50 mV/div"},
+         [&] { scope.setVoltsPerDiv(1, test::gainStep(6)); },
          "CH1 range could not be set: HTTP status 500"},
-        {"/api/v1/digital_pot/ch2", [&] { scope.setVoltsPerDiv(2, test::gainStep(6)); },
+        {{"setVerticalGain", "2, 50 mV/div"},
+         [&] { scope.setVoltsPerDiv(2, test::gainStep(6)); },
          "CH2 range could not be set: HTTP status 500"},
-        {"/api/v1/scope/sampling_rate",
+        {{"setTimebase", "1ms"},
          [&] {
              scope.onUIModeSelected(UIMode::scale);
              scope.handleTapDown({780, 350}, area); // right: the next time base
              scope.onUIModeSelected(UIMode::trigger);
          },
          "Time base could not be set: HTTP status 500"},
-        {"/api/v1/scope/channel", [&] { scope.setChannelSelection(ChannelSelection::ch2); },
+        {{"setChannelSelection", "ch2"},
+         [&] { scope.setChannelSelection(ChannelSelection::ch2); },
          "Channel selection could not be set: HTTP status 500"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.path);
+        SCOPED_TRACE(c.sent.text().toStdString());
         ctx.presenter.notices.clear();
-        device.setRoute(c.path, {.status = 500});
-        const std::size_t statusReads = device.requestsTo("/api/v1/system/status").size();
+        device->clearCalls();
+        device->answerNext(c.sent.operation, failing(test::httpFailure(500)));
         c.change();
-        ASSERT_TRUE(test::spinUntil(
-            [&] { return device.requestsTo("/api/v1/system/status").size() == statusReads + 1; }));
-        ASSERT_TRUE(replies.waitUntilIdle());
-        EXPECT_EQ(device.requestsTo(c.path).size(), 2u);
+        EXPECT_EQ(device->commands(), std::vector<Call>{c.sent});
+        EXPECT_EQ(device->count(statusRead), 1u);
         EXPECT_EQ(ctx.presenter.notices, QStringList{c.notice});
         // The device still reports what it had.
         EXPECT_EQ(scope.state().ch1ScaleIndex, 3);
@@ -306,17 +301,14 @@ TEST_F(ScopeStateTest, ASettingTheDeviceDidNotTakeIsToldAndTheDeviceValueShown) 
         EXPECT_EQ(scope.state().channelSelection, ChannelSelection::both);
     }
 
-    // Lost once, taken the second time.
-    device.setRoute("/api/v1/digital_pot/ch1", {.mode = Route::Mode::hang});
+    // Taken, though only after a while (the device sent it once more).
     ctx.presenter.notices.clear();
-    const std::size_t sent = device.requests().size();
+    device->clearCalls();
+    device->answerNext("setVerticalGain", {.delayMs = Device::controlTimeLimitMs + 100});
     scope.setVoltsPerDiv(1, test::gainStep(5));
-    ASSERT_TRUE(device.waitForRequests(sent + 1));
-    device.setRoute("/api/v1/digital_pot/ch1", {.body = "{}"});
-    clock.advance(Device::controlTimeLimitMs);
-    ASSERT_TRUE(
-        test::spinUntil([&] { return device.requestsTo("/api/v1/digital_pot/ch1").size() == 4; }));
-    ASSERT_TRUE(replies.waitUntilIdle());
+    clock.advance(Device::controlTimeLimitMs + 100);
+    EXPECT_EQ(device->commands(), (std::vector<Call>{{"setVerticalGain", "1, 100 mV/div"}}));
+    EXPECT_EQ(device->count(statusRead), 0u);
     EXPECT_TRUE(ctx.presenter.notices.isEmpty());
     EXPECT_EQ(scope.state().ch1ScaleIndex, 5);
 }
@@ -329,31 +321,39 @@ TEST_F(ScopeStateTest, AFrameAskedForUnderOtherSettingsIsDropped) {
     const QSizeF area(800, 700);
     const struct {
         const char* name;
-        std::function<void(ScopeScreenState&)> change;
+        std::function<void(ScopeScreenState&, test::RecordingDevice&)> change;
         bool dropped;
     } cases[] = {
-        {"CH1 gain", [](ScopeScreenState& s) { s.setVoltsPerDiv(1, test::gainStep(5)); }, true},
-        {"CH2 gain", [](ScopeScreenState& s) { s.setVoltsPerDiv(2, test::gainStep(0)); }, true},
+        {"CH1 gain",
+         [](ScopeScreenState& s, test::RecordingDevice&) {
+             s.setVoltsPerDiv(1, test::gainStep(5));
+         },
+         true},
+        {"CH2 gain",
+         [](ScopeScreenState& s, test::RecordingDevice&) {
+             s.setVoltsPerDiv(2, test::gainStep(0));
+         },
+         true},
         {"time base",
-         [&](ScopeScreenState& s) {
+         [&](ScopeScreenState& s, test::RecordingDevice&) {
              s.onUIModeSelected(UIMode::scale);
              s.handleTapDown({20, 350}, area); // left: the time base before
          },
          true},
         {"channel selection",
-         [](ScopeScreenState& s) { s.setChannelSelection(ChannelSelection::ch1); }, true},
+         [](ScopeScreenState& s, test::RecordingDevice&) {
+             s.setChannelSelection(ChannelSelection::ch1);
+         },
+         true},
         {"a status sync with other gains",
-         [&](ScopeScreenState& s) {
-             device.setRoute("/api/v1/system/status",
-                             {.body = R"({"params": {"pga_ch1": 0, "sampling_rate": 500}})"});
-             const std::size_t sent = device.requests().size();
+         [&](ScopeScreenState& s, test::RecordingDevice& d) {
+             d.answer(statusRead, status(R"({"params": {"pga_ch1": 0, "sampling_rate": 500}})"));
              s.syncDeviceStatus();
-             ASSERT_TRUE(device.waitForRequests(sent + 1));
-             ASSERT_TRUE(test::spinUntil([&] { return s.state().ch1ScaleIndex == 0; }));
+             ASSERT_EQ(s.state().ch1ScaleIndex, 0);
          },
          true},
         {"an offset and the math trace",
-         [](ScopeScreenState& s) {
+         [](ScopeScreenState& s, test::RecordingDevice&) {
              s.onMathModePressed();
              s.onUIModeSelected(UIMode::offset);
              s.handlePanStart({400, 400}, {800, 700});
@@ -363,84 +363,71 @@ TEST_F(ScopeStateTest, AFrameAskedForUnderOtherSettingsIsDropped) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ScopeScreenState scope(ctx.context, std::make_shared<ScopeClient>(device.address()));
-        const std::size_t sent = device.requests().size();
+        const auto d = std::make_shared<test::RecordingDevice>();
+        script(*d);
+        ScopeScreenState scope(ctx.context, d);
         scope.open();
-        settle(sent + 1);
-        device.setRoute("/api/v1/scope/trace", {.body = steppingFrame(300), .delayMs = 200});
+        d->answerNext(trace, {.held = true});
         clock.advance(100);
-        ASSERT_TRUE(device.waitForRequests(sent + 2));
-        c.change(scope);
-        ASSERT_TRUE(replies.waitUntilIdle());
+        ASSERT_EQ(d->heldCalls(trace), 1u);
+        c.change(scope, *d);
+        d->release(trace, 0, stepping(300));
         EXPECT_EQ(scope.state().hasFrame(), !c.dropped);
 
-        device.setRoute("/api/v1/scope/trace", {.body = steppingFrame(300)});
         clock.advance(100);
-        ASSERT_TRUE(replies.waitUntilIdle());
         ASSERT_TRUE(scope.state().hasFrame());
         EXPECT_EQ(scope.state().capture.ch1ScaleIndex, scope.state().ch1ScaleIndex);
         EXPECT_EQ(scope.state().capture.ch2ScaleIndex, scope.state().ch2ScaleIndex);
         EXPECT_EQ(scope.state().capture.timebaseIndex, scope.state().timebaseIndex);
         scope.close();
-        device.setRoute("/api/v1/system/status", {.body = R"({"params": {"pga_ch1": 48}})"});
     }
 
     // A command and a trace request reach the device in either order: a frame asked for after the
     // change but before the device confirmed the gain may still have been taken without it.
-    ScopeScreenState scope(ctx.context, std::make_shared<ScopeClient>(device.address()));
-    const std::size_t sent = device.requests().size();
+    ScopeScreenState scope(ctx.context, device);
     scope.open();
-    settle(sent + 1);
-    device.setRoute("/api/v1/digital_pot/ch1", {.body = "{}", .delayMs = 200});
-    device.setRoute("/api/v1/scope/trace", {.body = steppingFrame(300), .delayMs = 400});
+    device->answerNext("setVerticalGain", {.held = true});
+    device->answerNext(trace, {.held = true});
     scope.setVoltsPerDiv(1, test::gainStep(5));
     clock.advance(100);
-    ASSERT_TRUE(replies.waitUntilIdle());
+    device->release("setVerticalGain", 0);
+    device->release(trace, 0, stepping(300));
     EXPECT_FALSE(scope.state().hasFrame());
     clock.advance(100);
-    ASSERT_TRUE(replies.waitUntilIdle());
     EXPECT_TRUE(scope.state().hasFrame());
 }
 
 // Frames that come back after the device failed to answer for a while have the status read at
 // once (a device that restarted has other gains); a frame missing now and then does not.
 TEST_F(ScopeStateTest, FramesBackAfterAGapReadTheStatusAtOnce) {
-    ScopeScreenState scope(ctx.context, std::make_shared<ScopeClient>(device.address()));
+    ScopeScreenState scope(ctx.context, device);
     scope.open();
-    settle(1);
     const struct {
         int failedTicks;
         bool readsStatus;
     } cases[] = {{3, false}, {18, false}, {19, true}, {2, false}, {40, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.failedTicks);
-        device.setRoute("/api/v1/scope/trace", {.status = 503});
-        for (int i = 0; i < c.failedTicks; ++i) {
-            ASSERT_TRUE(replies.waitUntilIdle());
+        device->answer(trace, failing(test::httpFailure(503)));
+        for (int i = 0; i < c.failedTicks; ++i)
             clock.advance(100);
-        }
-        ASSERT_TRUE(replies.waitUntilIdle());
-        const std::size_t reads = device.requestsTo("/api/v1/system/status").size();
-        device.setRoute("/api/v1/scope/trace", {.body = steppingFrame(300)});
+        const std::size_t reads = device->count(statusRead);
+        device->answer(trace, stepping(300));
         clock.advance(100);
-        ASSERT_TRUE(replies.waitUntilIdle());
-        EXPECT_EQ(device.requestsTo("/api/v1/system/status").size(),
-                  reads + (c.readsStatus ? 1 : 0));
+        EXPECT_EQ(device->count(statusRead), reads + (c.readsStatus ? 1 : 0));
     }
 }
 
 // Cut frames are skipped; from the fifth on the user hears of it, once.
 TEST_F(ScopeStateTest, IncompleteFramesAreToldOnceAfterTheFirstFew) {
-    ScopeScreenState scope(ctx.context, std::make_shared<ScopeClient>(device.address()));
+    ScopeScreenState scope(ctx.context, device);
     scope.open();
-    settle(1);
     const QString notice = "Some frames from the device arrive incomplete; they are skipped.";
     for (int i = 1; i <= 30; ++i) {
         // Every third frame is whole: the chart never falls silent.
-        device.setRoute("/api/v1/scope/trace",
-                        {.body = i % 3 == 0 ? steppingFrame(300) : QByteArray(700, 'x')});
+        device->answer(trace, i % 3 == 0 ? stepping(300)
+                                         : failing(test::failureOf(FailureKind::notFrame)));
         clock.advance(100);
-        ASSERT_TRUE(replies.waitUntilIdle());
         const int shortSoFar = i - i / 3;
         EXPECT_EQ(ctx.presenter.notices.count(notice), shortSoFar >= 5 ? 1 : 0) << i;
     }
@@ -451,42 +438,33 @@ TEST_F(ScopeStateTest, IncompleteFramesAreToldOnceAfterTheFirstFew) {
 // While acquisition runs and no frame comes for 2 s, the state says so and why, each second;
 // the first frame ends it, and a pause never shows it.
 TEST_F(ScopeStateTest, AQuietDeviceIsShownWithTheReasonUntilTheNextFrame) {
-    ScopeScreenState scope(ctx.context, std::make_shared<ScopeClient>(device.address()));
+    ScopeScreenState scope(ctx.context, device);
     scope.open();
-    settle(1); // the device's gains are known before the first frame is asked for
     clock.advance(100);
-    settle(2);
     const struct {
-        Route route;
+        Answer answer;
         const char* reason;
     } cases[] = {
-        {{.status = 503}, "HTTP status 503"},
-        {{.body = QByteArray(100, 'x')}, "frame too short"},
-        {{.mode = Route::Mode::hang}, "no answer within the time limit"},
+        {failing(test::httpFailure(503)), "HTTP status 503"},
+        {failing(test::failureOf(FailureKind::notFrame, "RangeError: short")), "frame too short"},
+        // A device that does not answer: each request ends at its time limit.
+        {failing(test::failureOf(FailureKind::timedOut, "timed out"), Device::traceTimeLimitMs),
+         "no answer within the time limit"},
     };
     for (const auto& c : cases) {
-        device.setRoute("/api/v1/scope/trace", c.route);
-        // Hanging requests end at their 1 s limit on this clock; others are answered at once.
-        const bool hangs = c.route.mode == Route::Mode::hang;
-        for (int i = 0; i < 26; ++i) {
-            if (!hangs) {
-                ASSERT_TRUE(replies.waitUntilIdle(5000));
-            }
+        device->answer(trace, c.answer);
+        for (int i = 0; i < 26; ++i)
             clock.advance(100);
-        }
         EXPECT_EQ(scope.state().noDataSeconds, 2) << c.reason;
         EXPECT_EQ(scope.state().noDataReason, QString(c.reason));
         EXPECT_FALSE(scope.state().ch1Trace.empty()); // the last trace stays
 
-        device.setRoute("/api/v1/scope/trace",
-                        {.body = steppingFrame(300), .contentType = "application/octet-stream"});
-        clock.advance(1000); // every hanging request reaches its limit
-        ASSERT_TRUE(replies.waitUntilIdle(5000));
+        device->answer(trace, stepping(300));
+        clock.advance(1000); // every request on its way reaches its limit
         clock.advance(100);
-        ASSERT_TRUE(replies.waitUntilIdle(5000));
         EXPECT_FALSE(scope.state().noDataSeconds.has_value()) << c.reason;
     }
-    device.setRoute("/api/v1/scope/trace", {.status = 500});
+    device->answer(trace, failing(test::httpFailure(500)));
     scope.toggleFetching(); // single
     scope.toggleFetching(); // pause
     clock.advance(5000);

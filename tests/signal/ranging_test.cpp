@@ -46,6 +46,29 @@ TEST(Ranging, FastestTimebaseWithTwoPeriods) {
     }
 }
 
+// The screen shows 25.6 divisions of time; the automatic set-up wants 2 to 5 periods on it.
+TEST(Ranging, TimebaseShowingTwoToFivePeriods) {
+    EXPECT_EQ(timebaseShowing(1000).timebaseIndex, 2); // 2.56 periods at 100 us
+    EXPECT_EQ(timebaseShowing(50).timebaseIndex, 6);   // 2.56 periods at 2 ms
+    EXPECT_TRUE(timebaseShowing(5).fewPeriods);        // 1.28 periods at 10 ms
+    for (double f = 7.82; f < 9765; f *= 1.03) {
+        const TimebaseChoice choice = timebaseShowing(f);
+        ASSERT_FALSE(choice.fewPeriods) << f;
+        EXPECT_GE(periodsShown(f, choice.timebaseIndex), minShownPeriods) << f;
+        EXPECT_LE(periodsShown(f, choice.timebaseIndex), maxShownPeriods) << f;
+    }
+    EXPECT_EQ(timebaseShowing(15258).timebaseIndex, 0); // 7.8 periods: nothing is faster
+}
+
+// A frame takes 51.2 divisions of time to acquire, and never less than 100 ms.
+TEST(Ranging, FrameIntervalIsTheAcquisitionTimeOrAtLeast100ms) {
+    EXPECT_EQ(frameIntervalMs(0), 100);
+    EXPECT_EQ(frameIntervalMs(5), 100); // 51.2 ms
+    EXPECT_EQ(frameIntervalMs(6), 103); // 102.4 ms
+    EXPECT_EQ(frameIntervalMs(7), 205); // 204.8 ms
+    EXPECT_EQ(frameIntervalMs(8), 512);
+}
+
 TEST(Ranging, GainStepFromTheFrameAtHand) {
     struct Case {
         const char* what;

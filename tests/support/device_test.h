@@ -1,13 +1,15 @@
 #pragma once
 
-// What a feature's test on the network device starts from.
+// What a feature's test starts from: the manual clock, the fake platform services, a context that
+// records what the feature asked of the window, and a device that records the typed calls the
+// feature makes and answers them as the test scripts.
 
-#include "device/scope_client.h"
-
-#include "fake_device.h"
 #include "fake_navigator.h"
 #include "fake_services.h"
 #include "manual_clock.h"
+#include "recording_device.h"
+
+#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
@@ -15,20 +17,17 @@
 
 namespace vesk::test {
 
-// The manual clock, the fake platform services, a fake device on the network with a count of its
-// answers, and a context that records what the feature asked of the window. networkClient() is
-// the program's own network device for the fake one.
-class NetworkDeviceTest : public ::testing::Test {
+// A status record (or any JSON object) written as the device writes it.
+inline QJsonObject jsonObject(const char* text) {
+    return QJsonDocument::fromJson(QByteArray(text)).object();
+}
+
+class DeviceTest : public ::testing::Test {
 protected:
     ManualScheduler clock;
     FakeServices services;
-    FakeHttpServer device;
-    ReplyCounter replies{device};
     FakeContext ctx;
-
-    std::shared_ptr<Device> networkClient() const {
-        return std::make_shared<ScopeClient>(device.address());
-    }
+    std::shared_ptr<RecordingDevice> device = std::make_shared<RecordingDevice>();
 };
 
 } // namespace vesk::test

@@ -61,9 +61,14 @@ CommandAnswer GeneratorController::setDcLevel(double volts) {
 
 void GeneratorController::watch(QCoro::Task<DeviceResult<Done>> command, QString text) {
     QPointer<GeneratorController> self(this);
-    noticeWhenCommandFails(std::move(command), [self, text](const QString& reason) {
+    ++inFlight_;
+    auto told = noticeWhenCommandFails(std::move(command), [self, text](const QString& reason) {
         if (self && self->open_)
             self->context_.presenter.showNotice(text.arg(reason));
+    });
+    std::move(told).then([self](const DeviceResult<Done>&) {
+        if (self && --self->inFlight_ == 0)
+            emit self->commandsSettled();
     });
 }
 

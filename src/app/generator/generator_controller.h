@@ -61,8 +61,14 @@ public:
     // nothing more.
     void close() { open_ = false; }
 
+    // Commands sent and not yet answered (or given up on).
+    int commandsInFlight() const { return inFlight_; }
+
 signals:
     void changed();
+    // The last command in flight was answered: a caller without a window waits for this to know
+    // that what it set reached the device (a command lost for good was told as a notice).
+    void commandsSettled();
 
 private:
     // The notice for a command lost for good; `text` holds %1 for the reason.
@@ -73,6 +79,7 @@ private:
     GeneratorSettings settings_;
     std::map<int, std::vector<int>> slotCache_;
     bool open_ = true;
+    int inFlight_ = 0;
 };
 
 } // namespace vesk

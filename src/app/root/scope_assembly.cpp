@@ -14,6 +14,7 @@
 #include "scope/reference_traces.h"
 #include "scope/scope_screen_state.h"
 #include "scope/ui/scope_screen.h"
+#include "session/held_frame_exports.h"
 #include "settings/theme_manager.h"
 
 #include <QPointer>
@@ -85,6 +86,7 @@ Screen* buildScopeScreen(const ScreenContext& context, std::shared_ptr<Device> d
         [generator](QWidget* parent) { return new SignalGeneratorPanel(*generator, parent); },
         [feed, recorder](QWidget* parent) { return new DcViews(*feed, *recorder, parent); },
         new ReferenceTraces(context.presenter, scope->state(), scope),
+        heldFrameExports(*scope, context.presenter),
     };
     return new ScopeScreen(context, scope, std::move(parts));
 }

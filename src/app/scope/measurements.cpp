@@ -165,24 +165,38 @@ const std::array<const char*, 4> secondNames{"ns", "us", "ms", "s"};
 
 } // namespace
 
-QString statText(MeasureType type, const TraceStats& stats,
-                 const std::optional<CycleMeasurement>& cycles, StatUnits* units) {
-    const QString none = QStringLiteral("---");
+std::optional<double> statValue(MeasureType type, const TraceStats& stats,
+                                const std::optional<CycleMeasurement>& cycles) {
     switch (type) {
     case MeasureType::freq:
-        return cycles ? withUnit(1 / cycles->period, hertzNames, 0, units ? &units->freq : nullptr)
-                      : none;
+        return cycles ? std::optional<double>(1 / cycles->period) : std::nullopt;
     case MeasureType::period:
-        return cycles ? withUnit(cycles->period, secondNames, -3, units ? &units->period : nullptr)
-                      : none;
+        return cycles ? std::optional<double>(cycles->period) : std::nullopt;
     case MeasureType::duty:
-        return cycles ? formatFixed(cycles->duty * 100, 1) + QStringLiteral(" %") : none;
+        return cycles ? std::optional<double>(cycles->duty * 100) : std::nullopt;
     case MeasureType::max:
     case MeasureType::min:
         // An empty trace has no largest or smallest value.
-        return stats.count == 0 ? none : formatVolts(statOf(stats, type));
+        return stats.count == 0 ? std::nullopt : std::optional<double>(statOf(stats, type));
     default:
-        return formatVolts(statOf(stats, type));
+        return statOf(stats, type);
+    }
+}
+
+QString statText(MeasureType type, const TraceStats& stats,
+                 const std::optional<CycleMeasurement>& cycles, StatUnits* units) {
+    const std::optional<double> value = statValue(type, stats, cycles);
+    if (!value)
+        return QStringLiteral("---");
+    switch (type) {
+    case MeasureType::freq:
+        return withUnit(*value, hertzNames, 0, units ? &units->freq : nullptr);
+    case MeasureType::period:
+        return withUnit(*value, secondNames, -3, units ? &units->period : nullptr);
+    case MeasureType::duty:
+        return formatFixed(*value, 1) + QStringLiteral(" %");
+    default:
+        return formatVolts(*value);
     }
 }
 

@@ -58,6 +58,11 @@ struct StatUnits {
 // ("1.000 kHz", "999.9 Hz", "8.104 ms"); with `units` their unit changes only once the value is 1 %
 // past where the other unit begins (kHz from 1000 Hz up, Hz again below 990 Hz), so that a value
 // at the edge does not switch from frame to frame.
+// The number behind statText: volts, hertz, seconds, or the duty cycle in percent; none where the
+// text is "---".
+std::optional<double> statValue(MeasureType type, const TraceStats& stats,
+                                const std::optional<CycleMeasurement>& cycles);
+
 QString statText(MeasureType type, const TraceStats& stats,
                  const std::optional<CycleMeasurement>& cycles, StatUnits* units = nullptr);
 

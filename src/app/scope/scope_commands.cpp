@@ -48,13 +48,18 @@ void ScopeScreenState::setVoltsPerDiv(int channel, GainStep step) {
     updateVerticalScale(channel, step);
 }
 
-void ScopeScreenState::moveTrigger(double level, double position) {
-    // The level stays on the display of the trigger's channel.
+std::pair<double, double> ScopeScreenState::triggerLevelRange() const {
     const int source = state_.triggerSource();
     const auto edge = [&](double divisions) {
         return divisionsToVolts(divisions, state_.scaleIndex(source), state_.offset(source));
     };
-    level = std::clamp(level, edge(-DisplayGeometry::top), edge(DisplayGeometry::top));
+    return {edge(-DisplayGeometry::top), edge(DisplayGeometry::top)};
+}
+
+void ScopeScreenState::moveTrigger(double level, double position) {
+    // The level stays on the display of the trigger's channel.
+    const auto [lowest, highest] = triggerLevelRange();
+    level = std::clamp(level, lowest, highest);
     position = std::clamp(position, firstTriggerPosition, lastTriggerPosition);
     startTriggerFade();
     if (state_.fetchMode == FetchMode::pause) {

@@ -15,6 +15,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -22,6 +23,15 @@
 namespace vesk {
 
 class Timer;
+
+// How an automatic set-up ended.
+enum class AutosetOutcome {
+    set,              // time base, gains and trigger follow the signal
+    noPeriodicSignal, // the trigger channel is flat or without a period: largest volts per division
+    failed,           // the device failed a command or a frame (the user was told)
+    busy,             // another automatic set-up is under way
+    closed,           // the screen closed before the end
+};
 
 // The oscilloscope screen's state: the state record, the acquisition loop (a trace request every
 // 100 ms, overlapping when the device is slow), the status sync every 10 s, and the operations the
@@ -69,6 +79,11 @@ public:
     void startTriggerFade();
 
     bool isPolling() const;
+    // Trace requests are numbered from 0 in the order they are made: the number the next one
+    // gets, and the number of the one whose frame is held (none before the first). Whoever waits
+    // for a frame asked for after some moment compares the two.
+    std::uint64_t nextFrameRequest() const { return nextRequest_; }
+    std::optional<std::uint64_t> heldFrameRequest() const { return newestTakenRequest_; }
 
     // Asks for a fresh connection screen in place of this one (disconnectRequested); disposed,
     // this screen stops everything it runs.
@@ -90,6 +105,18 @@ public:
     QCoro::Task<> saveChartImage(QImage image);
     // Saves what is held as CSV through the platform's save dialog (offered while paused).
     QCoro::Task<> saveTraceToCsv();
+    // What a save through the platform's save dialog writes, and the words for its notices.
+    struct SaveRequest {
+        QString title;
+        QString fileStem;  // a timestamp and the extension follow
+        QString extension; // without the dot
+        QString kind;      // "CSV", "PNG": in the error's log line and notice
+        QByteArray bytes;
+    };
+    // Proposes the stem with the time, saves through the platform's dialog and tells the user
+    // where the file went or why it was not written; the exports of other formats save this way
+    // too, so that every file of this screen is told alike.
+    QCoro::Task<> saveThroughDialog(SaveRequest request);
     // The CSV of the DC trend, from whoever keeps the trend: what the save writes in the trend
     // view (without one, there is nothing to save there).
     void setTrendCsv(std::function<CsvDocument()> build) { trendCsv_ = std::move(build); }
@@ -126,6 +153,17 @@ public:
     bool stepOffset(int steps);
     // The trigger's level (volts) and window position, kept on the display.
     void moveTrigger(double level, double position);
+    // The lowest and highest trigger level (volts) the display of the trigger's channel shows.
+    std::pair<double, double> triggerLevelRange() const;
+    // The automatic set-up, from frames asked for after its own commands were answered: the time
+    // base that shows 2 to 5 periods of the trigger channel's signal, each shown channel's most
+    // sensitive gain step that does not clip (its trace spans about 4 to 6 divisions), the
+    // trigger level halfway between the trigger channel's extremes and the trigger point in the
+    // middle. A flat or aperiodic trigger channel gives every shown channel the largest volts per
+    // division and a notice. It takes at most autosetFrameLimit frames; polling pauses meanwhile.
+    static constexpr int autosetFrameLimit = 12;
+    QCoro::Task<AutosetOutcome> autoset();
+    bool isAutosetting() const { return autosetting_; }
     // Moves the offset mode's trace (CH1 outside that mode) by that many divisions.
     void shiftOffset(double divisions);
     // The trace whose offset the offset mode moves: CH1, CH2 or the math trace.
@@ -199,15 +237,6 @@ private:
     void dropAnswersInFlight() { oldestAcceptedRequest_ = nextRequest_; }
     void recomputeHeldSpectrum();
     void setFetchMode(FetchMode mode);
-    // What a save through the platform's save dialog writes, and the words for its notices.
-    struct SaveRequest {
-        QString title;
-        QString fileStem;  // a timestamp and the extension follow
-        QString extension; // without the dot
-        QString kind;      // "CSV", "PNG": in the error's log line and notice
-        QByteArray bytes;
-    };
-    QCoro::Task<> saveThroughDialog(SaveRequest request);
     void enterAdvancedMode(AdvancedMode mode);
     void onPersistenceChanged();
     void frameArrived();
@@ -223,6 +252,10 @@ private:
     // answers asked for before are dropped.
     QCoro::Task<> watchCommand(QCoro::Task<DeviceResult<Done>> command, QString text);
     void frameUpdate() { emit frameChanged(); }
+    QCoro::Task<AutosetOutcome> runAutoset();
+    // Puts the time base and the gains in the state and waits for the device to take each one
+    // that changed (every one with `all`); false, after a notice, when the device did not.
+    QCoro::Task<bool> applyAutosetSettings(int timebase, std::array<int, 2> gains, bool all);
 
     ScreenContext context_;
     std::shared_ptr<Device> device_;
@@ -246,6 +279,7 @@ private:
     int shortFrames_ = 0;
     std::function<CsvDocument()> trendCsv_;
     std::function<std::vector<ShortcutRow>()> keyTable_;
+    bool autosetting_ = false;
 };
 
 } // namespace vesk

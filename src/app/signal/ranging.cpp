@@ -52,11 +52,35 @@ double periodsPerFrame(double hertz, int timebaseIndex) {
     return hertz * twoChannelFrameSamples * twoChannelSampleSeconds(timebaseIndex);
 }
 
-TimebaseChoice timebaseFor(double hertz) {
+namespace {
+
+// The fastest time base at which `periods` of the frequency reach `least`; the slowest, with
+// fewPeriods, when none does.
+template <class Periods>
+TimebaseChoice fastestHolding(double hertz, double least, Periods periods) {
     for (int i = 0; i < timebaseCount; ++i)
-        if (periodsPerFrame(hertz, i) >= minPeriodsPerFrame)
+        if (periods(hertz, i) >= least)
             return {i, false};
     return {timebaseCount - 1, true};
+}
+
+} // namespace
+
+TimebaseChoice timebaseFor(double hertz) {
+    return fastestHolding(hertz, minPeriodsPerFrame, periodsPerFrame);
+}
+
+double periodsShown(double hertz, int timebaseIndex) {
+    return hertz * shownTimeDivisions * secondsPerDivision(timebaseIndex);
+}
+
+TimebaseChoice timebaseShowing(double hertz) {
+    return fastestHolding(hertz, minShownPeriods, periodsShown);
+}
+
+int frameIntervalMs(int timebaseIndex) {
+    const double acquisitionMs = 2 * shownTimeDivisions * secondsPerDivision(timebaseIndex) * 1e3;
+    return std::max(minFrameIntervalMs, static_cast<int>(std::ceil(acquisitionMs)));
 }
 
 GainDecision proposeGain(double minCount, double maxCount, int gainIndex, double zeroCount) {

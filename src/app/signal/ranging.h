@@ -35,7 +35,28 @@ struct TimebaseChoice {
 // The fastest time base whose two-channel frame holds at least minPeriodsPerFrame periods.
 TimebaseChoice timebaseFor(double hertz);
 
-// What to do about one channel's gain after a frame.
+// The screen shows 256 of a frame's 512 display positions, a tenth of a division of time each.
+inline constexpr double shownTimeDivisions = 25.6;
+// How many periods the automatic set-up puts on the screen.
+inline constexpr double minShownPeriods = 2.0;
+inline constexpr double maxShownPeriods = 5.0;
+
+// How many periods of a frequency the screen shows at a time base.
+double periodsShown(double hertz, int timebaseIndex);
+// The fastest time base that shows at least minShownPeriods. Neighbouring time bases differ by at
+// most 2.5 times, so it shows at most maxShownPeriods, except past either end of the list (fewer
+// than two periods below about 7.8 Hz, more than five above about 9.8 kHz).
+TimebaseChoice timebaseShowing(double hertz);
+
+// A device takes a new frame at most every 100 ms, or every acquisition time when that is longer:
+// 512 display positions at the time base, 51.2 divisions of time (512 ms at 10 ms/div).
+inline constexpr int minFrameIntervalMs = 100;
+int frameIntervalMs(int timebaseIndex);
+
+// What to do about one channel's gain after a frame. The converter's range is about 6.6
+// divisions at every gain step (volts per division times amplification is 5 V throughout), so
+// the step proposed for a signal around zero spans at most 6 of the display's 7 divisions, and,
+// the steps being at most 2.5 times apart, at least 2.4 (4 or more for most signals).
 struct GainDecision {
     int gainIndex = 0;     // the step to use from now on
     bool newFrame = false; // the frame at hand cannot be measured: set gainIndex, take another

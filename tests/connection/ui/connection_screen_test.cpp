@@ -12,6 +12,7 @@
 #include "fake_presenter.h"
 #include "fake_services.h"
 #include "manual_clock.h"
+#include "recording_device.h"
 
 #include <QApplication>
 #include <QGraphicsProxyWidget>
@@ -68,10 +69,11 @@ TEST(ConnectionScreenView, TheRememberedDeviceIsListedFirstAndHighlighted) {
 TEST(ConnectionScreenView, ConnectStaysWhereItIsWhenAnErrorAppears) {
     test::ManualScheduler clock;
     test::FakeServices services;
-    test::FakeHttpServer device;
-    device.setRoute("/api/v1/system/status", {.status = 404});
+    const auto device = std::make_shared<test::RecordingDevice>();
+    device->answer("probe", {.failure = test::httpFailure(404)});
+    const QString address = QStringLiteral("10.0.0.9");
     test::FakeContext ctx;
-    ConnectionScreen screen(ctx.context);
+    ConnectionScreen screen(ctx.context, [&](const QString&) { return device; });
     screen.resize(1280, 800);
     screen.show();
     QPushButton* connect = nullptr;
@@ -94,7 +96,7 @@ TEST(ConnectionScreenView, ConnectStaysWhereItIsWhenAnErrorAppears) {
     } cases[] = {
         {"", "Please enter an IP address."},
         {"no such/host", "Cannot connect to device (no such/host)."},
-        {device.address(), "Device found at " + device.address() + " but returned status 404"},
+        {address, "Device found at " + address + " but returned status 404"},
         // Longer than two lines: cut, and whole in the tooltip.
         {QString(200, 'x') + " y", "Cannot connect to device (" + QString(63, 'x') + "\u2026)."},
     };

@@ -119,6 +119,8 @@ const std::vector<Spec>& specs() {
          QT_TRANSLATE_NOOP("vesk::ScopeActions", "Multimeter"),
          QT_TRANSLATE_NOOP("vesk::ScopeActions", "Multimeter / trend (%1)"),
          {A::multimeter}},
+        {A::autoset, "A",
+         QT_TRANSLATE_NOOP("vesk::ScopeActions", "Autoset: time base, scales and trigger"), true},
         {A::frequencyResponse, "B",
          QT_TRANSLATE_NOOP("vesk::ScopeActions", "Frequency response (Bode plot)")},
         {A::saveCsv,

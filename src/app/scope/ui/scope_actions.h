@@ -38,6 +38,7 @@ enum class ScopeAction {
     xy,
     generator,
     multimeter,
+    autoset,
     frequencyResponse,
     saveCsv,
     savePng,

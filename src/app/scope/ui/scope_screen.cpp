@@ -18,11 +18,13 @@
 #include "settings/theme_manager.h"
 #include "signal/display_geometry.h"
 
+#include <QAction>
 #include <QMenu>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollArea>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -46,6 +48,16 @@ ScopeScreen::ScopeScreen(const ScreenContext& context, ScopeScreenState* state,
     measurement_ = new MeasurementOverlay(handlers, this);
     zoomOverlay_ = new ZoomOverlay(this);
     actions_ = new ScopeActions(this, [this](ScopeAction action) { run(action); });
+    for (const ScopeSaveEntry& entry : parts_.saveEntries) {
+        auto* action = new QAction(entry.text, this);
+        if (!entry.keys.isEmpty()) {
+            action->setShortcut(QKeySequence(entry.keys));
+            action->setShortcutContext(Qt::WidgetWithChildrenShortcut); // as the table's keys
+            addAction(action);
+        }
+        connect(action, &QAction::triggered, this, [save = entry.save] { save(); });
+        saveActions_.push_back(action);
+    }
     controlBar_ = new ScopeControlBar(*actions_, this);
     readout_ = new ScaleReadout(this);
     announcer_ = new QWidget(this);
@@ -97,7 +109,7 @@ ScopeScreen::ScopeScreen(const ScreenContext& context, ScopeScreenState* state,
     settingsSubscription_ = subscribeAll(
         {&theme.ch1Color, &theme.ch2Color, &theme.persistenceEnabled, &theme.mathColor},
         [this] { rebuild(); });
-    state_->setKeyTable([this] { return actions_->keyRows(); });
+    state_->setKeyTable([this] { return keyRows(); });
     rebuild();
     state_->open();
 }
@@ -166,6 +178,9 @@ void ScopeScreen::run(ScopeAction action) {
         break;
     case A::multimeter:
         s.onMultimeterPressed();
+        break;
+    case A::autoset:
+        s.autoset();
         break;
     case A::saveCsv:
         s.saveTraceToCsv();
@@ -272,18 +287,67 @@ QImage ScopeScreen::chartImage() const {
     return image;
 }
 
+std::vector<ShortcutRow> ScopeScreen::keyRows() const {
+    std::vector<ShortcutRow> rows = actions_->keyRows();
+    // The saves handed in follow the table's own saves.
+    const QString after = actions_->command(ScopeAction::savePng)->keyText();
+    auto at = std::find_if(rows.begin(), rows.end(),
+                           [&](const ShortcutRow& row) { return row.keys == after; });
+    std::vector<ShortcutRow> saves;
+    for (const QAction* action : saveActions_)
+        if (!action->shortcut().isEmpty())
+            saves.push_back(
+                {action->shortcut().toString(QKeySequence::PortableText), action->text()});
+    rows.insert(at == rows.end() ? at : at + 1, saves.begin(), saves.end());
+    return rows;
+}
+
+void ScopeScreen::refreshSaveEntries() {
+    const bool held = holdsFrame(state_->state());
+    for (QAction* action : saveActions_)
+        action->setEnabled(held);
+}
+
+void ScopeScreen::addSaveEntries(QMenu* menu) {
+    if (saveActions_.empty())
+        return;
+    menu->addSeparator();
+    // The CSV as the run button saves it, beside the other formats.
+    const ScopeCommand* command = actions_->command(ScopeAction::saveCsv);
+    QAction* csv = menu->addAction(command->text());
+    csv->setShortcut(command->shortcut()); // shown; it acts only while the menu has the keys
+    csv->setShortcutContext(Qt::WidgetShortcut);
+    csv->setEnabled(holdsFrame(state_->state()));
+    connect(csv, &QAction::triggered, this, [this] { run(ScopeAction::saveCsv); });
+    for (QAction* action : saveActions_)
+        menu->addAction(action);
+}
+
 void ScopeScreen::showReferenceMenu(QWidget* source, QPoint position) {
     const ScopeState& s = state_->state();
     ReferenceTraces* references = parts_.references;
-    if (!references || !s.showsChart() || !s.isTimeDisplay())
+    if (!s.showsChart() || !s.isTimeDisplay())
         return;
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     style::darkMenu(menu, Qt::white);
     menu->setStyleSheet(menu->styleSheet() +
                         QStringLiteral("QMenu::item:disabled { color: #777; }"));
+    const auto commandEntry = [this, menu](ScopeAction id) {
+        const ScopeCommand* command = actions_->command(id);
+        QAction* entry = menu->addAction(command->text());
+        entry->setShortcut(command->shortcut()); // shown; the screen's key acts
+        entry->setShortcutContext(Qt::WidgetShortcut);
+        connect(entry, &QAction::triggered, this, [this, id] { run(id); });
+        return entry;
+    };
+    commandEntry(ScopeAction::autoset)->setEnabled(!state_->isAutosetting());
+    commandEntry(ScopeAction::frequencyResponse);
+    if (references)
+        menu->addSeparator();
     std::map<QString, QMenu*> submenus;
-    for (const ReferenceMenuEntry& entry : references->menu()) {
+    const auto entries = references ? references->menu() : std::vector<ReferenceMenuEntry>{};
+    for (const ReferenceMenuEntry& entry : entries) {
         QMenu* into = menu;
         if (!entry.submenu.isEmpty()) {
             QMenu*& submenu = submenus[entry.submenu];
@@ -298,8 +362,7 @@ void ScopeScreen::showReferenceMenu(QWidget* source, QPoint position) {
         connect(action, &QAction::triggered, references,
                 [references, command = entry.command] { references->run(command); });
     }
-    menu->addSeparator();
-    menu->addAction(actions_->command(ScopeAction::frequencyResponse));
+    addSaveEntries(menu);
     menu->popup(source->mapToGlobal(position));
 }
 
@@ -314,6 +377,7 @@ void ScopeScreen::dispose() {
 
 void ScopeScreen::refreshFrame() {
     const ScopeState& s = state_->state();
+    refreshSaveEntries();
     if (!s.showsChart()) {
         refreshDcViews();
         return;
@@ -333,6 +397,7 @@ void ScopeScreen::rebuild() {
     chart_->setStyle(style);
     chart_->update();
     actions_->setShowsChart(s.showsChart());
+    refreshSaveEntries();
     readout_->setVisible(s.showsChart());
     readout_->setInputs(s, style);
     zoomOverlay_->setVisible(s.scaleMode != ScaleMode::off && s.showsChart());

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "scope/save_entry.h"
 #include "settings/observable.h"
 #include "shell/ui/screen.h"
 
 #include <functional>
+#include <vector>
 
+class QAction;
+class QMenu;
 class QScrollArea;
 
 namespace vesk {
@@ -18,16 +22,19 @@ class ScopeControlBar;
 class ScopeActions;
 class ScopeScreenState;
 enum class ScopeAction;
+struct ShortcutRow;
 class ZoomOverlay;
 
 // What the oscilloscope screen shows of other features, built by whoever assembles the screen and
 // asked for when first shown: the generator's panel for the strip below the chart, and the DC
 // views in place of the chart. The reference slots (none: the chart has no reference menu) live
-// as long as the screen's state.
+// as long as the screen's state. The saves in other formats are offered beside the CSV while a
+// frame is held: in the chart's menu and under their keys.
 struct ScopeScreenParts {
     std::function<QWidget*(QWidget* parent)> generatorPanel;
     std::function<QWidget*(QWidget* parent)> dcViews;
     ReferenceTraces* references = nullptr;
+    ScopeSaveEntries saveEntries;
 };
 
 // The oscilloscope screen: the chart (or the DC views) in the gesture area with the overlays, the
@@ -70,8 +77,12 @@ private:
     void run(ScopeAction action);
     // Reads out what a key changed, wherever the screen reader's focus is.
     void announce(ScopeAction action);
-    // The right button's menu of the reference slots, over the time display only.
+    // The right button's menu of the reference slots and the saves, over the time display only.
     void showReferenceMenu(QWidget* source, QPoint position);
+    // The saves of the held frame: the CSV and those handed in, enabled while a frame is held.
+    void addSaveEntries(QMenu* menu);
+    void refreshSaveEntries();
+    std::vector<ShortcutRow> keyRows() const;
 
     ScopeScreenState* state_;
     ScopeActions* actions_;
@@ -86,6 +97,8 @@ private:
     ScopeScreenParts parts_;
     QWidget* generator_ = nullptr; // built when first shown
     QWidget* dcViews_ = nullptr;   // built when first shown
+    // One for each of parts_.saveEntries.
+    std::vector<QAction*> saveActions_;
     Subscription settingsSubscription_;
 };
 

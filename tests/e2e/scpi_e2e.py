@@ -1,0 +1,122 @@
+#!/usr/bin/python3
+"""Remote control as other people's clients use it, against the device emulator.
+
+Starts the emulator on free ports and the command server (as `vesk_cli scpi` runs it) on a free
+port for it, then drives the server with PyVISA's pure-Python backend over
+TCPIP::127.0.0.1::PORT::SOCKET: the identity, a time base, a measurement of the generator's
+signal looped back into the inputs, a waveform as an IEEE 488.2 block of float32, the generator
+and its limits, the error queue. Then lxi sends *IDN? over raw TCP.
+
+Usage: scpi_e2e.py PATH/TO/vesk_device_emulator PATH/TO/vesk_scpi_harness
+Exits 0 on success, 1 on a failure. Every wait polls with a limit; nothing sleeps a fixed time.
+"""
+
+import re
+import select
+import struct
+import subprocess
+import sys
+import time
+
+import pyvisa
+
+
+def fail(why):
+    print(f"scpi-e2e: {why}")
+    sys.exit(1)
+
+
+def read_line_matching(process, stream, pattern, limit=10.0):
+    """The first match of pattern in the process's output lines, waiting at most limit seconds."""
+    deadline = time.monotonic() + limit
+    seen = []
+    while time.monotonic() < deadline:
+        ready, _, _ = select.select([stream], [], [], 0.1)
+        if not ready:
+            if process.poll() is not None:
+                break
+            continue
+        line = stream.readline()
+        if not line:
+            break
+        seen.append(line.rstrip())
+        found = re.search(pattern, line)
+        if found:
+            return found
+    fail(f"no line matching {pattern!r}; saw {seen}")
+
+
+def check(condition, what):
+    if not condition:
+        fail(what)
+    print(f"scpi-e2e: ok: {what}")
+
+
+def main():
+    emulator_path, harness_path = sys.argv[1], sys.argv[2]
+    emulator = subprocess.Popen(
+        [emulator_path, "--port", "0", "--udp-port", "0", "--no-announce"],
+        stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    server = None
+    try:
+        device_port = read_line_matching(emulator, emulator.stdout,
+                                         r"listening on http://127\.0\.0\.1:(\d+)/").group(1)
+        server = subprocess.Popen(
+            [harness_path, "--device", f"127.0.0.1:{device_port}", "--listen", "127.0.0.1:0"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        port = read_line_matching(server, server.stderr, r"listening on 127\.0\.0\.1:(\d+)").group(1)
+
+        manager = pyvisa.ResourceManager("@py")
+        scope = manager.open_resource(f"TCPIP::127.0.0.1::{port}::SOCKET",
+                                      read_termination="\n", write_termination="\n", timeout=15000)
+        identity = scope.query("*IDN?")
+        check(re.fullmatch(r"Vesk,Vesk Scope,VESK-EMU-0001,2\.2\.0/\S+", identity),
+              f"*IDN? names the emulated device: {identity}")
+
+        scope.write(":TIMebase:SCALe 1e-3")
+        check(scope.query(":TIM:SCAL?") == "1.000000E-03", "the time base is set")
+        scope.write(":TIM:SCAL 400us")
+
+        scope.write(":SOURce:FUNCtion SQUare;:SOURce:FREQuency 2000")
+        check(scope.query(":SOUR:FUNC?;:SOUR:FREQ?") == "SQU;2.000000E+03", "the generator is set")
+        frequency = float(scope.query(":MEASure:FREQuency? CHAN1"))
+        check(abs(frequency - 2000) < 40, f"the measured frequency follows it: {frequency}")
+        duty = float(scope.query(":MEAS:PDUT?"))
+        check(40 < duty < 60, f"a square wave's duty cycle: {duty}")
+
+        scope.write(":WAVeform:SOURce CHAN1;:WAVeform:FORMat REAL")
+        volts = scope.query_binary_values(":WAVeform:DATA?", datatype="f", is_big_endian=False,
+                                          header_fmt="ieee", expect_termination=True)
+        check(len(volts) == 512, f"a block of 512 volts: {len(volts)}")
+        check(max(volts) - min(volts) > 1, "the block holds the square wave")
+        increment = float(scope.query(":WAV:XINC?"))
+        check(abs(increment - 40e-6) < 1e-9, f"the sample interval: {increment}")
+
+        scope.write(":SOUR:FREQ 20000")
+        error = scope.query(":SYSTem:ERRor?")
+        check(error.startswith('-222,"Data out of range'), f"a frequency past the limit: {error}")
+        check(scope.query(":SOUR:FREQ?") == "2.000000E+03", "and it changed nothing")
+        check(scope.query(":SYST:ERR?") == '0,"No error"', "the queue is empty again")
+        check(scope.query("*RST;*OPC?") == "1", "reset")
+        check(scope.query(":SOUR:FUNC?;:TIM:SCAL?") == "SIN;4.000000E-04", "reset's settings")
+        scope.close()
+
+        lxi = subprocess.run(["lxi", "scpi", "--address", "127.0.0.1", "--port", port, "--raw",
+                              "*IDN?"], capture_output=True, text=True, timeout=30)
+        check(lxi.returncode == 0 and "Vesk,Vesk Scope,VESK-EMU-0001" in lxi.stdout,
+              f"lxi reads the identity: {lxi.stdout.strip()} {lxi.stderr.strip()}")
+    finally:
+        for process in (server, emulator):
+            if process and process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+    if server.returncode != 0:
+        fail(f"the server ended with {server.returncode}")
+    print("scpi-e2e: passed")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,31 @@
+// The command server as `vesk_cli scpi` runs it, for the end-to-end test and the benchmark:
+// vesk_scpi_harness [--device ADDRESS] [--listen HOST:PORT]. The device is the demo unless told.
+
+#include "device/device.h"
+#include "remote/scpi_program.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(VESK_PROJECT_VERSION));
+    QString address = vesk::demoDeviceAddress();
+    QString listen;
+    const QStringList arguments = QCoreApplication::arguments();
+    for (qsizetype k = 1; k < arguments.size(); ++k) {
+        if (arguments[k] == QLatin1String("--device") && k + 1 < arguments.size()) {
+            address = arguments[++k];
+        } else if (arguments[k] == QLatin1String("--listen") && k + 1 < arguments.size()) {
+            listen = arguments[++k];
+        } else {
+            std::fprintf(stderr,
+                         "usage: vesk_scpi_harness [--device ADDRESS] [--listen HOST:PORT]\n");
+            return 2;
+        }
+    }
+    vesk::DeviceDirectory devices;
+    return vesk::scpi::runScpiServer(devices.deviceFor(address), listen);
+}
