@@ -73,21 +73,21 @@ TEST_F(SweepControllerTest,
     SweepSettings s = fewPoints(3); // 10, 316.2, 10000 Hz
     ASSERT_EQ(sweep(s).end, SweepEnd::completed);
     EXPECT_FALSE(device->traceDuringCommand);
-    const QStringList log = device->log;
+    const QStringList log = device->log();
     ASSERT_GE(log.size(), 4);
-    EXPECT_EQ(log.mid(0, 3),
-              (QStringList{"fetchStatus", "setWaveform(0)", "setChannelSelection(0)"}));
+    EXPECT_EQ(log.mid(0, 3), (QStringList{"fetchStatus(10000 ms)", "setWaveform(sine)",
+                                          "setChannelSelection(both)"}));
     // Put back: triangle at 123.5 Hz, 4 ms/div, CH1 at 500 mV/div, CH2 at 100 mV/div, CH1 only.
-    EXPECT_EQ(
-        log.mid(log.size() - 6),
-        (QStringList{"setWaveform(1)", "setFrequency(123.5)", "setTimebase(7)",
-                     "setVerticalGain(1, 3)", "setVerticalGain(2, 5)", "setChannelSelection(1)"}));
+    EXPECT_EQ(log.mid(log.size() - 6),
+              (QStringList{"setWaveform(triangle)", "setFrequency(123.5 Hz)", "setTimebase(4ms)",
+                           "setVerticalGain(1, 500 mV/div)", "setVerticalGain(2, 100 mV/div)",
+                           "setChannelSelection(ch1)"}));
     // Each point: its frequency, the time base that holds two periods, then frames; after any
     // command one frame more than the point keeps.
     QStringList points;
     int tracesSinceCommand = 0;
     for (const QString& entry : log.mid(3, log.size() - 9)) {
-        if (entry == QLatin1String("fetchTrace")) {
+        if (entry == QLatin1String("fetchTrace()")) {
             ++tracesSinceCommand;
             continue;
         }
@@ -101,8 +101,10 @@ TEST_F(SweepControllerTest,
     }
     EXPECT_GE(tracesSinceCommand, 2);
     // 10 Hz fits twice into 4 ms/div, where the device is already.
-    EXPECT_EQ(points, (QStringList{"setFrequency(10)", "setFrequency(316.228)", "setTimebase(3)",
-                                   "setFrequency(10000)", "setTimebase(0)"}));
+    EXPECT_EQ(points,
+              (QStringList{"setFrequency(10 Hz)",
+                           "setFrequency(" + QString::number(std::sqrt(1e5), 'g', 15) + " Hz)",
+                           "setTimebase(200us)", "setFrequency(10000 Hz)", "setTimebase(20us)"}));
     // Had a frame taken while a command arrived been measured, it would read 0 dB.
     for (const ResponsePoint& p : controller.points())
         EXPECT_NEAR(p.gainDb, -6.02, 0.05);
@@ -114,7 +116,7 @@ TEST_F(SweepControllerTest, EachChannelIsRangedToTheMostSensitiveGainThatDoesNot
     device->generator().ch1GainIndex = 0;
     device->generator().ch2GainIndex = 7;
     ASSERT_EQ(sweep(fewPoints(2)).end, SweepEnd::completed);
-    const QStringList sent = device->commands();
+    const QStringList sent = device->sent();
     const auto first = [&](const QString& prefix) {
         const auto at = std::find_if(sent.begin(), sent.end(),
                                      [&](const QString& c) { return c.startsWith(prefix); });
@@ -122,9 +124,12 @@ TEST_F(SweepControllerTest, EachChannelIsRangedToTheMostSensitiveGainThatDoesNot
     };
     // With a tenth in reserve, 500 mV/div (x10) holds CH1's 1 V within the 2023 counts below zero,
     // and 250 mV/div (x20) CH2's 0.5 V.
-    EXPECT_EQ(first(QStringLiteral("setVerticalGain(1")), QStringLiteral("setVerticalGain(1, 3)"));
-    EXPECT_EQ(first(QStringLiteral("setVerticalGain(2")), QStringLiteral("setVerticalGain(2, 4)"));
-    EXPECT_EQ(sent.count(QStringLiteral("setVerticalGain(2, 4)")), 1) << "once set, it stays";
+    EXPECT_EQ(first(QStringLiteral("setVerticalGain(1")),
+              QStringLiteral("setVerticalGain(1, 500 mV/div)"));
+    EXPECT_EQ(first(QStringLiteral("setVerticalGain(2")),
+              QStringLiteral("setVerticalGain(2, 250 mV/div)"));
+    EXPECT_EQ(sent.count(QStringLiteral("setVerticalGain(2, 250 mV/div)")), 1)
+        << "once set, it stays";
     for (const ResponsePoint& p : controller.points()) {
         EXPECT_FALSE(p.flags.clipCh2);
         EXPECT_FALSE(p.flags.smallCh1);
@@ -177,8 +182,7 @@ TEST_F(SweepControllerTest, CompletedStoppedOrFailedTheSettingsComeBackAndThePoi
         // Two frames per point and a few for ranging: trace 9 is within the first points.
         EXPECT_GT(kept, 0u);
         EXPECT_LT(kept, 8u);
-        const int tracesAfter = static_cast<int>(
-            std::count(device->log.begin(), device->log.end(), QStringLiteral("fetchTrace")));
+        const int tracesAfter = static_cast<int>(device->count(QStringLiteral("fetchTrace")));
         EXPECT_EQ(tracesAfter, 10) << "no frame is asked for after the stop or the failure";
         if (e.end == SweepEnd::failed) {
             ASSERT_TRUE(outcome.failure);
@@ -207,7 +211,7 @@ TEST_F(SweepControllerTest,
         EXPECT_EQ(outcome.end, SweepEnd::refused);
         EXPECT_FALSE(outcome.reason.isEmpty());
     }
-    EXPECT_TRUE(device->log.isEmpty());
+    EXPECT_TRUE(device->calls().empty());
     SweepSettings edges;
     edges.startHz = generatorMinFrequency;
     edges.stopHz = generatorMaxFrequency;

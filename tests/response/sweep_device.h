@@ -1,13 +1,12 @@
 #pragma once
 
-// The demo as the sweep's tests drive it: a log of what it was asked for, commands answered after
-// a delay on the manual clock, failures on cue, and the frame a device is still taking when a
-// command arrives.
+// The recording device as the sweep's tests drive it: every command answered 20 ms later on the
+// manual clock, a trace request that fails on cue, and the frame a device is still taking when a
+// command arrives: the first frame asked for after any command shows CH2 equal to CH1 (0 dB,
+// 0 degrees) instead of the demo's answer.
 
-#include "common/clock.h"
-#include "device/simulated_device.h"
+#include "recording_device.h"
 
-#include <QObject>
 #include <QStringList>
 
 #include <functional>
@@ -16,101 +15,96 @@
 
 namespace vesk::test {
 
-// The demo with a log of what it was asked for, commands answered after a delay on the manual
-// clock, and the frame a device is taking while a command arrives: the first frame asked for after
-// any command shows CH2 equal to CH1 (0 dB, 0 degrees) instead of the demo's answer.
-class SweepDevice : public SimulatedDevice {
+class SweepDevice : public RecordingDevice {
 public:
-    QStringList log;
-    int commandDelayMs = 20;
-    // The trace request (counted from 0) that fails.
+    static constexpr int commandDelayMs = 20;
+    // The trace request (counted from 0, see startOver) that fails with a time-out.
     std::optional<int> failingTrace;
     // Called with each trace request's number as it comes.
     std::function<void(int)> onTrace;
-    // A trace asked for while a command was not yet answered.
+    // A trace was asked for while a command was not yet answered.
     bool traceDuringCommand = false;
+
+    SweepDevice() {
+        for (const char* command : {"setWaveform", "setFrequency", "setChannelSelection",
+                                    "setTimebase", "setVerticalGain"})
+            answer(QString::fromLatin1(command), Answer{.delayMs = commandDelayMs});
+    }
+
+    // The calls so far as text ("setVerticalGain(1, 500 mV/div)"), in order.
+    QStringList log() const {
+        QStringList out;
+        for (const Call& call : calls())
+            out << call.text();
+        return out;
+    }
+    QStringList sent() const {
+        QStringList out;
+        for (const Call& call : commands())
+            out << call.text();
+        return out;
+    }
+    // A new log, and the traces counted from 0 again.
+    void startOver() {
+        clearCalls();
+        traces_ = 0;
+    }
 
     QCoro::Task<DeviceResult<Channels>> fetchTrace() override {
         const int n = traces_++;
-        log << QStringLiteral("fetchTrace");
         if (pendingCommands_ > 0)
             traceDuringCommand = true;
         if (onTrace)
             onTrace(n);
         if (failingTrace == n)
-            co_return DeviceFailure{FailureKind::timedOut, 0, QStringLiteral("timed out")};
-        auto taking = SimulatedDevice::fetchTrace();
+            answerNext(QStringLiteral("fetchTrace"),
+                       Answer{.failure = failureOf(FailureKind::timedOut, "timed out")});
+        auto taking = RecordingDevice::fetchTrace();
         DeviceResult<Channels> frame = co_await std::move(taking);
         if (std::exchange(stale_, false) && frame)
-            for (std::size_t i = 0; i < frame.value().ch1.size(); ++i)
-                frame.value().ch2[i] = frame.value().ch1[i];
+            frame.value().ch2 = frame.value().ch1;
         co_return frame;
     }
-    QCoro::Task<DeviceResult<QJsonObject>> fetchStatus(int limitMs) override {
-        log << QStringLiteral("fetchStatus");
-        return SimulatedDevice::fetchStatus(limitMs);
-    }
     QCoro::Task<DeviceResult<Done>> setWaveform(Waveform w) override {
-        return command(QStringLiteral("setWaveform(%1)").arg(static_cast<int>(w)),
-                       SimulatedDevice::setWaveform(w));
+        return command(RecordingDevice::setWaveform(w));
     }
     QCoro::Task<DeviceResult<Done>> setFrequency(double hz) override {
-        return command(QStringLiteral("setFrequency(%1)").arg(hz),
-                       SimulatedDevice::setFrequency(hz));
+        return command(RecordingDevice::setFrequency(hz));
     }
     QCoro::Task<DeviceResult<Done>> setChannelSelection(ChannelSelection s) override {
-        return command(QStringLiteral("setChannelSelection(%1)").arg(static_cast<int>(s)),
-                       SimulatedDevice::setChannelSelection(s));
+        return command(RecordingDevice::setChannelSelection(s));
     }
     QCoro::Task<DeviceResult<Done>> setTimebase(Timebase t) override {
-        return command(QStringLiteral("setTimebase(%1)").arg(t.index()),
-                       SimulatedDevice::setTimebase(t));
+        return command(RecordingDevice::setTimebase(t));
     }
     QCoro::Task<DeviceResult<Done>> setVerticalGain(int channel, GainStep g) override {
-        return command(QStringLiteral("setVerticalGain(%1, %2)").arg(channel).arg(g.index()),
-                       SimulatedDevice::setVerticalGain(channel, g));
-    }
-
-    // A new log, and the traces counted from 0 again.
-    void startOver() {
-        log.clear();
-        traces_ = 0;
-    }
-
-    // The commands of the log (what was sent), in order.
-    QStringList commands() const {
-        QStringList sent;
-        for (const QString& entry : log)
-            if (entry.startsWith(QLatin1String("set")))
-                sent << entry;
-        return sent;
+        return command(RecordingDevice::setVerticalGain(channel, g));
     }
 
 private:
-    QCoro::Task<DeviceResult<Done>> command(QString text, QCoro::Task<DeviceResult<Done>> apply) {
-        log << text;
+    QCoro::Task<DeviceResult<Done>> command(QCoro::Task<DeviceResult<Done>> sending) {
         ++pendingCommands_;
-        co_await Scheduler::current().delay(commandDelayMs, &life_);
+        DeviceResult<Done> answer = co_await std::move(sending);
         --pendingCommands_;
         stale_ = true;
-        co_return co_await std::move(apply);
+        co_return answer;
     }
 
     int traces_ = 0;
     int pendingCommands_ = 0;
     bool stale_ = false;
-    QObject life_;
 };
 
-// A device set up away from what the sweep sets, so that putting back shows.
+// A device set up away from what the sweep sets, so that putting back shows: a triangle at
+// 123.5 Hz, 4 ms/div, CH1 at 500 mV/div, CH2 at 100 mV/div, CH1 only.
 inline void setUpOtherwise(SimulatedDevice& device) {
     MockDataGenerator& g = device.generator();
-    g.waveformType = 1; // triangle
+    g.waveformType = 1;
     g.frequencyHz = 123.5;
     g.sampleRateIndex = 7;
     g.ch1GainIndex = 3;
     g.ch2GainIndex = 5;
-    g.scopeChannel = 1; // CH1 only
+    g.scopeChannel = 1;
 }
 
 } // namespace vesk::test
