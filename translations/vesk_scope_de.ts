@@ -39,6 +39,7 @@
         <translation>Datenrahmen zu kurz</translation>
     </message>
     <message>
+        <location line="+2"/>
         <source>replaced by a newer setting</source>
         <translation>durch eine neuere Einstellung ersetzt</translation>
     </message>
@@ -167,7 +168,7 @@
 <context>
     <name>Measurements</name>
     <message>
-        <location filename="../src/app/scope/measurements.cpp" line="+91"/>
+        <location filename="../src/app/scope/measurements.cpp" line="+92"/>
         <source>Vpp</source>
         <translation>Vss</translation>
     </message>
@@ -286,7 +287,7 @@
 <context>
     <name>SaveFile</name>
     <message>
-        <location filename="../src/app/common/save_file.cpp" line="+19"/>
+        <location filename="../src/app/common/save_file.cpp" line="+24"/>
         <source>the disk is full</source>
         <translation>der Datenträger ist voll</translation>
     </message>
@@ -307,7 +308,7 @@
 <context>
     <name>StyleKit</name>
     <message>
-        <location filename="../src/app/common/ui/style_kit.cpp" line="+155"/>
+        <location filename="../src/app/common/ui/style_kit.cpp" line="+158"/>
         <source>Back</source>
         <translation>Zurück</translation>
     </message>
@@ -333,7 +334,7 @@
 <context>
     <name>WifiPage</name>
     <message>
-        <location filename="../src/app/connection/wifi_page.cpp" line="+69"/>
+        <location filename="../src/app/connection/wifi_page.cpp" line="+56"/>
         <source>Unknown Network</source>
         <translation>Unbekanntes Netzwerk</translation>
     </message>
@@ -404,18 +405,38 @@
 <context>
     <name>vesk::ArbitrarySignalScreen</name>
     <message>
-        <location filename="../src/app/generator/ui/arbitrary_signal_screen.cpp" line="+278"/>
+        <location filename="../src/app/generator/ui/arbitrary_signal_screen.cpp" line="+45"/>
+        <source>Set to zero</source>
+        <translation>Auf null setzen</translation>
+    </message>
+    <message>
+        <location line="+64"/>
+        <source>Waveform drawing area</source>
+        <translation>Zeichenfläche der Signalform</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Left and Right choose a point, Up and Down move it</source>
+        <translation>Links und Rechts wählen einen Punkt, Auf und Ab verschieben ihn</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Point %1 of %2: %3</source>
+        <translation>Punkt %1 von %2: %3</translation>
+    </message>
+    <message>
+        <location line="+282"/>
         <source>Arbitrary Waveform — %1</source>
         <translation>Arbiträre Signalform — %1</translation>
     </message>
     <message>
         <location line="+4"/>
-        <location line="+135"/>
+        <location line="+142"/>
         <source>Undo</source>
         <translation>Rückgängig</translation>
     </message>
     <message>
-        <location line="-133"/>
+        <location line="-140"/>
         <source>Free draw</source>
         <translation>Freihand zeichnen</translation>
     </message>
@@ -450,17 +471,32 @@
         <translation>Sin</translation>
     </message>
     <message>
-        <location line="+71"/>
+        <location line="+72"/>
         <source>Fund</source>
         <translation>Grund</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+3"/>
+        <source>Fundamental</source>
+        <translation>Grundschwingung</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Harmonic %1</source>
+        <translation>Oberschwingung %1</translation>
+    </message>
+    <message>
+        <location line="+5"/>
         <source>Double-click or hold to zero</source>
         <translation>Doppelklicken oder halten setzt auf null</translation>
     </message>
     <message>
-        <location line="+23"/>
+        <location line="+6"/>
+        <source>%1 level</source>
+        <translation>%1, Pegel</translation>
+    </message>
+    <message>
+        <location line="+18"/>
         <source>Nothing to undo</source>
         <translation>Nichts rückgängig zu machen</translation>
     </message>
@@ -488,7 +524,7 @@
 <context>
     <name>vesk::ConnectionScreen</name>
     <message>
-        <location filename="../src/app/connection/ui/connection_screen.cpp" line="+58"/>
+        <location filename="../src/app/connection/ui/connection_screen.cpp" line="+60"/>
         <source>Connect to a device</source>
         <translation>Mit einem Gerät verbinden</translation>
     </message>
@@ -586,33 +622,32 @@
 <context>
     <name>vesk::DcRecorder</name>
     <message>
-        <location filename="../src/app/multimeter/dc_recorder.cpp" line="+54"/>
+        <location filename="../src/app/multimeter/dc_recorder.cpp" line="+76"/>
         <source>Record DC readings</source>
         <translation>Gleichspannungs-Messwerte aufzeichnen</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+13"/>
         <source>Cannot record to %1: %2</source>
         <translation>Aufzeichnung in %1 nicht möglich: %2</translation>
     </message>
     <message>
-        <location line="+8"/>
-        <location line="+20"/>
+        <location line="+52"/>
         <source>cannot write to the file: %1</source>
         <translation>Datei nicht beschreibbar: %1</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+25"/>
         <source>the view was left</source>
         <translation>die Ansicht wurde verlassen</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+20"/>
         <source>the device was disconnected</source>
         <translation>das Gerät wurde getrennt</translation>
     </message>
     <message>
-        <location line="+22"/>
+        <location line="+24"/>
         <source>Recording stopped: 1 row kept in %1.</source>
         <translation>Aufzeichnung beendet: 1 Zeile in %1 gespeichert.</translation>
     </message>
@@ -635,7 +670,12 @@
 <context>
     <name>vesk::DcViews</name>
     <message>
-        <location filename="../src/app/multimeter/ui/dc_views.cpp" line="+56"/>
+        <location filename="../src/app/multimeter/ui/dc_views.cpp" line="+30"/>
+        <source>Recording</source>
+        <translation>Aufzeichnung läuft</translation>
+    </message>
+    <message>
+        <location line="+29"/>
         <source>1 row</source>
         <translation>1 Zeile</translation>
     </message>
@@ -645,7 +685,7 @@
         <translation>%1 Zeilen</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+4"/>
         <source>waiting for the device (%1 s)</source>
         <translation>warte auf das Gerät (%1 s)</translation>
     </message>
@@ -683,7 +723,12 @@
 <context>
     <name>vesk::DeviceEntry</name>
     <message>
-        <location filename="../src/app/connection/ui/device_entry.cpp" line="+74"/>
+        <location filename="../src/app/connection/ui/device_entry.cpp" line="+18"/>
+        <source>Wi-Fi set-up</source>
+        <translation>WLAN einrichten</translation>
+    </message>
+    <message>
+        <location line="+57"/>
         <source>LAST USED</source>
         <translation>ZULETZT VERWENDET</translation>
     </message>
@@ -696,26 +741,32 @@
 <context>
     <name>vesk::GeneratorController</name>
     <message>
+        <location filename="../src/app/generator/generator_controller.cpp" line="+20"/>
         <source>The generator has arbitrary-waveform slots 0 to %1.</source>
         <translation>Der Generator hat die Speicherplätze 0 bis %1 für arbiträre Signalformen.</translation>
     </message>
     <message>
+        <location line="+23"/>
         <source>The generator takes %1 Hz to %2 Hz.</source>
         <translation>Der Generator nimmt %1 Hz bis %2 Hz an.</translation>
     </message>
     <message>
+        <location line="+11"/>
         <source>The generator takes a DC level of %1 V to %2 V.</source>
         <translation>Der Generator nimmt eine Gleichspannung von %1 V bis %2 V an.</translation>
     </message>
     <message>
+        <location line="-25"/>
         <source>Waveform could not be set: %1</source>
         <translation>Die Signalform konnte nicht eingestellt werden: %1</translation>
     </message>
     <message>
+        <location line="+18"/>
         <source>Frequency could not be set: %1</source>
         <translation>Die Frequenz konnte nicht eingestellt werden: %1</translation>
     </message>
     <message>
+        <location line="+11"/>
         <source>DC level could not be set: %1</source>
         <translation>Der Gleichspannungspegel konnte nicht eingestellt werden: %1</translation>
     </message>
@@ -749,7 +800,7 @@
         <translation>Info</translation>
     </message>
     <message>
-        <location line="+55"/>
+        <location line="+61"/>
         <source>Trigger Mode (T)</source>
         <translation>Triggermodus (T)</translation>
     </message>
@@ -781,7 +832,7 @@
     <message>
         <location line="+2"/>
         <source>Drag Graph</source>
-        <translation>Kurve ziehen</translation>
+        <translation>Diagramm ziehen</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -806,7 +857,7 @@
     <message>
         <location line="+3"/>
         <source>Tap Upper/Lower Half of the Graph</source>
-        <translation>Obere/untere Hälfte der Kurve antippen</translation>
+        <translation>Obere/untere Hälfte des Diagramms antippen</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -816,7 +867,7 @@
     <message>
         <location line="+2"/>
         <source>Tap Left/Right Half of the Graph</source>
-        <translation>Linke/rechte Hälfte der Kurve antippen</translation>
+        <translation>Linke/rechte Hälfte des Diagramms antippen</translation>
     </message>
     <message>
         <location line="+0"/>
@@ -831,7 +882,7 @@
     <message>
         <location line="+2"/>
         <source>Right-Click the Graph</source>
-        <translation>Rechtsklick auf die Kurve</translation>
+        <translation>Rechtsklick auf das Diagramm</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -969,7 +1020,12 @@
         <translation>Website des Herstellers</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+5"/>
+        <source>%1 by %2</source>
+        <translation>%1 von %2</translation>
+    </message>
+    <message>
+        <location line="+5"/>
         <source>Version: %1</source>
         <translation>Version: %1</translation>
     </message>
@@ -1048,7 +1104,7 @@
 <context>
     <name>vesk::MultimeterGraphScreen</name>
     <message>
-        <location filename="../src/app/multimeter/ui/multimeter_graph_screen.cpp" line="+73"/>
+        <location filename="../src/app/multimeter/ui/multimeter_graph_screen.cpp" line="+91"/>
         <source>DC voltage trend graph</source>
         <translation>Verlaufsdiagramm der Gleichspannung</translation>
     </message>
@@ -1063,8 +1119,8 @@
         <translation>Zeit (s)</translation>
     </message>
     <message>
-        <location line="+18"/>
-        <location line="+35"/>
+        <location line="+19"/>
+        <location line="+36"/>
         <source>Waiting for data...</source>
         <translation>Warte auf Daten …</translation>
     </message>
@@ -1189,7 +1245,12 @@
         <translation>Importiert</translation>
     </message>
     <message>
-        <location line="+43"/>
+        <location line="+18"/>
+        <source>Delete song</source>
+        <translation>Lied löschen</translation>
+    </message>
+    <message>
+        <location line="+25"/>
         <source>playing</source>
         <translation>spielt</translation>
     </message>
@@ -1280,7 +1341,7 @@
 <context>
     <name>vesk::ReferenceTraces</name>
     <message>
-        <location filename="../src/app/scope/reference_traces.cpp" line="+84"/>
+        <location filename="../src/app/scope/reference_traces.cpp" line="+149"/>
         <source>Keep as reference %1</source>
         <translation>Als Referenz %1 behalten</translation>
     </message>
@@ -1305,9 +1366,9 @@
         <translation>%1 löschen</translation>
     </message>
     <message>
-        <location line="+43"/>
+        <location line="+58"/>
         <source>Kept as reference %1</source>
-        <translation>Als Referenz %1 behalten</translation>
+        <translation>Als Referenz %1 übernommen</translation>
     </message>
     <message>
         <location line="+5"/>
@@ -1315,12 +1376,12 @@
         <translation>Referenz %1 laden</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="-147"/>
         <source>Reference %1 of the last run not restored: %2</source>
         <translation>Referenz %1 des letzten Laufs nicht wiederhergestellt: %2</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+15"/>
         <source>%1 is larger than 4 MiB</source>
         <translation>%1 ist größer als 4 MiB</translation>
     </message>
@@ -1330,7 +1391,7 @@
         <translation>%1 kann nicht gelesen werden (%2)</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+26"/>
         <source>%1 holds no numbers</source>
         <translation>%1 enthält keine Zahlen</translation>
     </message>
@@ -1340,37 +1401,37 @@
         <translation>die Zeiten in %1 steigen nicht an (Zeile %2)</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>%1 is cut off (line %2)</source>
         <translation>%1 ist abgeschnitten (Zeile %2)</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+83"/>
         <source>Replace %1?</source>
         <translation>%1 ersetzen?</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+1"/>
         <source>%1 already holds a reference. The held trace takes its place, also for the next start.</source>
         <translation>%1 enthält schon eine Referenz. Die gehaltene Kurve tritt an ihre Stelle, auch für den nächsten Start.</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>Replace</source>
         <translation>Ersetzen</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+0"/>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+27"/>
         <source>Reference %1 not loaded: %2</source>
         <translation>Referenz %1 nicht geladen: %2</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+13"/>
         <source>Loaded %1 as reference %2</source>
         <translation>%1 als Referenz %2 geladen</translation>
     </message>
@@ -1385,7 +1446,7 @@
         <translation>%1 als Referenz %2 geladen (%3 Zeilen ohne Zeitangabe übersprungen)</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+20"/>
         <source>no data folder</source>
         <translation>kein Datenordner</translation>
     </message>
@@ -1395,7 +1456,7 @@
         <translation>Referenz %1 wird angezeigt, aber nicht für den nächsten Start behalten: %2</translation>
     </message>
     <message>
-        <location line="+28"/>
+        <location line="+30"/>
         <source>Reference %1 is cleared but comes back at the next start: %2</source>
         <translation>Referenz %1 ist gelöscht, kommt aber beim nächsten Start wieder: %2</translation>
     </message>
@@ -1647,8 +1708,8 @@
     </message>
     <message>
         <location line="+15"/>
-        <location line="+24"/>
-        <location line="+7"/>
+        <location line="+14"/>
+        <location line="+34"/>
         <source>CLIPPING</source>
         <translation>ÜBERSTEUERT</translation>
     </message>
@@ -1656,7 +1717,7 @@
 <context>
     <name>vesk::ScopeActions</name>
     <message>
-        <location filename="../src/app/scope/ui/scope_actions.cpp" line="+31"/>
+        <location filename="../src/app/scope/ui/scope_actions.cpp" line="+53"/>
         <location line="+3"/>
         <source>Run / stop</source>
         <translation>Start / Stopp</translation>
@@ -1664,7 +1725,7 @@
     <message>
         <location line="+1"/>
         <source>Run / single / stop (%1); single shot (%2); when stopped, hold or right-click to save CSV (%3)</source>
-        <translation>Start / Einzel / Stopp (%1); Einzelaufnahme (%2); im angehaltenen Zustand halten oder Rechtsklick speichert CSV (%3)</translation>
+        <translation>Start / Einzelaufnahme / Stopp (%1); Einzelaufnahme (%2); im angehaltenen Zustand halten oder Rechtsklick speichert CSV (%3)</translation>
     </message>
     <message>
         <location line="+4"/>
@@ -1848,6 +1909,11 @@
         <translation>Diagramm als PNG speichern</translation>
     </message>
     <message>
+        <location line="+2"/>
+        <source>Reference traces menu</source>
+        <translation>Menü der Referenzkurven</translation>
+    </message>
+    <message>
         <location line="+3"/>
         <source>Help and device information</source>
         <translation>Hilfe und Geräteinformationen</translation>
@@ -1952,7 +2018,7 @@
         <translation>Oszilloskop-Anzeige</translation>
     </message>
     <message>
-        <location line="+763"/>
+        <location line="+812"/>
         <source>No data from the device for %1 s</source>
         <translation>Seit %1 s keine Daten vom Gerät</translation>
     </message>
@@ -1965,19 +2031,19 @@
 <context>
     <name>vesk::ScopeControlBar</name>
     <message>
-        <location filename="../src/app/scope/ui/scope_control_bar.cpp" line="+165"/>
-        <location line="+26"/>
+        <location filename="../src/app/scope/ui/scope_control_bar.cpp" line="+168"/>
+        <location line="+27"/>
         <source>shown</source>
         <translation>eingeblendet</translation>
     </message>
     <message>
-        <location line="-26"/>
-        <location line="+26"/>
+        <location line="-27"/>
+        <location line="+27"/>
         <source>hidden</source>
         <translation>ausgeblendet</translation>
     </message>
     <message>
-        <location line="-25"/>
+        <location line="-26"/>
         <source>CH1</source>
         <translation>CH1</translation>
     </message>
@@ -2009,7 +2075,7 @@
         <translation>nur CH1</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>CH2 only</source>
         <translation>nur CH2</translation>
     </message>
@@ -2026,7 +2092,7 @@
     <message>
         <location line="+1"/>
         <source>single shot</source>
-        <translation>Einzelerfassung</translation>
+        <translation>Einzelaufnahme</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -2095,12 +2161,12 @@
 <context>
     <name>vesk::ScopeScreen</name>
     <message>
-        <location filename="../src/app/scope/ui/scope_screen.cpp" line="+52"/>
+        <location filename="../src/app/scope/ui/scope_screen.cpp" line="+54"/>
         <source>Changed by a key</source>
         <translation>Per Taste geändert</translation>
     </message>
     <message>
-        <location line="+155"/>
+        <location line="+171"/>
         <source>Time base: %1/div</source>
         <translation>Zeitbasis: %1/Div</translation>
     </message>
@@ -2143,7 +2209,7 @@
 <context>
     <name>vesk::ScopeScreenState</name>
     <message>
-        <location filename="../src/app/scope/scope_panels.cpp" line="+128"/>
+        <location filename="../src/app/scope/scope_panels.cpp" line="+125"/>
         <source>Could not launch privacy policy</source>
         <translation>Die Datenschutzerklärung konnte nicht geöffnet werden</translation>
     </message>
@@ -2153,7 +2219,7 @@
         <translation>Das Benutzerhandbuch konnte nicht geöffnet werden</translation>
     </message>
     <message>
-        <location filename="../src/app/scope/scope_screen_state.cpp" line="+275"/>
+        <location filename="../src/app/scope/scope_screen_state.cpp" line="+335"/>
         <source>Error saving %1: %2</source>
         <translation>Fehler beim Speichern von %1: %2</translation>
     </message>
@@ -2176,12 +2242,12 @@
         <translation>Diagramm als PNG speichern</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+11"/>
         <source>No data to save!</source>
         <translation>Keine Daten zum Speichern!</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+4"/>
         <source>Save trend as CSV</source>
         <translation>Verlauf als CSV speichern</translation>
     </message>
@@ -2191,22 +2257,28 @@
         <translation>Kurve als CSV speichern</translation>
     </message>
     <message>
+        <location line="-101"/>
         <source>CH1 range could not be set: %1</source>
         <translation>Der Messbereich von CH1 konnte nicht eingestellt werden: %1</translation>
     </message>
     <message>
+        <location line="+1"/>
         <source>CH2 range could not be set: %1</source>
         <translation>Der Messbereich von CH2 konnte nicht eingestellt werden: %1</translation>
     </message>
     <message>
+        <location filename="../src/app/scope/scope_commands.cpp" line="+33"/>
         <source>Time base could not be set: %1</source>
         <translation>Die Zeitbasis konnte nicht eingestellt werden: %1</translation>
     </message>
     <message>
+        <location filename="../src/app/scope/scope_screen_state.cpp" line="+36"/>
+        <location line="+90"/>
         <source>Channel selection could not be set: %1</source>
         <translation>Die Kanalauswahl konnte nicht eingestellt werden: %1</translation>
     </message>
     <message>
+        <location line="-228"/>
         <source>Some frames from the device arrive incomplete; they are skipped.</source>
         <translation>Einige Datenrahmen vom Gerät kommen unvollständig an; sie werden übersprungen.</translation>
     </message>
@@ -2230,7 +2302,7 @@
         <translation>Schließen</translation>
     </message>
     <message>
-        <location filename="../src/app/settings/theme_manager.h" line="+54"/>
+        <location filename="../src/app/settings/theme_manager.h" line="+60"/>
         <source>CH1 Color</source>
         <translation>Farbe CH1</translation>
     </message>
@@ -2325,7 +2397,7 @@
         <translation>Durchgangsprüfung mit Piepton (&lt; %1 Ω)</translation>
     </message>
     <message>
-        <location filename="../src/app/settings/ui/settings_dialog.cpp" line="+167"/>
+        <location filename="../src/app/settings/ui/settings_dialog.cpp" line="+179"/>
         <source>Done</source>
         <translation>Fertig</translation>
     </message>
@@ -2333,7 +2405,7 @@
 <context>
     <name>vesk::SignalGeneratorPanel</name>
     <message>
-        <location filename="../src/app/generator/ui/signal_generator_panel.cpp" line="+29"/>
+        <location filename="../src/app/generator/ui/signal_generator_panel.cpp" line="+32"/>
         <source>Sine</source>
         <translation>Sinus</translation>
     </message>
@@ -2353,17 +2425,22 @@
         <translation>DC</translation>
     </message>
     <message>
-        <location line="+38"/>
+        <location line="+48"/>
         <source>Waveform</source>
         <translation>Signalform</translation>
     </message>
     <message>
-        <location line="+25"/>
+        <location line="+24"/>
         <source>Arbitrary waveforms: click to play a slot; hold to edit it</source>
         <translation>Arbiträre Signalformen: Klicken spielt einen Speicherplatz ab, Halten bearbeitet ihn</translation>
     </message>
     <message>
-        <location line="+82"/>
+        <location line="+5"/>
+        <source>Edit slot</source>
+        <translation>Speicherplatz bearbeiten</translation>
+    </message>
+    <message>
+        <location line="+78"/>
         <source>Lower %1</source>
         <translation>%1 verringern</translation>
     </message>
@@ -2378,7 +2455,7 @@
         <translation>Schrittweite %1</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>%1 slider</source>
         <translation>Schieberegler %1</translation>
     </message>
@@ -2388,9 +2465,19 @@
         <translation>Frequenz:</translation>
     </message>
     <message>
-        <location line="+22"/>
+        <location line="+36"/>
         <source>DC Voltage:</source>
         <translation>Gleichspannung:</translation>
+    </message>
+    <message>
+        <location line="+47"/>
+        <source>Arbitrary waveform %1</source>
+        <translation>Arbiträre Signalform %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Arbitrary waveform</source>
+        <translation>Arbiträre Signalform</translation>
     </message>
 </context>
 <context>
@@ -2422,7 +2509,7 @@
 <context>
     <name>vesk::ToneLink</name>
     <message>
-        <location filename="../src/app/device/tone_link.cpp" line="+54"/>
+        <location filename="../src/app/device/tone_link.cpp" line="+55"/>
         <source>&quot;%1&quot; could not be looked up (%2)</source>
         <translation>„%1“ konnte nicht aufgelöst werden (%2)</translation>
     </message>
@@ -2432,7 +2519,7 @@
         <translation>„%1“ wurde nicht gefunden</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+17"/>
         <source>no network socket (%1)</source>
         <translation>kein Netzwerk-Socket (%1)</translation>
     </message>
@@ -2448,7 +2535,7 @@
 <context>
     <name>vesk::VelkScopeApp</name>
     <message>
-        <location filename="../src/app/root/velk_scope_app.cpp" line="+94"/>
+        <location filename="../src/app/root/velk_scope_app.cpp" line="+97"/>
         <source>Settings are not kept for the next start: %1</source>
         <translation>Einstellungen werden nicht für den nächsten Start behalten: %1</translation>
     </message>
@@ -2560,17 +2647,17 @@
 <context>
     <name>vesk::WifiSetupDialogState</name>
     <message>
-        <location filename="../src/app/connection/wifi_setup_dialog_state.cpp" line="+40"/>
+        <location filename="../src/app/connection/wifi_setup_dialog_state.cpp" line="+38"/>
         <source>Cannot connect to device page at %1.</source>
         <translation>Keine Verbindung zur Geräteseite unter %1 möglich.</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+16"/>
         <source>SSID cannot be empty.</source>
         <translation>Die SSID darf nicht leer sein.</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+5"/>
         <source>Credentials saved. Device is rebooting...</source>
         <translation>Zugangsdaten gespeichert. Das Gerät startet neu …</translation>
     </message>
@@ -2590,7 +2677,7 @@
         <translation>WLAN konnte nicht zurückgesetzt werden: %1</translation>
     </message>
     <message>
-        <location line="+28"/>
+        <location line="+24"/>
         <source>Server returned code: %1</source>
         <translation>Server antwortete mit Code %1</translation>
     </message>
@@ -2598,7 +2685,7 @@
 <context>
     <name>vesk::ZoomOverlay</name>
     <message>
-        <location filename="../src/app/scope/ui/scale_readout.cpp" line="+30"/>
+        <location filename="../src/app/scope/ui/scale_readout.cpp" line="+36"/>
         <location line="+12"/>
         <source>ZOOM OUT</source>
         <translation>VERKLEINERN</translation>

@@ -3,6 +3,7 @@
 #include "common/number_format.h"
 #include "connection/ui/connection_screen.h"
 #include "multimeter/readings.h"
+#include "scope/ui/scope_actions.h"
 #include "settings/theme_manager.h"
 #include "settings/ui/settings_dialog.h"
 
@@ -12,6 +13,7 @@
 #include "manual_clock.h"
 
 #include <QApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -101,6 +103,36 @@ TEST_F(UiLanguageTest, NumbersKeepTheProgramsFormatUnderGerman) {
     EXPECT_EQ(formatFixed(1234.5, 2), QStringLiteral("1234.50"));
     EXPECT_EQ(formatVoltage(10, 3.25).text, QStringLiteral("3.2500"));
     EXPECT_EQ(formatVoltage(1, 1e9).text, QString::fromUtf8("Überlast"));
+}
+
+// Under German the tooltips name keys as the help's key list does ("Leertaste", "Strg+S", after
+// Qt's own translation is installed), a notice is not the menu command it reports, and single shot
+// has one name.
+TEST_F(UiLanguageTest, GermanNamesKeysAsHelpDoesAndEachThingOnce) {
+    ASSERT_EQ(host::installUiLanguage({QStringLiteral("de-DE")}), QStringLiteral("de"));
+    QWidget keysOn;
+    ScopeActions actions(&keysOn, [](ScopeAction) {});
+    const QString tip = actions.command(ScopeAction::runStop)->toolTip();
+    for (const ShortcutRow& row : actions.keyRows())
+        if (row.keys == QLatin1String("Space") || row.keys == QLatin1String("Ctrl+S")) {
+            const QString shown = QKeySequence(row.keys).toString(QKeySequence::NativeText);
+            EXPECT_TRUE(tip.contains(shown)) << tip.toStdString() << " / " << shown.toStdString();
+        }
+    EXPECT_TRUE(tip.contains(QStringLiteral("Leertaste"))) << tip.toStdString();
+    EXPECT_FALSE(tip.contains(QStringLiteral("Space"))) << tip.toStdString();
+
+    const auto de = [](const char* context, const char* text) {
+        return QCoreApplication::translate(context, text);
+    };
+    EXPECT_NE(de("vesk::ReferenceTraces", "Kept as reference %1"),
+              de("vesk::ReferenceTraces", "Keep as reference %1"));
+    const QString single = de("vesk::ScopeActions", "Single shot");
+    EXPECT_EQ(de("vesk::ScopeControlBar", "single shot"), single);
+    EXPECT_TRUE(de("vesk::ScopeActions",
+                   "Run / single / stop (%1); single shot (%2); when stopped, hold or right-click "
+                   "to save CSV (%3)")
+                    .startsWith(QStringLiteral("Start / ") + single + QStringLiteral(" / ")));
+    EXPECT_FALSE(de("vesk::GestureHelpDialog", "%1 by %2").contains(QStringLiteral("by")));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // What a screen reader finds on every screen and dialog, read through Qt's accessibility
 // interfaces as the platform bridge reads them.
 
+#include "common/ui/icon_font.h"
 #include "common/ui/round_button.h"
 #include "connection/connection_screen_state.h"
 #include "connection/ui/connection_screen.h"
@@ -8,6 +9,8 @@
 #include "device/endpoints.h"
 #include "device/simulated_device.h"
 #include "generator/arbitrary_editor_route.h"
+#include "generator/arbitrary_editor_state.h"
+#include "generator/ui/arbitrary_signal_screen.h"
 #include "multimeter/ui/multimeter_screen.h"
 #include "piano/piano_route.h"
 #include "response/response_screen_state.h"
@@ -25,8 +28,10 @@
 #include "fake_services.h"
 #include "manual_clock.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QDialog>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
@@ -84,10 +89,53 @@ QString describe(QAccessibleInterface* node) {
     return out + QStringLiteral(" \"%1\"").arg(node->text(QAccessible::Name));
 }
 
-// Every fault of the tree under the widget: interactive elements without a usable name, and
-// siblings a listener could not tell apart.
+// A name that is a picture's, not words: the ligature an icon-font label draws ("radar", "speed"),
+// a lone sign ("●"), or a name that carries a sign drawn to show a list opens ("▾").
+QString glyphFlawOf(QAccessibleInterface* node) {
+    const QString trimmed = node->text(QAccessible::Name).trimmed();
+    auto* widget = qobject_cast<QWidget*>(node->object());
+    QString drawn;
+    if (auto* label = qobject_cast<QLabel*>(widget))
+        drawn = label->text();
+    else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        drawn = button->text();
+    if (!trimmed.isEmpty() && trimmed == drawn.trimmed() &&
+        widget->font().family() == QLatin1String(IconFont::family))
+        return QStringLiteral("is named after an icon glyph");
+    if (trimmed.size() == 1 && !trimmed[0].isLetterOrNumber())
+        return QStringLiteral("is named by a lone symbol");
+    if (trimmed.contains(QChar(0x25BE)) || trimmed.contains(QChar(0x25BC)))
+        return QStringLiteral("has an arrow sign in its name");
+    return {};
+}
+
+// What the pointer can use and the keyboard cannot: every shown widget with a click handler (a
+// button) or a pointing hand is a Tab stop and is read as a control.
+QStringList unreachableUnder(QWidget* top) {
+    QStringList faults;
+    for (QWidget* w : top->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->testAttribute(Qt::WA_TransparentForMouseEvents))
+            continue;
+        const bool clickable =
+            qobject_cast<QAbstractButton*>(w) || w->cursor().shape() == Qt::PointingHandCursor;
+        if (!clickable)
+            continue;
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(w);
+        if (!(w->focusPolicy() & Qt::TabFocus))
+            faults << describe(node) + QStringLiteral(" is no Tab stop");
+        if (!isInteractive(node) || node->role() == QAccessible::Client)
+            faults << describe(node) + QStringLiteral(" is not read as a control");
+    }
+    return faults;
+}
+
+// Every fault of the tree under the widget: interactive elements without a usable name, siblings
+// a listener could not tell apart, names that are glyphs, combo boxes read by their entry instead
+// of their label, and clickable widgets out of the keyboard's reach.
 QStringList faultsUnder(QObject* top) {
     QStringList faults;
+    if (auto* widget = qobject_cast<QWidget*>(top))
+        faults << unreachableUnder(widget);
     std::function<void(QAccessibleInterface*, const QString&)> walk =
         [&](QAccessibleInterface* node, const QString& path) {
             std::map<QString, int> names;
@@ -97,6 +145,11 @@ QStringList faultsUnder(QObject* top) {
                     continue;
                 const QString name = child->text(QAccessible::Name);
                 const QString where = path + QStringLiteral(" > ") + describe(child);
+                if (const QString flaw = glyphFlawOf(child); !flaw.isEmpty())
+                    faults << where + QStringLiteral(" ") + flaw;
+                if (child->role() == QAccessible::ComboBox &&
+                    name == child->text(QAccessible::Value))
+                    faults << where + QStringLiteral(" is read by its entry, not its label");
                 if (isInteractive(child)) {
                     if (const QString flaw = flawOf(name); !flaw.isEmpty())
                         faults << where + QStringLiteral(" ") + flaw;
@@ -224,6 +277,13 @@ TEST_F(AccessibilityTree, EveryScreenNamesItsControlsDistinctly) {
         .slot = 0, .device = device, .initialSamples = std::nullopt, .onSaved = {}});
     settle();
     EXPECT_EQ(faultsUnder(root.screens().top()), QStringList()) << "arbitrary editor";
+    auto* editor = qobject_cast<ArbitrarySignalScreen*>(root.screens().top());
+    ASSERT_NE(editor, nullptr);
+    editor->state().toggleFourierPanel();
+    settle();
+    EXPECT_EQ(faultsUnder(editor), QStringList()) << "Fourier panel";
+    EXPECT_NE(namedNode(editor, QStringLiteral("Harmonic 31 level")), nullptr);
+    EXPECT_NE(namedNode(editor, QStringLiteral("Waveform drawing area")), nullptr);
     root.navigator().back();
     root.navigator().open(PianoRoute{.device = device});
     settle();
@@ -267,6 +327,13 @@ TEST_F(AccessibilityTree, EveryScreenNamesItsControlsDistinctly) {
         QDialog* dialog = openDialog();
         ASSERT_NE(dialog, nullptr) << what;
         EXPECT_EQ(faultsUnder(dialog), QStringList()) << what;
+        if (QString::fromLatin1(what) == QLatin1String("settings")) {
+            int swatches = 0;
+            for (QAccessibleInterface* node : nodesUnder(dialog))
+                swatches += node->role() == QAccessible::PushButton && node->object() &&
+                            node->object()->objectName().endsWith(QLatin1String("_color"));
+            EXPECT_EQ(swatches, 7) << "the colour swatches are walked as buttons";
+        }
         for (auto* tabs : dialog->findChildren<QTabWidget*>())
             for (int i = 0; i < tabs->count(); ++i) {
                 tabs->setCurrentIndex(i);
@@ -283,6 +350,37 @@ TEST_F(AccessibilityTree, EveryScreenNamesItsControlsDistinctly) {
     ASSERT_NE(openDialog(), nullptr);
     EXPECT_EQ(faultsUnder(openDialog()), QStringList()) << "confirmation";
     openDialog()->reject();
+    settle();
+}
+
+// A slider reads what it sets in the units its row shows, and a combo box reads by its label with
+// its entry as its value.
+TEST_F(AccessibilityTree, SlidersReadInTheirUnitsAndComboBoxesByTheirLabel) {
+    ScopeScreen* scope = openDemo();
+    ASSERT_NE(scope, nullptr);
+    scope->state().toggleGenerator();
+    settle();
+    QAccessibleInterface* frequency = namedNode(scope, QStringLiteral("Frequency slider"));
+    ASSERT_NE(frequency, nullptr);
+    ASSERT_NE(frequency->valueInterface(), nullptr);
+    EXPECT_DOUBLE_EQ(frequency->valueInterface()->currentValue().toDouble(), 1000.0);
+    EXPECT_EQ(frequency->text(QAccessible::Value), "1.00 kHz");
+    frequency->valueInterface()->setCurrentValue(440.0);
+    settle();
+    EXPECT_NEAR(frequency->valueInterface()->currentValue().toDouble(), 440.0, 1.0);
+    QAccessibleInterface* step = namedNode(scope, QStringLiteral("Frequency step"));
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->role(), QAccessible::ComboBox);
+    EXPECT_EQ(step->text(QAccessible::Value), "1 Hz");
+
+    root.navigator().open(PianoRoute{.device = std::make_shared<SimulatedDevice>()});
+    settle();
+    QAccessibleInterface* speed = namedNode(root.screens().top(), QStringLiteral("Playback speed"));
+    ASSERT_NE(speed, nullptr);
+    ASSERT_NE(speed->valueInterface(), nullptr);
+    EXPECT_DOUBLE_EQ(speed->valueInterface()->currentValue().toDouble(), 1.0);
+    EXPECT_EQ(speed->text(QAccessible::Value), "1.00x");
+    root.navigator().back();
     settle();
 }
 

@@ -151,5 +151,24 @@ TEST_F(ReferenceMenuTest, NoMenuOutsideTheTimeDisplay) {
     EXPECT_TRUE(services.fileDialogs.suggestedNames.front().startsWith("scope_trace_"));
 }
 
+// The keyboard opens the same menu: the Menu key and Shift+F10, wherever the focus is on the
+// screen but on a button whose long press those keys are.
+TEST_F(ReferenceMenuTest, TheMenuKeyAndShiftF10OpenIt) {
+    QApplication::setActiveWindow(screen.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_F10, Qt::KeyboardModifiers{Qt::ShiftModifier}},
+          std::pair{Qt::Key_Menu, Qt::KeyboardModifiers{}}}) {
+        QApplication::setActiveWindow(screen.get());
+        screen->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(screen.get(), key, modifiers);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr) << QTest::toString(key);
+        EXPECT_FALSE(entries(menu).empty());
+        menu->close();
+        QApplication::processEvents();
+    }
+}
+
 } // namespace
 } // namespace vesk

@@ -1,3 +1,4 @@
+#include "common/ui/keyboard.h"
 #include "device/simulated_device.h"
 #include "generator/arbitrary_editor_route.h"
 #include "generator/generator_controller.h"
@@ -7,6 +8,7 @@
 #include "fake_device.h"
 #include "fake_navigator.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -148,6 +150,64 @@ TEST(ArbitraryEditorScreen, FourierColumnsShareTheWidthAndTheChosenComponentStan
     EXPECT_EQ(inkOf(sin).color, QColor(Qt::white));
     // Bold strokes carry clearly more ink than the same word in the regular weight.
     EXPECT_GT(cosChosen.amount, 1.2 * cosOther.amount);
+}
+
+// The drawing area and the Fourier sliders work from the keyboard and read as what they set: an
+// anchor's level, a harmonic's level, and the zeroing that a long press on a harmonic does.
+TEST(ArbitraryEditorScreen, TheDrawingAreaAndTheHarmonicsWorkByKeys) {
+    keyboard::install();
+    test::FakeContext ui;
+    ArbitrarySignalScreen screen(
+        ui.context, {0, std::make_shared<SimulatedDevice>(), std::vector<int>(256, 128), {}});
+    screen.resize(960, 600);
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    auto* canvas = screen.findChild<WaveformCanvas*>();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_TRUE(canvas->focusPolicy() & Qt::TabFocus);
+    canvas->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(canvas, Qt::Key_Right); // shows the anchors
+    EXPECT_EQ(screen.state().editMode(), ArbEditMode::pointEdit);
+    QTest::keyClick(canvas, Qt::Key_Right);
+    const double before = screen.state().anchorY()[1];
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(canvas, Qt::Key_Up);
+    EXPECT_NEAR(screen.state().anchorY()[1], before + 3, 0.5);
+    QAccessibleInterface* area = QAccessible::queryAccessibleInterface(canvas);
+    EXPECT_EQ(area->text(QAccessible::Name), "Waveform drawing area");
+    ASSERT_NE(area->valueInterface(), nullptr);
+    EXPECT_NEAR(area->valueInterface()->currentValue().toDouble(), before + 3, 0.5);
+    EXPECT_TRUE(area->text(QAccessible::Value).startsWith("Point 2 of 16: "));
+
+    button(screen, "Fourier")->click();
+    QApplication::processEvents();
+    const auto sliders = screen.findChildren<HarmonicSlider*>();
+    ASSERT_EQ(sliders.size(), ArbitraryEditorState::harmonicCount);
+    HarmonicSlider* third = sliders.at(3);
+    third->setFocus(Qt::TabFocusReason);
+    const double level = screen.state().harmonicSliderValue(3);
+    QTest::keyClick(third, Qt::Key_Up);
+    EXPECT_NEAR(screen.state().harmonicSliderValue(3), level + 0.05, 1e-3);
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(third);
+    EXPECT_EQ(read->text(QAccessible::Name), "Harmonic 3 level");
+    EXPECT_NEAR(read->valueInterface()->currentValue().toDouble(), level + 0.05, 1e-3);
+    QToolButton* zero = nullptr;
+    for (auto* b : screen.findChildren<QToolButton*>())
+        if (QAccessible::queryAccessibleInterface(b)->text(QAccessible::Name) == "Harmonic 3")
+            zero = b;
+    ASSERT_NE(zero, nullptr);
+    zero->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(zero, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_NEAR(screen.state().harmonicSliderValue(3), 0, 1e-3) << "Shift+Enter zeroes it";
+
+    // At the smallest window the last harmonics are in reach: the row scrolls to the one focused.
+    HarmonicSlider* last = sliders.back();
+    last->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    const QRect shown(last->mapTo(&screen, QPoint(0, 0)), last->size());
+    EXPECT_TRUE(screen.rect().contains(shown))
+        << shown.x() << "," << shown.y() << " in " << screen.width() << "x" << screen.height();
 }
 
 } // namespace

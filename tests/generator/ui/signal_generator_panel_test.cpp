@@ -1,4 +1,5 @@
 #include "device/simulated_device.h"
+#include "generator/arbitrary_editor_route.h"
 #include "generator/generator_controller.h"
 #include "generator/ui/signal_generator_panel.h"
 
@@ -6,7 +7,9 @@
 #include "manual_clock.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -124,6 +127,63 @@ TEST(GeneratorPanelView, EnterShowsTheValueSentAndThenTheDevicesEcho) {
     enter(panel.voltageField(), "x");
     EXPECT_EQ(device->generator().dcVolts, 0.0);
     EXPECT_EQ(panel.voltageField()->text(), "0.00");
+}
+
+} // namespace
+} // namespace vesk
+
+namespace vesk {
+namespace {
+
+QString nameOf(QWidget* widget) {
+    return widget ? QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name)
+                  : QString();
+}
+
+// Every waveform is reached from the keyboard: Tab and the arrows walk the segments and ARB, Space
+// or Enter chooses one, and the slot editor that a long press opens is on Shift+Enter (held down,
+// it opens once) and on the Menu key.
+TEST(GeneratorPanelView, TheSegmentsAndTheSlotEditorAreReachedByKeys) {
+    test::ManualScheduler clock;
+    test::FakeContext ctx;
+    const auto device = std::make_shared<SimulatedDevice>();
+    GeneratorController generator(ctx.context, device);
+    SignalGeneratorPanel panel(generator);
+    panel.resize(1280, 100);
+    panel.show();
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    const auto segments = panel.findChildren<QPushButton*>();
+    ASSERT_EQ(segments.at(0)->text(), "Sine");
+    segments.at(0)->setFocus(Qt::TabFocusReason);
+    QStringList tabbed{nameOf(QApplication::focusWidget())};
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        tabbed << nameOf(QApplication::focusWidget());
+    }
+    EXPECT_EQ(tabbed, QStringList({"Sine", "Triangle", "Square", "DC", "Arbitrary waveform"}));
+    segments.at(0)->setFocus(Qt::TabFocusReason);
+    QStringList arrowed;
+    for (Qt::Key key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Left}) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        arrowed << nameOf(QApplication::focusWidget());
+    }
+    EXPECT_EQ(arrowed, QStringList({"Triangle", "Square", "DC", "Arbitrary waveform", "DC"}));
+    segments.at(2)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(segments.at(2), Qt::Key_Space);
+    EXPECT_EQ(device->generator().waveformType, 2) << "Square";
+
+    panel.arbButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyPress(panel.arbButton(), Qt::Key_Return, Qt::ShiftModifier);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::ShiftModifier, QString(), true);
+    QApplication::sendEvent(panel.arbButton(), &repeat);
+    QTest::keyRelease(panel.arbButton(), Qt::Key_Return, Qt::ShiftModifier);
+    clock.advance(10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ctx.navigator.moves.empty(); }, 2000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ctx.navigator.moves.size(), 1u) << "the key held down opens the editor once";
+    EXPECT_NE(ctx.navigator.moves[0].route.getIf<ArbitraryEditorRoute>(), nullptr);
+    EXPECT_EQ(device->generator().waveformType, 2) << "no click went with it";
 }
 
 } // namespace

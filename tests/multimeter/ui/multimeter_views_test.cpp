@@ -9,8 +9,10 @@
 #include <QChart>
 #include <QChartView>
 #include <QCoreApplication>
+#include <QGraphicsEffect>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
+#include <QGraphicsView>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
@@ -59,6 +61,33 @@ TEST(MultimeterView, ReadingsButtonsAndTheQuietDevice) {
         if (l->text() == "No reading from the device for 4 s" && l->isVisibleTo(view.panel()))
             quietShown = true;
     EXPECT_TRUE(quietShown);
+}
+
+// What carries a graphics effect is rendered again and blurred whenever anything in it repaints:
+// every reading of the multimeter, every frame of the trend's animation.
+QStringList widgetsWithEffects(QWidget* root) {
+    QStringList found;
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    for (QWidget* w : widgets) {
+        if (w->graphicsEffect())
+            found << QString::fromLatin1(w->metaObject()->className());
+        if (auto* view = qobject_cast<QGraphicsView*>(w); view && view->scene())
+            for (QGraphicsItem* item : view->scene()->items())
+                if (item->graphicsEffect())
+                    found << QStringLiteral("an item of %1").arg(w->metaObject()->className());
+    }
+    return found;
+}
+
+TEST(DcViews, NothingCarriesAGraphicsEffect) {
+    MultimeterScreen readings;
+    MultimeterGraphScreen trend;
+    for (QWidget* view : {static_cast<QWidget*>(&readings), static_cast<QWidget*>(&trend)}) {
+        view->resize(1280, 760);
+        view->show();
+        EXPECT_EQ(widgetsWithEffects(view), QStringList()) << view->metaObject()->className();
+    }
 }
 
 TEST(TrendView, WaitsForDataThenFollowsTheHistories) {

@@ -174,9 +174,9 @@ TEST(ControlBar, ButtonsTooltipsAndTheHelpComeFromTheCommands) {
                                  "Alt+Down",   "1",           "2",          "M",
                                  "F",          "X",           "G",          "V",
                                  "A",          "B",           "Ctrl+S",     "Ctrl+Shift+S",
-                                 "F1",         "Esc"}));
+                                 "Menu",       "F1",          "Esc"}));
     // Only the keys without a button are in no tooltip.
-    EXPECT_EQ(notInATooltip, QStringList({"A", "B", "Ctrl+Shift+S", "Esc"}));
+    EXPECT_EQ(notInATooltip, QStringList({"A", "B", "Ctrl+Shift+S", "Menu", "Esc"}));
     EXPECT_EQ(r.bar.button(ControlButton::scaleMode)->toolTip(),
               "Scale mode (Z); time base Ctrl+Left / Ctrl+Right, CH1 Up / Down, CH2 Ctrl+Up / "
               "Ctrl+Down");

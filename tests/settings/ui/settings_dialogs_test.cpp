@@ -6,12 +6,16 @@
 #include "fake_services.h"
 #include "manual_clock.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QColorDialog>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -112,8 +116,9 @@ TEST_F(SettingsDialogTest, EveryDeclaredSettingHasOneControl) {
         EXPECT_EQ(qobject_cast<QSlider*>(control) != nullptr,
                   dynamic_cast<Setting<double>*>(setting) != nullptr)
             << setting->key();
-        EXPECT_EQ(qobject_cast<QAbstractButton*>(control) != nullptr,
-                  dynamic_cast<Setting<bool>*>(setting) != nullptr)
+        // A switch for a flag; a colour's swatch is a button too, one that does not toggle.
+        const auto* button = qobject_cast<QAbstractButton*>(control);
+        EXPECT_EQ(button && button->isCheckable(), dynamic_cast<Setting<bool>*>(setting) != nullptr)
             << setting->key();
         EXPECT_FALSE(control->accessibleName().isEmpty()) << setting->key();
     }
@@ -234,6 +239,62 @@ TEST(GestureHelpDialogView, InfoTabFieldsAndButtons) {
         EXPECT_FALSE(
             QStringList({"Settings", "Recalibrate", "Privacy", "Disconnect"}).contains(b->text()))
             << b->text().toStdString();
+}
+
+// Nothing in the dialogs needs a pointer: the colour swatches are Tab stops that Space opens, a
+// slider is read in the units its row shows, and the help's pages scroll from the keyboard.
+TEST_F(SettingsDialogTest, SwatchesSlidersAndHelpPagesByKeyboard) {
+    test::ManualScheduler clock;
+    QWidget window;
+    window.resize(800, 600);
+    SettingsDialog dialog(&window);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    auto* swatch = dialog.findChild<QWidget*>(QStringLiteral("ch1_color"));
+    ASSERT_NE(swatch, nullptr);
+    EXPECT_TRUE(swatch->focusPolicy() & Qt::TabFocus);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(swatch)->role(), QAccessible::PushButton);
+    swatch->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(swatch, Qt::Key_Space);
+    ASSERT_NE(dialog.openPicker(), nullptr);
+    EXPECT_EQ(dialog.openPicker()->windowTitle(), "CH1 Color");
+    dialog.openPicker()->reject();
+
+    auto* volume = dialog.findChild<QSlider*>(QStringLiteral("continuity_beep_volume"));
+    ASSERT_NE(volume, nullptr);
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(volume);
+    ASSERT_NE(read->valueInterface(), nullptr);
+    const double shown = read->valueInterface()->currentValue().toDouble();
+    EXPECT_TRUE(read->text(QAccessible::Value).startsWith(QString::number(shown)))
+        << shown << " " << read->text(QAccessible::Value).toStdString();
+    EXPECT_GT(shown, 1.0) << "a percentage, not the slider's step";
+    EXPECT_EQ(read->valueInterface()->maximumValue().toDouble(), 100.0);
+    read->valueInterface()->setCurrentValue(50.0);
+    EXPECT_EQ(read->valueInterface()->currentValue().toDouble(), 50.0);
+    EXPECT_EQ(read->text(QAccessible::Value), "50%");
+
+    DeviceInfoRoute in;
+    for (int i = 0; i < 40; ++i)
+        in.shortcuts.push_back(
+            {QStringLiteral("F%1").arg(i % 12 + 1), QStringLiteral("Key %1").arg(i)});
+    QWidget small;
+    small.resize(600, 400);
+    GestureHelpDialog help(in, &small);
+    help.show();
+    QApplication::setActiveWindow(&help);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&help));
+    help.tabs()->tabBar()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(help.tabs()->tabBar(), Qt::Key_Tab);
+    auto* page = qobject_cast<QScrollArea*>(help.tabs()->widget(0));
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), page) << "Tab goes from the tabs into the page";
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(page)->text(QAccessible::Name), "Controls");
+    ASSERT_GT(page->verticalScrollBar()->maximum(), 0);
+    QTest::keyClick(page, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(page, Qt::Key_PageDown);
+    QTest::keyClick(page, Qt::Key_Down);
+    EXPECT_GT(page->verticalScrollBar()->value(), 0);
 }
 
 } // namespace

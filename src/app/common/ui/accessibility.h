@@ -11,6 +11,8 @@
 #include <functional>
 #include <vector>
 
+class QAbstractButton;
+class QComboBox;
 class QGraphicsView;
 class QLabel;
 class QWidget;
@@ -44,6 +46,33 @@ struct PaintedParts {
     std::function<void(int index)> press;
 };
 void paintParts(QWidget* widget, PaintedParts parts);
+
+// The button does a second thing besides its click (what a long press does): a screen reader
+// offers it as the button's second action, by that name.
+void addSecondAction(QAbstractButton* button, const QString& name, std::function<void()> run);
+
+// The button shows an on/off state that its screen sets (it does not toggle itself on a click):
+// read as a toggle button, pressed or not; a change is announced.
+void setToggled(QAbstractButton* button, bool on);
+
+// A control that sets a value (a slider, a painted slider): read with its value in the user's
+// units (440 for 440 Hz, 85 for 85 %), the value text with the unit, and set by a screen reader
+// through the same units.
+struct ValueInUnits {
+    std::function<double()> value;
+    double minimum = 0;
+    double maximum = 0;
+    double step = 0;
+    std::function<QString()> text; // "440 Hz"
+    std::function<void(double)> set;
+};
+void readInUnits(QWidget* control, ValueInUnits units);
+// The painted control's value changed: tells a screen reader.
+void valueChanged(QWidget* control);
+
+// The combo box is read by its label (its accessible name), its current entry as its value: Qt on
+// Linux would read the entry as its name and leave the label out.
+void nameByLabel(QComboBox* combo);
 
 // Tells a screen reader that the widget's text changed and should be read out now (a notice, the
 // no-data banner).

@@ -15,10 +15,17 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTextEdit>
 
+#include <algorithm>
+
 namespace vesk::keyboard {
+
+namespace {
+const char* const arrowRowProperty = "veskArrowRow";
+} // namespace
 
 bool usesArrowKeys(const QWidget* widget) {
     if (!widget)
@@ -30,10 +37,65 @@ bool usesArrowKeys(const QWidget* widget) {
         qobject_cast<const QMenu*>(widget) || qobject_cast<const QMenuBar*>(widget) ||
         qobject_cast<const QTabBar*>(widget))
         return true;
-    // Buttons of a group (the generator's waveform segments) move the focus along the group.
+    // Buttons of a group or a row move the focus along it.
     if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
-        return button->group() || button->autoExclusive();
+        return button->group() || button->autoExclusive() ||
+               button->property(arrowRowProperty).toBool();
     return false;
+}
+
+namespace {
+
+class ArrowRow : public QObject {
+public:
+    ArrowRow(const std::vector<QAbstractButton*>& buttons, QObject* parent) : QObject(parent) {
+        for (QAbstractButton* b : buttons) {
+            buttons_.push_back(b);
+            b->setProperty(arrowRowProperty, true);
+            b->installEventFilter(this);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & ~Qt::KeypadModifier)
+            return false;
+        int direction = 0;
+        if (key->key() == Qt::Key_Left || key->key() == Qt::Key_Up)
+            direction = -1;
+        else if (key->key() == Qt::Key_Right || key->key() == Qt::Key_Down)
+            direction = 1;
+        else
+            return false;
+        const auto at = std::find(buttons_.begin(), buttons_.end(), watched);
+        if (at == buttons_.end())
+            return false;
+        const auto count = static_cast<int>(buttons_.size());
+        int i = static_cast<int>(at - buttons_.begin());
+        for (int step = 1; step < count; ++step) {
+            i = (i + direction + count) % count;
+            QAbstractButton* next = buttons_[static_cast<std::size_t>(i)];
+            if (next && next->isVisible() && next->isEnabled() &&
+                (next->focusPolicy() & Qt::TabFocus)) {
+                next->setFocus(direction < 0 ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+                break;
+            }
+        }
+        return true;
+    }
+
+private:
+    std::vector<QPointer<QAbstractButton>> buttons_;
+};
+
+} // namespace
+
+void arrowRow(const std::vector<QAbstractButton*>& buttons) {
+    if (!buttons.empty())
+        new ArrowRow(buttons, buttons.front());
 }
 
 QColor focusRingOuter() {
@@ -115,6 +177,8 @@ protected:
             // After a click, focus that moves on its own (the clicked button hid, a dialog closed)
             // shows no ring until a key is pressed: the ring marks where the keyboard is.
             const bool fromKeyboard = reason != Qt::MouseFocusReason && keyboardInUse_;
+            if (fromKeyboard)
+                scrollIntoView(widget);
             ring(widget)->follow(fromKeyboard ? widget : nullptr);
             break;
         }
@@ -130,12 +194,16 @@ protected:
         case QEvent::Resize:
         case QEvent::Show:
         case QEvent::Hide:
-            if (FocusRing* r = existingRing(widget); r && r->target() == widget)
+            // The focused control moves with any of its parents, when they are laid out again.
+            if (FocusRing* r = existingRing(widget);
+                r && r->target() && (r->target() == widget || widget->isAncestorOf(r->target())))
                 r->place();
             break;
         case QEvent::ShortcutOverride:
         case QEvent::KeyPress:
-            if (event->type() == QEvent::KeyPress && !keyboardInUse_) {
+            // A key bound to a command comes as a ShortcutOverride only: it counts as keyboard
+            // use too, so that a dialog it opens shows its ring.
+            if (!keyboardInUse_) {
                 keyboardInUse_ = true;
                 if (QWidget* focused = QApplication::focusWidget(); focused == widget)
                     ring(widget)->follow(widget); // the key shows where the focus is
@@ -149,7 +217,9 @@ protected:
             if (isEnter(event) && qobject_cast<QAbstractButton*>(widget) && widget->hasFocus()) {
                 // A screen may bind Enter to its own action; on a focused button it presses it.
                 event->accept();
-                if (event->type() == QEvent::KeyPress && widget->isEnabled())
+                // Held down, it presses once.
+                if (event->type() == QEvent::KeyPress && widget->isEnabled() &&
+                    !static_cast<QKeyEvent*>(event)->isAutoRepeat())
                     static_cast<QAbstractButton*>(widget)->click();
                 return event->type() == QEvent::KeyPress;
             }
@@ -172,6 +242,13 @@ private:
         const int key = static_cast<QKeyEvent*>(event)->key();
         return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up ||
                key == Qt::Key_Down;
+    }
+    // Every scroll area around the control scrolls it into view, whichever way the focus came.
+    static void scrollIntoView(QWidget* widget) {
+        for (QWidget* w = widget->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(w);
+                area && area->widget() && area->widget()->isAncestorOf(widget))
+                area->ensureWidgetVisible(widget, 8, 8);
     }
     static FocusRing* existingRing(QWidget* widget) {
         QWidget* window = widget->window();

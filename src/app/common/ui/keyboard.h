@@ -8,6 +8,9 @@
 
 #include <QColor>
 
+#include <vector>
+
+class QAbstractButton;
 class QWidget;
 
 namespace vesk::keyboard {
@@ -16,6 +19,10 @@ void install();
 // Whether the control moves with the arrow keys (sliders, fields, lists, menus, tabs, a group's
 // buttons): while it has the focus the arrows are its own, whatever a screen binds them to.
 bool usesArrowKeys(const QWidget* widget);
+// The buttons form a row that the arrow keys walk, as a radio group's (the generator's waveform
+// segments), while each is still a stop of Tab: Left/Up and Right/Down move the focus to the
+// previous and the next one that can take it.
+void arrowRow(const std::vector<QAbstractButton*>& buttons);
 // The ring's two tones.
 QColor focusRingOuter();
 QColor focusRingInner();

@@ -1,13 +1,15 @@
 #include "common/ui/long_press.h"
 
 #include "common/clock.h"
+#include "common/ui/accessibility.h"
 
 #include <QAbstractButton>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace vesk {
 
-LongPress::LongPress(QAbstractButton* button)
+LongPress::LongPress(QAbstractButton* button, const QString& name)
     : QObject(button), button_(button), timer_(Scheduler::current().createTimer()) {
     timer_->setSingleShot(true);
     connect(timer_.get(), &Timer::timeout, this, [this] {
@@ -17,9 +19,37 @@ LongPress::LongPress(QAbstractButton* button)
         emit longPressed();
     });
     button->installEventFilter(this);
+    setName(name);
 }
 
 LongPress::~LongPress() = default;
+
+void LongPress::setName(const QString& name) {
+    if (name == name_ || name.isEmpty())
+        return;
+    name_ = name;
+    a11y::addSecondAction(button_, name, [this] {
+        if (button_->isEnabled())
+            emit longPressed();
+    });
+}
+
+bool LongPress::isLongPressKey(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    const auto modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    switch (key->key()) {
+    case Qt::Key_Menu:
+        return modifiers == Qt::NoModifier;
+    case Qt::Key_F10:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return modifiers == Qt::ShiftModifier;
+    default:
+        return false;
+    }
+}
 
 bool LongPress::eventFilter(QObject*, QEvent* event) {
     switch (event->type()) {
@@ -36,6 +66,17 @@ bool LongPress::eventFilter(QObject*, QEvent* event) {
             fired_ = false;
             button_->setDown(false);
             return true;
+        }
+        break;
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+        if (!name_.isEmpty() && isLongPressKey(event)) {
+            // No screen's key takes it from the focused button, and holding it down does it once.
+            event->accept();
+            if (event->type() == QEvent::KeyPress && button_->isEnabled() &&
+                !static_cast<QKeyEvent*>(event)->isAutoRepeat())
+                emit longPressed();
+            return event->type() == QEvent::KeyPress;
         }
         break;
     default:

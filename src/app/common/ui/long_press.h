@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 #include <memory>
 
@@ -11,14 +12,21 @@ namespace vesk {
 class Timer;
 
 // Adds a long press to a button: holding it down for longPressMs emits longPressed(), and the
-// release that follows is then not also a click.
+// release that follows is then not also a click. Once the long press has a name (what it does:
+// "Edit slot"), the keyboard has it too, as Shift+Enter, Shift+F10 or the Menu key while the button
+// has the focus, and a screen reader as the button's second action of that name.
 class LongPress : public QObject {
     Q_OBJECT
 public:
     static constexpr int longPressMs = 500;
 
-    explicit LongPress(QAbstractButton* button);
+    explicit LongPress(QAbstractButton* button, const QString& name = {});
     ~LongPress() override;
+
+    void setName(const QString& name);
+    QString name() const { return name_; }
+    // Whether the key event asks for a focused button's long press.
+    static bool isLongPressKey(const QEvent* event);
 
 signals:
     void longPressed();
@@ -29,6 +37,7 @@ protected:
 private:
     QAbstractButton* button_;
     std::unique_ptr<Timer> timer_;
+    QString name_;
     bool fired_ = false;
 };
 

@@ -14,7 +14,12 @@ RoundButton::RoundButton(QWidget* parent) : QAbstractButton(parent) {
     // Reached with Tab, not taken by a click: the screens' keys keep working after a click.
     setFocusPolicy(Qt::TabFocus);
     setProperty("roundFocusRing", true);
-    connect(new LongPress(this), &LongPress::longPressed, this, &RoundButton::longPressed);
+    hold_ = new LongPress(this);
+    connect(hold_, &LongPress::longPressed, this, &RoundButton::longPressed);
+}
+
+void RoundButton::setLongPressName(const QString& name) {
+    hold_->setName(name);
 }
 
 RoundButton::~RoundButton() = default;

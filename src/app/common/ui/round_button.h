@@ -6,6 +6,8 @@
 
 namespace vesk {
 
+class LongPress;
+
 // A filled circle (30 pixels across by default) with a white icon or a white bold label in its
 // middle. Reports a tap (clicked), a long press and a secondary (right-button) click.
 class RoundButton : public QAbstractButton {
@@ -24,6 +26,9 @@ public:
     void setLabel(const QString& label);
     void setFill(const QColor& fill);
     void setDiameter(int diameter);
+    // What the long press does, where it does something: offered on the keyboard and to a screen
+    // reader too (see LongPress).
+    void setLongPressName(const QString& name);
 
     QString iconName() const { return iconName_; }
     QString label() const { return label_; }
@@ -48,6 +53,7 @@ private:
     QString label_;
     QColor fill_{0xFF616161};
     int diameter_ = defaultDiameter;
+    LongPress* hold_;
 };
 
 } // namespace vesk

@@ -1,5 +1,6 @@
 #include "common/ui/style_kit.h"
 
+#include "common/ui/accessibility.h"
 #include "common/ui/icon_font.h"
 
 #include <QAbstractButton>
@@ -43,6 +44,8 @@ QLabel* label(const QString& text, const Text& style) {
 QLabel* iconLabel(const QString& ligature, int size, const QColor& color) {
     auto* l = new QLabel(ligature);
     l->setFont(IconFont::font(size));
+    // Read as a picture, not by its ligature ("radar"); whoever means it to say something names it.
+    a11y::markPicture(l);
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, color);
     l->setPalette(p);
@@ -201,7 +204,14 @@ void transparentScrollArea(QScrollArea* area, Qt::Orientation bar) {
         " min-height: 24px; }"
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }");
-    const QString horizontal = QStringLiteral("QScrollBar:horizontal { height: 4px; }");
+    // A row that scrolls sideways shows that it does (the Fourier harmonics past the window's
+    // edge).
+    const QString horizontal = QStringLiteral(
+        "QScrollBar:horizontal { background: #14FFFFFF; height: 6px; border-radius: 3px; }"
+        "QScrollBar::handle:horizontal { background: #66FFFFFF; border-radius: 3px;"
+        " min-width: 24px; }"
+        "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; }"
+        "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: none; }");
     area->setStyleSheet(
         QStringLiteral(
             "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }") +

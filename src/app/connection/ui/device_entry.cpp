@@ -15,7 +15,8 @@ DeviceEntry::DeviceEntry(const DiscoveredDevice& device, bool lastUsed, QWidget*
     setFixedHeight(entryHeight);
     setCursor(Qt::PointingHandCursor);
     takeTexts();
-    connect(new LongPress(this), &LongPress::longPressed, this, &DeviceEntry::longPressed);
+    connect(new LongPress(this, tr("Wi-Fi set-up")), &LongPress::longPressed, this,
+            &DeviceEntry::longPressed);
 }
 
 void DeviceEntry::setDevice(const DiscoveredDevice& device, bool lastUsed) {

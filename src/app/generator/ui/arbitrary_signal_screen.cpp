@@ -1,5 +1,7 @@
 #include "generator/ui/arbitrary_signal_screen.h"
 
+#include "common/number_format.h"
+#include "common/ui/accessibility.h"
 #include "common/ui/busy_indicator.h"
 #include "common/ui/icon_font.h"
 #include "common/ui/long_press.h"
@@ -8,6 +10,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMouseEvent>
@@ -39,7 +42,8 @@ public:
     ZeroGesture(QToolButton* label, std::function<void()> zero)
         : QObject(label), zero_(std::move(zero)) {
         label->installEventFilter(this);
-        connect(new LongPress(label), &LongPress::longPressed, this, [this] { zero_(); });
+        connect(new LongPress(label, ArbitrarySignalScreen::tr("Set to zero")),
+                &LongPress::longPressed, this, [this] { zero_(); });
     }
 
 protected:
@@ -101,7 +105,76 @@ WaveformCanvas::WaveformCanvas(ArbitraryEditorState& state, QWidget* parent)
     : QWidget(parent), state_(state) {
     setCursor(Qt::CrossCursor);
     setMinimumSize(120, 80);
-    connect(&state_, &ArbitraryEditorState::samplesChanged, this, qOverload<>(&QWidget::update));
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(ArbitrarySignalScreen::tr("Waveform drawing area"));
+    setAccessibleDescription(
+        ArbitrarySignalScreen::tr("Left and Right choose a point, Up and Down move it"));
+    // Read as the chosen anchor's level, 0 to 255.
+    a11y::readInUnits(this, {.value = [this] { return state_.anchorY()[chosen_]; },
+                             .minimum = 0,
+                             .maximum = maxSample,
+                             .step = 1,
+                             .text =
+                                 [this] {
+                                     return ArbitrarySignalScreen::tr("Point %1 of %2: %3")
+                                         .arg(chosen_ + 1)
+                                         .arg(ArbitraryEditorState::anchorCount)
+                                         .arg(qRound(state_.anchorY()[chosen_]));
+                                 },
+                             .set = [this](double level) { moveAnchorTo(level); }});
+    connect(&state_, &ArbitraryEditorState::samplesChanged, this, [this] {
+        update();
+        a11y::valueChanged(this);
+    });
+}
+
+QPointF WaveformCanvas::anchorPoint(int k) const {
+    return {state_.anchorX()[k] * width() / maxSample,
+            (1 - state_.anchorY()[k] / maxSample) * height()};
+}
+
+void WaveformCanvas::moveAnchorTo(double level) {
+    // The same drag as a pointer's: it grabs the chosen anchor, moves it and lets it go.
+    state_.setEditMode(ArbEditMode::pointEdit);
+    const QPointF from = anchorPoint(chosen_);
+    const QPointF to(from.x(), (1 - std::clamp(level, 0.0, maxSample) / maxSample) * height());
+    state_.dragStart(from, size());
+    state_.dragUpdate(to, size());
+    state_.dragEnd();
+}
+
+void WaveformCanvas::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() & ~Qt::KeypadModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const bool editing = state_.editMode() == ArbEditMode::pointEdit;
+    const double level = state_.anchorY()[chosen_];
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (editing)
+            chosen_ = std::clamp(chosen_ + (event->key() == Qt::Key_Left ? -1 : 1), 0,
+                                 ArbitraryEditorState::anchorCount - 1);
+        state_.setEditMode(ArbEditMode::pointEdit); // the first arrow shows the anchors
+        update();
+        a11y::valueChanged(this);
+        break;
+    case Qt::Key_Up:
+        moveAnchorTo(level + 1);
+        break;
+    case Qt::Key_Down:
+        moveAnchorTo(level - 1);
+        break;
+    case Qt::Key_PageUp:
+        moveAnchorTo(level + 16);
+        break;
+    case Qt::Key_PageDown:
+        moveAnchorTo(level - 16);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 void WaveformCanvas::paintEvent(QPaintEvent*) {
@@ -120,6 +193,11 @@ void WaveformCanvas::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(AppColors::borderColor(), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(rounded);
+    if (anchors && hasFocus()) {
+        // The anchor the arrows move.
+        painter.setPen(QPen(Qt::white, 2));
+        painter.drawEllipse(anchorPoint(chosen_), 10, 10);
+    }
 }
 
 void WaveformCanvas::mousePressEvent(QMouseEvent* event) {
@@ -146,6 +224,14 @@ void WaveformCanvas::mouseReleaseEvent(QMouseEvent* event) {
 HarmonicSlider::HarmonicSlider(QWidget* parent) : QWidget(parent) {
     setFixedSize(sliderWidth, sliderHeight);
     setCursor(Qt::SizeVerCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    const double limit = ArbitraryEditorState::sliderLimit;
+    a11y::readInUnits(this, {.value = [this] { return value_; },
+                             .minimum = -limit,
+                             .maximum = limit,
+                             .step = 0.05,
+                             .text = [this] { return formatFixed(value_, 2); },
+                             .set = [this](double value) { moveTo(value); }});
 }
 
 void HarmonicSlider::setValue(double value) {
@@ -155,6 +241,43 @@ void HarmonicSlider::setValue(double value) {
         return;
     value_ = value;
     update();
+    a11y::valueChanged(this);
+}
+
+void HarmonicSlider::moveTo(double value) {
+    if (!isEnabled())
+        return;
+    emit dragStarted(); // a key's step is undone on its own, as a drag is
+    setValue(value);
+    emit moved(value_);
+}
+
+void HarmonicSlider::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() & ~Qt::KeypadModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Up:
+        moveTo(value_ + 0.05);
+        break;
+    case Qt::Key_Down:
+        moveTo(value_ - 0.05);
+        break;
+    case Qt::Key_PageUp:
+        moveTo(value_ + 0.25);
+        break;
+    case Qt::Key_PageDown:
+        moveTo(value_ - 0.25);
+        break;
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+    case Qt::Key_0:
+        moveTo(0);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 void HarmonicSlider::setColor(const QColor& color) {
@@ -359,7 +482,8 @@ QWidget* ArbitrarySignalScreen::buildFourierPanel() {
         "#fourierPanel { background: rgba(0, 0, 0, 64); border-top: 1px solid rgba(255, 255, "
         "255, 31); }"));
     auto* layout = new QVBoxLayout(fourierPanel_);
-    layout->setContentsMargins(8, 4, 8, 0);
+    // Room below for the scroll bar that shows when the harmonics are wider than the window.
+    layout->setContentsMargins(8, 4, 8, 6);
     fourierScroll_ = new QScrollArea();
     style::transparentScrollArea(fourierScroll_, Qt::Horizontal);
     fourierScroll_->setWidgetResizable(true);
@@ -388,8 +512,13 @@ QWidget* ArbitrarySignalScreen::buildHarmonicColumn(int k, int columnWidth) {
     layout->setContentsMargins(0, 4, 0, 4);
     layout->setSpacing(2);
     const QString name = k == 0 ? QStringLiteral("DC") : k == 1 ? tr("Fund") : QString::number(k);
+    // Read as what it is, not as its short caption ("5", "Fund").
+    const QString spoken = k == 0   ? QStringLiteral("DC")
+                           : k == 1 ? tr("Fundamental")
+                                    : tr("Harmonic %1").arg(k);
     auto* label = new QToolButton();
     label->setText(name);
+    label->setAccessibleName(spoken);
     label->setAutoRaise(true);
     label->setToolTip(tr("Double-click or hold to zero"));
     style::applyText(label, {12, false, dimGrey}); // 9 pt
@@ -397,6 +526,7 @@ QWidget* ArbitrarySignalScreen::buildHarmonicColumn(int k, int columnWidth) {
     layout->addWidget(label, 0, Qt::AlignHCenter);
 
     auto* slider = new HarmonicSlider();
+    slider->setAccessibleName(tr("%1 level").arg(spoken));
     connect(slider, &HarmonicSlider::dragStarted, this,
             [this, k] { state_->beginHarmonicDrag(k); });
     connect(slider, &HarmonicSlider::moved, this,
@@ -420,6 +550,8 @@ void ArbitrarySignalScreen::refreshControls() {
                             s.editMode() == ArbEditMode::freeDraw ? accent : dimGrey);
     style::paintTitleAction(pointEditButton_,
                             s.editMode() == ArbEditMode::pointEdit ? accent : dimGrey);
+    a11y::setToggled(freeDrawButton_, s.editMode() == ArbEditMode::freeDraw);
+    a11y::setToggled(pointEditButton_, s.editMode() == ArbEditMode::pointEdit);
 
     fourierButton_->setText(s.showsFourier() ? tr("Hide Fourier") : tr("Fourier"));
     fourierButton_->setIcon(QIcon(IconFont::pixmap(s.showsFourier() ? QStringLiteral("expand_more")

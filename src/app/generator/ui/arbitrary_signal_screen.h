@@ -34,16 +34,24 @@ class WaveformCanvas : public QWidget {
     Q_OBJECT
 public:
     explicit WaveformCanvas(ArbitraryEditorState& state, QWidget* parent = nullptr);
+    // The anchor the keyboard moves.
+    int chosenAnchor() const { return chosen_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Left/Right choose an anchor, Up/Down (Page Up/Down by 16) move it: point edit by keyboard.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    QPointF anchorPoint(int k) const;
+    void moveAnchorTo(double level);
+
     ArbitraryEditorState& state_;
     bool dragging_ = false;
+    int chosen_ = 0;
 };
 
 // A vertical slider of -1.5 .. +1.5 for one Fourier coefficient, in the column's colour.
@@ -69,9 +77,12 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Up/Down by a twentieth, Page Up/Down by a quarter, Delete to zero.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     double valueAt(double y) const;
+    void moveTo(double value);
 
     double value_ = 0;
     QColor color_{Qt::white};

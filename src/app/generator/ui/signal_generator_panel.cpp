@@ -1,11 +1,13 @@
 #include "generator/ui/signal_generator_panel.h"
 
+#include "common/number_format.h"
+#include "common/ui/accessibility.h"
 #include "common/ui/icon_font.h"
+#include "common/ui/keyboard.h"
 #include "common/ui/long_press.h"
 #include "common/ui/style_kit.h"
 #include "settings/app_colors.h"
 
-#include <QButtonGroup>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -45,6 +47,13 @@ QToolButton* stepButton(const QString& ligature) {
     return b;
 }
 
+// A frequency as a listener wants it: 440 Hz, 12.5 kHz.
+QString hertzText(double hertz) {
+    if (hertz >= 1000)
+        return formatFixed(hertz / 1000, hertz >= 10000 ? 1 : 2) + QStringLiteral(" kHz");
+    return formatFixed(hertz, hertz < 10 ? 1 : 0) + QStringLiteral(" Hz");
+}
+
 QPixmap radioIcon(bool checked, const QColor& color) {
     return IconFont::pixmap(checked ? QStringLiteral("radio_button_checked")
                                     : QStringLiteral("radio_button_unchecked"),
@@ -74,8 +83,7 @@ SignalGeneratorPanel::SignalGeneratorPanel(GeneratorController& controller, QWid
     left->addWidget(caption(tr("Waveform")));
     auto* choices = new QHBoxLayout();
     choices->setSpacing(0);
-    segments_ = new QButtonGroup(this);
-    segments_->setExclusive(false); // an arbitrary slot selects none of them
+    // Not a button group: an arbitrary slot selects none of them, and Tab reaches every one.
     for (int shape = 0; shape < 4; ++shape) {
         auto* segment = new QPushButton(tr(waveformNames[shape]));
         style::toggleBox(segment, accent,
@@ -83,13 +91,13 @@ SignalGeneratorPanel::SignalGeneratorPanel(GeneratorController& controller, QWid
                          : shape == 3 ? style::Corners::right
                                       : style::Corners::none);
         segment->setMinimumHeight(32);
-        segments_->addButton(segment, shape);
+        segments_[static_cast<std::size_t>(shape)] = segment;
         choices->addWidget(segment);
+        connect(segment, &QPushButton::clicked, this, [this, shape] {
+            refresh(); // the selection shows what the scope stored, not the click
+            state_->selectWaveform(shapes[static_cast<std::size_t>(shape)]);
+        });
     }
-    connect(segments_, &QButtonGroup::idClicked, this, [this](int shape) {
-        refresh(); // the selection shows what the scope stored, not the click
-        state_->selectWaveform(shapes[static_cast<std::size_t>(shape)]);
-    });
     choices->addSpacing(8);
     arb_ = new QPushButton();
     arb_->setObjectName(QStringLiteral("arbButton"));
@@ -101,9 +109,10 @@ SignalGeneratorPanel::SignalGeneratorPanel(GeneratorController& controller, QWid
         refresh();
         state_->handleArbTap();
     });
-    auto* longPress = new LongPress(arb_);
+    auto* longPress = new LongPress(arb_, tr("Edit slot"));
     connect(longPress, &LongPress::longPressed, this, [this] { state_->handleArbLongPress(); });
     choices->addWidget(arb_);
+    keyboard::arrowRow({segments_[0], segments_[1], segments_[2], segments_[3], arb_});
     left->addLayout(choices);
     left->addStretch(1);
     row->addLayout(left);
@@ -182,13 +191,14 @@ QWidget* SignalGeneratorPanel::buildValueRow(const ValueRow& row) {
     plus->setAccessibleName(tr("Raise %1").arg(what));
     field->setAccessibleName(what);
     steps->setAccessibleName(tr("%1 step").arg(what));
+    a11y::nameByLabel(steps);
     slider->setAccessibleName(tr("%1 slider").arg(what));
     return w;
 }
 
 QWidget* SignalGeneratorPanel::buildFrequencyControls() {
     const auto& freq = SignalGeneratorPanelState::frequencySteps;
-    return buildValueRow({
+    QWidget* row = buildValueRow({
         tr("Frequency:"),
         90,
         std::vector<double>(freq.begin(), freq.end()),
@@ -206,11 +216,25 @@ QWidget* SignalGeneratorPanel::buildFrequencyControls() {
         &frequencySteps_,
         &frequencySlider_,
     });
+    // The slider's steps lie on a logarithmic scale: it is read in hertz.
+    using S = SignalGeneratorPanelState;
+    a11y::readInUnits(frequencySlider_,
+                      {.value = [this] { return state_->localFrequency(); },
+                       .minimum = S::minFrequency,
+                       .maximum = S::maxFrequency,
+                       .step = S::frequencySteps.front(),
+                       .text = [this] { return hertzText(state_->localFrequency()); },
+                       .set =
+                           [this](double hertz) {
+                               frequencySlider_->setValue(static_cast<int>(
+                                   std::lround(S::sliderPosition(hertz) * sliderSteps)));
+                           }});
+    return row;
 }
 
 QWidget* SignalGeneratorPanel::buildVoltageControls() {
     const auto& volt = SignalGeneratorPanelState::voltageSteps;
-    return buildValueRow({
+    QWidget* row = buildValueRow({
         tr("DC Voltage:"),
         70,
         std::vector<double>(volt.begin(), volt.end()),
@@ -225,6 +249,19 @@ QWidget* SignalGeneratorPanel::buildVoltageControls() {
         &voltageSteps_,
         &voltageSlider_,
     });
+    using S = SignalGeneratorPanelState;
+    a11y::readInUnits(
+        voltageSlider_,
+        {.value = [this] { return state_->localVoltage(); },
+         .minimum = S::minVoltage,
+         .maximum = S::maxVoltage,
+         .step = 0.001,
+         .text = [this] { return formatFixed(state_->localVoltage(), 3) + QStringLiteral(" V"); },
+         .set =
+             [this](double volts) {
+                 voltageSlider_->setValue(static_cast<int>(std::lround(volts * 1000)));
+             }});
+    return row;
 }
 
 bool SignalGeneratorPanel::eventFilter(QObject* watched, QEvent* event) {
@@ -241,10 +278,12 @@ bool SignalGeneratorPanel::eventFilter(QObject* watched, QEvent* event) {
 void SignalGeneratorPanel::refresh() {
     const auto& s = *state_;
     for (int shape = 0; shape < 4; ++shape)
-        segments_->button(shape)->setChecked(shapes[static_cast<std::size_t>(shape)] ==
-                                             s.settings().waveform);
+        segments_[static_cast<std::size_t>(shape)]->setChecked(
+            shapes[static_cast<std::size_t>(shape)] == s.settings().waveform);
     arb_->setChecked(s.isArb());
     arb_->setText(s.isArb() ? QStringLiteral("Arb%1").arg(s.arbSlot() + 1) : QStringLiteral("ARB"));
+    arb_->setAccessibleName(s.isArb() ? tr("Arbitrary waveform %1").arg(arb_->text())
+                                      : tr("Arbitrary waveform"));
     controls_->setCurrentIndex(s.showsDc() ? 1 : 0);
 
     // The state keeps what the user is typing until it is submitted, and then the value sent.

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -64,7 +65,7 @@ private:
     void showSlotPicker();
 
     SignalGeneratorPanelState* state_;
-    QButtonGroup* segments_ = nullptr;
+    std::array<QPushButton*, 4> segments_{};
     QPushButton* arb_ = nullptr;
     QStackedWidget* controls_ = nullptr;
     QLineEdit* frequencyField_ = nullptr;

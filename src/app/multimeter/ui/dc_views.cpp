@@ -27,6 +27,7 @@ DcViews::DcViews(DcFeed& feed, DcRecorder& recorder, QWidget* parent)
     auto* row = new QHBoxLayout(bar_);
     row->setContentsMargins(12, 6, 6, 6);
     row->setSpacing(10);
+    dot_->setAccessibleName(tr("Recording"));
     row->addWidget(dot_);
     row->addWidget(elapsed_);
     row->addWidget(rows_);

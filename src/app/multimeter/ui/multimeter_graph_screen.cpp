@@ -10,7 +10,6 @@
 #include <QChart>
 #include <QChartView>
 #include <QFontMetricsF>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineSeries>
@@ -91,11 +90,9 @@ MultimeterGraphScreen::MultimeterGraphScreen(QWidget* parent)
     view_->setAccessibleName(tr("DC voltage trend graph"));
     view_->setFocusPolicy(Qt::NoFocus);
     view_->viewport()->setFocusPolicy(Qt::NoFocus);
-    auto* shadow = new QGraphicsDropShadowEffect(panel_);
-    shadow->setBlurRadius(24);
-    shadow->setOffset(0, 6);
-    shadow->setColor(QColor(0, 0, 0, 160));
-    panel_->setGraphicsEffect(shadow);
+    // Painted once behind the panel: an effect on it would blur it again on every frame of the
+    // line's animation.
+    panel_->setShadow({});
 
     auto* column = new QVBoxLayout(panel_);
     column->setContentsMargins(16, 12, 16, 12);

@@ -21,6 +21,7 @@ class QValueAxis;
 
 namespace vesk {
 
+class CardPanel;
 class Timer;
 
 // The DC voltage trend: both channels' DC readings against time in a line chart on a darkened
@@ -69,7 +70,7 @@ private:
     void drawLines(double share);
     void animationFrame();
 
-    QWidget* panel_;
+    CardPanel* panel_;
     QChartView* view_;
     QChart* chart_;
     QLineSeries* ch1_;

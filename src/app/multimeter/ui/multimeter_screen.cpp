@@ -9,7 +9,6 @@
 #include "settings/app_colors.h"
 
 #include <QFontDatabase>
-#include <QGraphicsDropShadowEffect>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -65,16 +64,17 @@ MultimeterScreen::MultimeterScreen(QWidget* parent)
     panel_ = buildPanel();
     // Before the proxy shows it: a screen reader may ask for the panel as soon as it shows.
     a11y::hostPanel(view_, panel_, tr("Multimeter readings"));
+    // The shadow is painted once behind the panel: an effect on the panel would render it again
+    // and blur it whenever a reading changes.
+    panel_->setShadow({});
+    backdrop_ = new CardBackdropItem(panel_);
+    scene->addItem(backdrop_);
     proxy_ = scene->addWidget(panel_);
-    auto* shadow = new QGraphicsDropShadowEffect();
-    shadow->setBlurRadius(24);
-    shadow->setOffset(0, 6);
-    shadow->setColor(QColor(0, 0, 0, 160));
-    proxy_->setGraphicsEffect(shadow);
+    backdrop_->setZValue(proxy_->zValue() - 1);
     setInputs({});
 }
 
-QWidget* MultimeterScreen::buildPanel() {
+CardPanel* MultimeterScreen::buildPanel() {
     auto* panel = new CardPanel(panelGrey, outline, 12);
     panel->setFixedWidth(panelWidth);
     auto* column = new QVBoxLayout(panel);
@@ -168,8 +168,13 @@ QStringList MultimeterScreen::readingTexts() const {
     return out;
 }
 
+QWidget* MultimeterScreen::panel() const {
+    return panel_;
+}
+
 void MultimeterScreen::fitPanel() {
     panel_->adjustSize();
+    backdrop_->follow(proxy_->pos());
     view_->setGeometry(rect());
     const QSizeF natural = panel_->size();
     const double scale = std::min(

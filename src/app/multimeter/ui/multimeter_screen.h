@@ -10,6 +10,9 @@ class QGraphicsProxyWidget;
 
 namespace vesk {
 
+class CardBackdropItem;
+class CardPanel;
+
 // The multimeter view's inputs, in the order it declares them.
 struct MultimeterInputs {
     double ch1Voltage = 0, ch2Voltage = 0, resistance = 0;
@@ -39,23 +42,23 @@ signals:
     void calibrate();
 
 public:
-
     // Reading and unit texts, top to bottom (CH1, CH2, difference, resistance), for tests.
     QStringList readingTexts() const;
-    QWidget* panel() const { return panel_; }
+    QWidget* panel() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QWidget* buildPanel();
+    CardPanel* buildPanel();
     void fitPanel();
 
     MultimeterInputs in_;
     QGraphicsView* view_;
     QGraphicsProxyWidget* proxy_ = nullptr;
-    QWidget* panel_ = nullptr;
+    CardPanel* panel_ = nullptr;
+    CardBackdropItem* backdrop_ = nullptr;
     QLabel* values_[4] = {};
     QLabel* units_[4] = {};
     QLabel* silence_ = nullptr;

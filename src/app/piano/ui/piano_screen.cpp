@@ -448,6 +448,17 @@ QWidget* PianoScreen::buildSpeedRow() {
             .arg(AppColors::ch1Color().name()));
     connect(speedSlider_, &QSlider::valueChanged, this,
             [this](int value) { state_->setSpeed(value / 1000.0); });
+    // Read as the factor its row shows (1.00 for "1.00x"), not in thousandths.
+    a11y::readInUnits(speedSlider_,
+                      {.value = [this] { return state_->speed(); },
+                       .minimum = 0.5,
+                       .maximum = 2.0,
+                       .step = 0.01,
+                       .text = [this] { return speedText_->text(); },
+                       .set =
+                           [this](double factor) {
+                               speedSlider_->setValue(static_cast<int>(std::lround(factor * 1000)));
+                           }});
     row->addWidget(speedSlider_, 1);
     return rowWidget;
 }
@@ -504,7 +515,7 @@ void PianoScreen::rebuildSongCards() {
                                                  : song.title + QStringLiteral(", ") + second);
         connect(card, &QPushButton::clicked, this, [this, song] { state_->toggleSong(song); });
         if (!song.isBuiltIn) {
-            auto* hold = new LongPress(card);
+            auto* hold = new LongPress(card, tr("Delete song"));
             connect(hold, &LongPress::longPressed, this,
                     [this, song] { state_->confirmDeleteSong(song); });
         }

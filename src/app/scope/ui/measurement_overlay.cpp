@@ -189,6 +189,10 @@ void MeasurementOverlay::updateStrip() {
                       const PointList& points, const std::optional<CycleMeasurement>& cycles,
                       StatUnits& units, const QColor& color) {
         selector->setText(name + QLatin1Char(' ') + statName(type) + QStringLiteral(": \u25BE"));
+        // Read without the arrow that shows it opens a list.
+        if (const QString spoken = name + QLatin1Char(' ') + statName(type);
+            selector->accessibleName() != spoken)
+            selector->setAccessibleName(spoken);
         value->setText(statText(type, getStats(points), cycles, &units));
         // Colours change only with the settings; restyling on every frame would cost a relayout.
         if (value->palette().color(QPalette::WindowText) != color) {

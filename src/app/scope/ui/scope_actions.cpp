@@ -12,7 +12,7 @@ using B = ControlButton;
 // that a translation may move them; a button-only command is read by its button's name.
 struct Spec {
     ScopeAction id;
-    const char* keys; // QKeySequence's portable form; nullptr for none
+    const char* keys; // QKeySequence's portable form, "; " between two; nullptr for none
     const char* text;
     bool chartOnly = false;
     std::optional<ControlButton> button = {};
@@ -21,6 +21,28 @@ struct Spec {
     std::vector<ScopeAction> tipKeys = {};
     std::optional<ControlButton> heldButton = {};
 };
+
+// A step of a value (the time base, volts per division, the trigger, an offset): it goes on
+// stepping while its key is held.
+bool steps(ScopeAction id) {
+    switch (id) {
+    case ScopeAction::timebaseLonger:
+    case ScopeAction::timebaseShorter:
+    case ScopeAction::ch1ScaleFiner:
+    case ScopeAction::ch1ScaleCoarser:
+    case ScopeAction::ch2ScaleFiner:
+    case ScopeAction::ch2ScaleCoarser:
+    case ScopeAction::triggerLevelUp:
+    case ScopeAction::triggerLevelDown:
+    case ScopeAction::triggerLater:
+    case ScopeAction::triggerEarlier:
+    case ScopeAction::offsetUp:
+    case ScopeAction::offsetDown:
+        return true;
+    default:
+        return false;
+    }
+}
 
 using A = ScopeAction;
 
@@ -134,6 +156,8 @@ const std::vector<Spec>& specs() {
          B::run},
         {A::savePng, "Ctrl+Shift+S",
          QT_TRANSLATE_NOOP("vesk::ScopeActions", "Save the chart as PNG")},
+        {A::referenceMenu, "Menu; Shift+F10",
+         QT_TRANSLATE_NOOP("vesk::ScopeActions", "Reference traces menu"), true},
         {A::help,
          "F1",
          QT_TRANSLATE_NOOP("vesk::ScopeActions", "Help and device information"),
@@ -202,10 +226,12 @@ ScopeActions::ScopeActions(QWidget* keysOn, std::function<void(ScopeAction)> run
         auto* command = new ScopeCommand(spec.id, this);
         command->setText(tr(spec.text));
         if (spec.keys) {
-            command->setShortcut(QKeySequence(QString::fromLatin1(spec.keys)));
+            command->setShortcuts(QKeySequence::listFromString(QString::fromLatin1(spec.keys)));
             // A key of the screen acts while the focus is on it or inside it, so not under a
             // dialog or another screen, and a text field keeps the keys it types.
             command->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            // A key held down acts once (run/stop must not flicker on and off), but a step.
+            command->setAutoRepeat(steps(spec.id));
             keysOn->addAction(command);
         }
         command->accessibleName_ = spec.name ? tr(spec.name) : QString();
@@ -222,7 +248,7 @@ ScopeActions::ScopeActions(QWidget* keysOn, std::function<void(ScopeAction)> run
             continue;
         QString tip = tr(spec.tip);
         for (ScopeAction key : spec.tipKeys)
-            tip = tip.arg(command(key)->keyText());
+            tip = tip.arg(command(key)->keyName());
         commands_[i]->setToolTip(tip);
     }
 }

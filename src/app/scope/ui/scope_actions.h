@@ -42,6 +42,7 @@ enum class ScopeAction {
     frequencyResponse,
     saveCsv,
     savePng,
+    referenceMenu,
     help,
     back,
     // Reached by a button only.
@@ -69,8 +70,10 @@ public:
     // press on which triggers it.
     std::optional<ControlButton> button() const { return button_; }
     std::optional<ControlButton> heldButton() const { return heldButton_; }
-    // The key in the form the user reads ("Space", "Ctrl+Shift+S"); empty when it has none.
+    // The key in its portable form ("Space", "Ctrl+Shift+S"); empty when it has none.
     QString keyText() const { return shortcut().toString(QKeySequence::PortableText); }
+    // The key as the user reads it in the program's language ("Leertaste", "Strg+S").
+    QString keyName() const { return shortcut().toString(QKeySequence::NativeText); }
 
 private:
     friend class ScopeActions;

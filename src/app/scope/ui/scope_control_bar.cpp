@@ -1,5 +1,6 @@
 #include "scope/ui/scope_control_bar.h"
 
+#include "common/ui/accessibility.h"
 #include "common/ui/round_button.h"
 #include "scope/ui/scope_actions.h"
 #include "settings/app_colors.h"
@@ -64,6 +65,7 @@ ScopeControlBar::ScopeControlBar(const ScopeActions& actions, QWidget* parent)
                     held->trigger();
             };
             connect(b, &RoundButton::longPressed, held, hold);
+            b->setLongPressName(held->text());
             if (which == ControlButton::run)
                 connect(b, &RoundButton::secondaryClicked, held, hold);
         }
@@ -177,9 +179,9 @@ void ScopeControlBar::describeState() {
     describe(ControlButton::run, i.fetchMode == FetchMode::play     ? tr("running")
                                  : i.fetchMode == FetchMode::single ? tr("single shot")
                                                                     : tr("paused"));
-    describe(ControlButton::multimeter, i.multimeterMode == MainView::chart ? tr("off")
+    describe(ControlButton::multimeter, i.multimeterMode == MainView::chart   ? tr("off")
                                         : i.multimeterMode == MainView::trend ? tr("trend")
-                                                                        : tr("readings"));
+                                                                              : tr("readings"));
     describe(ControlButton::measure, i.measureMode == MeasureMode::off   ? tr("off")
                                      : i.measureMode == MeasureMode::ch1 ? tr("on CH1")
                                      : i.measureMode == MeasureMode::ch2 ? tr("on CH2")
@@ -192,6 +194,12 @@ void ScopeControlBar::describeState() {
                                       : i.advancedMode == AdvancedMode::fft ? tr("spectrum")
                                                                             : tr("off"));
     describe(ControlButton::generator, i.isGeneratorVisible ? tr("shown") : tr("hidden"));
+    // The buttons that switch something on and off read as toggle buttons, pressed while on.
+    a11y::setToggled(button(ControlButton::expand), i.isExpanded);
+    a11y::setToggled(button(ControlButton::triggerMode), active(i.triggerModeColor));
+    a11y::setToggled(button(ControlButton::offsetMode), active(i.offsetModeColor));
+    a11y::setToggled(button(ControlButton::scaleMode), active(i.scaleModeColor));
+    a11y::setToggled(button(ControlButton::generator), i.isGeneratorVisible);
 }
 
 void ScopeControlBar::relayout(bool animate) {

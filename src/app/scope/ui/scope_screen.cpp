@@ -218,6 +218,10 @@ void ScopeScreen::run(ScopeAction action) {
     case A::frequencyResponse:
         s.requestFrequencyResponse();
         break;
+    case A::referenceMenu:
+        // From the keyboard the menu opens over the middle of the chart.
+        showReferenceMenu(gestureArea_, gestureArea_->rect().center());
+        break;
     case A::userManual:
         s.launchUserManual();
         break;

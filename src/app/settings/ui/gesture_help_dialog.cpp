@@ -139,6 +139,12 @@ GestureHelpDialog::GestureHelpDialog(DeviceInfoRoute inputs, QWidget* parent)
     tabs_->addTab(scrolling(buildIconGuideTab()), tr("Legend"));
     tabs_->addTab(scrolling(buildDeviceInfoTab()), tr("Info"));
     layout->addWidget(tabs_);
+    // A page is a stop of Tab of its own, named as its tab: the arrows and Page Up/Down scroll it,
+    // so the key list below the gestures is in reach without a pointer.
+    for (int i = 0; i < tabs_->count(); ++i) {
+        tabs_->widget(i)->setFocusPolicy(Qt::StrongFocus);
+        tabs_->widget(i)->setAccessibleName(tabs_->tabText(i));
+    }
     // The tabs scroll only up and down: a row that a translation made wider than the dialog
     // (the information tab's buttons in German) widens the dialog, as far as the window allows.
     int needed = 0;
@@ -322,7 +328,9 @@ QWidget* GestureHelpDialog::buildDeviceInfoTab() {
     icon->setAccessibleDescription(MakerLinks::webSite().toString());
     connect(icon, &QToolButton::clicked, this, [] { openWebPage(MakerLinks::webSite()); });
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    auto* name = style::label(QStringLiteral("Vesk Scope by Quorvel"), {15, true, Qt::white});
+    auto* name =
+        style::label(tr("%1 by %2").arg(QStringLiteral("Vesk Scope"), QStringLiteral("Quorvel")),
+                     {15, true, Qt::white});
     name->setAlignment(Qt::AlignCenter);
     column->addWidget(name);
     if (in_.appVersion) {

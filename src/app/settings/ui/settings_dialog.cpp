@@ -1,11 +1,13 @@
 #include "settings/ui/settings_dialog.h"
 
 #include "common/number_format.h"
+#include "common/ui/accessibility.h"
 #include "common/ui/icon_font.h"
 #include "common/ui/style_kit.h"
 #include "common/ui/toggle_switch.h"
 #include "settings/theme_manager.h"
 
+#include <QAbstractButton>
 #include <QColorDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,16 +30,18 @@ namespace {
 const QColor textColor(Qt::white);
 const QColor rowLabel(255, 255, 255, 0xCC);
 
-// A small filled circle in a setting's colour with a white outline; a click opens its picker.
-class ColorSwatch final : public QWidget {
+// A small filled circle in a setting's colour with a white outline; a click, Space or Enter opens
+// its picker.
+class ColorSwatch final : public QAbstractButton {
 public:
     static constexpr int diameter = 24;
     std::function<QColor()> color;
-    std::function<void()> clicked;
 
     ColorSwatch() {
         setFixedSize(diameter + 2, diameter + 2);
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setProperty("roundFocusRing", true);
     }
 
 protected:
@@ -47,10 +51,6 @@ protected:
         p.setPen(QPen(Qt::white, 1.5));
         p.setBrush(color ? color() : QColor(Qt::black));
         p.drawEllipse(QRectF(1, 1, diameter, diameter));
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (rect().contains(event->position().toPoint()) && clicked)
-            clicked();
     }
 };
 
@@ -167,9 +167,9 @@ QWidget* SettingsDialog::row(Setting<QColor>& setting) {
     circle->setAccessibleName(label);
     circle->setObjectName(QLatin1String(d.key)); // each control is named after its setting's key
     circle->color = [&setting] { return setting(); };
-    circle->clicked = [this, pickerTitle, &setting] {
+    connect(circle, &QAbstractButton::clicked, this, [this, pickerTitle, &setting] {
         showColorPicker(pickerTitle, setting(), [&setting](const QColor& c) { setting.set(c); });
-    };
+    });
     line->addWidget(circle);
     line->addStretch(1);
     swatches_.push_back(circle);
@@ -214,6 +214,18 @@ QWidget* SettingsDialog::row(Setting<double>& setting) {
     row.slider->setPalette(p);
     connect(row.slider, &QSlider::valueChanged, this,
             [&setting, steps](int position) { setting.set(steps.lowest + position * steps.step); });
+    // Read as the row shows it (85 for "85 %"), not as the slider's steps.
+    a11y::readInUnits(row.slider,
+                      {.value = [&setting, steps] { return setting() * steps.shownScale; },
+                       .minimum = steps.lowest * steps.shownScale,
+                       .maximum = steps.highest * steps.shownScale,
+                       .step = steps.step * steps.shownScale,
+                       .text = [value = row.value] { return value->text(); },
+                       .set =
+                           [slider = row.slider, steps](double shown) {
+                               slider->setValue(static_cast<int>(std::lround(
+                                   (shown / steps.shownScale - steps.lowest) / steps.step)));
+                           }});
     column->addWidget(row.slider);
     sliders_.push_back(row);
     return w;

@@ -24,10 +24,12 @@ public:
 
 protected:
     // A key of this screen: it acts only while the screen (or a child of it) has the focus, so
-    // not under a dialog or another screen, and a text field keeps the keys it types.
+    // not under a dialog or another screen, and a text field keeps the keys it types. A key held
+    // down acts once.
     void bindKey(const QKeySequence& keys, std::function<void()> action) {
         auto* shortcut = new QShortcut(keys, this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        shortcut->setAutoRepeat(false);
         connect(shortcut, &QShortcut::activated, this, [action = std::move(action)] { action(); });
     }
 
