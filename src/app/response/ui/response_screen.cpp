@@ -122,6 +122,7 @@ QWidget* ResponseScreen::buildPanel() {
     roles_->addItem(tr("CH1 in, CH2 out"));
     roles_->addItem(tr("CH2 in, CH1 out"));
     roles_->setAccessibleName(tr("Channel roles"));
+    a11y::nameByLabel(roles_);
     form->addRow(tr("Start"), start_);
     form->addRow(tr("Stop"), stop_);
     form->addRow(tr("Points"), points_);
