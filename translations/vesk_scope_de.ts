@@ -1475,6 +1475,219 @@
     </message>
 </context>
 <context>
+    <name>vesk::ResponsePlot</name>
+    <message>
+        <source>Gain (dB)</source>
+        <translation>Verstärkung (dB)</translation>
+    </message>
+    <message>
+        <source>Phase (°)</source>
+        <translation>Phase (°)</translation>
+    </message>
+    <message>
+        <source>Frequency (Hz)</source>
+        <translation>Frequenz (Hz)</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::ResponseScreen</name>
+    <message>
+        <source>Frequency response</source>
+        <translation>Frequenzgang</translation>
+    </message>
+    <message>
+        <source>Gain and phase over frequency</source>
+        <translation>Verstärkung und Phase über der Frequenz</translation>
+    </message>
+    <message>
+        <source> Hz</source>
+        <translation> Hz</translation>
+    </message>
+    <message>
+        <source>Start frequency</source>
+        <translation>Startfrequenz</translation>
+    </message>
+    <message>
+        <source>Stop frequency</source>
+        <translation>Stoppfrequenz</translation>
+    </message>
+    <message>
+        <source>Points</source>
+        <translation>Punkte</translation>
+    </message>
+    <message>
+        <source>Frames averaged per point</source>
+        <translation>Gemittelte Frames pro Punkt</translation>
+    </message>
+    <message>
+        <source>CH1 in, CH2 out</source>
+        <translation>CH1 Eingang, CH2 Ausgang</translation>
+    </message>
+    <message>
+        <source>CH2 in, CH1 out</source>
+        <translation>CH2 Eingang, CH1 Ausgang</translation>
+    </message>
+    <message>
+        <source>Channel roles</source>
+        <translation>Kanalrollen</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stopp</translation>
+    </message>
+    <message>
+        <source>Average</source>
+        <translation>Mittelung</translation>
+    </message>
+    <message>
+        <source>Roles</source>
+        <translation>Rollen</translation>
+    </message>
+    <message>
+        <source>Sweep progress</source>
+        <translation>Fortschritt des Durchlaufs</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Fortschritt</translation>
+    </message>
+    <message>
+        <source>Read-outs</source>
+        <translation>Messwerte</translation>
+    </message>
+    <message>
+        <source>Cursor</source>
+        <translation>Cursor</translation>
+    </message>
+    <message>
+        <source>Show the previous sweep</source>
+        <translation>Vorherigen Durchlauf zeigen</translation>
+    </message>
+    <message>
+        <source>Export CSV</source>
+        <translation>CSV exportieren</translation>
+    </message>
+    <message>
+        <source>Export PNG</source>
+        <translation>PNG exportieren</translation>
+    </message>
+    <message>
+        <source>Save the sweep as CSV (%1)</source>
+        <translation>Durchlauf als CSV speichern (%1)</translation>
+    </message>
+    <message>
+        <source>Save the plots as PNG (%1)</source>
+        <translation>Diagramme als PNG speichern (%1)</translation>
+    </message>
+    <message>
+        <source>Start sweep</source>
+        <translation>Durchlauf starten</translation>
+    </message>
+    <message>
+        <source>No sweep yet</source>
+        <translation>Noch kein Durchlauf</translation>
+    </message>
+    <message>
+        <source>%1 points</source>
+        <translation>%1 Punkte</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::ResponseScreenState</name>
+    <message>
+        <source>%1 kHz</source>
+        <translation>%1 kHz</translation>
+    </message>
+    <message>
+        <source>%1 Hz</source>
+        <translation>%1 Hz</translation>
+    </message>
+    <message>
+        <source>The sweep stopped: %1. The points measured so far are kept.</source>
+        <translation>Der Durchlauf wurde abgebrochen: %1. Die bisher gemessenen Punkte bleiben erhalten.</translation>
+    </message>
+    <message>
+        <source>Putting the device&apos;s settings back…</source>
+        <translation>Die Einstellungen des Geräts werden zurückgesetzt…</translation>
+    </message>
+    <message>
+        <source>Point %1 of %2</source>
+        <translation>Punkt %1 von %2</translation>
+    </message>
+    <message>
+        <source>%1, about %2 s left</source>
+        <translation>%1, noch etwa %2 s</translation>
+    </message>
+    <message>
+        <source>Pass band: %1 dB</source>
+        <translation>Durchlassbereich: %1 dB</translation>
+    </message>
+    <message>
+        <source>-3 dB: not within the sweep</source>
+        <translation>-3 dB: nicht im Durchlauf</translation>
+    </message>
+    <message>
+        <source>-3 dB: %1</source>
+        <translation>-3 dB: %1</translation>
+    </message>
+    <message>
+        <source> and </source>
+        <translation> und </translation>
+    </message>
+    <message>
+        <source>Slope: %1 dB/decade</source>
+        <translation>Steigung: %1 dB/Dekade</translation>
+    </message>
+    <message>
+        <source>Peak: %1 dB at %2</source>
+        <translation>Spitze: %1 dB bei %2</translation>
+    </message>
+    <message>
+        <source>%1, Q %2</source>
+        <translation>%1, Q %2</translation>
+    </message>
+    <message>
+        <source>Phase -90°: %1</source>
+        <translation>Phase −90°: %1</translation>
+    </message>
+    <message>
+        <source>Phase +90°: %1</source>
+        <translation>Phase +90°: %1</translation>
+    </message>
+    <message>
+        <source>%1: %2 dB, %3°</source>
+        <translation>%1: %2 dB, %3°</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Error saving %1: %2</source>
+        <translation>Fehler beim Speichern von %1: %2</translation>
+    </message>
+    <message>
+        <source>Saved to %1</source>
+        <translation>Gespeichert in %1</translation>
+    </message>
+    <message>
+        <source>No data to save!</source>
+        <translation>Keine Daten zum Speichern!</translation>
+    </message>
+    <message>
+        <source>Save frequency response as CSV</source>
+        <translation>Frequenzgang als CSV speichern</translation>
+    </message>
+    <message>
+        <source>Save frequency response as PNG</source>
+        <translation>Frequenzgang als PNG speichern</translation>
+    </message>
+</context>
+<context>
     <name>vesk::ScaleReadout</name>
     <message>
         <location filename="../src/app/scope/ui/scale_readout.cpp" line="+26"/>
@@ -1804,6 +2017,10 @@
         <location line="+9"/>
         <source>User manual</source>
         <translation>Benutzerhandbuch</translation>
+    </message>
+    <message>
+        <source>Frequency response (Bode plot)</source>
+        <translation>Frequenzgang (Bode-Diagramm)</translation>
     </message>
 </context>
 <context>
@@ -2484,6 +2701,32 @@
         <location line="+1"/>
         <source>Arbitrary waveform</source>
         <translation>Arbiträre Signalform</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::SweepController</name>
+    <message>
+        <source>A sweep is running already.</source>
+        <translation>Ein Durchlauf läuft bereits.</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::SweepSettings</name>
+    <message>
+        <source>The generator takes %1 Hz to %2 Hz.</source>
+        <translation>Der Generator nimmt %1 Hz bis %2 Hz an.</translation>
+    </message>
+    <message>
+        <source>The start frequency must be below the stop frequency.</source>
+        <translation>Die Startfrequenz muss unter der Stoppfrequenz liegen.</translation>
+    </message>
+    <message>
+        <source>A sweep has %1 to %2 points.</source>
+        <translation>Ein Durchlauf hat %1 bis %2 Punkte.</translation>
+    </message>
+    <message>
+        <source>A point averages 1 to %1 frames.</source>
+        <translation>Ein Punkt mittelt 1 bis %1 Frames.</translation>
     </message>
 </context>
 <context>

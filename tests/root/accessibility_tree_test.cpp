@@ -13,6 +13,8 @@
 #include "generator/ui/arbitrary_signal_screen.h"
 #include "multimeter/ui/multimeter_screen.h"
 #include "piano/piano_route.h"
+#include "response/response_screen_state.h"
+#include "response/ui/response_screen.h"
 #include "root/screen_stack.h"
 #include "root/velk_scope_app.h"
 #include "scope/scope_screen_state.h"
@@ -288,6 +290,20 @@ TEST_F(AccessibilityTree, EveryScreenNamesItsControlsDistinctly) {
     EXPECT_EQ(faultsUnder(root.screens().top()), QStringList()) << "piano";
     for (const char* note : {"C3", "C#3", "A4", "C8"})
         EXPECT_NE(namedNode(root.screens().top(), QString::fromLatin1(note)), nullptr) << note;
+    root.navigator().back();
+    root.navigator().open(ResponseRoute{.device = device});
+    settle();
+    EXPECT_EQ(faultsUnder(root.screens().top()), QStringList()) << "frequency response";
+    auto* response = qobject_cast<ResponseScreen*>(root.screens().top());
+    ASSERT_NE(response, nullptr);
+    response->state().startOrStop();
+    for (int i = 0; i < 200 && response->state().running(); ++i)
+        settle();
+    EXPECT_EQ(faultsUnder(response), QStringList()) << "frequency response after a sweep";
+    QAccessibleInterface* readouts = namedNode(response, QStringLiteral("Read-outs"));
+    ASSERT_NE(readouts, nullptr);
+    EXPECT_TRUE(valueOf(readouts).startsWith(QStringLiteral("Pass band: -")))
+        << valueOf(readouts).toStdString();
     root.navigator().back();
     settle();
 

@@ -3,6 +3,7 @@
 #include "generator/arbitrary_editor_route.h"
 #include "main_window.h"
 #include "piano/piano_route.h"
+#include "response/response_route.h"
 #include "root/app_entry.h"
 #include "root/notice_bar.h"
 #include "root/screen_stack.h"
@@ -160,6 +161,7 @@ StackNavigator::Builders everyRoute(const std::function<Screen*(const Route&)>& 
         .screen<ArbitraryEditorRoute>([screen](const auto& r) { return screen(r); })
         .screen<PianoRoute>([screen](const auto& r) { return screen(r); })
         .screen<SessionRoute>([screen](const auto& r) { return screen(r); })
+        .screen<ResponseRoute>([screen](const auto& r) { return screen(r); })
         .dialog<SettingsRoute>([dialog](const auto&) { return dialog(); })
         .dialog<DeviceInfoRoute>([dialog](const auto&) { return dialog(); });
     return builders;

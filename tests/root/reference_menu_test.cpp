@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -83,6 +84,7 @@ TEST_F(ReferenceMenuTest, ARightClickOnTheTimeDisplayOffersTheSlots) {
     ASSERT_NE(menu, nullptr);
     const std::vector<std::pair<QString, bool>> running{
         {"Autoset: time base, scales and trigger", true},
+        {"Frequency response (Bode plot)", true},
         {"Keep as reference R1", false},
         {"Keep as reference R2", false},
         {"Load reference from file\u2026 > R1", true},
@@ -93,6 +95,9 @@ TEST_F(ReferenceMenuTest, ARightClickOnTheTimeDisplayOffersTheSlots) {
         {"Save session\u2026", true},
         {"Open session\u2026", true}};
     EXPECT_EQ(entries(menu), running) << "nothing held while acquisition runs";
+    QSignalSpy bode(&scope(), &ScopeScreenState::frequencyResponseRequested);
+    actionNamed(menu, "Frequency response (Bode plot)")->trigger();
+    EXPECT_EQ(bode.count(), 1) << "the scope asks for it; the root opens it";
     const double level = scope().state().triggerLevel;
 
     scope().toggleFetching(); // single
@@ -115,9 +120,10 @@ TEST_F(ReferenceMenuTest, ARightClickOnTheTimeDisplayOffersTheSlots) {
     menu = rightClick(overlay);
     ASSERT_NE(menu, nullptr);
     const auto withR1 = entries(menu);
-    ASSERT_EQ(withR1.size(), 12u); // Autoset first, the three saves and the sessions after them
-    EXPECT_EQ(withR1[5].first, "Hide R1");
-    EXPECT_EQ(withR1[6].first, "Clear R1");
+    // Autoset and the frequency response first, the three saves and the sessions after them.
+    ASSERT_EQ(withR1.size(), 13u);
+    EXPECT_EQ(withR1[6].first, "Hide R1");
+    EXPECT_EQ(withR1[7].first, "Clear R1");
     actionNamed(menu, "Hide R1")->trigger();
     EXPECT_FALSE(references->slot(0).shown);
 }

@@ -3,6 +3,8 @@
 #include "device/endpoints.h"
 #include "piano/piano_screen_state.h"
 #include "piano/ui/piano_screen.h"
+#include "response/response_screen_state.h"
+#include "response/ui/response_screen.h"
 #include "root/app_entry.h"
 #include "root/screen_stack.h"
 #include "root/velk_scope_app.h"
@@ -14,7 +16,9 @@
 #include "fake_services.h"
 #include "manual_clock.h"
 
+#include <QApplication>
 #include <QPointer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace vesk {
@@ -101,6 +105,39 @@ TEST(ScreenFlow, ThePianoOpensOverTheScopeWithItsDisplay) {
     root.navigator().back();
     EXPECT_EQ(root.screens().top(), scope);
     EXPECT_TRUE(scope->state().isPolling());
+}
+
+// Key B on the oscilloscope opens the frequency response over it, which has the device to itself:
+// the oscilloscope polls again on the way back, unless its acquisition was paused.
+TEST(ScreenFlow, KeyBOpensTheFrequencyResponseWhileTheScopeHoldsItsPolling) {
+    test::ManualScheduler clock;
+    test::FakeServices services;
+    VelkScopeApp root(StartOptions{.demo = true});
+    root.resize(1280, 800);
+    root.show();
+    QApplication::setActiveWindow(&root);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused);
+        auto* scope = qobject_cast<ScopeScreen*>(root.screens().top());
+        ASSERT_NE(scope, nullptr);
+        if (paused) {
+            scope->state().toggleFetching(); // single
+            scope->state().toggleFetching(); // pause
+        }
+        scope->setFocus();
+        QTest::keyClick(scope, Qt::Key_B);
+        auto* response = qobject_cast<ResponseScreen*>(root.screens().top());
+        ASSERT_NE(response, nullptr);
+        EXPECT_FALSE(scope->state().isPolling());
+        clock.advance(1000);
+        EXPECT_FALSE(scope->state().isPolling());
+
+        QTest::keyClick(response, Qt::Key_Escape);
+        EXPECT_EQ(root.screens().top(), scope);
+        EXPECT_EQ(scope->state().isPolling(), !paused);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // What each screen asks for in its own words leads to the screen it names: the connection state's

@@ -13,20 +13,29 @@ QString csvField(const QString& field) {
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-QString toCsvText(const CsvDocument& doc) {
+QString joinCsvRecords(const std::vector<QStringList>& records) {
     QStringList lines;
-    lines.reserve(static_cast<qsizetype>(doc.rows.size()) + 1);
-    QStringList header;
-    for (const QString& h : doc.header)
-        header << csvField(h);
-    lines << header.join(QLatin1Char(','));
-    for (const CsvRow& row : doc.rows) {
+    lines.reserve(static_cast<qsizetype>(records.size()));
+    for (const QStringList& record : records) {
         QStringList fields;
-        for (const auto& value : row)
-            fields << csvField(value ? formatShortestDouble(*value) : QStringLiteral("null"));
+        for (const QString& field : record)
+            fields << csvField(field);
         lines << fields.join(QLatin1Char(','));
     }
     return lines.join(QStringLiteral("\r\n"));
+}
+
+QString toCsvText(const CsvDocument& doc) {
+    std::vector<QStringList> records;
+    records.reserve(doc.rows.size() + 1);
+    records.push_back(doc.header);
+    for (const CsvRow& row : doc.rows) {
+        QStringList fields;
+        for (const auto& value : row)
+            fields << (value ? formatShortestDouble(*value) : QStringLiteral("null"));
+        records.push_back(fields);
+    }
+    return joinCsvRecords(records);
 }
 
 } // namespace vesk

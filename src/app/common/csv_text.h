@@ -24,5 +24,7 @@ struct CsvDocument {
 // shortest form that reads back as the same double; a missing value as null.
 QString toCsvText(const CsvDocument& document);
 QString csvField(const QString& field);
+// Records of fields of any kind, quoted where needed and ended as toCsvText ends its rows.
+QString joinCsvRecords(const std::vector<QStringList>& records);
 
 } // namespace vesk

@@ -80,6 +80,10 @@ private:
     constexpr std::size_t pos() const { return static_cast<std::size_t>(index()); }
 };
 
+// The frequencies the generator plays.
+inline constexpr double generatorMinFrequency = 0.3;
+inline constexpr double generatorMaxFrequency = 15258.0;
+
 // What the generator plays: a shape, or one of the four arbitrary-waveform slots.
 enum class Waveform { sine, triangle, square, dc, arbitrary0, arbitrary1, arbitrary2, arbitrary3 };
 inline constexpr int arbitrarySlotCount = 4;

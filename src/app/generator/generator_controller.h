@@ -27,8 +27,8 @@ public:
                         QObject* parent = nullptr);
 
     // What the generator takes.
-    static constexpr double minFrequency = 0.3;
-    static constexpr double maxFrequency = 15258.0;
+    static constexpr double minFrequency = generatorMinFrequency;
+    static constexpr double maxFrequency = generatorMaxFrequency;
     static constexpr double minDcLevel = 0.0;
     static constexpr double maxDcLevel = 5.0;
 

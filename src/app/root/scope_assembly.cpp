@@ -10,12 +10,15 @@
 #include "multimeter/trend_csv.h"
 #include "multimeter/ui/dc_views.h"
 #include "piano/piano_handover.h"
+#include "response/response_route.h"
 #include "scope/reference_traces.h"
 #include "scope/scope_screen_state.h"
 #include "scope/ui/scope_screen.h"
 #include "session/held_frame_exports.h"
 #include "session/session_keeper.h"
 #include "settings/theme_manager.h"
+
+#include <QPointer>
 
 namespace vesk {
 
@@ -49,6 +52,17 @@ Screen* buildScopeScreen(const ScreenContext& context, std::shared_ptr<Device> d
 
     QObject::connect(scope, &ScopeScreenState::pianoModeRequested, piano,
                      [piano] { piano->open(); });
+    // The sweep drives the generator, the time base and the gains: the scope's frames would only
+    // compete, and its polling goes on once the sweep has put the settings back.
+    QObject::connect(scope, &ScopeScreenState::frequencyResponseRequested, scope,
+                     [scope, device, &navigator = context.navigator] {
+                         scope->suspendAcquisition();
+                         QPointer<ScopeScreenState> lender(scope);
+                         navigator.open(ResponseRoute{device, [lender] {
+                                                          if (lender)
+                                                              lender->resumeAcquisition();
+                                                      }});
+                     });
     // Disconnect: a fresh connection screen in place of the oscilloscope.
     QObject::connect(scope, &ScopeScreenState::disconnectRequested, scope,
                      [&navigator = context.navigator] { navigator.replace(ConnectionRoute{}); });

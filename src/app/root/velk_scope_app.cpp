@@ -12,6 +12,8 @@
 #include "piano/piano_route.h"
 #include "piano/ui/piano_screen.h"
 #include "platform/services.h"
+#include "response/response_route.h"
+#include "response/ui/response_screen.h"
 #include "root/app_entry.h"
 #include "root/notice_bar.h"
 #include "root/qt_presenter.h"
@@ -143,7 +145,10 @@ StackNavigator::Builders VelkScopeApp::routeBuilders() {
             return buildScopeScreen(context(), std::make_shared<OfflineDevice>(), opened.session);
         })
         .screen<PianoRoute>(
-            [context](const PianoRoute& piano) { return new PianoScreen(context(), piano); });
+            [context](const PianoRoute& piano) { return new PianoScreen(context(), piano); })
+        .screen<ResponseRoute>([context](const ResponseRoute& response) {
+            return new ResponseScreen(context(), response);
+        });
     builders
         .dialog<SettingsRoute>(
             [this](const SettingsRoute&) { return new SettingsDialog(window()); })

@@ -192,6 +192,8 @@ public:
     // The advanced button's long press asks for the piano (whoever opens it borrows the three
     // below).
     void requestPianoMode() { emit pianoModeRequested(); }
+    // Key B asks for the frequency response, which borrows acquisition as the piano does.
+    void requestFrequencyResponse() { emit frequencyResponseRequested(); }
     // Polling stops while another screen drives the device, and goes on after (unless paused).
     void suspendAcquisition();
     void resumeAcquisition();
@@ -228,6 +230,7 @@ signals:
     // The screen closed: what follows it stops too.
     void closed();
     void pianoModeRequested();
+    void frequencyResponseRequested();
     void calibrationRequested();
     void disconnectRequested();
 

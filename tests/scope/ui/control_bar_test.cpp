@@ -167,18 +167,16 @@ TEST(ControlBar, ButtonsTooltipsAndTheHelpComeFromTheCommands) {
     EXPECT_EQ(r.actions.keyRows(), rows);
     // The keys of before in their order, the steps of the scales, the trigger and the offsets
     // after the gesture modes.
-    EXPECT_EQ(keys, QStringList({"Space",      "S",           "T",
-                                 "O",          "Z",           "Ctrl+Right",
-                                 "Ctrl+Left",  "Up",          "Down",
-                                 "Ctrl+Up",    "Ctrl+Down",   "Shift+Up",
-                                 "Shift+Down", "Shift+Right", "Shift+Left",
-                                 "Alt+Up",     "Alt+Down",    "1",
-                                 "2",          "M",           "F",
-                                 "X",          "G",           "V",
-                                 "A",          "Ctrl+S",      "Ctrl+Shift+S",
+    EXPECT_EQ(keys, QStringList({"Space",      "S",           "T",          "O",
+                                 "Z",          "Ctrl+Right",  "Ctrl+Left",  "Up",
+                                 "Down",       "Ctrl+Up",     "Ctrl+Down",  "Shift+Up",
+                                 "Shift+Down", "Shift+Right", "Shift+Left", "Alt+Up",
+                                 "Alt+Down",   "1",           "2",          "M",
+                                 "F",          "X",           "G",          "V",
+                                 "A",          "B",           "Ctrl+S",     "Ctrl+Shift+S",
                                  "Menu",       "F1",          "Esc"}));
     // Only the keys without a button are in no tooltip.
-    EXPECT_EQ(notInATooltip, QStringList({"A", "Ctrl+Shift+S", "Menu", "Esc"}));
+    EXPECT_EQ(notInATooltip, QStringList({"A", "B", "Ctrl+Shift+S", "Menu", "Esc"}));
     EXPECT_EQ(r.bar.button(ControlButton::scaleMode)->toolTip(),
               "Scale mode (Z); time base Ctrl+Left / Ctrl+Right, CH1 Up / Down, CH2 Ctrl+Up / "
               "Ctrl+Down");

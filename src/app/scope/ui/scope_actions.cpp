@@ -143,6 +143,8 @@ const std::vector<Spec>& specs() {
          {A::multimeter}},
         {A::autoset, "A",
          QT_TRANSLATE_NOOP("vesk::ScopeActions", "Autoset: time base, scales and trigger"), true},
+        {A::frequencyResponse, "B",
+         QT_TRANSLATE_NOOP("vesk::ScopeActions", "Frequency response (Bode plot)")},
         {A::saveCsv,
          "Ctrl+S",
          QT_TRANSLATE_NOOP("vesk::ScopeActions", "Save the held trace as CSV"),

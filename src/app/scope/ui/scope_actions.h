@@ -39,6 +39,7 @@ enum class ScopeAction {
     generator,
     multimeter,
     autoset,
+    frequencyResponse,
     saveCsv,
     savePng,
     referenceMenu,

@@ -216,6 +216,9 @@ void ScopeScreen::run(ScopeAction action) {
     case A::piano:
         s.requestPianoMode();
         break;
+    case A::frequencyResponse:
+        s.requestFrequencyResponse();
+        break;
     case A::referenceMenu:
         // From the keyboard the menu opens over the middle of the chart.
         showReferenceMenu(gestureArea_, gestureArea_->rect().center());
@@ -335,12 +338,16 @@ void ScopeScreen::showReferenceMenu(QWidget* source, QPoint position) {
     style::darkMenu(menu, Qt::white);
     menu->setStyleSheet(menu->styleSheet() +
                         QStringLiteral("QMenu::item:disabled { color: #777; }"));
-    const ScopeCommand* autoset = actions_->command(ScopeAction::autoset);
-    QAction* autosetEntry = menu->addAction(autoset->text());
-    autosetEntry->setShortcut(autoset->shortcut()); // shown; the screen's key acts
-    autosetEntry->setShortcutContext(Qt::WidgetShortcut);
-    autosetEntry->setEnabled(!state_->isAutosetting());
-    connect(autosetEntry, &QAction::triggered, this, [this] { run(ScopeAction::autoset); });
+    const auto commandEntry = [this, menu](ScopeAction id) {
+        const ScopeCommand* command = actions_->command(id);
+        QAction* entry = menu->addAction(command->text());
+        entry->setShortcut(command->shortcut()); // shown; the screen's key acts
+        entry->setShortcutContext(Qt::WidgetShortcut);
+        connect(entry, &QAction::triggered, this, [this, id] { run(id); });
+        return entry;
+    };
+    commandEntry(ScopeAction::autoset)->setEnabled(!state_->isAutosetting());
+    commandEntry(ScopeAction::frequencyResponse);
     if (references)
         menu->addSeparator();
     std::map<QString, QMenu*> submenus;

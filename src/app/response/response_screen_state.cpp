@@ -1,0 +1,233 @@
+#include "response/response_screen_state.h"
+
+#include "common/debug_log.h"
+#include "common/number_format.h"
+#include "common/save_file.h"
+#include "response/sweep_csv.h"
+#include "shell/presenter.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vesk {
+
+ResponseScreenState::ResponseScreenState(const ScreenContext& context, ResponseRoute route,
+                                         QObject* parent)
+    : QObject(parent), context_(context), route_(std::move(route)),
+      sweep_(new SweepController(route_.device, this)) {
+    connect(sweep_, &SweepController::pointMeasured, this, [this](int index) {
+        readouts_ = readSweep(sweep_->points());
+        // The cursor follows the newest point until the user moves it.
+        if (!cursor_ || *cursor_ == index - 1)
+            cursor_ = index;
+        emit changed();
+    });
+    connect(sweep_, &SweepController::stateChanged, this, &ResponseScreenState::changed);
+}
+
+ResponseScreenState::~ResponseScreenState() {
+    close();
+}
+
+QString ResponseScreenState::formatHz(double hz) {
+    if (hz >= 1000)
+        return tr("%1 kHz").arg(formatSignificant(hz / 1000, 3));
+    return tr("%1 Hz").arg(formatSignificant(hz, 3));
+}
+
+void ResponseScreenState::setStartHz(double hz) {
+    settings_.startHz = hz;
+    settingsEdited();
+}
+void ResponseScreenState::setStopHz(double hz) {
+    settings_.stopHz = hz;
+    settingsEdited();
+}
+void ResponseScreenState::setPoints(int points) {
+    settings_.points = points;
+    settingsEdited();
+}
+void ResponseScreenState::setFramesPerPoint(int frames) {
+    settings_.framesPerPoint = frames;
+    settingsEdited();
+}
+void ResponseScreenState::setRoles(ChannelRoles roles) {
+    settings_.roles = roles;
+    settingsEdited();
+}
+
+void ResponseScreenState::settingsEdited() {
+    emit changed();
+}
+
+void ResponseScreenState::startOrStop() {
+    if (sweep_->running()) {
+        sweep_->stop();
+        return;
+    }
+    runSweep();
+}
+
+QCoro::Task<> ResponseScreenState::runSweep() {
+    QPointer<ResponseScreenState> self(this);
+    if (const auto problem = sweepSettingsProblem(settings_)) {
+        context_.presenter.showNotice(*problem);
+        co_return;
+    }
+    // The sweep before becomes the comparison, the one before that goes. (The sweep may measure
+    // its first points before run() returns.)
+    if (!sweep_->points().empty())
+        previous_ = sweep_->points();
+    readouts_ = {};
+    cursor_.reset();
+    auto running = sweep_->run(settings_);
+    emit changed();
+    const SweepOutcome outcome = co_await std::move(running);
+    if (!self || !open_)
+        co_return;
+    if (outcome.end == SweepEnd::failed)
+        context_.presenter.showNotice(
+            tr("The sweep stopped: %1. The points measured so far are kept.").arg(outcome.reason));
+    else if (outcome.end == SweepEnd::refused)
+        context_.presenter.showNotice(outcome.reason);
+    emit changed();
+}
+
+QString ResponseScreenState::progressText() const {
+    if (!sweep_->running())
+        return {};
+    if (sweep_->stopping())
+        return tr("Putting the device's settings back…");
+    const SweepProgress p = sweep_->progress();
+    const QString point = tr("Point %1 of %2").arg(std::min(p.done + 1, p.total)).arg(p.total);
+    if (!p.secondsLeft)
+        return point;
+    return tr("%1, about %2 s left").arg(point).arg(std::lround(std::ceil(*p.secondsLeft)));
+}
+
+QStringList ResponseScreenState::readoutLines() const {
+    const SweepReadouts& r = readouts_;
+    QStringList lines;
+    const auto db = [](double v) { return formatFixed(v, 2); };
+    if (r.passbandGainDb)
+        lines << tr("Pass band: %1 dB").arg(db(*r.passbandGainDb));
+    if (!points().empty()) {
+        QStringList corners;
+        for (const double hz : r.cornersHz)
+            corners << formatHz(hz);
+        lines << (corners.isEmpty() ? tr("-3 dB: not within the sweep")
+                                    : tr("-3 dB: %1").arg(corners.join(tr(" and "))));
+    }
+    if (r.slopeDbPerDecade)
+        lines << tr("Slope: %1 dB/decade").arg(formatFixed(*r.slopeDbPerDecade, 1));
+    if (r.peak) {
+        QString peak =
+            tr("Peak: %1 dB at %2").arg(db(r.peak->gainDb), formatHz(r.peak->frequencyHz));
+        if (r.peak->q)
+            peak = tr("%1, Q %2").arg(peak, formatSignificant(*r.peak->q, 3));
+        lines << peak;
+    }
+    if (r.phaseCrossing)
+        lines << (r.phaseCrossing->degrees < 0 ? tr("Phase -90°: %1") : tr("Phase +90°: %1"))
+                     .arg(formatHz(r.phaseCrossing->frequencyHz));
+    return lines;
+}
+
+void ResponseScreenState::setCursor(int index) {
+    if (points().empty())
+        return;
+    const int clamped = std::clamp(index, 0, static_cast<int>(points().size()) - 1);
+    if (cursor_ == clamped)
+        return;
+    cursor_ = clamped;
+    emit changed();
+}
+
+void ResponseScreenState::moveCursor(int steps) {
+    if (points().empty())
+        return;
+    setCursor(cursor_ ? *cursor_ + steps : (steps > 0 ? 0 : static_cast<int>(points().size()) - 1));
+}
+
+QString ResponseScreenState::cursorText() const {
+    if (!cursor_ || *cursor_ >= static_cast<int>(points().size()))
+        return {};
+    const ResponsePoint& p = points()[static_cast<std::size_t>(*cursor_)];
+    QString text =
+        tr("%1: %2 dB, %3°")
+            .arg(formatHz(p.frequencyHz), formatFixed(p.gainDb, 2), formatFixed(p.phaseDeg, 1));
+    QStringList flags;
+    for (const std::string_view name : flagNames(p.flags))
+        flags << QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+    if (!flags.isEmpty())
+        text = tr("%1 (%2)").arg(text, flags.join(QStringLiteral(", ")));
+    return text;
+}
+
+QCoro::Task<> ResponseScreenState::save(QString title, QString stem, QString extension,
+                                        QByteArray bytes) {
+    QPointer<ResponseScreenState> self(this);
+    const QString suggested = stem + QLatin1Char('_') +
+                              QString::number(QDateTime::currentMSecsSinceEpoch()) +
+                              QLatin1Char('.') + extension;
+    auto saving = saveThroughDialog(title, suggested, extension, std::move(bytes));
+    const SaveOutcome outcome = co_await std::move(saving);
+    if (!self || !open_ || outcome.kind == SaveOutcome::Kind::cancelled)
+        co_return;
+    if (outcome.kind == SaveOutcome::Kind::failed) {
+        debugLog(QStringLiteral("Frequency response Save Error: ") + outcome.error);
+        context_.presenter.showNotice(
+            tr("Error saving %1: %2").arg(extension.toUpper(), outcome.error));
+        co_return;
+    }
+    context_.presenter.showNotice(tr("Saved to %1").arg(outcome.path));
+}
+
+QCoro::Task<> ResponseScreenState::saveCsv() {
+    if (points().empty()) {
+        context_.presenter.showNotice(tr("No data to save!"));
+        co_return;
+    }
+    auto saving = save(tr("Save frequency response as CSV"), QStringLiteral("frequency_response"),
+                       QStringLiteral("csv"), sweepCsv(points()).toUtf8());
+    co_await std::move(saving);
+}
+
+QCoro::Task<> ResponseScreenState::savePng(QImage image) {
+    if (image.isNull())
+        co_return;
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    auto saving = save(tr("Save frequency response as PNG"), QStringLiteral("frequency_response"),
+                       QStringLiteral("png"), png);
+    co_await std::move(saving);
+}
+
+void ResponseScreenState::close() {
+    if (!std::exchange(open_, false))
+        return;
+    auto onClosed = std::move(route_.onClosed);
+    if (!sweep_->running()) {
+        if (onClosed)
+            onClosed();
+        return;
+    }
+    // The sweep outlives the screen until the device has its settings back.
+    SweepController* sweep = sweep_;
+    sweep->disconnect(this);
+    sweep->setParent(nullptr);
+    connect(sweep, &SweepController::finished, sweep, [sweep, onClosed] {
+        if (onClosed)
+            onClosed();
+        sweep->deleteLater();
+    });
+    sweep->stop();
+}
+
+} // namespace vesk
