@@ -124,6 +124,9 @@ EmulatedDevice::EmulatedDevice(const DeviceSettings& settings)
     generator.firmwareVersion = settings.firmwareVersion;
     generator.calibrationMs = settings.calibrationMs;
     generator.playsArbitrarySlots = true;
+    generator.noiseCounts = settings.noiseCounts;
+    if (settings.circuit || settings.skewSamples != 0)
+        connectCh2(generator, settings.circuit, settings.skewSamples);
 }
 
 bool EmulatedDevice::isTracePath(const QString& path) {

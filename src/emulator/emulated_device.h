@@ -8,6 +8,7 @@
 // demo's simulated device, so that the emulator and the demo change their model alike.
 
 #include "acquisition.h"
+#include "circuit.h"
 #include "http_wire.h"
 #include "wifi_portal.h"
 
@@ -30,6 +31,11 @@ struct DeviceSettings {
     QString wifiNetwork = QStringLiteral("Emulator-Net");
     // The address the connected page shows as the device's own.
     QString shownAddress = QStringLiteral("127.0.0.1");
+    // What CH2 sees: none, the demo's signal; otherwise the circuit's response to the generator.
+    std::optional<Circuit> circuit;
+    // How much later than CH1's samples CH2's are taken, in samples.
+    double skewSamples = 0;
+    double noiseCounts = 5; // uniform within this many either way, as in the demo
 };
 
 class EmulatedDevice {
