@@ -195,6 +195,37 @@ void DeviceServer::serve(Connection& connection, const WireRequest& request) {
         return;
     }
     connection.waiting = true;
+    const int deviceWaitMs = decision.action == Action::answer
+                                 ? device_.answerWaitMs(request, Scheduler::current().nowMs())
+                                 : 0;
+    if (deviceWaitMs <= 0) {
+        respond(connection, request, decision);
+        return;
+    }
+    // The device is still taking the frame the request is owed; the faults apply once it has.
+    QPointer<QTcpSocket> socket = connection.socket;
+    if (connection.pause)
+        connection.pause.release()->deleteLater();
+    connection.pause = Scheduler::current().createTimer();
+    connection.pause->setSingleShot(true);
+    connect(connection.pause.get(), &Timer::timeout, this, [this, socket, request, decision] {
+        if (!socket)
+            return;
+        const auto found = connections_.find(socket.data());
+        if (found == connections_.end())
+            return;
+        respond(*found->second, request, decision);
+        if (socket)
+            serveBuffered(socket.data());
+    });
+    connection.pause->start(deviceWaitMs);
+    connection.limit->stop();
+}
+
+// The device's answer, held back or replaced as the faults decided.
+void DeviceServer::respond(Connection& connection, const WireRequest& request,
+                           const FaultDecision& decision) {
+    using Action = FaultDecision::Action;
     // The device decides at once; the faults only hold the answer back.
     WireResponse response;
     const char* fault = nullptr;

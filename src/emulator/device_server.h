@@ -2,7 +2,8 @@
 
 // The emulator's HTTP server on a plain TCP listener: reads requests as they arrive (several on a
 // kept-alive connection, a hand-made upload on its own), asks the emulated device for each
-// answer, and lets the fault injector delay, fail, drop or withhold it. A request that stops
+// answer (waiting, when the device says so, for the frame it is taking), and lets the fault
+// injector delay, fail, drop or withhold it. A request that stops
 // half-way is dropped after the read limit; the server keeps serving every other connection.
 // What one client costs stays bounded: answers it has not taken yet stop the server reading from
 // it, and it reads only a request's worth ahead.
@@ -68,6 +69,7 @@ private:
     void onBytesWritten(QTcpSocket* socket);
     void serveBuffered(QTcpSocket* socket);
     void serve(Connection& connection, const WireRequest& request);
+    void respond(Connection& connection, const WireRequest& request, const FaultDecision& decision);
     void answer(Connection& connection, const WireResponse& response, bool keepAlive);
     void closeAfterAnswer(Connection& connection);
     void armLimit(Connection& connection);

@@ -1,6 +1,7 @@
 #include "emulated_device.h"
 
 #include "device/scope_tables.h"
+#include "signal/ranging.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -123,6 +124,9 @@ EmulatedDevice::EmulatedDevice(const DeviceSettings& settings)
     generator.firmwareVersion = settings.firmwareVersion;
     generator.calibrationMs = settings.calibrationMs;
     generator.playsArbitrarySlots = true;
+    generator.noiseCounts = settings.noiseCounts;
+    if (settings.circuit || settings.skewSamples != 0)
+        connectCh2(generator, settings.circuit, settings.skewSamples);
 }
 
 bool EmulatedDevice::isTracePath(const QString& path) {
@@ -140,7 +144,7 @@ WireResponse EmulatedDevice::handle(const WireRequest& request, std::int64_t now
         if (!get)
             return methodNotAllowed("GET");
         if (path == endpoints::trace)
-            return WireResponse{200, "application/octet-stream", generator.generateTrace(), {}};
+            return WireResponse{200, "application/octet-stream", frame(nowMs), {}};
         if (path == endpoints::status)
             return json(200, generator.getSystemStatus(nowMs));
         return json(200, generator.getDCData());
@@ -156,10 +160,10 @@ WireResponse EmulatedDevice::handle(const WireRequest& request, std::int64_t now
     if (path == endpoints::arbitrary) {
         if (!get && !post)
             return methodNotAllowed("GET, POST");
-        return arbitrary(request);
+        return arbitrary(request, nowMs);
     }
     if (const ControlEndpoint* endpoint = findControlEndpoint(path))
-        return control(*endpoint, request);
+        return control(*endpoint, request, nowMs);
     if (path == QLatin1String("/") || path == QLatin1String("/save") ||
         path == QLatin1String("/reset") || path == QLatin1String("/api/reset_wifi")) {
         if (!get)
@@ -173,8 +177,25 @@ WireResponse EmulatedDevice::handle(const WireRequest& request, std::int64_t now
     return textResponse(404, "no such endpoint");
 }
 
+int EmulatedDevice::frameIntervalMs() const {
+    return vesk::frameIntervalMs(device_.generator().sampleRateIndex);
+}
+
+int EmulatedDevice::answerWaitMs(const WireRequest& request, std::int64_t nowMs) const {
+    if (request.path != endpoints::trace || request.method != "GET")
+        return 0;
+    return acquisition_.waitMs(nowMs, frameIntervalMs());
+}
+
+QByteArray EmulatedDevice::frame(std::int64_t nowMs) {
+    if (acquisition_.takeNewFrame(nowMs, frameIntervalMs()) || latestFrame_.isEmpty())
+        latestFrame_ = device_.generator().generateTrace();
+    return latestFrame_;
+}
+
 // The controls: each a GET with one parameter, checked in full before anything changes.
-WireResponse EmulatedDevice::control(const ControlEndpoint& endpoint, const WireRequest& request) {
+WireResponse EmulatedDevice::control(const ControlEndpoint& endpoint, const WireRequest& request,
+                                     std::int64_t nowMs) {
     if (request.method != "GET")
         return methodNotAllowed("GET");
     const QString key = endpoint.key;
@@ -185,10 +206,13 @@ WireResponse EmulatedDevice::control(const ControlEndpoint& endpoint, const Wire
     if (!endpoint.takes(value))
         return textResponse(400, key.toLatin1() + " out of range");
     const auto result = resultNow(command(device_, endpoint.control, value));
-    return result && *result ? done() : failed(result);
+    if (!result || !*result)
+        return failed(result);
+    acquisition_.restart(nowMs);
+    return done();
 }
 
-WireResponse EmulatedDevice::arbitrary(const WireRequest& request) {
+WireResponse EmulatedDevice::arbitrary(const WireRequest& request, std::int64_t nowMs) {
     const Read read = wholeNumber(request, endpoints::arbitrarySlotKey);
     if (const auto* refused = std::get_if<WireResponse>(&read))
         return *refused;
@@ -206,12 +230,14 @@ WireResponse EmulatedDevice::arbitrary(const WireRequest& request) {
     const auto result = resultNow(device_.writeArbitrarySlot(slot, request.body));
     if (!result || !*result)
         return failed(result);
+    // The slot may be the waveform being played.
+    acquisition_.restart(nowMs);
     return json(200, QJsonObject{{QStringLiteral("status"), QStringLiteral("ok")},
                                  {QStringLiteral("slot"), slot},
                                  {QStringLiteral("bytes"), Device::arbitrarySamples}});
 }
 
-bool EmulatedDevice::applyTone(const QByteArray& datagram) {
+bool EmulatedDevice::applyTone(const QByteArray& datagram, std::int64_t nowMs) {
     const QByteArray text = datagram.trimmed();
     if (text.isEmpty() || text.size() > 32)
         return false;
@@ -221,7 +247,10 @@ bool EmulatedDevice::applyTone(const QByteArray& datagram) {
     if (!ok || !controlEndpoint(Control::frequency).takes(hertz))
         return false;
     const auto result = resultNow(command(device_, Control::frequency, hertz));
-    return result && *result;
+    if (!result || !*result)
+        return false;
+    acquisition_.restart(nowMs);
+    return true;
 }
 
 } // namespace vesk::emulator

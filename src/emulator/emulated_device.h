@@ -7,6 +7,8 @@
 // checks it (the endpoint table of device/) and then carried out by the typed command on the
 // demo's simulated device, so that the emulator and the demo change their model alike.
 
+#include "acquisition.h"
+#include "circuit.h"
 #include "http_wire.h"
 #include "wifi_portal.h"
 
@@ -29,6 +31,11 @@ struct DeviceSettings {
     QString wifiNetwork = QStringLiteral("Emulator-Net");
     // The address the connected page shows as the device's own.
     QString shownAddress = QStringLiteral("127.0.0.1");
+    // What CH2 sees: none, the demo's signal; otherwise the circuit's response to the generator.
+    std::optional<Circuit> circuit;
+    // How much later than CH1's samples CH2's are taken, in samples.
+    double skewSamples = 0;
+    double noiseCounts = 5; // uniform within this many either way, as in the demo
 };
 
 class EmulatedDevice {
@@ -37,9 +44,12 @@ public:
 
     // The answer to one request at nowMs on the caller's clock.
     WireResponse handle(const WireRequest& request, std::int64_t nowMs);
-    // A tone datagram ("440.00"): the generator plays that frequency. False (and nothing changes)
-    // for anything that is not a frequency the generator can play.
-    bool applyTone(const QByteArray& datagram);
+    // How long the answer to a request at nowMs waits for the device: a frame request after a
+    // command waits for the acquisition the command started. The caller asks handle() then.
+    int answerWaitMs(const WireRequest& request, std::int64_t nowMs) const;
+    // A tone datagram ("440.00") at nowMs: the generator plays that frequency. False (and nothing
+    // changes) for anything that is not a frequency the generator can play.
+    bool applyTone(const QByteArray& datagram, std::int64_t nowMs);
 
     MockDataGenerator& generator() { return device_.generator(); }
     const MockDataGenerator& generator() const { return device_.generator(); }
@@ -48,11 +58,16 @@ public:
     static bool isTracePath(const QString& path);
 
 private:
-    WireResponse control(const ControlEndpoint& endpoint, const WireRequest& request);
-    WireResponse arbitrary(const WireRequest& request);
+    WireResponse control(const ControlEndpoint& endpoint, const WireRequest& request,
+                         std::int64_t nowMs);
+    WireResponse arbitrary(const WireRequest& request, std::int64_t nowMs);
+    QByteArray frame(std::int64_t nowMs);
+    int frameIntervalMs() const;
 
     SimulatedDevice device_;
     WifiPortal wifi_;
+    Acquisition acquisition_;
+    QByteArray latestFrame_;
 };
 
 } // namespace vesk::emulator

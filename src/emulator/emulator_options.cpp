@@ -53,6 +53,20 @@ double rate(const QCommandLineParser& parser, const QString& name) {
     return value;
 }
 
+double numberIn(const QCommandLineParser& parser, const QString& name, const char* unit, int low,
+                int high) {
+    bool ok = false;
+    const QString text = parser.value(name);
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value < low || value > high)
+        throw Failure{QStringLiteral("--%1 must be a number of %2 from %3 to %4, not \"%5\"")
+                          .arg(name, QString::fromLatin1(unit))
+                          .arg(low)
+                          .arg(high)
+                          .arg(text)};
+    return value;
+}
+
 QString text(const QCommandLineParser& parser, const QString& name, int maxLength) {
     const QString value = parser.value(name).trimmed();
     if (value.isEmpty() || value.size() > maxLength)
@@ -122,6 +136,18 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& versio
                "(default 10000, at most 30000).",
                "ms", "10000"),
         valued("log", "Append one JSON line per request and tone to this file.", "file"),
+        valued("circuit",
+               "Put a circuit between the generator and CH2: thru, rc-lowpass:FC, "
+               "rc-highpass:FC or rlc-bandpass:F0:Q (frequencies in Hz). CH1 stays the "
+               "generator's signal. Without it CH2 shows the generator at half amplitude, a "
+               "quarter period ahead, as in the demo.",
+               "circuit"),
+        valued("skew", "Take CH2's samples this many samples later than CH1's (default 0).",
+               "samples", "0"),
+        valued("noise",
+               "Noise on every sample, uniform within this many counts either way "
+               "(default 5; 0 for none).",
+               "counts", "5"),
     });
 
     CommandLine result;
@@ -185,6 +211,14 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& versio
         options.readTimeoutMs = wholeIn(parser, QStringLiteral("read-timeout"), 100, 30000);
         if (parser.isSet(QStringLiteral("log")))
             options.logPath = text(parser, QStringLiteral("log"), 4096);
+        if (parser.isSet(QStringLiteral("circuit"))) {
+            const auto circuit = parseCircuit(parser.value(QStringLiteral("circuit")));
+            if (const auto* why = std::get_if<QString>(&circuit))
+                throw Failure{*why};
+            options.device.circuit = std::get<Circuit>(circuit);
+        }
+        options.device.skewSamples = numberIn(parser, QStringLiteral("skew"), "samples", -256, 256);
+        options.device.noiseCounts = numberIn(parser, QStringLiteral("noise"), "counts", 0, 1000);
         result.options = options;
     } catch (const Failure& failure) {
         result.text = failure.message;

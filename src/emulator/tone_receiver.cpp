@@ -3,6 +3,8 @@
 #include "emulated_device.h"
 #include "request_log.h"
 
+#include "common/clock.h"
+
 #include <QJsonObject>
 #include <QNetworkDatagram>
 
@@ -20,7 +22,7 @@ bool ToneReceiver::bind(const QHostAddress& address, quint16 port) {
 void ToneReceiver::onReadyRead() {
     while (socket_.hasPendingDatagrams()) {
         const QNetworkDatagram datagram = socket_.receiveDatagram(64);
-        const bool applied = device_.applyTone(datagram.data());
+        const bool applied = device_.applyTone(datagram.data(), Scheduler::current().nowMs());
         log_.write(
             QJsonObject{{QStringLiteral("udp"),
                          QString::fromLatin1(datagram.data().left(32).toPercentEncoding(" .-+"))},

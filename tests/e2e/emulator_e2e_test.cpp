@@ -55,6 +55,17 @@ protected:
 
     MockDataGenerator& generator() { return emulator_->device().generator(); }
 
+    // A frame as the program fetches it. After a command the emulator answers once it has taken
+    // a frame with the new settings, which takes time on the program's clock.
+    DeviceResult<Channels> fetchTrace(Device& device) {
+        std::optional<DeviceResult<Channels>> result;
+        auto fetch = [&]() -> QCoro::Task<> { result = co_await device.fetchTrace(); };
+        auto fetching = fetch();
+        if (!runUntil([&] { return result.has_value(); }, 50))
+            return DeviceFailure{FailureKind::timedOut, 0, QStringLiteral("no frame")};
+        return *result;
+    }
+
     test::ManualScheduler clock;
     test::FakeServices services;
     std::unique_ptr<emulator::Emulator> emulator_;
@@ -93,7 +104,7 @@ TEST_F(EmulatorE2E, TheProgramConnectsAndEveryFeatureWorksAgainstTheEmulator) {
     generatorControl.setDcLevel(2.0);
     ASSERT_TRUE(
         runUntil([&] { return generator().waveformType == 3 && generator().dcVolts == 2.0; }));
-    const DeviceResult<Channels> flat = test::await(device->fetchTrace());
+    const DeviceResult<Channels> flat = fetchTrace(*device);
     ASSERT_TRUE(flat);
     const auto [lo, hi] = std::minmax_element(flat->ch1.begin(), flat->ch1.end());
     EXPECT_LT(*hi - *lo, 12);
@@ -115,7 +126,7 @@ TEST_F(EmulatorE2E, TheProgramConnectsAndEveryFeatureWorksAgainstTheEmulator) {
     EXPECT_EQ(*readBack, ramp);
     generatorControl.setWaveform(Waveform::arbitrary3);
     ASSERT_TRUE(runUntil([&] { return generator().waveformType == 7; }));
-    const DeviceResult<Channels> played = test::await(device->fetchTrace());
+    const DeviceResult<Channels> played = fetchTrace(*device);
     ASSERT_TRUE(played);
     const auto [rampLo, rampHi] = std::minmax_element(played->ch1.begin(), played->ch1.end());
     EXPECT_GT(*rampHi - *rampLo, 800);

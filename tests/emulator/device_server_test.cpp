@@ -4,6 +4,7 @@
 #include "tone_receiver.h"
 
 #include "device/scope_client.h"
+#include "device/scope_tables.h"
 #include "device/tone_link.h"
 
 #include "fake_device.h"
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include <arpa/inet.h>
@@ -353,6 +355,52 @@ TEST_F(DeviceServerTest, LatencyHoldsTheAnswerBackOnTheClock) {
     clock.advance(1);
     EXPECT_TRUE(client.readUntil([](const QByteArray& b) { return b.endsWith("}"); })
                     .startsWith("HTTP/1.1 200"));
+}
+
+TEST_F(DeviceServerTest, FramesComeAtTheAcquisitionPaceAndAfterACommandAFreshOne) {
+    test::ManualScheduler clock;
+    start();
+    RawClient client(port());
+    // The body of the answer to one request, or none when none came.
+    auto exchange = [&](const QByteArray& target, bool answered = true) {
+        client.received.clear();
+        client.send("GET " + target + " HTTP/1.1\r\n\r\n");
+        const QByteArray got = client.readUntil(
+            [](const QByteArray& b) {
+                const qsizetype body = b.indexOf("\r\n\r\n");
+                return body >= 0 && b.size() - body - 4 >= (b.contains("octet") ? 1024 : 1);
+            },
+            answered ? 3000 : 100);
+        return got.mid(got.indexOf("\r\n\r\n") + 4);
+    };
+    const QByteArray first = exchange("/api/v1/scope/trace");
+    ASSERT_EQ(first.size(), 1024);
+    clock.advance(99); // at the fastest time bases a frame takes 100 ms
+    EXPECT_EQ(exchange("/api/v1/scope/trace"), first);
+    clock.advance(1);
+    const QByteArray second = exchange("/api/v1/scope/trace");
+    EXPECT_NE(second, first);
+
+    // 10 ms/div takes 512 ms a frame. The frame under way when the commands came is never
+    // served: the next request waits for one taken after them (DC at 0 V, a flat line).
+    exchange("/api/v1/scope/sampling_rate?value=" + QByteArray::number(samplingRateCodes[8]));
+    clock.advance(200);
+    exchange("/api/v1/generator/waveform?value=3");
+    client.received.clear();
+    client.send("GET /api/v1/scope/trace HTTP/1.1\r\n\r\n");
+    ASSERT_TRUE(test::spinUntil([&] { return faults->requestsSeen() == 5; }));
+    clock.advance(511);
+    EXPECT_TRUE(client.readUntil([](const QByteArray& b) { return !b.isEmpty(); }, 100).isEmpty());
+    clock.advance(1);
+    const QByteArray fresh =
+        client.readUntil([](const QByteArray& b) { return b.size() > 1024 + 60; }).right(1024);
+    const Channels flat = ScopeClient::processRawData(fresh);
+    ASSERT_EQ(flat.ch1.size(), 512u);
+    EXPECT_LT(*std::max_element(flat.ch1.begin(), flat.ch1.end()), 2048 + 6);
+    clock.advance(511);
+    EXPECT_EQ(exchange("/api/v1/scope/trace"), fresh);
+    clock.advance(1);
+    EXPECT_NE(exchange("/api/v1/scope/trace"), fresh);
 }
 
 TEST(FaultInjector, RatesAndDelaysStayWithinTheirBounds) {

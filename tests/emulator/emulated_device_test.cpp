@@ -200,12 +200,12 @@ TEST(EmulatedDevice, CalibrationRunsForItsTimeAndEveryStatusSaysSo) {
 
 TEST(EmulatedDevice, ATonePlaysItsFrequencyAndAnythingElseChangesNothing) {
     EmulatedDevice device;
-    EXPECT_TRUE(device.applyTone("440.00"));
+    EXPECT_TRUE(device.applyTone("440.00", 0));
     EXPECT_EQ(device.generator().frequencyHz, 440.0);
-    EXPECT_TRUE(device.applyTone("1.00")); // the rest
+    EXPECT_TRUE(device.applyTone("1.00", 0)); // the rest
     EXPECT_EQ(device.generator().frequencyHz, 1.0);
     for (const char* bad : {"", "abc", "nan", "inf", "-5", "0", "99999", "440.00x"})
-        EXPECT_FALSE(device.applyTone(bad)) << bad;
+        EXPECT_FALSE(device.applyTone(bad, 0)) << bad;
     EXPECT_EQ(device.generator().frequencyHz, 1.0);
 }
 

@@ -78,7 +78,7 @@ TEST(EmulatorProgram, HelpAndVersionAnswerAndEnd) {
     for (const char* option :
          {"--port", "--address", "--name", "--serial", "--firmware", "--no-announce", "--latency",
           "--jitter", "--fail-rate", "--drop-rate", "--hang-after", "--short-frames", "--log",
-          "--udp-port"})
+          "--udp-port", "--circuit", "--skew", "--noise"})
         EXPECT_TRUE(text.contains(QString::fromLatin1(option))) << option;
     QProcess version;
     version.start(program, {"--version"});

@@ -72,6 +72,10 @@ double MockDataGenerator::waveformValue(double sine, double angle) const {
     return (static_cast<unsigned char>(samples[index]) - 128) / 128.0;
 }
 
+double MockDataGenerator::outputVolts(double angle) const {
+    return waveformValue(std::sin(angle), angle) * (waveformType == 3 ? dcVolts : 1.0);
+}
+
 bool MockDataGenerator::startCalibration(std::int64_t nowMs) {
     if (calibrationMs <= 0 || calibrationInProgress(nowMs))
         return false;
@@ -127,13 +131,23 @@ QByteArray MockDataGenerator::generateTrace() {
     double sine = std::sin(phase), cosine = std::cos(phase);
     if (!std::isfinite(step))
         sine = cosine = std::numeric_limits<double>::quiet_NaN(); // no phase at all, as below
+    std::array<double, 256> ch2Volts{};
+    if (ch2Response) {
+        std::array<double, 256> angles{};
+        for (int i = 0; i < 256; ++i)
+            angles[static_cast<std::size_t>(i)] = phase + (i + ch2DelaySamples) * step;
+        ch2Response(*this, angles, ch2Volts);
+    }
+    const double noiseSpan = 2 * noiseCounts;
     for (int i = 0; i < 256; ++i) {
-        const double noise1 = (uniform() - 0.5) * 10;
-        const double noise2 = (uniform() - 0.5) * 10;
+        const double noise1 = (uniform() - 0.5) * noiseSpan;
+        const double noise2 = (uniform() - 0.5) * noiseSpan;
         const double angle = phase + i * step;
         const double v1 = waveformValue(sine, angle) * amplitude * c1 + 2048 + noise1;
-        const double v2 = waveformValue(cosine, angle + std::numbers::pi / 2) * amplitude * c2 * h +
-                          2048 + noise2;
+        const double v2 =
+            ch2Response ? ch2Volts[static_cast<std::size_t>(i)] * c2 + 2048 + noise2
+                        : waveformValue(cosine, angle + std::numbers::pi / 2) * amplitude * c2 * h +
+                              2048 + noise2;
         const double turnedSine = sine * turnCos + cosine * turnSin;
         cosine = cosine * turnCos - sine * turnSin;
         sine = turnedSine;

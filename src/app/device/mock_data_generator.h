@@ -9,7 +9,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 
 namespace vesk {
 
@@ -46,6 +48,22 @@ public:
     // has none or one is already running.
     bool startCalibration(std::int64_t nowMs);
     bool calibrationInProgress(std::int64_t nowMs) const;
+
+    // Noise on every sample of both channels: uniform within this many counts either way.
+    double noiseCounts = 5.0;
+    // What a host of the simulation puts between the generator and CH2 (the device emulator's
+    // circuits): given the generator and the phase of each of CH2's samples (radians, one turn a
+    // period of the waveform), it writes the volts that reach CH2 then. None (the demo): CH2 sees
+    // the generator's signal at half amplitude, a quarter period ahead.
+    using Ch2Response =
+        std::function<void(const MockDataGenerator& generator, std::span<const double> angles,
+                           std::span<double> volts)>;
+    Ch2Response ch2Response;
+    // With a ch2Response: how much later than CH1's sample CH2's sample of the same index is
+    // taken, in samples.
+    double ch2DelaySamples = 0;
+    // The generator's output at a phase (radians, one turn a period): the volts that reach CH1.
+    double outputVolts(double angle) const;
 
     // Selects a sample-rate code; an unknown code changes nothing.
     void setSamplingRate(int code);
