@@ -159,6 +159,9 @@ public:
 
     // The V button: chart -> multimeter readings -> DC trend -> chart.
     void onMultimeterPressed();
+    // Back (Esc): closes what lies on top, the generator's strip, then a DC view (back to the
+    // chart); on the bare chart it asks before it disconnects, so that a stray key ends nothing.
+    QCoro::Task<> closeTopmost();
 
     // Measurement cursors; the V cursors belong to the target of measureMode.
     void setCursorT1(double position);
@@ -205,6 +208,7 @@ private:
         QByteArray bytes;
     };
     QCoro::Task<> saveThroughDialog(SaveRequest request);
+    void showMainView(MainView view);
     void enterAdvancedMode(AdvancedMode mode);
     void onPersistenceChanged();
     void frameArrived();

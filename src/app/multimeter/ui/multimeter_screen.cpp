@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace vesk {
 
@@ -84,6 +85,7 @@ QWidget* MultimeterScreen::buildPanel() {
     column->addWidget(title);
     column->addWidget(style::rule(Qt::Horizontal, QColor(255, 255, 255, 0x33)));
 
+    std::vector<std::pair<QWidget*, QWidget*>> readingFirst; // a reading, its buttons
     auto readingRow = [&](int index, const QString& label, QWidget* lead) {
         auto* row = new QHBoxLayout();
         row->setSpacing(8);
@@ -95,6 +97,11 @@ QWidget* MultimeterScreen::buildPanel() {
         values_[index]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         row->addWidget(values_[index]);
         a11y::markReading(values_[index], label);
+        // Tab reaches the reading before its range buttons: a screen reader speaks the reading
+        // there, and each new one while the focus stays.
+        values_[index]->setFocusPolicy(Qt::TabFocus);
+        if (lead)
+            readingFirst.emplace_back(values_[index], lead);
         units_[index] = style::label({}, {14, false, labelGrey});
         units_[index]->setMinimumWidth(30);
         row->addWidget(units_[index]);
@@ -130,11 +137,19 @@ QWidget* MultimeterScreen::buildPanel() {
     style::filledButton(calibrate, QColor(0x42, 0x42, 0x48), QColor(0x42, 0x42, 0x48), 15);
     connect(calibrate, &QPushButton::clicked, this, &MultimeterScreen::calibrate);
     column->addWidget(calibrate);
+    for (auto [reading, lead] : readingFirst) {
+        QWidget* before = reading;
+        for (QWidget* button : lead->findChildren<QWidget*>())
+            if (button->focusPolicy() & Qt::TabFocus) {
+                QWidget::setTabOrder(before, button);
+                before = button;
+            }
+    }
     return panel;
 }
 
 void MultimeterScreen::setInputs(MultimeterInputs inputs) {
-    in_ = std::move(inputs);
+    const MultimeterInputs previous = std::exchange(in_, std::move(inputs));
     const Reading readings[] = {
         formatVoltage(in_.ch1Gain, in_.ch1Voltage),
         formatVoltage(in_.ch2Gain, in_.ch2Voltage),
@@ -149,15 +164,24 @@ void MultimeterScreen::setInputs(MultimeterInputs inputs) {
         QPalette p = values_[i]->palette();
         p.setColor(QPalette::WindowText, colours[i]);
         values_[i]->setPalette(p);
-        a11y::setReading(values_[i], in_.hasReading
-                                         ? readings[i].text + QLatin1Char(' ') + readings[i].unit
-                                         : QString());
+        // A new range is heard at once, and so is the first reading of a view just shown.
+        const bool rangeChanged = (i == 0 && in_.ch1Gain != previous.ch1Gain) ||
+                                  (i == 1 && in_.ch2Gain != previous.ch2Gain) ||
+                                  (i == 2 && (in_.ch1Gain != previous.ch1Gain ||
+                                              in_.ch2Gain != previous.ch2Gain));
+        a11y::setReading(values_[i],
+                         in_.hasReading ? readings[i].text + QLatin1Char(' ') + readings[i].unit
+                                        : QString(),
+                         rangeChanged || !heard_ ? a11y::Pace::urgent : a11y::Pace::calm);
     }
+    heard_ = in_.hasReading && isVisible();
     silence_->setVisible(in_.silenceSeconds.has_value() || in_.paused);
     if (in_.paused)
         silence_->setText(in_.hasReading ? tr("Paused") : tr("Paused: press run to read"));
     else if (in_.silenceSeconds)
         silence_->setText(tr("No reading from the device for %1 s").arg(*in_.silenceSeconds));
+    if (in_.silenceSeconds && !previous.silenceSeconds && !in_.paused && isVisible())
+        a11y::notify(this, silence_->text());
     fitPanel();
 }
 
@@ -182,6 +206,11 @@ void MultimeterScreen::fitPanel() {
 
 void MultimeterScreen::paintEvent(QPaintEvent*) {
     QPainter(this).fillRect(rect(), QColor(0, 0, 0, 217)); // darkened chart area
+}
+
+void MultimeterScreen::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    heard_ = false;
 }
 
 void MultimeterScreen::resizeEvent(QResizeEvent* event) {

@@ -47,6 +47,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QWidget* buildPanel();
@@ -59,6 +60,8 @@ private:
     QLabel* values_[4] = {};
     QLabel* units_[4] = {};
     QLabel* silence_ = nullptr;
+    // The readings shown since the view last showed have been told to a screen reader.
+    bool heard_ = false;
 };
 
 } // namespace vesk

@@ -1,10 +1,12 @@
 #include "scope/ui/scope_control_bar.h"
 
+#include "common/ui/accessibility.h"
 #include "common/ui/round_button.h"
 #include "scope/ui/scope_actions.h"
 #include "settings/app_colors.h"
 
 #include <QHBoxLayout>
+#include <QStringList>
 #include <QPropertyAnimation>
 
 namespace vesk {
@@ -159,9 +161,16 @@ void ScopeControlBar::setInputs(const ControlBarInputs& in) {
 
 void ScopeControlBar::describeState() {
     const ControlBarInputs& i = inputs_;
-    const auto describe = [this](ControlButton b, const QString& state) {
-        if (button(b)->accessibleDescription() != state)
-            button(b)->setAccessibleDescription(state); // announced as a description change
+    // A screen reader speaks the new state of the button with the focus (a description change);
+    // the others' changes, made by a key or by another control, are spoken together.
+    QStringList changed;
+    const auto describe = [this, &changed](ControlButton b, const QString& state) {
+        RoundButton* which = button(b);
+        if (which->accessibleDescription() == state)
+            return;
+        if (isVisible() && which->isVisible() && !which->hasFocus())
+            changed << tr("%1: %2").arg(which->accessibleName(), state.isEmpty() ? tr("off") : state);
+        which->setAccessibleDescription(state);
     };
     const auto active = [](const QColor& fill) { return fill != grey; };
     describe(ControlButton::expand, i.isExpanded ? tr("shown") : tr("hidden"));
@@ -192,6 +201,8 @@ void ScopeControlBar::describeState() {
                                       : i.advancedMode == AdvancedMode::fft ? tr("spectrum")
                                                                             : tr("off"));
     describe(ControlButton::generator, i.isGeneratorVisible ? tr("shown") : tr("hidden"));
+    if (!changed.isEmpty())
+        a11y::notify(this, changed.join(QStringLiteral(", ")));
 }
 
 void ScopeControlBar::relayout(bool animate) {

@@ -75,7 +75,6 @@ private:
 
     ScopeScreenState* state_;
     ScopeActions* actions_;
-    QWidget* announcer_; // no size: heard, not seen
     GestureArea* gestureArea_;
     ScopeChart* chart_;
     MeasurementOverlay* measurement_;
