@@ -6,8 +6,7 @@ writing each utterance to a file, and Orca with its debug file written line by l
 each step waits until Orca has said a phrase. The program is driven by keys alone (xdotool), as
 a user without a pointer drives it.
 
-Usage: orca_e2e.py PATH/TO/vesk_scope [STEP]
-STEP is one of the steps below (all of them when left out); each step starts a new desktop.
+Usage: orca_e2e.py PATH/TO/vesk_scope
 Exits 0 on success, 1 on a failure, 77 when Orca or its desktop cannot be started (skipped).
 Every wait polls a phrase every 50 ms up to a limit; nothing sleeps for a fixed time.
 """
@@ -102,7 +101,8 @@ class Orca:
             return []
         out = []
         for line in lines:
-            match = re.search(r"SPEECH OUTPUT: '(.*)'", line)
+            # SPEECH OUTPUT: 'text'{'established': False} (or [{...}] for flat review)
+            match = re.search(r"SPEECH OUTPUT: '(.*)'\s*\[?\{", line)
             if match and match.group(1).strip():
                 out.append(match.group(1))
         return out
@@ -142,15 +142,20 @@ def type_text(desktop, text):
                    timeout=15)
 
 
+def is_key_echo(utterance):
+    """Orca echoes each key it sees ("tab ", "space ", "left control ")."""
+    return utterance.endswith(" ") and len(utterance.split()) <= 2
+
+
 def tab_to(desktop, orca, what, pattern, limit=30):
-    """Presses Tab until Orca names the control wanted."""
+    """Presses Tab until Orca names the control wanted; each Tab waits for what Orca says."""
     regex = re.compile(pattern)
     for _ in range(limit):
         orca.mark()
         key(desktop, "Tab")
         deadline = time.monotonic() + 5
         while time.monotonic() < deadline:
-            new = orca.utterances()[orca.heard:]
+            new = [u for u in orca.utterances()[orca.heard:] if not is_key_echo(u)]
             if any(regex.search(u) for u in new):
                 say(f"Tab to {what}: Orca said '{' | '.join(new)}'")
                 orca.mark()
@@ -162,8 +167,8 @@ def tab_to(desktop, orca, what, pattern, limit=30):
 
 
 def main():
-    if len(sys.argv) not in (2, 3):
-        fail("usage: orca_e2e.py PATH/TO/vesk_scope [STEP]")
+    if len(sys.argv) != 2:
+        fail("usage: orca_e2e.py PATH/TO/vesk_scope")
     program = sys.argv[1]
     if not os.access(program, os.X_OK):
         fail(f"{program} is not a program")
@@ -182,11 +187,45 @@ def main():
         app_process = desktop.start_program(program)
         wait_for("the program on the AT-SPI bus",
                  lambda: application(desktop_root(), app_process.pid), 30)
+        orca.hear("the window", r"^Vesk Scope frame", 30)
 
-        orca.hear("the connection screen", r"Vesk Scope", 30)
-        tab_to(desktop, orca, "Demo Mode", r"Demo Mode")
+        # The demo, by keyboard: Tab goes round the connection panel to Demo Mode.
+        tab_to(desktop, orca, "Demo Mode", r"^Demo Mode push button")
         key(desktop, "space")
-        orca.hear("the scope screen", r".", 30)
+        orca.hear("the oscilloscope screen's first control", r"push button", 30)
+
+        # Run and stop (Space: running -> one shot, which stops when it has its frame ->
+        # running): the button's new state is spoken wherever the focus is.
+        key(desktop, "space")
+        orca.hear("run/stop pressed", r"Run / stop: single shot")
+        orca.hear("the single shot done", r"Run / stop: paused")
+        key(desktop, "space")
+        orca.hear("run/stop pressed again", r"Run / stop: running")
+
+        # The multimeter: its first reading takes the focus and is spoken with its value.
+        key(desktop, "v")
+        orca.hear("the multimeter's reading", r"^CH1 Voltage -?\d+\.\d+ m?V label", 30)
+
+        # A recording: the save dialog by keyboard, then Stop, then the notice.
+        tab_to(desktop, orca, "Record", r"^Record readings push button")
+        key(desktop, "Return")
+        orca.hear("the save dialog's file name", r"File name", 30)
+        key(desktop, "Return")
+        orca.hear("the recording's Stop button", r"^Stop recording push button", 30)
+        key(desktop, "Return")
+        orca.hear("the notice of the stopped recording", r"Recording stopped: \d+ rows? kept", 30)
+
+        # Esc: the DC view goes back to the chart, where the time base steps by key.
+        key(desktop, "Escape")
+        orca.hear("back on the chart", r"Multimeter: off|Show or hide buttons", 30)
+        key(desktop, "ctrl+Right")
+        orca.hear("the new time base", r"Time base: \d+ ?[mu]?s/div", 30)
+
+        # Esc on the bare chart asks first; Esc again keeps the device.
+        key(desktop, "Escape")
+        orca.hear("the question before disconnecting", r"Disconnect from demo\?", 30)
+        key(desktop, "Escape")
+        orca.hear("back on the oscilloscope", r"^Show or hide buttons push button", 30)
         say("PASS")
         return 0
     finally:

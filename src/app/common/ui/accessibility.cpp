@@ -414,6 +414,10 @@ void focusFirstControl(QWidget* container) {
                     if (panel->isAncestorOf(c) && c->isVisibleTo(panel) && c->isEnabled() &&
                         (c->focusPolicy() & Qt::TabFocus)) {
                         c->setFocus(Qt::TabFocusReason);
+                        // The view tells of its own focus after the control's: the reader is
+                        // told last of the control.
+                        if (c->hasFocus())
+                            send(c, QAccessible::Focus);
                         return;
                     }
             });

@@ -53,6 +53,40 @@ RoundButton* arrowButton(const QString& icon, std::function<void()> pressed, QWi
 
 } // namespace
 
+// A label tells a screen reader of every new text (a text-changed event each time): at the
+// readings' rate that buries the reader under events until it falls seconds behind. This one only
+// paints; the reader hears the reading through its name, at a pace.
+class ReadingText : public QWidget {
+public:
+    QString text() const { return text_; }
+    void setText(const QString& text) {
+        if (text == text_)
+            return;
+        const bool wider = QFontMetrics(font()).horizontalAdvance(text) !=
+                           QFontMetrics(font()).horizontalAdvance(text_);
+        text_ = text;
+        if (wider)
+            updateGeometry();
+        update();
+    }
+    QSize sizeHint() const override {
+        const QFontMetrics metrics(font());
+        return {metrics.horizontalAdvance(text_), metrics.height()};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setFont(font());
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(rect(), Qt::AlignRight | Qt::AlignVCenter, text_);
+    }
+
+private:
+    QString text_;
+};
+
 MultimeterScreen::MultimeterScreen(QWidget* parent)
     : QWidget(parent), view_(new QGraphicsView(this)) {
     // The panel lives in a graphics view so that a small area shows all of it, scaled down.
@@ -92,9 +126,8 @@ QWidget* MultimeterScreen::buildPanel() {
         if (lead)
             row->addWidget(lead);
         row->addWidget(style::label(label, {14, false, labelGrey}), 1);
-        values_[index] = new QLabel();
+        values_[index] = new ReadingText();
         values_[index]->setFont(monospaced(26));
-        values_[index]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         row->addWidget(values_[index]);
         a11y::markReading(values_[index], label);
         // Tab reaches the reading before its range buttons: a screen reader speaks the reading
