@@ -39,6 +39,7 @@
         <translation>Datenrahmen zu kurz</translation>
     </message>
     <message>
+        <location line="+2"/>
         <source>replaced by a newer setting</source>
         <translation>durch eine neuere Einstellung ersetzt</translation>
     </message>
@@ -167,7 +168,7 @@
 <context>
     <name>Measurements</name>
     <message>
-        <location filename="../src/app/scope/measurements.cpp" line="+91"/>
+        <location filename="../src/app/scope/measurements.cpp" line="+92"/>
         <source>Vpp</source>
         <translation>Vss</translation>
     </message>
@@ -286,7 +287,7 @@
 <context>
     <name>SaveFile</name>
     <message>
-        <location filename="../src/app/common/save_file.cpp" line="+19"/>
+        <location filename="../src/app/common/save_file.cpp" line="+24"/>
         <source>the disk is full</source>
         <translation>der Datenträger ist voll</translation>
     </message>
@@ -333,7 +334,7 @@
 <context>
     <name>WifiPage</name>
     <message>
-        <location filename="../src/app/connection/wifi_page.cpp" line="+69"/>
+        <location filename="../src/app/connection/wifi_page.cpp" line="+56"/>
         <source>Unknown Network</source>
         <translation>Unbekanntes Netzwerk</translation>
     </message>
@@ -488,7 +489,7 @@
 <context>
     <name>vesk::ConnectionScreen</name>
     <message>
-        <location filename="../src/app/connection/ui/connection_screen.cpp" line="+58"/>
+        <location filename="../src/app/connection/ui/connection_screen.cpp" line="+83"/>
         <source>Connect to a device</source>
         <translation>Mit einem Gerät verbinden</translation>
     </message>
@@ -586,33 +587,32 @@
 <context>
     <name>vesk::DcRecorder</name>
     <message>
-        <location filename="../src/app/multimeter/dc_recorder.cpp" line="+54"/>
+        <location filename="../src/app/multimeter/dc_recorder.cpp" line="+76"/>
         <source>Record DC readings</source>
         <translation>Gleichspannungs-Messwerte aufzeichnen</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+13"/>
         <source>Cannot record to %1: %2</source>
         <translation>Aufzeichnung in %1 nicht möglich: %2</translation>
     </message>
     <message>
-        <location line="+8"/>
-        <location line="+20"/>
+        <location line="+52"/>
         <source>cannot write to the file: %1</source>
         <translation>Datei nicht beschreibbar: %1</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+25"/>
         <source>the view was left</source>
         <translation>die Ansicht wurde verlassen</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+20"/>
         <source>the device was disconnected</source>
         <translation>das Gerät wurde getrennt</translation>
     </message>
     <message>
-        <location line="+22"/>
+        <location line="+24"/>
         <source>Recording stopped: 1 row kept in %1.</source>
         <translation>Aufzeichnung beendet: 1 Zeile in %1 gespeichert.</translation>
     </message>
@@ -635,7 +635,7 @@
 <context>
     <name>vesk::DcViews</name>
     <message>
-        <location filename="../src/app/multimeter/ui/dc_views.cpp" line="+56"/>
+        <location filename="../src/app/multimeter/ui/dc_views.cpp" line="+60"/>
         <source>1 row</source>
         <translation>1 Zeile</translation>
     </message>
@@ -645,7 +645,7 @@
         <translation>%1 Zeilen</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+4"/>
         <source>waiting for the device (%1 s)</source>
         <translation>warte auf das Gerät (%1 s)</translation>
     </message>
@@ -696,26 +696,32 @@
 <context>
     <name>vesk::GeneratorController</name>
     <message>
+        <location filename="../src/app/generator/generator_controller.cpp" line="+20"/>
         <source>The generator has arbitrary-waveform slots 0 to %1.</source>
         <translation>Der Generator hat die Speicherplätze 0 bis %1 für arbiträre Signalformen.</translation>
     </message>
     <message>
+        <location line="+23"/>
         <source>The generator takes %1 Hz to %2 Hz.</source>
         <translation>Der Generator nimmt %1 Hz bis %2 Hz an.</translation>
     </message>
     <message>
+        <location line="+11"/>
         <source>The generator takes a DC level of %1 V to %2 V.</source>
         <translation>Der Generator nimmt eine Gleichspannung von %1 V bis %2 V an.</translation>
     </message>
     <message>
+        <location line="-25"/>
         <source>Waveform could not be set: %1</source>
         <translation>Die Signalform konnte nicht eingestellt werden: %1</translation>
     </message>
     <message>
+        <location line="+18"/>
         <source>Frequency could not be set: %1</source>
         <translation>Die Frequenz konnte nicht eingestellt werden: %1</translation>
     </message>
     <message>
+        <location line="+11"/>
         <source>DC level could not be set: %1</source>
         <translation>Der Gleichspannungspegel konnte nicht eingestellt werden: %1</translation>
     </message>
@@ -1007,7 +1013,7 @@
 <context>
     <name>vesk::MiniScope</name>
     <message>
-        <location filename="../src/app/piano/ui/piano_screen.cpp" line="+314"/>
+        <location filename="../src/app/piano/ui/piano_screen.cpp" line="+316"/>
         <source>%1 (trig CH%2)</source>
         <translation>%1 (Trigger CH%2)</translation>
     </message>
@@ -1015,7 +1021,7 @@
 <context>
     <name>vesk::MultimeterGraphScreen</name>
     <message>
-        <location filename="../src/app/multimeter/ui/multimeter_graph_screen.cpp" line="+73"/>
+        <location filename="../src/app/multimeter/ui/multimeter_graph_screen.cpp" line="+91"/>
         <source>DC voltage trend graph</source>
         <translation>Verlaufsdiagramm der Gleichspannung</translation>
     </message>
@@ -1030,8 +1036,8 @@
         <translation>Zeit (s)</translation>
     </message>
     <message>
-        <location line="+18"/>
-        <location line="+35"/>
+        <location line="+19"/>
+        <location line="+36"/>
         <source>Waiting for data...</source>
         <translation>Warte auf Daten …</translation>
     </message>
@@ -1049,7 +1055,7 @@
 <context>
     <name>vesk::MultimeterScreen</name>
     <message>
-        <location filename="../src/app/multimeter/ui/multimeter_screen.cpp" line="+67"/>
+        <location filename="../src/app/multimeter/ui/multimeter_screen.cpp" line="+102"/>
         <source>Multimeter readings</source>
         <translation>Multimeter-Messwerte</translation>
     </message>
@@ -1059,7 +1065,7 @@
         <translation>Multimeter</translation>
     </message>
     <message>
-        <location line="+29"/>
+        <location line="+34"/>
         <source>CH%1 larger range</source>
         <translation>CH%1 größerer Messbereich</translation>
     </message>
@@ -1094,7 +1100,7 @@
         <translation>Kalibrieren</translation>
     </message>
     <message>
-        <location line="+31"/>
+        <location line="+46"/>
         <source>Paused</source>
         <translation>Angehalten</translation>
     </message>
@@ -1112,12 +1118,12 @@
 <context>
     <name>vesk::PianoKeyboard</name>
     <message>
-        <location filename="../src/app/piano/ui/piano_screen.cpp" line="-217"/>
+        <location filename="../src/app/piano/ui/piano_screen.cpp" line="-219"/>
         <source>sounding</source>
         <translation>klingt</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+13"/>
         <source>Piano keys</source>
         <translation>Klaviertasten</translation>
     </message>
@@ -1125,7 +1131,7 @@
 <context>
     <name>vesk::PianoScreen</name>
     <message>
-        <location line="+240"/>
+        <location line="+241"/>
         <source>Import a song file</source>
         <translation>Lieddatei importieren</translation>
     </message>
@@ -1247,7 +1253,7 @@
 <context>
     <name>vesk::ReferenceTraces</name>
     <message>
-        <location filename="../src/app/scope/reference_traces.cpp" line="+84"/>
+        <location filename="../src/app/scope/reference_traces.cpp" line="+149"/>
         <source>Keep as reference %1</source>
         <translation>Als Referenz %1 behalten</translation>
     </message>
@@ -1272,7 +1278,7 @@
         <translation>%1 löschen</translation>
     </message>
     <message>
-        <location line="+43"/>
+        <location line="+58"/>
         <source>Kept as reference %1</source>
         <translation>Als Referenz %1 behalten</translation>
     </message>
@@ -1282,12 +1288,12 @@
         <translation>Referenz %1 laden</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="-147"/>
         <source>Reference %1 of the last run not restored: %2</source>
         <translation>Referenz %1 des letzten Laufs nicht wiederhergestellt: %2</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+15"/>
         <source>%1 is larger than 4 MiB</source>
         <translation>%1 ist größer als 4 MiB</translation>
     </message>
@@ -1297,7 +1303,7 @@
         <translation>%1 kann nicht gelesen werden (%2)</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+26"/>
         <source>%1 holds no numbers</source>
         <translation>%1 enthält keine Zahlen</translation>
     </message>
@@ -1307,37 +1313,37 @@
         <translation>die Zeiten in %1 steigen nicht an (Zeile %2)</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>%1 is cut off (line %2)</source>
         <translation>%1 ist abgeschnitten (Zeile %2)</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+83"/>
         <source>Replace %1?</source>
         <translation>%1 ersetzen?</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+1"/>
         <source>%1 already holds a reference. The held trace takes its place, also for the next start.</source>
         <translation>%1 enthält schon eine Referenz. Die gehaltene Kurve tritt an ihre Stelle, auch für den nächsten Start.</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>Replace</source>
         <translation>Ersetzen</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+0"/>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+27"/>
         <source>Reference %1 not loaded: %2</source>
         <translation>Referenz %1 nicht geladen: %2</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+13"/>
         <source>Loaded %1 as reference %2</source>
         <translation>%1 als Referenz %2 geladen</translation>
     </message>
@@ -1352,7 +1358,7 @@
         <translation>%1 als Referenz %2 geladen (%3 Zeilen ohne Zeitangabe übersprungen)</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+20"/>
         <source>no data folder</source>
         <translation>kein Datenordner</translation>
     </message>
@@ -1362,7 +1368,7 @@
         <translation>Referenz %1 wird angezeigt, aber nicht für den nächsten Start behalten: %2</translation>
     </message>
     <message>
-        <location line="+28"/>
+        <location line="+30"/>
         <source>Reference %1 is cleared but comes back at the next start: %2</source>
         <translation>Referenz %1 ist gelöscht, kommt aber beim nächsten Start wieder: %2</translation>
     </message>
@@ -1400,9 +1406,9 @@
         <translation>übersteuert</translation>
     </message>
     <message>
-        <location line="+15"/>
-        <location line="+24"/>
-        <location line="+7"/>
+        <location line="+16"/>
+        <location line="+14"/>
+        <location line="+34"/>
         <source>CLIPPING</source>
         <translation>ÜBERSTEUERT</translation>
     </message>
@@ -1698,7 +1704,7 @@
         <translation>Oszilloskop-Anzeige</translation>
     </message>
     <message>
-        <location line="+763"/>
+        <location line="+812"/>
         <source>No data from the device for %1 s</source>
         <translation>Seit %1 s keine Daten vom Gerät</translation>
     </message>
@@ -1711,19 +1717,19 @@
 <context>
     <name>vesk::ScopeControlBar</name>
     <message>
-        <location filename="../src/app/scope/ui/scope_control_bar.cpp" line="+165"/>
-        <location line="+26"/>
+        <location filename="../src/app/scope/ui/scope_control_bar.cpp" line="+176"/>
+        <location line="+27"/>
         <source>shown</source>
         <translation>eingeblendet</translation>
     </message>
     <message>
-        <location line="-26"/>
-        <location line="+26"/>
+        <location line="-27"/>
+        <location line="+27"/>
         <source>hidden</source>
         <translation>ausgeblendet</translation>
     </message>
     <message>
-        <location line="-25"/>
+        <location line="-26"/>
         <source>CH1</source>
         <translation>CH1</translation>
     </message>
@@ -1755,7 +1761,7 @@
         <translation>nur CH1</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>CH2 only</source>
         <translation>nur CH2</translation>
     </message>
@@ -1780,7 +1786,8 @@
         <translation>angehalten</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="-16"/>
+        <location line="+17"/>
         <location line="+3"/>
         <location line="+4"/>
         <location line="+6"/>
@@ -1788,7 +1795,12 @@
         <translation>aus</translation>
     </message>
     <message>
-        <location line="-12"/>
+        <location line="-30"/>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <location line="+18"/>
         <source>trend</source>
         <translation>Verlauf</translation>
     </message>
@@ -1841,12 +1853,7 @@
 <context>
     <name>vesk::ScopeScreen</name>
     <message>
-        <location filename="../src/app/scope/ui/scope_screen.cpp" line="+52"/>
-        <source>Changed by a key</source>
-        <translation>Per Taste geändert</translation>
-    </message>
-    <message>
-        <location line="+155"/>
+        <location filename="../src/app/scope/ui/scope_screen.cpp" line="+218"/>
         <source>Time base: %1/div</source>
         <translation>Zeitbasis: %1/Div</translation>
     </message>
@@ -1889,7 +1896,27 @@
 <context>
     <name>vesk::ScopeScreenState</name>
     <message>
-        <location filename="../src/app/scope/scope_panels.cpp" line="+128"/>
+        <location filename="../src/app/scope/scope_panels.cpp" line="+52"/>
+        <source>Disconnect from %1?</source>
+        <translation>Verbindung zu %1 trennen?</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Acquisition stops and the list of devices shows again.</source>
+        <translation>Die Erfassung endet und die Geräteliste erscheint wieder.</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Disconnect</source>
+        <translation>Trennen</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <location line="+96"/>
         <source>Could not launch privacy policy</source>
         <translation>Die Datenschutzerklärung konnte nicht geöffnet werden</translation>
     </message>
@@ -1899,7 +1926,7 @@
         <translation>Das Benutzerhandbuch konnte nicht geöffnet werden</translation>
     </message>
     <message>
-        <location filename="../src/app/scope/scope_screen_state.cpp" line="+275"/>
+        <location filename="../src/app/scope/scope_screen_state.cpp" line="+335"/>
         <source>Error saving %1: %2</source>
         <translation>Fehler beim Speichern von %1: %2</translation>
     </message>
@@ -1914,12 +1941,12 @@
         <translation>Diagramm als PNG speichern</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+11"/>
         <source>No data to save!</source>
         <translation>Keine Daten zum Speichern!</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+4"/>
         <source>Save trend as CSV</source>
         <translation>Verlauf als CSV speichern</translation>
     </message>
@@ -1929,22 +1956,28 @@
         <translation>Kurve als CSV speichern</translation>
     </message>
     <message>
+        <location line="-101"/>
         <source>CH1 range could not be set: %1</source>
         <translation>Der Messbereich von CH1 konnte nicht eingestellt werden: %1</translation>
     </message>
     <message>
+        <location line="+1"/>
         <source>CH2 range could not be set: %1</source>
         <translation>Der Messbereich von CH2 konnte nicht eingestellt werden: %1</translation>
     </message>
     <message>
+        <location filename="../src/app/scope/scope_commands.cpp" line="+33"/>
         <source>Time base could not be set: %1</source>
         <translation>Die Zeitbasis konnte nicht eingestellt werden: %1</translation>
     </message>
     <message>
+        <location filename="../src/app/scope/scope_screen_state.cpp" line="+36"/>
+        <location line="+90"/>
         <source>Channel selection could not be set: %1</source>
         <translation>Die Kanalauswahl konnte nicht eingestellt werden: %1</translation>
     </message>
     <message>
+        <location line="-228"/>
         <source>Some frames from the device arrive incomplete; they are skipped.</source>
         <translation>Einige Datenrahmen vom Gerät kommen unvollständig an; sie werden übersprungen.</translation>
     </message>
@@ -1968,7 +2001,7 @@
         <translation>Schließen</translation>
     </message>
     <message>
-        <location filename="../src/app/settings/theme_manager.h" line="+54"/>
+        <location filename="../src/app/settings/theme_manager.h" line="+60"/>
         <source>CH1 Color</source>
         <translation>Farbe CH1</translation>
     </message>
@@ -2071,7 +2104,7 @@
 <context>
     <name>vesk::SignalGeneratorPanel</name>
     <message>
-        <location filename="../src/app/generator/ui/signal_generator_panel.cpp" line="+29"/>
+        <location filename="../src/app/generator/ui/signal_generator_panel.cpp" line="+30"/>
         <source>Sine</source>
         <translation>Sinus</translation>
     </message>
@@ -2091,7 +2124,7 @@
         <translation>DC</translation>
     </message>
     <message>
-        <location line="+38"/>
+        <location line="+41"/>
         <source>Waveform</source>
         <translation>Signalform</translation>
     </message>
@@ -2134,7 +2167,7 @@
 <context>
     <name>vesk::ToneLink</name>
     <message>
-        <location filename="../src/app/device/tone_link.cpp" line="+54"/>
+        <location filename="../src/app/device/tone_link.cpp" line="+55"/>
         <source>&quot;%1&quot; could not be looked up (%2)</source>
         <translation>„%1“ konnte nicht aufgelöst werden (%2)</translation>
     </message>
@@ -2144,7 +2177,7 @@
         <translation>„%1“ wurde nicht gefunden</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+17"/>
         <source>no network socket (%1)</source>
         <translation>kein Netzwerk-Socket (%1)</translation>
     </message>
@@ -2160,7 +2193,7 @@
 <context>
     <name>vesk::VelkScopeApp</name>
     <message>
-        <location filename="../src/app/root/velk_scope_app.cpp" line="+94"/>
+        <location filename="../src/app/root/velk_scope_app.cpp" line="+97"/>
         <source>Settings are not kept for the next start: %1</source>
         <translation>Einstellungen werden nicht für den nächsten Start behalten: %1</translation>
     </message>
@@ -2272,17 +2305,17 @@
 <context>
     <name>vesk::WifiSetupDialogState</name>
     <message>
-        <location filename="../src/app/connection/wifi_setup_dialog_state.cpp" line="+40"/>
+        <location filename="../src/app/connection/wifi_setup_dialog_state.cpp" line="+38"/>
         <source>Cannot connect to device page at %1.</source>
         <translation>Keine Verbindung zur Geräteseite unter %1 möglich.</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+16"/>
         <source>SSID cannot be empty.</source>
         <translation>Die SSID darf nicht leer sein.</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+5"/>
         <source>Credentials saved. Device is rebooting...</source>
         <translation>Zugangsdaten gespeichert. Das Gerät startet neu …</translation>
     </message>
@@ -2302,7 +2335,7 @@
         <translation>WLAN konnte nicht zurückgesetzt werden: %1</translation>
     </message>
     <message>
-        <location line="+28"/>
+        <location line="+24"/>
         <source>Server returned code: %1</source>
         <translation>Server antwortete mit Code %1</translation>
     </message>
@@ -2310,7 +2343,7 @@
 <context>
     <name>vesk::ZoomOverlay</name>
     <message>
-        <location filename="../src/app/scope/ui/scale_readout.cpp" line="+30"/>
+        <location filename="../src/app/scope/ui/scale_readout.cpp" line="+36"/>
         <location line="+12"/>
         <source>ZOOM OUT</source>
         <translation>VERKLEINERN</translation>

@@ -85,7 +85,8 @@ TEST_F(ScreenReader, AReadingIsNamedWithItsValueAndChangesAtAPaceOneCanFollow) {
     ASSERT_NE(ch1, nullptr) << "no reading named with its value";
     QAccessibleInterface* node = QAccessible::queryAccessibleInterface(ch1);
     const QString name = node->text(QAccessible::Name);
-    EXPECT_TRUE(name.contains(QRegularExpression(QStringLiteral("^CH1 Voltage -?\\d+\\.\\d+ m?V$"))))
+    EXPECT_TRUE(
+        name.contains(QRegularExpression(QStringLiteral("^CH1 Voltage -?\\d+\\.\\d+ m?V$"))))
         << name.toStdString();
     // The view puts the focus on its first reading: what a reader speaks as it opens.
     EXPECT_EQ(focusName(), name);

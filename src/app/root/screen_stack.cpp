@@ -27,8 +27,8 @@ void ScreenStack::replace(Screen* screen) {
 
 void ScreenStack::open(Screen* screen) {
     // The screen underneath gets its focus back when it shows again.
-    if (Screen* under = top(); under && QApplication::focusWidget() &&
-                               under->isAncestorOf(QApplication::focusWidget()))
+    if (Screen* under = top();
+        under && QApplication::focusWidget() && under->isAncestorOf(QApplication::focusWidget()))
         lastFocus_.insert(under, QApplication::focusWidget());
     screen->setParent(this);
     screen->setGeometry(rect());

@@ -198,10 +198,10 @@ void MultimeterScreen::setInputs(MultimeterInputs inputs) {
         p.setColor(QPalette::WindowText, colours[i]);
         values_[i]->setPalette(p);
         // A new range is heard at once, and so is the first reading of a view just shown.
-        const bool rangeChanged = (i == 0 && in_.ch1Gain != previous.ch1Gain) ||
-                                  (i == 1 && in_.ch2Gain != previous.ch2Gain) ||
-                                  (i == 2 && (in_.ch1Gain != previous.ch1Gain ||
-                                              in_.ch2Gain != previous.ch2Gain));
+        const bool rangeChanged =
+            (i == 0 && in_.ch1Gain != previous.ch1Gain) ||
+            (i == 1 && in_.ch2Gain != previous.ch2Gain) ||
+            (i == 2 && (in_.ch1Gain != previous.ch1Gain || in_.ch2Gain != previous.ch2Gain));
         a11y::setReading(values_[i],
                          in_.hasReading ? readings[i].text + QLatin1Char(' ') + readings[i].unit
                                         : QString(),

@@ -41,7 +41,6 @@ signals:
     void calibrate();
 
 public:
-
     // Reading and unit texts, top to bottom (CH1, CH2, difference, resistance), for tests.
     QStringList readingTexts() const;
     QWidget* panel() const { return panel_; }

@@ -6,8 +6,8 @@
 #include "settings/app_colors.h"
 
 #include <QHBoxLayout>
-#include <QStringList>
 #include <QPropertyAnimation>
+#include <QStringList>
 
 namespace vesk {
 
@@ -169,7 +169,8 @@ void ScopeControlBar::describeState() {
         if (which->accessibleDescription() == state)
             return;
         if (isVisible() && which->isVisible() && !which->hasFocus())
-            changed << tr("%1: %2").arg(which->accessibleName(), state.isEmpty() ? tr("off") : state);
+            changed << tr("%1: %2").arg(which->accessibleName(),
+                                        state.isEmpty() ? tr("off") : state);
         which->setAccessibleDescription(state);
     };
     const auto active = [](const QColor& fill) { return fill != grey; };
@@ -186,9 +187,9 @@ void ScopeControlBar::describeState() {
     describe(ControlButton::run, i.fetchMode == FetchMode::play     ? tr("running")
                                  : i.fetchMode == FetchMode::single ? tr("single shot")
                                                                     : tr("paused"));
-    describe(ControlButton::multimeter, i.multimeterMode == MainView::chart ? tr("off")
+    describe(ControlButton::multimeter, i.multimeterMode == MainView::chart   ? tr("off")
                                         : i.multimeterMode == MainView::trend ? tr("trend")
-                                                                        : tr("readings"));
+                                                                              : tr("readings"));
     describe(ControlButton::measure, i.measureMode == MeasureMode::off   ? tr("off")
                                      : i.measureMode == MeasureMode::ch1 ? tr("on CH1")
                                      : i.measureMode == MeasureMode::ch2 ? tr("on CH2")
