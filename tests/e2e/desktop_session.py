@@ -154,7 +154,8 @@ class Desktop:
         program_env = dict(self.env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                            QT_ACCESSIBILITY="1", **env)
         # Its file dialogs open in its working folder: the private home, never the source tree.
-        return self.start([program], env=program_env, stdout=None, stderr=None, cwd=self.home)
+        return self.start([os.path.abspath(program)], env=program_env, stdout=None, stderr=None,
+                          cwd=self.home)
 
     def stop(self):
         for child in reversed(self.children):
