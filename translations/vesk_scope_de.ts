@@ -1096,7 +1096,7 @@
 <context>
     <name>vesk::MiniScope</name>
     <message>
-        <location filename="../src/app/piano/ui/piano_screen.cpp" line="+314"/>
+        <location filename="../src/app/piano/ui/piano_screen.cpp" line="+316"/>
         <source>%1 (trig CH%2)</source>
         <translation>%1 (Trigger CH%2)</translation>
     </message>
@@ -1138,7 +1138,7 @@
 <context>
     <name>vesk::MultimeterScreen</name>
     <message>
-        <location filename="../src/app/multimeter/ui/multimeter_screen.cpp" line="+67"/>
+        <location filename="../src/app/multimeter/ui/multimeter_screen.cpp" line="+102"/>
         <source>Multimeter readings</source>
         <translation>Multimeter-Messwerte</translation>
     </message>
@@ -1148,7 +1148,7 @@
         <translation>Multimeter</translation>
     </message>
     <message>
-        <location line="+29"/>
+        <location line="+34"/>
         <source>CH%1 larger range</source>
         <translation>CH%1 größerer Messbereich</translation>
     </message>
@@ -1183,7 +1183,7 @@
         <translation>Kalibrieren</translation>
     </message>
     <message>
-        <location line="+31"/>
+        <location line="+46"/>
         <source>Paused</source>
         <translation>Angehalten</translation>
     </message>
@@ -1214,12 +1214,12 @@
 <context>
     <name>vesk::PianoKeyboard</name>
     <message>
-        <location filename="../src/app/piano/ui/piano_screen.cpp" line="-217"/>
+        <location filename="../src/app/piano/ui/piano_screen.cpp" line="-219"/>
         <source>sounding</source>
         <translation>klingt</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+13"/>
         <source>Piano keys</source>
         <translation>Klaviertasten</translation>
     </message>
@@ -1227,7 +1227,7 @@
 <context>
     <name>vesk::PianoScreen</name>
     <message>
-        <location line="+240"/>
+        <location line="+241"/>
         <source>Import a song file</source>
         <translation>Lieddatei importieren</translation>
     </message>
@@ -2113,7 +2113,8 @@
         <translation>angehalten</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="-16"/>
+        <location line="+17"/>
         <location line="+3"/>
         <location line="+4"/>
         <location line="+6"/>
@@ -2121,7 +2122,12 @@
         <translation>aus</translation>
     </message>
     <message>
-        <location line="-12"/>
+        <location line="-30"/>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <location line="+18"/>
         <source>trend</source>
         <translation>Verlauf</translation>
     </message>
@@ -2174,11 +2180,6 @@
 <context>
     <name>vesk::ScopeScreen</name>
     <message>
-        <location filename="../src/app/scope/ui/scope_screen.cpp" line="+54"/>
-        <source>Changed by a key</source>
-        <translation>Per Taste geändert</translation>
-    </message>
-    <message>
         <location line="+171"/>
         <source>Time base: %1/div</source>
         <translation>Zeitbasis: %1/Div</translation>
@@ -2223,6 +2224,27 @@
     <name>vesk::ScopeScreenState</name>
     <message>
         <location filename="../src/app/scope/scope_panels.cpp" line="+125"/>
+        <location filename="../src/app/scope/scope_panels.cpp" line="+52"/>
+        <source>Disconnect from %1?</source>
+        <translation>Verbindung zu %1 trennen?</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Acquisition stops and the list of devices shows again.</source>
+        <translation>Die Erfassung endet und die Geräteliste erscheint wieder.</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Disconnect</source>
+        <translation>Trennen</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <location line="+96"/>
         <source>Could not launch privacy policy</source>
         <translation>Die Datenschutzerklärung konnte nicht geöffnet werden</translation>
     </message>

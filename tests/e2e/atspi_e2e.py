@@ -107,6 +107,38 @@ def find(root, name, role=None, limit_depth=40):
     return None
 
 
+def find_prefix(root, prefix):
+    """The first node under root whose name starts with prefix (a reading: its caption)."""
+    stack = [root]
+    while stack:
+        node = stack.pop()
+        try:
+            if node is None:
+                continue
+            if node.name.startswith(prefix):
+                return node
+            stack.extend(node.getChildAtIndex(i) for i in range(node.childCount))
+        except Exception:
+            continue
+    return None
+
+
+def find_role(root, role):
+    """The first node under root with that role."""
+    stack = [root]
+    while stack:
+        node = stack.pop()
+        try:
+            if node is None:
+                continue
+            if node.getRoleName() == role:
+                return node
+            stack.extend(node.getChildAtIndex(i) for i in range(node.childCount))
+        except Exception:
+            continue
+    return None
+
+
 def press(node):
     action = node.queryAction()
     names = [action.getName(i).lower() for i in range(action.nActions)]
@@ -186,7 +218,7 @@ def main():
             except Exception:
                 return ""
 
-        readout = wait_for("the scale read-out", lambda: find(app, "Scale"), 10)
+        readout = wait_for("the scale read-out", lambda: find_prefix(app, "Scale "), 10)
         before = wait_for("the read-out's time base", lambda: text_of(readout), 10)
         if not shutil.which("xdotool"):
             fail("xdotool not found")
@@ -202,8 +234,10 @@ def main():
                          lambda: (lambda t: t if t and t != before else None)(text_of(readout)),
                          10)
         said = wait_for("the announcement of the new time base",
-                        lambda: (lambda t: t if t.startswith("Time base:") else None)(
-                            text_of(find(app, "Changed by a key"))), 10)
+                        lambda: (lambda n: n if n and n.name.startswith("Time base:") else None)(
+                            find_role(app, "notification")), 10).name
+        if readout.name != "Scale " + after:
+            fail(f"the read-out is named '{readout.name}', not by its scales '{after}'")
         new_base = said.split(":", 1)[1].strip()
         if new_base.split("/")[0] not in after:
             fail(f"the read-out '{after}' does not show the announced '{said}'")
@@ -221,7 +255,7 @@ def main():
                 node = stack.pop()
                 if node is None:
                     continue
-                if node.name == "CH1 Voltage":
+                if node.name.startswith("CH1 Voltage "):
                     try:
                         text = node.queryText().getText(0, -1)
                     except NotImplementedError:

@@ -18,6 +18,7 @@
 #include "root/screen_stack.h"
 #include "root/velk_scope_app.h"
 #include "scope/scope_screen_state.h"
+#include "scope/ui/scope_chart.h"
 #include "scope/ui/scope_control_bar.h"
 #include "scope/ui/scope_screen.h"
 #include "settings/settings_routes.h"
@@ -426,20 +427,23 @@ TEST_F(AccessibilityTree, MultimeterReadingsAreValuesAndNoticesAreRead) {
     ASSERT_EQ(readings.size(), 4);
     ASSERT_NE(readings[0].trimmed(), QString()) << "no reading arrived";
     for (const char* name : {"CH1 Voltage", "CH2 Voltage", "Resistance"}) {
-        // The caption and the reading share the name; the reading is the one with a value.
+        // The reading is named by its caption and a reading (a reader reads a label by its name;
+        // the name follows at a pace), and has the latest reading as its value.
+        const QRegularExpression named(QLatin1String(name) +
+                                       QStringLiteral(" -?\\d+\\.\\d+ (m?V|k?\u03a9)$"));
         QString value;
         for (QAccessibleInterface* node : nodesUnder(&root))
-            if (node->text(QAccessible::Name) == QLatin1String(name) && !valueOf(node).isEmpty())
+            if (named.match(node->text(QAccessible::Name)).hasMatch() && !valueOf(node).isEmpty())
                 value = valueOf(node);
         EXPECT_TRUE(readings.contains(value)) << name << ": " << value.toStdString();
     }
 
     // A notice is read from the notice bar while it shows (its announcement goes to the platform's
-    // bridge, which the offscreen platform has not: tests/e2e/atspi_e2e.py hears it).
+    // bridge, which the offscreen platform has not: tests/e2e/orca_e2e.py hears it).
     root.presenter().showNotice(QStringLiteral("Saved trace.csv"));
     QAccessibleInterface* notice = namedNode(&root, QStringLiteral("Saved trace.csv"));
     ASSERT_NE(notice, nullptr);
-    EXPECT_EQ(notice->role(), QAccessible::AlertMessage) << "an alert is read as it shows";
+    EXPECT_EQ(notice->role(), QAccessible::Notification) << "a notification is read as it shows";
 }
 
 // The painted read-outs of the chart are read as text: the scale at all times, the banner while the
@@ -457,12 +461,18 @@ TEST_F(AccessibilityTree, TheScaleAndTheNoDataBannerAreReadAsText) {
     auto* scope = qobject_cast<ScopeScreen*>(root.screens().top());
     ASSERT_NE(scope, nullptr);
 
-    QAccessibleInterface* scale = namedNode(scope, QStringLiteral("Scale"));
+    QAccessibleInterface* scale = nullptr;
+    for (QAccessibleInterface* node : nodesUnder(scope))
+        if (node->text(QAccessible::Name).startsWith(QStringLiteral("Scale ")))
+            scale = node;
     ASSERT_NE(scale, nullptr);
+    EXPECT_EQ(scale->text(QAccessible::Name), QStringLiteral("Scale ") + valueOf(scale));
     EXPECT_TRUE(valueOf(scale).contains(QStringLiteral("/div, CH1: ")))
         << valueOf(scale).toStdString();
-    QAccessibleInterface* chart = namedNode(scope, QStringLiteral("Oscilloscope chart"));
+    QAccessibleInterface* chart =
+        QAccessible::queryAccessibleInterface(scope->findChild<ScopeChart*>());
     ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->text(QAccessible::Name), QStringLiteral("Oscilloscope chart"));
     EXPECT_EQ(valueOf(chart), QString());
     for (int i = 0; i < 50 && valueOf(chart).isEmpty(); ++i) {
         ASSERT_TRUE(replies.waitUntilIdle());

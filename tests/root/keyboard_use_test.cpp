@@ -109,12 +109,16 @@ TEST(KeyboardUse, TabWalksTheControlBarInItsOrder) {
     clock.advance(100);
     auto* scope = qobject_cast<ScopeScreen*>(root.screens().top());
     ASSERT_NE(scope, nullptr);
-    QStringList reached;
-    for (int i = 0; i < 4; ++i) {
+    // The new screen starts on its first control; Tab goes on from there.
+    const auto focused = [] {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName()
+                                           : QString();
+    };
+    QStringList reached{focused()};
+    for (int i = 0; i < 3; ++i) {
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &root,
                         Qt::Key_Tab);
-        reached << (QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName()
-                                                : QString());
+        reached << focused();
     }
     EXPECT_EQ(reached, QStringList({"Show or hide buttons", "Trigger source", "Trigger edge",
                                     "Trigger gesture mode"}));

@@ -2,6 +2,7 @@
 // and the device hears what it must, a focused control keeps its arrows, the buttons trigger the
 // same commands, and a screen reader hears the new value.
 
+#include "common/ui/accessibility.h"
 #include "common/ui/keyboard.h"
 #include "common/ui/round_button.h"
 #include "device/simulated_device.h"
@@ -48,14 +49,8 @@ protected:
         screen->setFocus(Qt::OtherFocusReason);
     }
     const ScopeState& s() const { return screen->state().state(); }
-    // The value of what the screen reads out after a key, as the accessibility tree gives it.
-    QString announced() const {
-        for (QWidget* w : screen->findChildren<QWidget*>())
-            if (QAccessibleInterface* node = QAccessible::queryAccessibleInterface(w);
-                node && node->text(QAccessible::Name) == QLatin1String("Changed by a key"))
-                return node->text(QAccessible::Value);
-        return QStringLiteral("(nothing to read it from)");
-    }
+    // What the screen reads out after a key: the window's notification.
+    QString announced() const { return a11y::lastNotified(screen.get()); }
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
         QTest::keyClick(QApplication::focusWidget(), key, modifiers);
     }
@@ -129,8 +124,8 @@ TEST_F(ScopeKeys, EachKeyStepsItsValueAndTheDeviceHearsIt) {
         press(c.key, c.modifiers);
         EXPECT_NEAR(c.value(s()), before + c.change, 1e-9) << key.toStdString();
         EXPECT_EQ(device->commands(), c.sent) << key.toStdString();
-        // A screen reader finds the new value (and is told to read it out: an alert, which only
-        // a platform's bridge hears).
+        // A screen reader is told the new value (a notification that shows, which only a
+        // platform's bridge hears).
         EXPECT_EQ(announced(), QLatin1String(c.heard)) << key.toStdString();
     }
 

@@ -13,7 +13,7 @@ NoticeBar::NoticeBar(QWidget* parent)
     setWordWrap(true);
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    a11y::markAlert(this);
+    a11y::markNotice(this);
     setStyleSheet(QStringLiteral("QLabel#noticeBar { background: #323232; color: #FFFFFF;"
                                  " border-radius: 4px; padding: 12px 16px; font-size: 14px; }"));
     hideTimer_->setSingleShot(true);
@@ -24,11 +24,13 @@ NoticeBar::NoticeBar(QWidget* parent)
 NoticeBar::~NoticeBar() = default;
 
 void NoticeBar::showNotice(const QString& text) {
+    const bool replaces = isVisible();
     setText(text);
     reposition();
-    show();
+    show(); // a notification that shows is read out at once, wherever the reader's focus is
     raise();
-    a11y::announce(this); // read out at once, wherever the reader's focus is
+    if (replaces)
+        a11y::announce(this);
     hideTimer_->start(displayMs);
 }
 

@@ -1,7 +1,9 @@
 #include "root/screen_stack.h"
 
+#include "common/ui/accessibility.h"
 #include "shell/ui/screen.h"
 
+#include <QApplication>
 #include <QResizeEvent>
 
 namespace vesk {
@@ -24,6 +26,10 @@ void ScreenStack::replace(Screen* screen) {
 }
 
 void ScreenStack::open(Screen* screen) {
+    // The screen underneath gets its focus back when it shows again.
+    if (Screen* under = top();
+        under && QApplication::focusWidget() && under->isAncestorOf(QApplication::focusWidget()))
+        lastFocus_.insert(under, QApplication::focusWidget());
     screen->setParent(this);
     screen->setGeometry(rect());
     screens_.append(screen);
@@ -46,6 +52,7 @@ Screen* ScreenStack::top() const {
 }
 
 void ScreenStack::dispose(Screen* screen) {
+    lastFocus_.remove(screen);
     // The screen may be closing itself from one of its own event handlers, so the widget is
     // deleted once control returns to the event loop; its timers and requests stop right here.
     screen->dispose();
@@ -62,7 +69,13 @@ void ScreenStack::showTop() {
         screens_[i]->setVisible(isTop);
         if (isTop) {
             screens_[i]->raise();
-            screens_[i]->setFocus();
+            // A screen reader speaks where the focus lands: a control of the new screen (the one
+            // it had when it was covered), never the bare screen.
+            QPointer<QWidget> before = lastFocus_.take(screens_[i].data());
+            if (before && before->isVisibleTo(screens_[i]) && before->isEnabled())
+                before->setFocus(Qt::OtherFocusReason);
+            else
+                a11y::focusFirstControl(screens_[i]);
         }
     }
 }

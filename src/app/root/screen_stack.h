@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -37,6 +38,7 @@ private:
     void showTop();
 
     QList<QPointer<Screen>> screens_;
+    QHash<const Screen*, QPointer<QWidget>> lastFocus_;
 };
 
 } // namespace vesk

@@ -26,17 +26,42 @@ void ScopeScreenState::toggleGenerator() {
 void ScopeScreenState::onMultimeterPressed() {
     switch (state_.multimeterMode) {
     case MainView::chart:
-        state_.multimeterMode = MainView::multimeter;
+        showMainView(MainView::multimeter);
         break;
     case MainView::multimeter:
-        state_.multimeterMode = MainView::trend;
+        showMainView(MainView::trend);
         break;
     case MainView::trend:
-        state_.multimeterMode = MainView::chart;
-        // The DC views ask for no frames: their time is no silence of the device.
-        lastFrameMs_ = Scheduler::current().nowMs();
+        showMainView(MainView::chart);
         break;
     }
+}
+
+QCoro::Task<> ScopeScreenState::closeTopmost() {
+    if (state_.isGeneratorVisible) {
+        toggleGenerator();
+        co_return;
+    }
+    if (state_.multimeterMode != MainView::chart) {
+        showMainView(MainView::chart);
+        co_return;
+    }
+    QPointer<ScopeScreenState> self(this);
+    const QString address = device_->address();
+    const bool leave = co_await context_.presenter.confirm(
+        tr("Disconnect from %1?").arg(address),
+        tr("Acquisition stops and the list of devices shows again."), tr("Disconnect"),
+        tr("Cancel"));
+    if (!self || !open_ || !leave)
+        co_return;
+    disconnectDevice();
+}
+
+void ScopeScreenState::showMainView(MainView view) {
+    if (view == MainView::chart && state_.multimeterMode != MainView::chart)
+        // The DC views ask for no frames: their time is no silence of the device.
+        lastFrameMs_ = Scheduler::current().nowMs();
+    state_.multimeterMode = view;
     update();
     // The multimeter takes the ranges its views need and gives the chart's scales back through
     // setScaleIndex().

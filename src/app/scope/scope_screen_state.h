@@ -205,6 +205,9 @@ public:
 
     // The V button: chart -> multimeter readings -> DC trend -> chart.
     void onMultimeterPressed();
+    // Back (Esc): closes what lies on top, the generator's strip, then a DC view (back to the
+    // chart); on the bare chart it asks before it disconnects, so that a stray key ends nothing.
+    QCoro::Task<> closeTopmost();
 
     // Measurement cursors; the V cursors belong to the target of measureMode.
     void setCursorT1(double position);
@@ -243,6 +246,7 @@ private:
     void dropAnswersInFlight() { oldestAcceptedRequest_ = nextRequest_; }
     void recomputeHeldSpectrum();
     void setFetchMode(FetchMode mode);
+    void showMainView(MainView view);
     void enterAdvancedMode(AdvancedMode mode);
     void onPersistenceChanged();
     void frameArrived();

@@ -1,7 +1,9 @@
 #include "common/ui/accessibility.h"
 
+#include "common/clock.h"
 #include <QAbstractButton>
 #include <QAbstractItemView>
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
@@ -10,6 +12,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -17,16 +20,15 @@ namespace vesk::a11y {
 
 namespace {
 
-const char* const readingName = "veskReadingName";
-const char* const readingText = "veskReading";
 const char* const hostedPanel = "veskHostedPanel";
 const char* const hostView = "veskHostView";
 const char* const picture = "veskPicture";
-const char* const alert = "veskAlert";
 const char* const secondAction = "veskSecondAction";
 const char* const toggled = "veskToggled";
 const char* const inUnits = "veskInUnits";
 const char* const byLabel = "veskNamedByLabel";
+const char* const notice = "veskNotice";
+const char* const announcerName = "veskAnnouncer";
 
 QHash<const QWidget*, PaintedParts>& paintedRegistry() {
     static QHash<const QWidget*, PaintedParts> registry;
@@ -167,6 +169,54 @@ private:
 };
 
 // A live reading: its name is what it measures; its text and value are the reading.
+// What a reading widget shows and what its name last told: the name moves on at a pace.
+class ReadingPace : public QObject {
+public:
+    ReadingPace(QWidget* widget, QString caption)
+        : QObject(widget), widget_(widget), caption_(std::move(caption)),
+          timer_(Scheduler::current().createTimer()) {
+        timer_->setSingleShot(true);
+        connect(timer_.get(), &Timer::timeout, this, &ReadingPace::publish);
+        publish();
+    }
+    static ReadingPace* of(const QWidget* widget) {
+        if (!widget)
+            return nullptr;
+        for (QObject* child : widget->children())
+            if (auto* pace = dynamic_cast<ReadingPace*>(child))
+                return pace;
+        return nullptr;
+    }
+    const QString& reading() const { return reading_; }
+    void set(const QString& reading, Pace pace) {
+        if (reading == reading_ && pace == Pace::calm)
+            return;
+        reading_ = reading;
+        const std::int64_t now = Scheduler::current().nowMs();
+        if (pace == Pace::urgent || !published_ || now - *published_ >= readingPaceMs)
+            publish();
+        else if (!timer_->isActive())
+            timer_->start(static_cast<int>(readingPaceMs - (now - *published_)));
+    }
+
+private:
+    void publish() {
+        timer_->stop();
+        published_ = Scheduler::current().nowMs();
+        // A named label no longer sends a name change of its own for every new text: the name
+        // changes here only, and a screen reader hears each change.
+        widget_->setAccessibleName(reading_.isEmpty() ? caption_
+                                                      : caption_ + QLatin1Char(' ') + reading_);
+    }
+
+    QWidget* widget_;
+    QString caption_;
+    QString reading_;
+    std::optional<std::int64_t> published_;
+    std::unique_ptr<Timer> timer_;
+};
+
+// A live reading: named by what it measures and its reading; the reading is its text.
 class ReadingAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit ReadingAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::StaticText) {}
@@ -177,14 +227,7 @@ public:
         return QAccessibleWidget::interface_cast(t);
     }
     QString text(QAccessible::Text t) const override {
-        switch (t) {
-        case QAccessible::Name:
-            return widget()->property(readingName).toString();
-        case QAccessible::Value:
-            return reading();
-        default:
-            return QAccessibleWidget::text(t);
-        }
+        return t == QAccessible::Value ? reading() : QAccessibleWidget::text(t);
     }
 
     // The text interface over the reading, read-only and without a caret.
@@ -207,13 +250,14 @@ public:
     }
 
 private:
-    QString reading() const { return widget()->property(readingText).toString(); }
+    QString reading() const { return vesk::a11y::reading(widget()); }
 };
 
-// A notice: an alert whose name is the label's text.
-class AlertAccessible : public QAccessibleWidget {
+// A notice, or the window's announcer: a notification named by its text (a label's, or the
+// widget's accessible name).
+class NotificationAccessible : public QAccessibleWidget {
 public:
-    explicit AlertAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::AlertMessage) {}
+    explicit NotificationAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Notification) {}
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name)
             if (auto* label = qobject_cast<QLabel*>(widget()))
@@ -304,6 +348,10 @@ public:
             s.invisible = true;
         if (owner_ && !owner_->isEnabled())
             s.disabled = true;
+        if (isValid() && owner_->focusPolicy() != Qt::NoFocus) {
+            s.focusable = true;
+            s.focused = owner_->hasFocus() && registered().chosen() == index_;
+        }
         return s;
     }
     void* interface_cast(QAccessible::InterfaceType t) override {
@@ -355,6 +403,11 @@ public:
                 return static_cast<int>(i);
         return -1;
     }
+    QAccessibleInterface* focusChild() const override {
+        if (!widget()->hasFocus())
+            return nullptr;
+        return child(paintedRegistry().value(widget()).chosen());
+    }
     QAccessibleInterface* childAt(int x, int y) const override {
         const QPoint local = widget()->mapFromGlobal(QPoint(x, y));
         const PaintedParts& parts = paintedRegistry()[widget()];
@@ -373,14 +426,14 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
     auto* w = qobject_cast<QWidget*>(object);
     if (!w)
         return nullptr;
-    if (w->property(readingName).isValid())
+    if (ReadingPace::of(w))
         return new ReadingAccessible(w);
     if (w->property(hostedPanel).isValid())
         return new HostViewAccessible(w);
     if (w->property(hostView).isValid())
         return new HostedPanelAccessible(w);
-    if (w->property(alert).isValid())
-        return new AlertAccessible(w);
+    if (w->property(notice).isValid())
+        return new NotificationAccessible(w);
     if (w->property(picture).isValid())
         return new QAccessibleWidget(w, QAccessible::Graphic);
     if (paintedRegistry().contains(w))
@@ -419,24 +472,25 @@ void send(QWidget* widget, QAccessible::Event type) {
 
 void markReading(QWidget* widget, const QString& name) {
     installFactory();
-    widget->setProperty(readingName, name);
-    widget->setProperty(readingText, QString());
+    if (ReadingPace* old = ReadingPace::of(widget))
+        delete old;
+    new ReadingPace(widget, name);
     remake(widget);
 }
 
-void setReading(QWidget* widget, const QString& reading) {
-    if (widget->property(readingText).toString() == reading)
-        return;
-    widget->setProperty(readingText, reading);
-    if (QAccessible::isActive()) {
-        QAccessibleValueChangeEvent event(widget, reading);
-        QAccessible::updateAccessibility(&event);
-    }
+void setReading(QWidget* widget, const QString& reading, Pace pace) {
+    if (ReadingPace* readingPace = ReadingPace::of(widget))
+        readingPace->set(reading, pace);
 }
 
-void markAlert(QLabel* label) {
+QString reading(const QWidget* widget) {
+    const ReadingPace* readingPace = ReadingPace::of(widget);
+    return readingPace ? readingPace->reading() : QString();
+}
+
+void markNotice(QLabel* label) {
     installFactory();
-    label->setProperty(alert, true);
+    label->setProperty(notice, true);
     remake(label);
 }
 
@@ -517,9 +571,73 @@ void nameByLabel(QComboBox* combo) {
     remake(combo);
 }
 
-void announce(QWidget* widget) {
-    // A label's new text already went out as a name change; the alert asks for it to be read now.
-    send(widget, QAccessible::Alert);
+void partChosen(QWidget* widget) {
+    if (!paintedRegistry().contains(widget) || !widget->hasFocus())
+        return;
+    const int chosen = paintedRegistry()[widget].chosen();
+    if (chosen < 0)
+        return;
+    QAccessibleEvent event(widget, QAccessible::Focus);
+    event.setChild(chosen);
+    QAccessible::updateAccessibility(&event);
+}
+
+void announce(QLabel* label) {
+    // What a widget sends as it shows: a screen reader speaks a notification that shows.
+    send(label, QAccessible::ObjectShow);
+}
+
+void notify(QWidget* from, const QString& text) {
+    QWidget* window = from->window();
+    auto* announcer = window->findChild<QWidget*>(QLatin1String(announcerName));
+    if (!announcer) {
+        installFactory();
+        announcer = new QWidget(window);
+        announcer->setObjectName(QLatin1String(announcerName));
+        announcer->setFixedSize(0, 0);
+        announcer->setAttribute(Qt::WA_TransparentForMouseEvents);
+        announcer->setFocusPolicy(Qt::NoFocus);
+        announcer->setProperty(notice, true);
+        announcer->show();
+    }
+    announcer->setAccessibleName(text);
+    send(announcer, QAccessible::ObjectShow);
+}
+
+QString lastNotified(const QWidget* from) {
+    const auto* announcer = from->window()->findChild<QWidget*>(QLatin1String(announcerName));
+    return announcer ? announcer->accessibleName() : QString();
+}
+
+void focusFirstControl(QWidget* container) {
+    for (QWidget* w = container->nextInFocusChain(); w && w != container;
+         w = w->nextInFocusChain()) {
+        if (!container->isAncestorOf(w) || !w->isVisibleTo(container) || !w->isEnabled() ||
+            !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        w->setFocus(Qt::TabFocusReason);
+        // A panel shown through a view has its own chain of controls. The view's scene takes the
+        // focus once the view shows: the panel's control gets it after that.
+        if (auto* panel = qobject_cast<QWidget*>(w->property(hostedPanel).value<QObject*>()))
+            QTimer::singleShot(0, panel, [panel, view = QPointer<QWidget>(w)] {
+                if (!view || !view->isVisible())
+                    return;
+                view->setFocus(Qt::TabFocusReason);
+                for (QWidget* c = panel->nextInFocusChain(); c && c != panel;
+                     c = c->nextInFocusChain())
+                    if (panel->isAncestorOf(c) && c->isVisibleTo(panel) && c->isEnabled() &&
+                        (c->focusPolicy() & Qt::TabFocus)) {
+                        c->setFocus(Qt::TabFocusReason);
+                        // The view tells of its own focus after the control's: the reader is
+                        // told last of the control.
+                        if (c->hasFocus())
+                            send(c, QAccessible::Focus);
+                        return;
+                    }
+            });
+        return;
+    }
+    container->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace vesk::a11y

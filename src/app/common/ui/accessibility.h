@@ -1,9 +1,14 @@
 #pragma once
 
 // What Qt's own accessibility interfaces do not give a screen reader for this program's widgets:
-// live readings read as text and value, panels drawn through a scaling graphics view (whose
-// widgets Qt does not list as the view's children), painted rows of keys, and announcements of a
-// text that changed.
+// live readings read by their name, panels drawn through a scaling graphics view (whose widgets Qt
+// does not list as the view's children), painted rows of keys, and texts spoken as they appear.
+//
+// What a screen reader speaks decides the shape of these: Orca reads a label by its name only
+// (not its text or value), speaks a name or description change only on the object with the focus,
+// and, of everything that appears, speaks only an object with the notification role. Qt 6.4's
+// Alert event reaches no screen reader on Linux; its Notification role and the showing state a
+// shown widget reports do.
 
 #include <QRect>
 #include <QString>
@@ -20,13 +25,20 @@ class QWidget;
 namespace vesk::a11y {
 
 // The widget shows a live reading (a label, or a painted read-out): a screen reader reads it as
-// `name`, with the reading as its text and value (set with setReading, which also tells the
-// reader that it changed).
+// "name reading" ("CH1 Voltage 03.351 V"), the reading also as its text. A reading that changes
+// many times a second would bury the listener: a new one reaches the name at most once per
+// readingPaceMs (the latest, when the time is up), or at once when it is urgent (a new range, a
+// new view), so that a reader with the focus on it speaks it at a pace one can follow.
+constexpr int readingPaceMs = 1000;
+enum class Pace { calm, urgent };
 void markReading(QWidget* widget, const QString& name);
-void setReading(QWidget* widget, const QString& reading);
+void setReading(QWidget* widget, const QString& reading, Pace pace = Pace::calm);
+// The reading as the widget shows it now, and as its name gives it.
+QString reading(const QWidget* widget);
 
-// The label is a notice: read as an alert, which a screen reader speaks when it shows.
-void markAlert(QLabel* label);
+// The label is a notice: a notification, which a screen reader speaks as it shows (announce()
+// speaks it again with a new text while it stays).
+void markNotice(QLabel* label);
 
 // The panel is shown through the view (a QGraphicsProxyWidget): it is read as the view's child,
 // the view by the name given.
@@ -44,8 +56,13 @@ struct PaintedParts {
     std::function<std::vector<PaintedPart>()> parts;
     std::function<QRect(int index)> rect; // in the widget's coordinates
     std::function<void(int index)> press;
+    // The part the keys have chosen (none: -1); it holds the reader's focus while the widget has
+    // the keyboard's.
+    std::function<int()> chosen = [] { return -1; };
 };
 void paintParts(QWidget* widget, PaintedParts parts);
+// The keys chose another part: a screen reader speaks it as the control with the focus.
+void partChosen(QWidget* widget);
 
 // The button does a second thing besides its click (what a long press does): a screen reader
 // offers it as the button's second action, by that name.
@@ -74,8 +91,17 @@ void valueChanged(QWidget* control);
 // Linux would read the entry as its name and leave the label out.
 void nameByLabel(QComboBox* combo);
 
-// Tells a screen reader that the widget's text changed and should be read out now (a notice, the
-// no-data banner).
-void announce(QWidget* widget);
+// Tells a screen reader that the notice (markNotice) shows its text now.
+void announce(QLabel* notice);
+
+// Speaks the text wherever the reader's focus is (what a key changed, a state that changed on a
+// button without the focus, the no-data banner): the window's one notification, heard not seen.
+void notify(QWidget* from, const QString& text);
+// The text last given to notify() in that widget's window, for tests.
+QString lastNotified(const QWidget* from);
+
+// Puts the focus on the first control (in Tab order) inside the container, or on the container
+// itself when it has none: what a screen reader then speaks is a control, not a bare frame.
+void focusFirstControl(QWidget* container);
 
 } // namespace vesk::a11y

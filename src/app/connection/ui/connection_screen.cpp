@@ -33,6 +33,29 @@ QLabel* textLabel(const QString& text, int pixelSize, bool bold, const QColor& c
     return style::label(text, {pixelSize, bold, color});
 }
 
+// The panel is the whole screen for the keyboard: Tab past its last control comes back to its
+// first (and Shift+Tab the other way round) instead of leaving the focus nowhere to be heard.
+class TabRingPanel : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    bool focusNextPrevChild(bool next) override {
+        QList<QWidget*> controls;
+        for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+            if (isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() &&
+                (w->focusPolicy() & Qt::TabFocus))
+                controls << w;
+        QWidget* focus = focusWidget();
+        if (!controls.isEmpty() && focus == (next ? controls.last() : controls.first())) {
+            (next ? controls.first() : controls.last())
+                ->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+        return QWidget::focusNextPrevChild(next);
+    }
+};
+
 } // namespace
 
 ConnectionScreen::ConnectionScreen(const ScreenContext& context, DeviceFactory devices,
@@ -83,7 +106,7 @@ QWidget* ConnectionScreen::buildPanel() {
     const QColor white(Qt::white);
     const QColor muted(0xFF, 0xFF, 0xFF, 0xB3);
 
-    auto* panel = new QWidget();
+    auto* panel = new TabRingPanel();
     panel->setObjectName(QStringLiteral("connectionPanel"));
     panel->setAttribute(Qt::WA_TranslucentBackground);
     panel->setFixedWidth(panelWidth);

@@ -1,11 +1,13 @@
 #include "multimeter/ui/dc_views.h"
 
+#include "common/ui/accessibility.h"
 #include "common/ui/style_kit.h"
 #include "multimeter/dc_feed.h"
 #include "multimeter/dc_recorder.h"
 #include "multimeter/ui/multimeter_screen.h"
 #include "multimeter/ui/trend_view.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -93,6 +95,7 @@ void DcViews::refresh() {
             connect(readings_, &MultimeterScreen::rangeUp, &feed_, &DcFeed::rangeUp);
             connect(readings_, &MultimeterScreen::rangeDown, &feed_, &DcFeed::rangeDown);
             connect(readings_, &MultimeterScreen::calibrate, &feed_, &DcFeed::calibrate);
+            QWidget::setTabOrder(readings_, record_); // the readings first, then the recording
         }
         MultimeterInputs in;
         if (s.reading) {
@@ -111,13 +114,23 @@ void DcViews::refresh() {
         if (!trend_) {
             trend_ = createTrendView(this);
             trend_->setGeometry(rect());
+            QWidget::setTabOrder(trend_, record_);
         }
         trend_->setInputs(s.ch1History, s.ch2History, s.paused);
     }
+    // A view that shows in place of the chart or of the other view is a new place: the focus goes
+    // to its first control (a reading), which a screen reader speaks. Not from a dialog.
+    const QWidget* focus = QApplication::focusWidget();
+    const bool focusHere = focus && focus->window() == window();
+    const bool viewChanged = s.view != shownView_;
+    shownView_ = s.view;
     if (readings_)
         readings_->setVisible(s.view == MainView::multimeter);
     if (trend_)
         trend_->setVisible(s.view == MainView::trend);
+    if (viewChanged && focusHere && s.view != MainView::chart)
+        a11y::focusFirstControl(s.view == MainView::trend ? static_cast<QWidget*>(trend_)
+                                                          : readings_);
     bar_->setVisible(s.view != MainView::chart);
     bar_->raise();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "signal/main_view.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -43,6 +45,7 @@ private:
     QLabel* rows_;
     QLabel* waiting_;
     QPushButton* record_;
+    MainView shownView_ = MainView::chart;
     MultimeterScreen* readings_ = nullptr;
     TrendView* trend_ = nullptr;
 };

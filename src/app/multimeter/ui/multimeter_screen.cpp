@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace vesk {
 
@@ -50,6 +51,40 @@ RoundButton* arrowButton(const QString& icon, std::function<void()> pressed, QWi
 }
 
 } // namespace
+
+// A label tells a screen reader of every new text (a text-changed event each time): at the
+// readings' rate that buries the reader under events until it falls seconds behind. This one only
+// paints; the reader hears the reading through its name, at a pace.
+class ReadingText : public QWidget {
+public:
+    QString text() const { return text_; }
+    void setText(const QString& text) {
+        if (text == text_)
+            return;
+        const bool wider = QFontMetrics(font()).horizontalAdvance(text) !=
+                           QFontMetrics(font()).horizontalAdvance(text_);
+        text_ = text;
+        if (wider)
+            updateGeometry();
+        update();
+    }
+    QSize sizeHint() const override {
+        const QFontMetrics metrics(font());
+        return {metrics.horizontalAdvance(text_), metrics.height()};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setFont(font());
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(rect(), Qt::AlignRight | Qt::AlignVCenter, text_);
+    }
+
+private:
+    QString text_;
+};
 
 MultimeterScreen::MultimeterScreen(QWidget* parent)
     : QWidget(parent), view_(new QGraphicsView(this)) {
@@ -84,17 +119,22 @@ CardPanel* MultimeterScreen::buildPanel() {
     column->addWidget(title);
     column->addWidget(style::rule(Qt::Horizontal, QColor(255, 255, 255, 0x33)));
 
+    std::vector<std::pair<QWidget*, QWidget*>> readingFirst; // a reading, its buttons
     auto readingRow = [&](int index, const QString& label, QWidget* lead) {
         auto* row = new QHBoxLayout();
         row->setSpacing(8);
         if (lead)
             row->addWidget(lead);
         row->addWidget(style::label(label, {14, false, labelGrey}), 1);
-        values_[index] = new QLabel();
+        values_[index] = new ReadingText();
         values_[index]->setFont(monospaced(26));
-        values_[index]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         row->addWidget(values_[index]);
         a11y::markReading(values_[index], label);
+        // Tab reaches the reading before its range buttons: a screen reader speaks the reading
+        // there, and each new one while the focus stays.
+        values_[index]->setFocusPolicy(Qt::TabFocus);
+        if (lead)
+            readingFirst.emplace_back(values_[index], lead);
         units_[index] = style::label({}, {14, false, labelGrey});
         units_[index]->setMinimumWidth(30);
         row->addWidget(units_[index]);
@@ -130,11 +170,19 @@ CardPanel* MultimeterScreen::buildPanel() {
     style::filledButton(calibrate, QColor(0x42, 0x42, 0x48), QColor(0x42, 0x42, 0x48), 15);
     connect(calibrate, &QPushButton::clicked, this, &MultimeterScreen::calibrate);
     column->addWidget(calibrate);
+    for (auto [reading, lead] : readingFirst) {
+        QWidget* before = reading;
+        for (QWidget* button : lead->findChildren<QWidget*>())
+            if (button->focusPolicy() & Qt::TabFocus) {
+                QWidget::setTabOrder(before, button);
+                before = button;
+            }
+    }
     return panel;
 }
 
 void MultimeterScreen::setInputs(MultimeterInputs inputs) {
-    in_ = std::move(inputs);
+    const MultimeterInputs previous = std::exchange(in_, std::move(inputs));
     const Reading readings[] = {
         formatVoltage(in_.ch1Gain, in_.ch1Voltage),
         formatVoltage(in_.ch2Gain, in_.ch2Voltage),
@@ -149,15 +197,24 @@ void MultimeterScreen::setInputs(MultimeterInputs inputs) {
         QPalette p = values_[i]->palette();
         p.setColor(QPalette::WindowText, colours[i]);
         values_[i]->setPalette(p);
-        a11y::setReading(values_[i], in_.hasReading
-                                         ? readings[i].text + QLatin1Char(' ') + readings[i].unit
-                                         : QString());
+        // A new range is heard at once, and so is the first reading of a view just shown.
+        const bool rangeChanged =
+            (i == 0 && in_.ch1Gain != previous.ch1Gain) ||
+            (i == 1 && in_.ch2Gain != previous.ch2Gain) ||
+            (i == 2 && (in_.ch1Gain != previous.ch1Gain || in_.ch2Gain != previous.ch2Gain));
+        a11y::setReading(values_[i],
+                         in_.hasReading ? readings[i].text + QLatin1Char(' ') + readings[i].unit
+                                        : QString(),
+                         rangeChanged || !heard_ ? a11y::Pace::urgent : a11y::Pace::calm);
     }
+    heard_ = in_.hasReading && isVisible();
     silence_->setVisible(in_.silenceSeconds.has_value() || in_.paused);
     if (in_.paused)
         silence_->setText(in_.hasReading ? tr("Paused") : tr("Paused: press run to read"));
     else if (in_.silenceSeconds)
         silence_->setText(tr("No reading from the device for %1 s").arg(*in_.silenceSeconds));
+    if (in_.silenceSeconds && !previous.silenceSeconds && !in_.paused && isVisible())
+        a11y::notify(this, silence_->text());
     fitPanel();
 }
 
@@ -187,6 +244,11 @@ void MultimeterScreen::fitPanel() {
 
 void MultimeterScreen::paintEvent(QPaintEvent*) {
     QPainter(this).fillRect(rect(), QColor(0, 0, 0, 217)); // darkened chart area
+}
+
+void MultimeterScreen::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    heard_ = false;
 }
 
 void MultimeterScreen::resizeEvent(QResizeEvent* event) {

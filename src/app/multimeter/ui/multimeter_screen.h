@@ -27,6 +27,8 @@ struct MultimeterInputs {
 // The DC readings in place of the chart: both channel voltages to their range, the difference
 // and the resistance, in one panel 400 wide on a darkened ground, scaled down as a whole when
 // the area is smaller. Digits are monospaced so that they stand still while the value changes.
+class ReadingText;
+
 class MultimeterScreen : public QWidget {
     Q_OBJECT
 public:
@@ -49,6 +51,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     CardPanel* buildPanel();
@@ -59,9 +62,11 @@ private:
     QGraphicsProxyWidget* proxy_ = nullptr;
     CardPanel* panel_ = nullptr;
     CardBackdropItem* backdrop_ = nullptr;
-    QLabel* values_[4] = {};
+    ReadingText* values_[4] = {};
     QLabel* units_[4] = {};
     QLabel* silence_ = nullptr;
+    // The readings shown since the view last showed have been told to a screen reader.
+    bool heard_ = false;
 };
 
 } // namespace vesk

@@ -104,7 +104,8 @@ PianoKeyboard::PianoKeyboard(PianoScreenState& state, QWidget* parent)
                                 state_.onKeyDown(note);
                                 QTimer::singleShot(accessiblePressMs, this,
                                                    [this, note] { state_.onKeyUp(note); });
-                            }});
+                            },
+                            [this] { return keyboardKey_; }});
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(tr("Piano keys"));
 }
@@ -121,6 +122,7 @@ void PianoKeyboard::keyPressEvent(QKeyEvent* event) {
             area->ensureVisible(keyRect(keyboardKey_).center().x(), 0,
                                 KeyboardGeometry::whiteWidth * 2, 0);
         update();
+        a11y::partChosen(this);
         break;
     case Qt::Key_Space:
     case Qt::Key_Return:

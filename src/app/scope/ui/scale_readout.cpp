@@ -57,7 +57,8 @@ void ScaleReadout::setInputs(const ScopeState& s, const ChartStyle& style) {
         spoken << l.text;
     if (clipping_)
         spoken << tr("clipping");
-    a11y::setReading(this, spoken.join(QStringLiteral(", ")));
+    // The scales change at a command, never by themselves: each change is heard at once.
+    a11y::setReading(this, spoken.join(QStringLiteral(", ")), a11y::Pace::urgent);
     resize(sizeHint());
     updateGeometry();
     update();

@@ -188,7 +188,7 @@ void ScopeChart::frameChanged() {
     if (noData || lastNoData_)
         a11y::setReading(this, noDataText());
     if (noData && !lastNoData_)
-        a11y::announce(this);
+        a11y::notify(this, noDataText());
     lastRows_ = rows;
     lastLineVisible_ = lineVisible;
     lastNoData_ = noData;

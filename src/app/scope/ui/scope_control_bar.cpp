@@ -7,6 +7,7 @@
 
 #include <QHBoxLayout>
 #include <QPropertyAnimation>
+#include <QStringList>
 
 namespace vesk {
 
@@ -161,9 +162,17 @@ void ScopeControlBar::setInputs(const ControlBarInputs& in) {
 
 void ScopeControlBar::describeState() {
     const ControlBarInputs& i = inputs_;
-    const auto describe = [this](ControlButton b, const QString& state) {
-        if (button(b)->accessibleDescription() != state)
-            button(b)->setAccessibleDescription(state); // announced as a description change
+    // A screen reader speaks the new state of the button with the focus (a description change);
+    // the others' changes, made by a key or by another control, are spoken together.
+    QStringList changed;
+    const auto describe = [this, &changed](ControlButton b, const QString& state) {
+        RoundButton* which = button(b);
+        if (which->accessibleDescription() == state)
+            return;
+        if (isVisible() && which->isVisible() && !which->hasFocus())
+            changed << tr("%1: %2").arg(which->accessibleName(),
+                                        state.isEmpty() ? tr("off") : state);
+        which->setAccessibleDescription(state);
     };
     const auto active = [](const QColor& fill) { return fill != grey; };
     describe(ControlButton::expand, i.isExpanded ? tr("shown") : tr("hidden"));
@@ -200,6 +209,8 @@ void ScopeControlBar::describeState() {
     a11y::setToggled(button(ControlButton::offsetMode), active(i.offsetModeColor));
     a11y::setToggled(button(ControlButton::scaleMode), active(i.scaleModeColor));
     a11y::setToggled(button(ControlButton::generator), i.isGeneratorVisible);
+    if (!changed.isEmpty())
+        a11y::notify(this, changed.join(QStringLiteral(", ")));
 }
 
 void ScopeControlBar::relayout(bool animate) {

@@ -19,6 +19,7 @@
 #include "signal/display_geometry.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QPainter>
 #include <QResizeEvent>
@@ -61,10 +62,6 @@ ScopeScreen::ScopeScreen(const ScreenContext& context, ScopeScreenState* state,
     }
     controlBar_ = new ScopeControlBar(*actions_, this);
     readout_ = new ScaleReadout(this);
-    announcer_ = new QWidget(this);
-    announcer_->setFixedSize(0, 0);
-    announcer_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    a11y::markReading(announcer_, tr("Changed by a key"));
     // What floats over the chart hides its clip marks only where it paints: the buttons' discs,
     // the read-out's boxes, the measurement strip and the zoom hints, not the gaps between them;
     // the references' labels keep clear of the same.
@@ -193,7 +190,7 @@ void ScopeScreen::run(ScopeAction action) {
         s.showDeviceInfoDialog();
         break;
     case A::back:
-        context().navigator.back();
+        s.closeTopmost();
         break;
     case A::expand:
         s.toggleExpanded();
@@ -275,8 +272,7 @@ void ScopeScreen::announce(ScopeAction action) {
     default:
         return; // the other commands change what a control shows, and it says so
     }
-    a11y::setReading(announcer_, said);
-    a11y::announce(announcer_);
+    a11y::notify(this, said);
 }
 
 QImage ScopeScreen::chartImage() const {
@@ -419,10 +415,17 @@ void ScopeScreen::refreshDcViews() {
     chart_->setVisible(s.showsChart());
     if (!s.showsChart() && !dcViews_ && parts_.dcViews)
         dcViews_ = parts_.dcViews(gestureArea_);
-    if (dcViews_) {
-        dcViews_->setGeometry(gestureArea_->rect());
-        dcViews_->setVisible(!s.showsChart());
-    }
+    if (!dcViews_)
+        return;
+    dcViews_->setGeometry(gestureArea_->rect());
+    const bool leaves = s.showsChart() && !dcViews_->isHidden();
+    const QWidget* focus = QApplication::focusWidget();
+    const bool focusInViews = focus && dcViews_->isAncestorOf(focus);
+    dcViews_->setVisible(!s.showsChart());
+    // Back on the chart from a DC view (which puts the focus on its own first control), the focus
+    // goes to the first button, not nowhere.
+    if (leaves && (focusInViews || !QApplication::focusWidget()))
+        a11y::focusFirstControl(this);
 }
 
 void ScopeScreen::rebuildGenerator() {

@@ -86,7 +86,6 @@ private:
 
     ScopeScreenState* state_;
     ScopeActions* actions_;
-    QWidget* announcer_; // no size: heard, not seen
     GestureArea* gestureArea_;
     ScopeChart* chart_;
     MeasurementOverlay* measurement_;

@@ -1,0 +1,187 @@
+// What a screen reader speaks, checked on what it is given: Orca reads a label by its name, speaks
+// a name change only on the focused object, and of what appears speaks a notification only. The
+// offscreen platform has no bridge for the events themselves: tests/e2e/orca_e2e.py hears them
+// through Orca.
+
+#include "common/ui/accessibility.h"
+#include "connection/connection_screen_state.h"
+#include "connection/ui/connection_screen.h"
+#include "multimeter/ui/multimeter_screen.h"
+#include "root/screen_stack.h"
+#include "root/velk_scope_app.h"
+#include "scope/scope_screen_state.h"
+#include "scope/ui/scope_screen.h"
+
+#include "fake_services.h"
+#include "manual_clock.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace vesk {
+namespace {
+
+class ScreenReader : public ::testing::Test {
+protected:
+    test::ManualScheduler clock;
+    test::FakeServices services;
+    VelkScopeApp root;
+
+    void SetUp() override {
+        root.resize(1280, 800);
+        root.show();
+        QApplication::setActiveWindow(&root);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
+        settle();
+    }
+    void settle(int ms = 0) {
+        clock.advance(ms);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ScopeScreen* openDemo() {
+        auto* home = qobject_cast<ConnectionScreen*>(root.screens().top());
+        if (!home)
+            return nullptr;
+        home->state().enterDemoMode();
+        settle(200);
+        return qobject_cast<ScopeScreen*>(root.screens().top());
+    }
+    QString focusName() const {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus)
+            return QStringLiteral("(no focus)");
+        // A panel shown through a view holds its own focus.
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(focus);
+        for (int i = 0; node && node->focusChild() && i < 4; ++i)
+            node = node->focusChild();
+        return node ? node->text(QAccessible::Name) : QString();
+    }
+    QString notified() const { return a11y::lastNotified(&root); }
+};
+
+QWidget* readingNamed(QWidget* under, const QString& caption) {
+    for (QWidget* w : under->findChildren<QWidget*>())
+        if (auto* node = QAccessible::queryAccessibleInterface(w);
+            node && node->text(QAccessible::Name).startsWith(caption + QLatin1Char(' ')) &&
+            !node->text(QAccessible::Value).isEmpty())
+            return w;
+    return nullptr;
+}
+
+TEST_F(ScreenReader, AReadingIsNamedWithItsValueAndChangesAtAPaceOneCanFollow) {
+    ScopeScreen* scope = openDemo();
+    ASSERT_NE(scope, nullptr);
+    scope->state().onMultimeterPressed();
+    settle(200);
+    auto* readings = scope->findChild<MultimeterScreen*>();
+    ASSERT_NE(readings, nullptr);
+    QWidget* ch1 = readingNamed(readings->panel(), QStringLiteral("CH1 Voltage"));
+    ASSERT_NE(ch1, nullptr) << "no reading named with its value";
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(ch1);
+    const QString name = node->text(QAccessible::Name);
+    EXPECT_TRUE(
+        name.contains(QRegularExpression(QStringLiteral("^CH1 Voltage -?\\d+\\.\\d+ m?V$"))))
+        << name.toStdString();
+    // The view puts the focus on its first reading: what a reader speaks as it opens.
+    EXPECT_EQ(focusName(), name);
+
+    // The demo's readings change at every poll; the name follows at most once a second.
+    int changes = 0, shown = 0;
+    QString last = name, lastShown = node->text(QAccessible::Value);
+    for (int i = 0; i < 30; ++i) {
+        settle(100);
+        const QString now = node->text(QAccessible::Name);
+        changes += now != last;
+        last = now;
+        shown += node->text(QAccessible::Value) != lastShown;
+        lastShown = node->text(QAccessible::Value);
+    }
+    EXPECT_GE(shown, 10) << "the demo's readings stood still";
+    EXPECT_GE(changes, 2) << "the name never follows the reading";
+    EXPECT_LE(changes, 3) << "the name changes faster than once a second";
+
+    // A new range is heard at once.
+    const QString before = node->text(QAccessible::Name);
+    settle(100); // within the second of the last change
+    emit readings->rangeDown(1);
+    settle(50);
+    EXPECT_NE(node->text(QAccessible::Name), before) << "a new range waits for its second";
+}
+
+TEST_F(ScreenReader, NoticesAndWhatAKeyChangedAreNotificationsThatShow) {
+    ScopeScreen* scope = openDemo();
+    ASSERT_NE(scope, nullptr);
+    // A notice is a notification (the role Orca speaks when it shows), named by its text.
+    root.presenter().showNotice(QStringLiteral("Recording stopped: 3 rows kept in a.csv."));
+    QAccessibleInterface* notice = nullptr;
+    for (QLabel* label : root.findChildren<QLabel*>())
+        if (label->isVisible() && label->text().startsWith(QStringLiteral("Recording stopped")))
+            notice = QAccessible::queryAccessibleInterface(label);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->role(), QAccessible::Notification);
+    EXPECT_EQ(notice->text(QAccessible::Name),
+              QStringLiteral("Recording stopped: 3 rows kept in a.csv."));
+
+    // A key's change, and the state a key changed on a button without the focus.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(notified(), QStringLiteral("Time base: 1ms/div"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    settle();
+    EXPECT_TRUE(notified().startsWith(QStringLiteral("Run / stop: single shot")))
+        << notified().toStdString();
+}
+
+TEST_F(ScreenReader, ANewScreenPutsTheFocusOnAControlAndEscAsksBeforeItDisconnects) {
+    auto* home = qobject_cast<ConnectionScreen*>(root.screens().top());
+    ASSERT_NE(home, nullptr);
+    EXPECT_NE(QApplication::focusWidget(), home) << "the focus is on the bare screen";
+    // Tab goes round the connection panel.
+    QStringList names;
+    for (int i = 0; i < 12; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        names << focusName();
+    }
+    EXPECT_GE(names.count(QStringLiteral("Demo Mode")), 2) << names.join('|').toStdString();
+
+    ScopeScreen* scope = openDemo();
+    ASSERT_NE(scope, nullptr);
+    EXPECT_EQ(focusName(), QStringLiteral("Show or hide buttons"));
+
+    // Esc closes the generator strip, then a DC view, then asks before it disconnects.
+    scope->state().toggleGenerator();
+    scope->state().onMultimeterPressed();
+    settle(200);
+    const auto esc = [&] {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        settle(200);
+    };
+    esc();
+    EXPECT_FALSE(scope->state().state().isGeneratorVisible);
+    EXPECT_EQ(scope->state().state().multimeterMode, MainView::multimeter);
+    esc();
+    EXPECT_EQ(scope->state().state().multimeterMode, MainView::chart);
+    EXPECT_EQ(root.screens().top(), scope);
+    esc();
+    QDialog* question = nullptr;
+    for (auto* dialog : root.findChildren<QDialog*>())
+        if (dialog->isVisible())
+            question = dialog;
+    ASSERT_NE(question, nullptr) << "Esc on the chart did not ask";
+    EXPECT_EQ(root.screens().top(), scope) << "Esc disconnected without asking";
+    bool asks = false;
+    for (QLabel* label : question->findChildren<QLabel*>())
+        asks |= label->text().startsWith(QStringLiteral("Disconnect from demo?"));
+    EXPECT_TRUE(asks);
+    question->reject();
+    settle(200);
+    EXPECT_EQ(root.screens().top(), scope) << "a refused question disconnected";
+}
+
+} // namespace
+} // namespace vesk
