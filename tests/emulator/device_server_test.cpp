@@ -224,6 +224,10 @@ TEST_F(DeviceServerTest, AClientThatTakesNoAnswersIsHeldBackWhileOthersAreServed
     start();
     constexpr int requests = 5000; // 5 MB of frames for 185 kB of requests
     RawClient flood(port());
+    // The client's socket takes no more than this off the wire while the test waits: without a
+    // bound it would read every answer into its own buffer whenever the event loop runs, and
+    // whether the server ever has answers waiting would depend on timing.
+    flood.socket.setReadBufferSize(64 * 1024);
     flood.send(QByteArray("GET /api/v1/scope/trace HTTP/1.1\r\n\r\n").repeated(requests));
     qint64 mostQueued = 0;
     auto queued = [&] {

@@ -174,8 +174,9 @@ TEST_F(Sessions, OnAConnectedDeviceTheSettingsAreSentOnlyOnYesAndTheSlotsOnASeco
         EXPECT_EQ(params->frequency, 440) << c.name;
         const auto slotWrites = device->calls("writeArbitrarySlot");
         ASSERT_EQ(slotWrites.size(), c.slotsWritten ? 1u : 0u) << c.name;
-        if (c.slotsWritten)
+        if (c.slotsWritten) {
             EXPECT_TRUE(slotWrites[0].arguments.startsWith("2, ")) << c.name;
+        }
     }
 }
 
