@@ -391,13 +391,22 @@ TEST(CliDemo, BodeWritesTheSweepsCsv) {
 
 TEST(CliProgram, HelpForEveryCommand) {
     for (const char* command :
-         {"status", "discover", "capture", "measure", "generator", "dc", "slot", "bode"}) {
+         {"status", "discover", "capture", "measure", "generator", "dc", "slot", "bode", "scpi"}) {
         const CliRun help = runCli({command, "--help"});
         EXPECT_EQ(help.exitCode, 0) << command;
         EXPECT_TRUE(help.out.startsWith(QByteArray("usage: vesk_cli ")) &&
                     help.out.contains(QByteArray(" ") + command))
             << help.out.toStdString();
     }
+    // The program's help lists each command by the first line of its description.
+    const CliRun help = runCli({"--help"});
+    const QString commands = QString::fromUtf8(help.out)
+                                 .section(QStringLiteral("Commands:\n"), 1)
+                                 .section(QStringLiteral("\n\n"), 0, 0);
+    const QStringList lines = commands.split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.size(), 9) << commands.toStdString();
+    for (const QString& line : lines)
+        EXPECT_LE(line.size(), 100) << line.toStdString();
 }
 
 // scpi serves remote control until interrupted: it says where it listens, answers a client, and
