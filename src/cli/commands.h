@@ -14,5 +14,6 @@ Command dcCommand();
 Command slotCommand();
 Command discoverCommand();
 Command scpiCommand();
+Command bodeCommand();
 
 } // namespace vesk::cli

@@ -39,10 +39,10 @@ QCoro::Task<int> runScpi(Session& session, const QCommandLineParser& parser) {
 
 Command scpiCommand() {
     return {QStringLiteral("scpi"), QStringLiteral("[--listen HOST:PORT]"),
-            QStringLiteral("Serves remote control of the device over TCP in a bench instrument's "
-                           "command set (SCPI), one command a line, until interrupted (Ctrl+C). "
-                           "It listens on %1, for this computer only, unless told another "
-                           "address; PyVISA reaches it as TCPIP::HOST::PORT::SOCKET.")
+            QStringLiteral("remote control over TCP in a bench instrument's command set (SCPI)\n"
+                           "One command a line, several clients at once, until interrupted\n"
+                           "(Ctrl+C). It listens on %1, for this computer only, unless told\n"
+                           "another address; PyVISA reaches it as TCPIP::HOST::PORT::SOCKET.")
                 .arg(QString::fromLatin1(scpi::defaultListen)),
             [] {
                 return QList<QCommandLineOption>{

@@ -259,6 +259,16 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"level_off_the_display", {"capture", "--level", "9"}, 2, "--level"},
         Refusal{"interval_below_the_dc_rate", {"dc", "--interval", "0.1"}, 2, "0.2 s"},
         Refusal{"slot_zero", {"slot", "read", "0", "-"}, 2, "1 to 4"},
+        Refusal{"sweep_below_the_generator",
+                {"bode", "--from", "0.2"},
+                2,
+                "--from: The generator takes 0.3 Hz to 15258 Hz."},
+        Refusal{"sweep_above_the_generator",
+                {"bode", "--to", "16000"},
+                2,
+                "--to: The generator takes 0.3 Hz to 15258 Hz."},
+        Refusal{"sweep_of_one_point", {"bode", "--points", "1"}, 2, "2 to 1000 points"},
+        Refusal{"sweep_downwards", {"bode", "--from", "500", "--to", "50"}, 2, "below the stop"},
         Refusal{"sr_of_several_frames",
                 {"capture", "--format", "sr", "--frames", "2"},
                 2,
@@ -268,6 +278,41 @@ INSTANTIATE_TEST_SUITE_P(
             "no_trigger", {"capture", "--single", "--timeout", "0.5"}, 1, "no trigger in 0.5 s"},
         Refusal{"frame_time_out", {"capture"}, 1, "no answer within the time limit", true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Ctrl+C ends a sweep after the request in flight: the points so far are written and the device
+// gets back the generator frequency its status gave (1 kHz).
+TEST_F(CliAgainstFakeDevice, BodeInterruptedWritesThePointsSoFarAndPutsTheSettingsBack) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    process.setProcessEnvironment(environment);
+    process.start(program, with({"bode", "--points", "1000", "--average", "8"}));
+    // A few points measured: each takes at least nine frames.
+    ASSERT_TRUE(
+        spinUntil([&] { return device.requestsTo(QString(endpoints::trace)).size() > 60; }));
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    ASSERT_TRUE(spinUntil([&] { return process.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
+    EXPECT_EQ(lines[0], "frequency_hz,gain_db,phase_deg,gain_uncertainty_db,"
+                        "phase_uncertainty_deg,flag\r");
+    EXPECT_GE(lines.size(), 2);
+    EXPECT_LT(lines.size(), 1001);
+    const auto frequencies = controls(Control::frequency);
+    ASSERT_FALSE(frequencies.empty());
+    EXPECT_EQ(frequencies.back().query.toString(), "frequency=1000.0");
+}
+
+// A device that stops answering ends the sweep with one line and exit status 1.
+TEST_F(CliAgainstFakeDevice, BodeEndsWithTheDevicesFailure) {
+    device.setRoute(QString(endpoints::trace), Route{.mode = Route::Mode::hang});
+    const CliRun run = runCli(with({"bode", "--points", "2"}), {}, 30000);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err,
+              "vesk_cli: " + device.address().toUtf8() + ": no answer within the time limit\n");
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+}
 
 TEST(CliConnection, ARefusedConnectionOrATimeOutIsADeviceFailure) {
     RefusingPort refusing;
@@ -323,15 +368,45 @@ TEST(CliDemo, EveryCommandRunsOnTheDemo) {
     EXPECT_EQ(written.exitCode, 0) << written.err.toStdString();
 }
 
+// The demo answers half the amplitude a quarter period ahead at every frequency.
+TEST(CliDemo, BodeWritesTheSweepsCsv) {
+    const CliRun run = runCli({"--device", "demo", "bode", "--points", "5"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    const QList<QByteArray> lines = run.out.split('\n');
+    ASSERT_EQ(lines.size(), 6) << run.out.toStdString();
+    EXPECT_EQ(lines[0], "frequency_hz,gain_db,phase_deg,gain_uncertainty_db,"
+                        "phase_uncertainty_deg,flag\r");
+    const double frequencies[] = {10, 56.234, 316.228, 1778.279, 10000};
+    for (int row = 1; row <= 5; ++row) {
+        SCOPED_TRACE(row);
+        const QList<QByteArray> fields = lines[row].trimmed().split(',');
+        ASSERT_EQ(fields.size(), 6);
+        EXPECT_NEAR(fields[0].toDouble(), frequencies[row - 1], 0.001);
+        EXPECT_NEAR(fields[1].toDouble(), -6.02, 0.1);
+        EXPECT_NEAR(fields[2].toDouble(), 90, 1);
+        EXPECT_EQ(fields[5], "");
+    }
+}
+
 TEST(CliProgram, HelpForEveryCommand) {
     for (const char* command :
-         {"status", "discover", "capture", "measure", "generator", "dc", "slot"}) {
+         {"status", "discover", "capture", "measure", "generator", "dc", "slot", "bode", "scpi"}) {
         const CliRun help = runCli({command, "--help"});
         EXPECT_EQ(help.exitCode, 0) << command;
         EXPECT_TRUE(help.out.startsWith(QByteArray("usage: vesk_cli ")) &&
                     help.out.contains(QByteArray(" ") + command))
             << help.out.toStdString();
     }
+    // The program's help lists each command by the first line of its description.
+    const CliRun help = runCli({"--help"});
+    const QString commands = QString::fromUtf8(help.out)
+                                 .section(QStringLiteral("Commands:\n"), 1)
+                                 .section(QStringLiteral("\n\n"), 0, 0);
+    const QStringList lines = commands.split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.size(), 9) << commands.toStdString();
+    for (const QString& line : lines)
+        EXPECT_LE(line.size(), 100) << line.toStdString();
 }
 
 // scpi serves remote control until interrupted: it says where it listens, answers a client, and

@@ -20,7 +20,7 @@ namespace {
 class HoldingDevice : public SimulatedDevice {
 public:
     QCoro::Task<DeviceResult<Done>> setFrequency(double hertz) override {
-        if (hold) {
+        if (hold && passes-- <= 0) {
             Latch released;
             QObject::connect(&release, &Latch::fired, &released, &Latch::fire);
             co_await released.wait();
@@ -31,6 +31,7 @@ public:
         co_return co_await std::move(setting);
     }
     bool hold = false;
+    int passes = 0; // commands let through before holding
     bool fail = false;
     Latch release;
 };
@@ -95,6 +96,10 @@ TEST_F(ScpiInterpreterTest, SettingsReachTheDeviceAndReadBackInTheirStandardForm
         {":SOUR:VOLT:OFFS 1.25", ":SOUR:VOLT:OFFS?", "1.250000E+00"},
         {":WAV:FORM REAL", ":WAV:FORM?", "REAL"},
         {":WAV:SOUR CHAN2", ":WAV:SOUR?", "CHAN2"},
+        {":FRESponse:STARt 20", ":FRES:STAR?", "2.000000E+01"},
+        {":FRES:STOP 2kHz", ":FRES:STOP?", "2.000000E+03"},
+        {":fres:poin 7", ":FRES:POIN?", "7"},
+        {":FRES:AVER 2.4", ":FRES:AVER?", "2"}, // a count is rounded
     };
     for (const Case& c : cases) {
         EXPECT_EQ(run(c.setting), "") << c.setting;
@@ -112,7 +117,9 @@ TEST_F(ScpiInterpreterTest, SettingsReachTheDeviceAndReadBackInTheirStandardForm
 TEST_F(ScpiInterpreterTest, AValueOutOfRangeIsAnErrorAndChangesNothing) {
     const char* lines[] = {":TIM:SCAL 19e-6",     ":TIM:SCAL 0.011", ":CHAN1:SCAL 0.02",
                            ":CHAN1:SCAL 6",       ":SOUR:FREQ 0.2",  ":SOUR:FREQ 20000",
-                           ":SOUR:VOLT:OFFS 5.1", ":TRIG:LEV 4",     ":SOUR:FUNC ARB5"};
+                           ":SOUR:VOLT:OFFS 5.1", ":TRIG:LEV 4",     ":SOUR:FUNC ARB5",
+                           ":FRES:STAR 0.2",      ":FRES:STOP 16e3", ":FRES:POIN 1",
+                           ":FRES:POIN 1001",     ":FRES:AVER 0",    ":FRES:AVER 65"};
     for (const char* line : lines) {
         EXPECT_EQ(run(line), "") << line;
         EXPECT_EQ(errors(), "-222") << line;
@@ -121,6 +128,8 @@ TEST_F(ScpiInterpreterTest, AValueOutOfRangeIsAnErrorAndChangesNothing) {
               "4.000000E-04;1.000000E+00;1.000000E+03;0.000000E+00;0.000000E+00;SIN\n");
     EXPECT_EQ(demo().frequencyHz, 1000.0);
     EXPECT_EQ(demo().sampleRateIndex, 4);
+    EXPECT_EQ(run(":FRES:STAR?;:FRES:STOP?;:FRES:POIN?;:FRES:AVER?"),
+              "1.000000E+01;1.000000E+04;50;1\n");
 }
 
 TEST_F(ScpiInterpreterTest, ErrorsQueueInOrderPerSessionAndClear) {
@@ -244,9 +253,78 @@ TEST_F(ScpiInterpreterTest, RunStopAndSingleDriveTheAcquisition) {
     run(":RUN");
     EXPECT_EQ(instrument.scope().state().fetchMode, FetchMode::play);
     EXPECT_TRUE(instrument.scope().isPolling());
-    // The frequency response is not here yet.
+}
+
+// :FRES:RUN starts the sweep and returns; *OPC? answers once it has ended and put the device's
+// settings back. Meanwhile whatever the sweep borrows is refused, from every client, and a query
+// still answers.
+TEST_F(ScpiInterpreterTest, ASweepRunsByItselfHoldsWhatItBorrowsAndAnswersItsPoints) {
+    const auto other = std::make_shared<Session>();
+    EXPECT_EQ(run(":FRES:POIN 3;:FRES:RUN"), "");
+    ASSERT_TRUE(instrument.sweeping());
+    EXPECT_FALSE(instrument.scope().isPolling()) << "its frames would compete with the sweep's";
+    run(":TIM:SCAL 1e-3;:CHAN1:SCAL 0.1;:CHAN2:DISP OFF;:SOUR:FUNC SQU;:SOUR:FREQ 50", other);
+    run(":RUN;:STOP;:SING;:AUT;*RST;:FRES:POIN 9;:FRES:RUN");
+    EXPECT_EQ(errors(other), "-221 -221 -221 -221 -221");
+    EXPECT_EQ(errors(), "-221 -221 -221 -221 -221 -221 -221");
+    EXPECT_EQ(run(":FRES:POIN?;:TRIG:SLOP?"), "3;POS\n");
+
+    EXPECT_EQ(run("*OPC?"), "1\n");
+    EXPECT_FALSE(instrument.sweeping());
+    EXPECT_TRUE(instrument.scope().isPolling());
+    const QList<QByteArray> values = run(":FRES:DATA?").trimmed().split(',');
+    ASSERT_EQ(values.size(), 18);
+    const double frequencies[] = {10, 316.2278, 10000};
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(values[6 * k].toDouble(), frequencies[k], 1e-3);
+        EXPECT_NEAR(values[6 * k + 1].toDouble(), -6.02, 0.1);
+        EXPECT_NEAR(values[6 * k + 2].toDouble(), 90, 1);
+        EXPECT_LT(values[6 * k + 3].toDouble(), 0.1);
+        EXPECT_LT(values[6 * k + 4].toDouble(), 1);
+        EXPECT_EQ(values[6 * k + 5], "0") << "no flags";
+    }
+    EXPECT_EQ(errors(), "");
+    // The device has its settings back, and takes them again.
+    EXPECT_EQ(demo().waveformType, 0);
+    EXPECT_EQ(demo().frequencyHz, 1000.0);
+    EXPECT_EQ(demo().sampleRateIndex, 4);
+    run(":TIM:SCAL 1e-3");
+    EXPECT_EQ(errors(), "");
+    EXPECT_EQ(demo().sampleRateIndex, 5);
+}
+
+TEST_F(ScpiInterpreterTest, ASweepAbortedKeepsItsPointsAndOneThatCannotRunOrFailsIsAnError) {
+    EXPECT_EQ(run(":FRES:DATA?"), "\n");
+    EXPECT_EQ(errors(), "-230");
+    run(":FRES:STAR 2000;:FRES:STOP 1000;:FRES:RUN");
+    EXPECT_EQ(errors(), "-221");
+    EXPECT_FALSE(instrument.sweeping());
+
+    // Two points measured, the third frequency's command held until after the abort.
+    device->hold = true;
+    device->passes = 2;
+    run(":FRES:STOP 15258;:FRES:POIN 1000;:FRES:RUN");
+    ASSERT_TRUE(instrument.sweeping());
+    for (int k = 0; k < 100 && instrument.sweep().points().size() < 2; ++k)
+        clock.advance(10);
+    run(":FRES:ABOR");
+    EXPECT_TRUE(instrument.sweep().stopping());
+    device->hold = false;
+    device->release.fire();
+    EXPECT_EQ(run("*OPC?"), "1\n");
+    EXPECT_FALSE(instrument.sweeping());
+    EXPECT_EQ(run(":FRES:DATA?").count(','), 2 * 6 - 1);
+    EXPECT_EQ(errors(), "");
+    EXPECT_EQ(demo().frequencyHz, 1000.0);
+
+    // A device failure ends the sweep as an error of the client that started it.
+    device->fail = true;
+    const auto other = std::make_shared<Session>();
     run(":FRES:RUN");
-    EXPECT_EQ(errors(), "-113");
+    EXPECT_EQ(run("*OPC?", other), "1\n");
+    EXPECT_EQ(errors(), "-240");
+    EXPECT_EQ(errors(other), "");
 }
 
 // :AUToscale is the window's Autoset: from 5 V/div and the slowest time base the demo's 1 kHz sine

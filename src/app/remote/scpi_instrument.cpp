@@ -54,7 +54,8 @@ Instrument::Instrument(std::shared_ptr<Device> device, std::function<void(const 
                        QObject* parent)
     : QObject(parent), log_(std::move(log)), presenter_(std::make_unique<LogPresenter>(log_)),
       navigator_(std::make_unique<NoScreens>(log_)),
-      device_(std::make_shared<TrackedDevice>(std::move(device))) {
+      device_(std::make_shared<TrackedDevice>(std::move(device))),
+      sweep_(std::make_unique<SweepController>(device_)) {
     device_->setSettledListener([this] { onSettled(); });
     build();
     scope_->open();
@@ -63,6 +64,7 @@ Instrument::Instrument(std::shared_ptr<Device> device, std::function<void(const 
 Instrument::~Instrument() {
     device_->setSettledListener({});
     device_->setIssuer({});
+    sweep_.reset();
     generator_.reset();
     scope_.reset();
 }
@@ -155,6 +157,28 @@ QCoro::Task<> Instrument::reset(std::shared_ptr<Session> session) {
     if (!self)
         co_return;
     scope_->open();
+}
+
+QCoro::Task<SweepOutcome> Instrument::runSweep() {
+    QPointer<Instrument> self(this);
+    if (sweep_->running())
+        co_return SweepOutcome{SweepEnd::refused, QStringLiteral("a sweep is running already"), {}};
+    scope_->suspendAcquisition();
+    auto running = sweep_->run(sweepSettings);
+    const SweepOutcome outcome = co_await std::move(running);
+    if (self)
+        scope_->resumeAcquisition();
+    co_return outcome;
+}
+
+QCoro::Task<> Instrument::sweepEnded() {
+    QPointer<Instrument> self(this);
+    while (self && sweep_->running()) {
+        Latch ended;
+        connect(sweep_.get(), &SweepController::finished, &ended, &Latch::fire);
+        connect(this, &QObject::destroyed, &ended, &Latch::fire);
+        co_await ended.wait();
+    }
 }
 
 QCoro::Task<std::optional<Identity>> Instrument::identity() {

@@ -8,6 +8,7 @@
 #include "device/device.h"
 #include "remote/scpi_session.h"
 #include "remote/tracked_device.h"
+#include "response/sweep_controller.h"
 #include "shell/navigator.h"
 #include "shell/presenter.h"
 
@@ -64,6 +65,18 @@ public:
     // Read from the device once and kept: it does not change while the device stays connected.
     QCoro::Task<std::optional<Identity>> identity();
 
+    // The frequency-response sweep every client shares: one device, one sweep at a time, its
+    // settings and its last points read by all.
+    SweepSettings sweepSettings;
+    const SweepController& sweep() const { return *sweep_; }
+    bool sweeping() const { return sweep_->running(); }
+    // Sweeps with sweepSettings; the oscilloscope asks for no frames meanwhile, as on the screen,
+    // where they would only compete with the sweep's, and takes them up again after it.
+    QCoro::Task<SweepOutcome> runSweep();
+    void stopSweep() { sweep_->stop(); }
+    // Done once no sweep runs.
+    QCoro::Task<> sweepEnded();
+
 signals:
     // Something a waiting query may wait for happened: a frame, the last command's answer.
     void progressed();
@@ -82,6 +95,7 @@ private:
     std::shared_ptr<TrackedDevice> device_;
     std::unique_ptr<ScopeScreenState> scope_;
     std::unique_ptr<GeneratorController> generator_;
+    std::unique_ptr<SweepController> sweep_;
     // Frames asked for from this request on came after the last setting the device answered.
     std::uint64_t firstFreshRequest_ = 0;
     std::optional<Identity> identity_;

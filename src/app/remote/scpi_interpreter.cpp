@@ -1,5 +1,6 @@
 #include "remote/scpi_interpreter.h"
 
+#include "device/instrument_values.h"
 #include "generator/generator_controller.h"
 #include "scope/cycle_measurement.h"
 #include "scope/measurements.h"
@@ -33,6 +34,9 @@ struct Interpreter::Entry {
     int minArguments = 0;
     Handler handler = nullptr;
     int tag = 0;
+    // It changes what a running sweep borrows (the generator, the time base, the gains, the
+    // channels, acquisition) or the sweep's own settings: refused while a sweep runs.
+    bool heldBySweep = false;
 };
 
 namespace {
@@ -77,20 +81,22 @@ const Waveform shapeWaveforms[] = {Waveform::sine, Waveform::triangle, Waveform:
 Interpreter::Interpreter(Instrument& instrument, QString programVersion, QObject* parent)
     : QObject(parent), instrument_(instrument), programVersion_(std::move(programVersion)) {
     add("*IDN", true, 0, &Interpreter::identify);
-    add("*RST", false, 0, &Interpreter::reset);
+    add("*RST", false, 0, &Interpreter::reset).heldBySweep = true;
     add("*CLS", false, 0, &Interpreter::clearStatus);
     add("*OPC", true, 0, &Interpreter::operationComplete);
     add("*WAI", false, 0, &Interpreter::wait);
     add(":SYSTem:ERRor[:NEXT]", true, 0, &Interpreter::nextError);
-    add(":RUN", false, 0, &Interpreter::setFetching, static_cast<int>(FetchMode::play));
-    add(":STOP", false, 0, &Interpreter::setFetching, static_cast<int>(FetchMode::pause));
-    add(":SINGle", false, 0, &Interpreter::singleShot);
-    add(":AUToscale", false, 0, &Interpreter::autoscale);
-    add(":TIMebase:SCALe", false, 1, &Interpreter::setTimebase);
+    add(":RUN", false, 0, &Interpreter::setFetching, static_cast<int>(FetchMode::play))
+        .heldBySweep = true;
+    add(":STOP", false, 0, &Interpreter::setFetching, static_cast<int>(FetchMode::pause))
+        .heldBySweep = true;
+    add(":SINGle", false, 0, &Interpreter::singleShot).heldBySweep = true;
+    add(":AUToscale", false, 0, &Interpreter::autoscale).heldBySweep = true;
+    add(":TIMebase:SCALe", false, 1, &Interpreter::setTimebase).heldBySweep = true;
     add(":TIMebase:SCALe", true, 0, &Interpreter::timebase);
-    add(":CHANnel#:SCALe", false, 1, &Interpreter::setChannelScale);
+    add(":CHANnel#:SCALe", false, 1, &Interpreter::setChannelScale).heldBySweep = true;
     add(":CHANnel#:SCALe", true, 0, &Interpreter::channelScale);
-    add(":CHANnel#:DISPlay", false, 1, &Interpreter::setChannelDisplay);
+    add(":CHANnel#:DISPlay", false, 1, &Interpreter::setChannelDisplay).heldBySweep = true;
     add(":CHANnel#:DISPlay", true, 0, &Interpreter::channelDisplay);
     add(":TRIGger:SOURce", false, 1, &Interpreter::setTriggerSource);
     add(":TRIGger:SOURce", true, 0, &Interpreter::triggerSource);
@@ -114,21 +120,31 @@ Interpreter::Interpreter(Instrument& instrument, QString programVersion, QObject
     add(":WAVeform:FORMat", true, 0, &Interpreter::waveformFormat);
     add(":WAVeform:XINCrement", true, 0, &Interpreter::sampleInterval);
     add(":WAVeform:DATA", true, 0, &Interpreter::waveformData);
-    add(":SOURce:FUNCtion", false, 1, &Interpreter::setFunction);
+    add(":SOURce:FUNCtion", false, 1, &Interpreter::setFunction).heldBySweep = true;
     add(":SOURce:FUNCtion", true, 0, &Interpreter::function);
-    add(":SOURce:FREQuency", false, 1, &Interpreter::setGeneratorValue, 0);
+    add(":SOURce:FREQuency", false, 1, &Interpreter::setGeneratorValue, 0).heldBySweep = true;
     add(":SOURce:FREQuency", true, 0, &Interpreter::frequency);
-    add(":SOURce:VOLTage:OFFSet", false, 1, &Interpreter::setGeneratorValue, 1);
+    add(":SOURce:VOLTage:OFFSet", false, 1, &Interpreter::setGeneratorValue, 1).heldBySweep = true;
     add(":SOURce:VOLTage:OFFSet", true, 0, &Interpreter::dcLevel);
+    const char* const sweepValues[] = {":FRESponse:STARt", ":FRESponse:STOP", ":FRESponse:POINts",
+                                       ":FRESponse:AVERage"};
+    for (int k = 0; k < 4; ++k) {
+        add(sweepValues[k], false, 1, &Interpreter::setSweepValue, k).heldBySweep = true;
+        add(sweepValues[k], true, 0, &Interpreter::sweepValue, k);
+    }
+    add(":FRESponse:RUN", false, 0, &Interpreter::startSweep).heldBySweep = true;
+    add(":FRESponse:ABORt", false, 0, &Interpreter::abortSweep);
+    add(":FRESponse:DATA", true, 0, &Interpreter::sweepData);
 }
 
 Interpreter::~Interpreter() = default;
 
 // maxArguments -1: one optional argument.
-void Interpreter::add(const char* form, bool query, int maxArguments, Handler handler, int tag) {
+Interpreter::Entry& Interpreter::add(const char* form, bool query, int maxArguments,
+                                     Handler handler, int tag) {
     const int min = maxArguments > 0 ? maxArguments : 0;
     const int max = maxArguments < 0 ? 1 : maxArguments;
-    table_.push_back({HeaderForm(form), query, max, min, handler, tag});
+    return table_.emplace_back(Entry{HeaderForm(form), query, max, min, handler, tag});
 }
 
 QCoro::Task<QByteArray> Interpreter::execute(std::shared_ptr<Session> session, QByteArray line) {
@@ -152,6 +168,12 @@ QCoro::Task<QByteArray> Interpreter::execute(std::shared_ptr<Session> session, Q
         }
         if (!found) {
             session->push({ErrorCode::undefinedHeader, {}});
+            continue;
+        }
+        if (found->heldBySweep && instrument_.sweeping()) {
+            session->push({ErrorCode::settingsConflict,
+                           QStringLiteral("a frequency-response sweep is running (:FRES:ABOR "
+                                          "ends it)")});
             continue;
         }
         if (command.arguments.size() < found->minArguments) {
@@ -212,6 +234,12 @@ QCoro::Task<Interpreter::Answer> Interpreter::operationComplete(Call& call) {
 
 QCoro::Task<Interpreter::Answer> Interpreter::wait(Call& call) {
     QPointer<Interpreter> self(this);
+    // A sweep started before is an operation still pending, however long it takes; its own
+    // commands are not the client's to wait for one by one.
+    auto sweeping = instrument_.sweepEnded();
+    co_await std::move(sweeping);
+    if (!self)
+        co_return std::nullopt;
     auto waiting = instrument_.settled();
     const bool settled = co_await std::move(waiting);
     if (self && !settled)
@@ -585,6 +613,108 @@ QCoro::Task<Interpreter::Answer> Interpreter::frequency(Call&) {
 
 QCoro::Task<Interpreter::Answer> Interpreter::dcLevel(Call&) {
     co_return nr3(instrument_.generator().settings().dcLevel);
+}
+
+namespace {
+
+// The flags of a point as the bits of one whole number, in the order the CSV names them.
+int flagBits(const PointFlags& f) {
+    const bool bits[] = {f.clipCh1, f.clipCh2, f.smallCh1, f.smallCh2, f.notSine, f.fewPeriods};
+    int value = 0;
+    for (std::size_t k = 0; k < std::size(bits); ++k)
+        value |= bits[k] ? 1 << k : 0;
+    return value;
+}
+
+} // namespace
+
+// Tag 0: the start frequency; 1: the stop frequency; 2: the points; 3: the frames a point.
+QCoro::Task<Interpreter::Answer> Interpreter::setSweepValue(Call& call) {
+    const bool frequency = call.tag <= 1;
+    const Number number =
+        readNumber(call.argument(0), frequency ? NumberUnit::hertz : NumberUnit::none);
+    if (const Error* error = std::get_if<Error>(&number))
+        co_return call.fail(error->code, error->detail);
+    const double value = std::get<double>(number);
+    SweepSettings& settings = instrument_.sweepSettings;
+    if (frequency) {
+        if (!within(value, generatorMinFrequency, generatorMaxFrequency))
+            co_return call.fail(ErrorCode::dataOutOfRange,
+                                outside(generatorMinFrequency, generatorMaxFrequency, "Hz"));
+        (call.tag == 0 ? settings.startHz : settings.stopHz) =
+            std::clamp(value, generatorMinFrequency, generatorMaxFrequency);
+        co_return std::nullopt;
+    }
+    // A count is rounded, as the standard reads a decimal where a whole number goes.
+    const bool points = call.tag == 2;
+    const int lowest = points ? minSweepPoints : 1;
+    const int highest = points ? maxSweepPoints : maxFramesPerPoint;
+    const double rounded = std::round(value);
+    if (!(rounded >= lowest && rounded <= highest))
+        co_return call.fail(ErrorCode::dataOutOfRange,
+                            QStringLiteral("it takes %1 to %2").arg(lowest).arg(highest));
+    (points ? settings.points : settings.framesPerPoint) = static_cast<int>(rounded);
+    co_return std::nullopt;
+}
+
+QCoro::Task<Interpreter::Answer> Interpreter::sweepValue(Call& call) {
+    const SweepSettings& settings = instrument_.sweepSettings;
+    switch (call.tag) {
+    case 0:
+        co_return nr3(settings.startHz);
+    case 1:
+        co_return nr3(settings.stopHz);
+    case 2:
+        co_return QByteArray::number(settings.points);
+    default:
+        co_return QByteArray::number(settings.framesPerPoint);
+    }
+}
+
+QCoro::Task<Interpreter::Answer> Interpreter::startSweep(Call& call) {
+    // Each value was held to its range when set; together the start must still be below the
+    // stop.
+    if (const auto problem = sweepSettingsProblem(instrument_.sweepSettings))
+        co_return call.fail(ErrorCode::settingsConflict, *problem);
+    // The sweep goes on by itself; *OPC? answers once it has ended.
+    sweepFor(call.session);
+    co_return std::nullopt;
+}
+
+QCoro::Task<> Interpreter::sweepFor(std::weak_ptr<Session> client) {
+    QPointer<Interpreter> self(this);
+    auto running = instrument_.runSweep();
+    const SweepOutcome outcome = co_await std::move(running);
+    if (!self || (outcome.end != SweepEnd::failed && outcome.end != SweepEnd::refused))
+        co_return;
+    if (const auto target = client.lock())
+        target->push({outcome.end == SweepEnd::failed ? ErrorCode::hardwareError
+                                                      : ErrorCode::settingsConflict,
+                      QStringLiteral("the sweep stopped: %1").arg(outcome.reason)});
+}
+
+QCoro::Task<Interpreter::Answer> Interpreter::abortSweep(Call&) {
+    instrument_.stopSweep();
+    co_return std::nullopt;
+}
+
+QCoro::Task<Interpreter::Answer> Interpreter::sweepData(Call& call) {
+    const std::vector<ResponsePoint>& points = instrument_.sweep().points();
+    if (points.empty()) {
+        call.fail(ErrorCode::dataStale, QStringLiteral("no point of a sweep is measured"));
+        co_return QByteArray();
+    }
+    // Six values a point, in the order of the CSV's columns; the flags as bits.
+    QByteArray text;
+    text.reserve(static_cast<qsizetype>(points.size() * 72));
+    for (const ResponsePoint& p : points) {
+        if (!text.isEmpty())
+            text += ',';
+        text += nr3(p.frequencyHz) + ',' + nr3(p.gainDb) + ',' + nr3(p.phaseDeg) + ',' +
+                nr3(p.gainSdDb) + ',' + nr3(p.phaseSdDeg) + ',' +
+                QByteArray::number(flagBits(p.flags));
+    }
+    co_return text;
 }
 
 } // namespace vesk::scpi

@@ -37,7 +37,7 @@ private:
     using Handler = QCoro::Task<Answer> (Interpreter::*)(Call&);
     struct Entry;
 
-    void add(const char* form, bool query, int maxArguments, Handler handler, int tag = 0);
+    Entry& add(const char* form, bool query, int maxArguments, Handler handler, int tag = 0);
 
     QCoro::Task<Answer> identify(Call& call);
     QCoro::Task<Answer> reset(Call& call);
@@ -73,6 +73,13 @@ private:
     QCoro::Task<Answer> setGeneratorValue(Call& call);
     QCoro::Task<Answer> frequency(Call& call);
     QCoro::Task<Answer> dcLevel(Call& call);
+    QCoro::Task<Answer> setSweepValue(Call& call);
+    QCoro::Task<Answer> sweepValue(Call& call);
+    QCoro::Task<Answer> startSweep(Call& call);
+    QCoro::Task<Answer> abortSweep(Call& call);
+    QCoro::Task<Answer> sweepData(Call& call);
+    // Runs the sweep to its end; a device failure is an error of the client that started it.
+    QCoro::Task<> sweepFor(std::weak_ptr<Session> client);
 
     Instrument& instrument_;
     QString programVersion_;
