@@ -2,7 +2,7 @@
 
 #include "common/ui/accessibility.h"
 
-#include "scope/curve_raster.h"
+#include "scope/raster/curve_raster.h"
 #include "scope/measurements.h"
 #include "scope/scope_display.h"
 #include "scope/trace_processing.h"

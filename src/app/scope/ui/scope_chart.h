@@ -1,7 +1,7 @@
 #pragma once
 
-#include "scope/curve_raster.h"
-#include "scope/pixel_target.h"
+#include "scope/raster/curve_raster.h"
+#include "scope/raster/pixel_target.h"
 #include "scope/reference_traces.h"
 #include "scope/scope_types.h"
 #include "signal/display_geometry.h"
