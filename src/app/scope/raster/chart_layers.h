@@ -13,7 +13,6 @@
 
 #include <QColor>
 #include <QImage>
-#include <QLineF>
 #include <QPen>
 #include <QRect>
 #include <QSize>

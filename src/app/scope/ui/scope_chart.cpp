@@ -171,12 +171,14 @@ void ScopeChart::paintPlainGround(QPainter& p) {
 }
 
 ChartFrame ScopeChart::chartFrame(qreal dpr) const {
-    ChartFrame frame{geometry(),
-                     {size(), dpr, state_ ? state_->advancedMode : AdvancedMode::off,
-                      style_.background, style_.grid, style_.border},
-                     std::nullopt,
-                     std::nullopt,
-                     std::nullopt};
+    ChartFrame frame;
+    frame.geometry = geometry();
+    frame.background = {.size = size(),
+                        .dpr = dpr,
+                        .display = state_ ? state_->advancedMode : AdvancedMode::off,
+                        .background = style_.background,
+                        .grid = style_.grid,
+                        .border = style_.border};
     if (!state_)
         return frame;
     const ScopeState& s = *state_;
@@ -186,20 +188,26 @@ ChartFrame ScopeChart::chartFrame(qreal dpr) const {
     if (s.isTimeDisplay() && showsReferences())
         // A reference is placed by its own times and volts: it moves with the time base the
         // shown trace was taken with, and with the scales and offsets of its channel.
-        frame.references = ReferenceInputs{
-            references_, references_->serial,  s.shownTimebaseIndex(), scales, offsets,
-            colors,      style_.traceThickness};
+        frame.references = ReferenceInputs{.referenceSlots = references_,
+                                           .serial = references_->serial,
+                                           .timebase = s.shownTimebaseIndex(),
+                                           .scales = scales,
+                                           .offsets = offsets,
+                                           .colors = colors,
+                                           .thickness = style_.traceThickness};
     if (s.isTimeDisplay() && style_.persistenceEnabled &&
         (!s.ch1PersistenceHistory.empty() || !s.ch2PersistenceHistory.empty()))
-        frame.persistence = PersistenceInputs{{&s.ch1PersistenceHistory, &s.ch2PersistenceHistory},
-                                              s.persistenceSerial,
-                                              scales,
-                                              offsets,
-                                              colors,
-                                              style_.traceThickness};
+        frame.persistence =
+            PersistenceInputs{.history = {&s.ch1PersistenceHistory, &s.ch2PersistenceHistory},
+                              .serial = s.persistenceSerial,
+                              .scales = scales,
+                              .offsets = offsets,
+                              .colors = colors,
+                              .thickness = style_.traceThickness};
     if (s.advancedMode == AdvancedMode::fft)
-        frame.spectrum =
-            SpectrumInputs{{s.ch1Spectrum, s.ch2Spectrum}, colors, style_.traceThickness};
+        frame.spectrum = SpectrumInputs{.spectra = {s.ch1Spectrum, s.ch2Spectrum},
+                                        .colors = colors,
+                                        .thickness = style_.traceThickness};
     return frame;
 }
 

@@ -9,16 +9,12 @@
 #include <QImage>
 #include <QLineF>
 #include <QPainterPath>
-#include <QPixmap>
 #include <QPointer>
 #include <QRectF>
 #include <QWidget>
 
-#include <array>
-#include <cstdint>
 #include <functional>
 #include <optional>
-#include <span>
 #include <utility>
 #include <vector>
 
@@ -36,9 +32,10 @@ struct ChartStyle {
 
 // The oscilloscope's waveform chart: grid, border, reference lines and series of the time, XY and
 // spectrum displays, painted by hand, with the reference traces R1 and R2 under the time display's
-// own. The grid, the grid with the reference traces and the one with the persistence history laid
-// over them are cached images repainted only when what they show changes, so a frame costs one
-// copy and the live traces.
+// own. The grid, the grid with the reference traces and the one with the persistence history or
+// the spectrum laid over them are layers (ChartLayers) remade only when what they are drawn from
+// changes, so a frame costs one copy and the live traces; the chart says what each frame shows
+// and draws its own marks (the grid, the references) on them when asked.
 class ScopeChart : public QWidget {
     Q_OBJECT
 public:
