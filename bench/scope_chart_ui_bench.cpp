@@ -9,9 +9,9 @@
 
 #include "device/mock_data_generator.h"
 #include "device/scope_client.h"
-#include "scope/curve_raster.h"
 #include "scope/fft_spectrum.h"
 #include "scope/measurements.h"
+#include "scope/raster/curve_raster.h"
 #include "scope/reference_traces.h"
 #include "scope/trace_processing.h"
 #include "scope/ui/scope_chart.h"

@@ -114,6 +114,125 @@ TEST(ScopeChart, KeptPersistenceCurvesPaintLikeFreshOnes) {
     }
 }
 
+// Everything a chart's picture is made from: what the screen hands it.
+struct ChartInputs {
+    ScopeState state;
+    ChartStyle style = testStyle();
+    ReferenceSlots references;
+    QSize size{510, 350};
+};
+
+// Both channels with traces, persistence curves, spectra and a reference R1 under them.
+ChartInputs richInputs(AdvancedMode view) {
+    ChartInputs in;
+    ScopeState& s = in.state;
+    s.advancedMode = view;
+    s.triggerLineVisible = false;
+    s.timebaseIndex = 4;
+    PointList wave, spectrum;
+    for (int i = 0; i < 256; ++i) {
+        wave.emplace_back(i, 2 * std::sin(i / 20.0));
+        spectrum.emplace_back(i, -3 + 2.5 * std::exp(-std::abs(i - 90.0) / 30));
+    }
+    s.ch1Trace = wave;
+    s.ch2Trace = flatTrace(-1.5);
+    for (int k = 0; k < 3; ++k) {
+        PointList curve;
+        for (int i = 0; i < 256; ++i)
+            curve.emplace_back(i, 2 * std::sin(i / 20.0 + k * 0.4));
+        s.ch1PersistenceHistory.push_back(curve);
+        s.ch2PersistenceHistory.push_back(flatTrace(-1 - 0.3 * k));
+    }
+    s.persistenceSerial = 1;
+    s.ch1Spectrum = spectrum;
+    s.ch2Spectrum = flatTrace(-2.0);
+    ReferenceTrace r1;
+    for (int i = 0; i < 400; ++i) {
+        r1.channels[0].emplace_back(i * 1e-5, std::cos(i / 30.0));
+        r1.channels[1].emplace_back(i * 1e-5, 0.5 + 0.002 * i);
+    }
+    in.references.entries[0].trace = r1;
+    in.references.serial = 1;
+    return in;
+}
+
+QImage paintAt(ScopeChart& chart, QSize size, qreal dpr) {
+    QImage image(size * dpr, QImage::Format_RGB32);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    chart.paint(p);
+    return image;
+}
+
+// A chart that has cached its layers and is then changed in one of the inputs of what it draws
+// paints the pixels of a fresh chart given the final inputs: in every view, at both pixel ratios,
+// right after the change (laid straight on the target) and when painted again (from its images).
+TEST(ScopeChart, AChangedChartPaintsLikeAFreshOneWhateverChanged) {
+    const std::vector<std::pair<const char*, std::function<void(ChartInputs&)>>> changes{
+        {"background", [](ChartInputs& in) { in.style.background = QColor(10, 20, 30); }},
+        {"translucent background",
+         [](ChartInputs& in) { in.style.background = QColor(10, 20, 30, 200); }},
+        {"grid", [](ChartInputs& in) { in.style.grid = QColor(90, 90, 20); }},
+        {"border", [](ChartInputs& in) { in.style.border = QColor(200, 0, 200); }},
+        {"CH1 colour", [](ChartInputs& in) { in.style.ch1 = QColor(250, 150, 0); }},
+        {"CH2 colour", [](ChartInputs& in) { in.style.ch2 = QColor(0, 200, 200); }},
+        {"thickness", [](ChartInputs& in) { in.style.traceThickness = 1.5; }},
+        {"persistence off", [](ChartInputs& in) { in.style.persistenceEnabled = false; }},
+        {"size",
+         [](ChartInputs& in) {
+             in.size = {420, 300};
+         }},
+        {"CH1 scale", [](ChartInputs& in) { in.state.ch1ScaleIndex = 3; }},
+        {"CH2 offset", [](ChartInputs& in) { in.state.ch2Offset = 1.0; }},
+        {"time base", [](ChartInputs& in) { in.state.timebaseIndex = 5; }},
+        {"a new persistence curve",
+         [](ChartInputs& in) {
+             in.state.ch1PersistenceHistory.push_back(flatTrace(2.5));
+             in.state.ch1PersistenceHistory.pop_front();
+             ++in.state.persistenceSerial;
+         }},
+        {"R1 hidden",
+         [](ChartInputs& in) {
+             in.references.entries[0].shown = false;
+             ++in.references.serial;
+         }},
+        {"R1 replaced",
+         [](ChartInputs& in) {
+             in.references.entries[0].trace->channels[0] = {{0.0, -2.0}, {3e-3, 2.0}};
+             ++in.references.serial;
+         }},
+        {"a new spectrum", [](ChartInputs& in) { in.state.ch1Spectrum = flatTrace(1.0); }},
+    };
+    for (const AdvancedMode view : {AdvancedMode::off, AdvancedMode::xy, AdvancedMode::fft})
+        for (const qreal dpr : {1.0, 2.0})
+            for (const auto& [name, change] : changes) {
+                SCOPED_TRACE(testing::Message()
+                             << name << ", view " << static_cast<int>(view) << ", ratio " << dpr);
+                ChartInputs kept = richInputs(view);
+                ScopeChart chart;
+                chart.resize(kept.size);
+                chart.setStyle(kept.style);
+                chart.setState(&kept.state);
+                chart.setReferences(&kept.references);
+                paintAt(chart, kept.size, dpr); // laid straight on the target
+                paintAt(chart, kept.size, dpr); // and made into the layers' images
+                change(kept);
+                chart.resize(kept.size);
+                chart.setStyle(kept.style);
+
+                ChartInputs fresh = kept;
+                ScopeChart other;
+                other.resize(fresh.size);
+                other.setStyle(fresh.style);
+                other.setState(&fresh.state);
+                other.setReferences(&fresh.references);
+                const QImage expected = paintAt(other, fresh.size, dpr);
+                ASSERT_EQ(paintAt(chart, kept.size, dpr), expected) << "right after the change";
+                ASSERT_EQ(paintAt(chart, kept.size, dpr), expected) << "painted again";
+            }
+}
+
 // On a screen of twice the pixel density the traces and persistence curves are laid at the
 // screen's pixels: the picture is the one a chart twice as large would paint with lines twice as
 // thick, not the small picture scaled up (which blurs or doubles every edge).
@@ -621,7 +740,8 @@ TEST(ChartReferenceFromExport, LiesOnTheHeldTraceItWasExportedFromAndStaysThere)
     };
     const std::vector<double> trace = middleRows(render(held), live);
     ScopeState referenceOnly = held;
-    referenceOnly.channelSelection = ChannelSelection::ch2; // the live CH1 hidden, the reference drawn alone
+    referenceOnly.channelSelection =
+        ChannelSelection::ch2; // the live CH1 hidden, the reference drawn alone
     const auto referenceRows = [&] {
         return middleRows(render(referenceOnly, {510, 350}, &references.all()), reference);
     };

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "scope/curve_raster.h"
-#include "scope/pixel_target.h"
+#include "scope/raster/chart_layers.h"
 #include "scope/reference_traces.h"
 #include "scope/scope_types.h"
 #include "signal/display_geometry.h"
@@ -10,16 +9,12 @@
 #include <QImage>
 #include <QLineF>
 #include <QPainterPath>
-#include <QPixmap>
 #include <QPointer>
 #include <QRectF>
 #include <QWidget>
 
-#include <array>
-#include <cstdint>
 #include <functional>
 #include <optional>
-#include <span>
 #include <utility>
 #include <vector>
 
@@ -37,9 +32,10 @@ struct ChartStyle {
 
 // The oscilloscope's waveform chart: grid, border, reference lines and series of the time, XY and
 // spectrum displays, painted by hand, with the reference traces R1 and R2 under the time display's
-// own. The grid, the grid with the reference traces and the one with the persistence history laid
-// over them are cached images repainted only when what they show changes, so a frame costs one
-// copy and the live traces.
+// own. The grid, the grid with the reference traces and the one with the persistence history or
+// the spectrum laid over them are layers (ChartLayers) remade only when what they are drawn from
+// changes, so a frame costs one copy and the live traces; the chart says what each frame shows
+// and draws its own marks (the grid, the references) on them when asked.
 class ScopeChart : public QWidget {
     Q_OBJECT
 public:
@@ -93,47 +89,16 @@ private:
     void paintGrid(QPainter& p);
     // The plain background painted straight on the painter (an opaque ground only).
     void paintPlainGround(QPainter& p);
-    const QImage& background(qreal dpr);
-    // What the time display's curves lie on: the background with the shown reference traces on
-    // it, or the background alone; `key` tells which image of it this is.
-    const QImage& timeGround(const DisplayGeometry& m, qreal dpr, std::uint64_t& key);
+    // What the base of a frame at this pixel ratio shows, and how the chart draws on its layers.
+    ChartFrame chartFrame(qreal dpr) const;
+    LayerPainters layerPainters(const ChartFrame& frame);
     bool showsReferences() const;
-    // Lays the shown references on the reference layer, noting the rows it drew on and where
-    // their labels go.
-    void drawReferences(const DisplayGeometry& m, qreal dpr);
+    // Draws the shown references on an image of the background, noting where their labels go;
+    // answers the rows it drew on.
+    QRect drawReferences(QImage& image, const DisplayGeometry& m, qreal dpr);
     // The references' labels, over everything the chart draws and clear of each other and of
     // what floats over the chart.
     void drawReferenceLabels(QPainter& p, const DisplayGeometry& m);
-    // The time display's ground with the persistence curves on it.
-    const QImage& persistenceBase(const DisplayGeometry& m, qreal dpr);
-    // The background with the spectrum's filled areas on it (remade for every frame).
-    const QImage& spectrumBase(const DisplayGeometry& m, qreal dpr);
-    // Lays what spectrumBase would show straight on the target, when the spectrum is new and the
-    // background can go there as it is; answers whether it did.
-    bool layNewSpectrum(const DisplayGeometry& m, qreal dpr, const PixelTarget& target);
-    // What the spectrum's image shows: the background, colours, line width and both spectra.
-    std::uint64_t spectrumKey() const;
-    // Both spectra as polylines (in the painter's coordinates and in the device's pixels), their
-    // areas and colours, and whether each line is laid with them; answers the plot's rectangle in
-    // pixels.
-    struct SpectrumShapes {
-        std::array<std::vector<QPointF>, 2> painterPoints, points;
-        std::array<AreaUnder, 2> areas;
-        std::array<QColor, 2> colors;
-    };
-    QRect spectrumShapes(const DisplayGeometry& m, qreal dpr, SpectrumShapes& shapes);
-    // Lays a channel's persistence curves on the persistence image, or only gathers them in
-    // pendingCurves_ (`onImage` false), which answers false at a curve that goes back in x.
-    bool drawPersistence(const DisplayGeometry& m, const std::deque<PointList>& history,
-                         const QColor& color, int channel, qreal dpr, bool onImage);
-    // What the persistence image shows on a ground (see timeGround): the history and placement.
-    std::uint64_t persistenceKey(std::uint64_t groundKey) const;
-    // Lays what persistenceBase would show straight on the target, when the history is new and
-    // the ground can go there as it is; answers whether it did.
-    bool layNewPersistence(const DisplayGeometry& m, qreal dpr, const PixelTarget& target);
-    // The background with whatever is cached on it, under everything else.
-    // `direct`: the painter's pixels, when the chart may lay them itself (see PixelTarget).
-    void drawBase(QPainter& p, const QImage& base, const std::optional<PixelTarget>& direct);
     void drawLive(QPainter& p, const DisplayGeometry& m, const std::optional<PixelTarget>& direct,
                   const QPainterPath& covered);
     // What a shown covering widget hides, in the chart's coordinates: the part of it on screen,
@@ -158,31 +123,7 @@ private:
     ChartStyle style_;
     std::vector<Cover> coveredBy_;
 
-    QImage background_;
-    std::uint64_t backgroundKey_ = 0;
-    std::vector<int> backgroundRows_; // see PixelTarget::repeatedRows
-    // A copy of the background with something drawn over part of it.
-    struct GroundCopy {
-        QImage image;
-        std::uint64_t groundKey = 0;     // the background it was copied from
-        const QImage* ground = nullptr;  // that image (a member of the chart)
-        std::span<const int> groundRuns; // its runs of equal rows, when known
-        QRect touched;                   // where it was drawn on (all else is the background)
-        // Draws on the copy and answers the rows it remade whole from the ground.
-        using RemadeRows = std::function<QRect(QImage&)>;
-        // Back to the plain background, copying only the rows drawn on when it can, each from
-        // the first row of its run of equal rows in the ground (see PixelTarget::repeatedRows);
-        // `remade` may remake some rows from the ground itself, which are then not copied.
-        void restore(const QImage& ground, std::uint64_t groundKey, std::span<const int> groundRuns,
-                     const RemadeRows& remade = {});
-    };
-    // The runs of equal rows of the background or of the reference layer (none for others).
-    std::span<const int> runsOf(const QImage& image) const;
-    // Where each row of a base image is read from when it is copied to the painter's pixels:
-    // rows equal to the ground's from the first of their run, which stays in the cache.
-    std::span<const uchar* const> rowsOf(const QImage& base);
-    std::vector<const uchar*> baseRows_;
-    GroundCopy referenceLayer_; // the background with the shown reference traces
+    ChartLayers layers_;
     // Where each shown reference channel ends (in the chart's coordinates), with its label.
     struct ReferenceLabel {
         QPointF end;
@@ -190,37 +131,7 @@ private:
         QString text;
     };
     std::vector<ReferenceLabel> referenceLabels_;
-    std::uint64_t referenceKey_ = 0;
-    std::vector<int> referenceRows_; // see PixelTarget::repeatedRows
-    GroundCopy persistence_;
-    std::uint64_t persistenceKey_ = 0;
-    std::uint64_t persistenceLaidKey_ = 0; // the last one laid without the image
-    GroundCopy spectrum_;
-    std::uint64_t spectrumKey_ = 0;
-    std::uint64_t spectrumLaidKey_ = 0; // likewise
-    // CH1, CH2: the line is laid with the areas (else drawn with the live traces).
-    std::array<bool, 2> spectrumLines_{};
-    // The pixels of the persistence curves shown last, found by their samples and placement.
-    struct CachedCurve {
-        std::uint64_t key = 0;
-        CurveCoverage coverage;
-        bool used = false;
-    };
-    std::vector<CachedCurve> curveCache_;
-    // Curves of the cache waiting to be laid on the persistence image, in order: they are laid
-    // together (see blendCoverages), before anything else is drawn on it.
-    struct PendingCurve {
-        std::size_t curve; // in curveCache_
-        QColor color;
-        double opacity;
-    };
-    std::vector<PendingCurve> pendingCurves_;
-    // The pending curves as layers to blend (pointing into curveCache_), in the order they came;
-    // the list is left empty.
-    std::vector<CoverageLayer> takePendingCurves();
-    void layPendingCurves();
-    std::vector<QLineF> segments_; // reused between curves and frames
-    std::vector<QPointF> curve_;   // likewise
+    std::vector<QLineF> segments_; // reused between frames
     // What the last frame update could rely on: the rows it covered and what else was shown.
     std::optional<std::pair<int, int>> lastRows_;
     bool lastLineVisible_ = true;

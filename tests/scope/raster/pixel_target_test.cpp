@@ -1,6 +1,6 @@
-#include "scope/pixel_target.h"
+#include "scope/raster/pixel_target.h"
 
-#include "scope/curve_raster.h"
+#include "scope/raster/curve_raster.h"
 
 #include <QPainter>
 #include <QPicture>

@@ -4,7 +4,7 @@
 // base image copied row by row and the curves laid by the rasteriser, instead of going through
 // Qt's painting, which composes and strokes them several times slower.
 
-#include "scope/curve_raster.h"
+#include "scope/raster/curve_raster.h"
 
 #include <QImage>
 #include <QPointF>

@@ -1,7 +1,7 @@
-#include "scope/curve_raster.h"
+#include "scope/raster/curve_raster.h"
 
-#include "scope/curve_raster_columns.h"
-#include "scope/curve_raster_plain.h"
+#include "scope/raster/curve_raster_columns.h"
+#include "scope/raster/curve_raster_plain.h"
 
 #include <algorithm>
 #include <array>

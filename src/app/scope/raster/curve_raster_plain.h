@@ -6,7 +6,7 @@
 // random curves), and stand in for them on processors without SSE2. Only the tests and
 // curve_raster.cpp include this.
 
-#include "scope/curve_raster.h"
+#include "scope/raster/curve_raster.h"
 
 namespace vesk::plain {
 

@@ -4,7 +4,7 @@
 // (curve_raster.cpp) and their plain versions (curve_raster_plain.cpp), so that both shade exactly
 // the same columns and rows from exactly the same segment coordinates. Not for other code.
 
-#include "scope/curve_raster.h"
+#include "scope/raster/curve_raster.h"
 
 #include <QImage>
 #include <QPointF>

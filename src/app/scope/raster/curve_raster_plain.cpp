@@ -1,6 +1,6 @@
-#include "scope/curve_raster_plain.h"
+#include "scope/raster/curve_raster_plain.h"
 
-#include "scope/curve_raster_columns.h"
+#include "scope/raster/curve_raster_columns.h"
 
 #include <algorithm>
 #include <cmath>
