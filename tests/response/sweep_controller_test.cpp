@@ -29,10 +29,12 @@ struct SweepControllerTest : ::testing::Test {
     SweepOutcome sweep(SweepSettings settings) {
         bool done = false;
         SweepOutcome outcome;
-        auto running = [&]() -> QCoro::Task<> {
+        // The lambda outlives its coroutine: a temporary one would be gone before the sweep ends.
+        auto body = [&]() -> QCoro::Task<> {
             outcome = co_await controller.run(settings);
             done = true;
-        }();
+        };
+        auto running = body();
         for (int i = 0; i < 100000 && !done; ++i)
             clock.advance(10);
         EXPECT_TRUE(done);
