@@ -1,5 +1,7 @@
 #include "remote/scpi_interpreter.h"
 
+#include "remote/scpi_call.h"
+
 #include "device/instrument_values.h"
 #include "generator/generator_controller.h"
 #include "scope/cycle_measurement.h"
@@ -13,19 +15,6 @@
 #include <cmath>
 
 namespace vesk::scpi {
-
-struct Interpreter::Call {
-    std::shared_ptr<Session> session;
-    QStringList arguments;
-    std::vector<int> suffixes;
-    int tag = 0;
-
-    Answer fail(ErrorCode code, QString detail = {}) {
-        session->push({code, std::move(detail)});
-        return std::nullopt;
-    }
-    QString argument(int k) const { return k < arguments.size() ? arguments[k] : QString(); }
-};
 
 struct Interpreter::Entry {
     HeaderForm form;
@@ -41,14 +30,6 @@ struct Interpreter::Entry {
 
 namespace {
 
-// A value a hair outside a limit (a decimal read into binary) is still at the limit.
-constexpr double slack = 1e-9;
-
-bool within(double value, double lowest, double highest) {
-    const double margin = slack * std::max(std::fabs(lowest), std::fabs(highest));
-    return value >= lowest - margin && value <= highest + margin;
-}
-
 // The index of the table's value nearest on a logarithmic scale.
 template <std::size_t N> int nearestOnLogScale(const std::array<double, N>& table, double value) {
     int best = 0;
@@ -57,12 +38,6 @@ template <std::size_t N> int nearestOnLogScale(const std::array<double, N>& tabl
             std::fabs(std::log(table[static_cast<std::size_t>(best)] / value)))
             best = k;
     return best;
-}
-
-QString outside(double lowest, double highest, const char* unit) {
-    return QStringLiteral("it takes %1 to %2 %3")
-        .arg(QString::fromLatin1(nr3(lowest)), QString::fromLatin1(nr3(highest)),
-             QString::fromLatin1(unit));
 }
 
 QByteArray channelName(int channel) {
@@ -613,108 +588,6 @@ QCoro::Task<Interpreter::Answer> Interpreter::frequency(Call&) {
 
 QCoro::Task<Interpreter::Answer> Interpreter::dcLevel(Call&) {
     co_return nr3(instrument_.generator().settings().dcLevel);
-}
-
-namespace {
-
-// The flags of a point as the bits of one whole number, in the order the CSV names them.
-int flagBits(const PointFlags& f) {
-    const bool bits[] = {f.clipCh1, f.clipCh2, f.smallCh1, f.smallCh2, f.notSine, f.fewPeriods};
-    int value = 0;
-    for (std::size_t k = 0; k < std::size(bits); ++k)
-        value |= bits[k] ? 1 << k : 0;
-    return value;
-}
-
-} // namespace
-
-// Tag 0: the start frequency; 1: the stop frequency; 2: the points; 3: the frames a point.
-QCoro::Task<Interpreter::Answer> Interpreter::setSweepValue(Call& call) {
-    const bool frequency = call.tag <= 1;
-    const Number number =
-        readNumber(call.argument(0), frequency ? NumberUnit::hertz : NumberUnit::none);
-    if (const Error* error = std::get_if<Error>(&number))
-        co_return call.fail(error->code, error->detail);
-    const double value = std::get<double>(number);
-    SweepSettings& settings = instrument_.sweepSettings;
-    if (frequency) {
-        if (!within(value, generatorMinFrequency, generatorMaxFrequency))
-            co_return call.fail(ErrorCode::dataOutOfRange,
-                                outside(generatorMinFrequency, generatorMaxFrequency, "Hz"));
-        (call.tag == 0 ? settings.startHz : settings.stopHz) =
-            std::clamp(value, generatorMinFrequency, generatorMaxFrequency);
-        co_return std::nullopt;
-    }
-    // A count is rounded, as the standard reads a decimal where a whole number goes.
-    const bool points = call.tag == 2;
-    const int lowest = points ? minSweepPoints : 1;
-    const int highest = points ? maxSweepPoints : maxFramesPerPoint;
-    const double rounded = std::round(value);
-    if (!(rounded >= lowest && rounded <= highest))
-        co_return call.fail(ErrorCode::dataOutOfRange,
-                            QStringLiteral("it takes %1 to %2").arg(lowest).arg(highest));
-    (points ? settings.points : settings.framesPerPoint) = static_cast<int>(rounded);
-    co_return std::nullopt;
-}
-
-QCoro::Task<Interpreter::Answer> Interpreter::sweepValue(Call& call) {
-    const SweepSettings& settings = instrument_.sweepSettings;
-    switch (call.tag) {
-    case 0:
-        co_return nr3(settings.startHz);
-    case 1:
-        co_return nr3(settings.stopHz);
-    case 2:
-        co_return QByteArray::number(settings.points);
-    default:
-        co_return QByteArray::number(settings.framesPerPoint);
-    }
-}
-
-QCoro::Task<Interpreter::Answer> Interpreter::startSweep(Call& call) {
-    // Each value was held to its range when set; together the start must still be below the
-    // stop.
-    if (const auto problem = sweepSettingsProblem(instrument_.sweepSettings))
-        co_return call.fail(ErrorCode::settingsConflict, *problem);
-    // The sweep goes on by itself; *OPC? answers once it has ended.
-    sweepFor(call.session);
-    co_return std::nullopt;
-}
-
-QCoro::Task<> Interpreter::sweepFor(std::weak_ptr<Session> client) {
-    QPointer<Interpreter> self(this);
-    auto running = instrument_.runSweep();
-    const SweepOutcome outcome = co_await std::move(running);
-    if (!self || (outcome.end != SweepEnd::failed && outcome.end != SweepEnd::refused))
-        co_return;
-    if (const auto target = client.lock())
-        target->push({outcome.end == SweepEnd::failed ? ErrorCode::hardwareError
-                                                      : ErrorCode::settingsConflict,
-                      QStringLiteral("the sweep stopped: %1").arg(outcome.reason)});
-}
-
-QCoro::Task<Interpreter::Answer> Interpreter::abortSweep(Call&) {
-    instrument_.stopSweep();
-    co_return std::nullopt;
-}
-
-QCoro::Task<Interpreter::Answer> Interpreter::sweepData(Call& call) {
-    const std::vector<ResponsePoint>& points = instrument_.sweep().points();
-    if (points.empty()) {
-        call.fail(ErrorCode::dataStale, QStringLiteral("no point of a sweep is measured"));
-        co_return QByteArray();
-    }
-    // Six values a point, in the order of the CSV's columns; the flags as bits.
-    QByteArray text;
-    text.reserve(static_cast<qsizetype>(points.size() * 72));
-    for (const ResponsePoint& p : points) {
-        if (!text.isEmpty())
-            text += ',';
-        text += nr3(p.frequencyHz) + ',' + nr3(p.gainDb) + ',' + nr3(p.phaseDeg) + ',' +
-                nr3(p.gainSdDb) + ',' + nr3(p.phaseSdDeg) + ',' +
-                QByteArray::number(flagBits(p.flags));
-    }
-    co_return text;
 }
 
 } // namespace vesk::scpi

@@ -1,15 +1,13 @@
 #include "common/ui/accessibility.h"
 
+#include "common/ui/accessibility_parts.h"
+
 #include "common/clock.h"
-#include <QAbstractButton>
-#include <QAbstractItemView>
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QComboBox>
 #include <QGraphicsView>
 #include <QHash>
-#include <QKeySequence>
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
@@ -23,10 +21,6 @@ namespace {
 const char* const hostedPanel = "veskHostedPanel";
 const char* const hostView = "veskHostView";
 const char* const picture = "veskPicture";
-const char* const secondAction = "veskSecondAction";
-const char* const toggled = "veskToggled";
-const char* const inUnits = "veskInUnits";
-const char* const byLabel = "veskNamedByLabel";
 const char* const notice = "veskNotice";
 const char* const announcerName = "veskAnnouncer";
 
@@ -34,139 +28,6 @@ QHash<const QWidget*, PaintedParts>& paintedRegistry() {
     static QHash<const QWidget*, PaintedParts> registry;
     return registry;
 }
-
-QHash<const QObject*, std::function<void()>>& secondActions() {
-    static QHash<const QObject*, std::function<void()>> registry;
-    return registry;
-}
-
-QHash<const QObject*, ValueInUnits>& unitsRegistry() {
-    static QHash<const QObject*, ValueInUnits> registry;
-    return registry;
-}
-
-// A button as Qt reads it, with what Qt's own cannot say: a second action, and an on/off state the
-// screen keeps instead of the button.
-class ButtonAccessible : public QAccessibleWidget {
-public:
-    explicit ButtonAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::PushButton) {}
-
-    QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name) {
-            QString name = widget()->accessibleName();
-            if (name.isEmpty())
-                name = button()->text().remove(QLatin1Char('&'));
-            return name;
-        }
-        return QAccessibleWidget::text(t);
-    }
-    QAccessible::State state() const override {
-        QAccessible::State s = QAccessibleWidget::state();
-        const QVariant on = widget()->property(toggled);
-        if (on.isValid() || button()->isCheckable()) {
-            s.checkable = true;
-            s.checked = on.isValid() ? on.toBool() : button()->isChecked();
-        }
-        s.pressed = button()->isDown();
-        return s;
-    }
-    QStringList actionNames() const override {
-        QStringList names;
-        if (widget()->isEnabled()) {
-            names << pressAction();
-            if (const QString second = secondName(); !second.isEmpty())
-                names << second;
-        }
-        return names + QAccessibleWidget::actionNames();
-    }
-    void doAction(const QString& action) override {
-        if (widget()->isEnabled() && action == pressAction())
-            button()->click();
-        else if (widget()->isEnabled() && !action.isEmpty() && action == secondName())
-            secondActions().value(widget())();
-        else
-            QAccessibleWidget::doAction(action);
-    }
-    QStringList keyBindingsForAction(const QString& action) const override {
-        if (!action.isEmpty() && action == secondName())
-            return {QKeySequence(Qt::SHIFT | Qt::Key_Return).toString(QKeySequence::NativeText),
-                    QKeySequence(Qt::Key_Menu).toString(QKeySequence::NativeText)};
-        return QAccessibleWidget::keyBindingsForAction(action);
-    }
-
-private:
-    QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
-    QString secondName() const {
-        return secondActions().contains(widget()) ? widget()->property(secondAction).toString()
-                                                  : QString();
-    }
-};
-
-// A control read with its value in the user's units.
-class UnitsAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
-public:
-    explicit UnitsAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Slider) {}
-
-    void* interface_cast(QAccessible::InterfaceType t) override {
-        if (t == QAccessible::ValueInterface)
-            return static_cast<QAccessibleValueInterface*>(this);
-        return QAccessibleWidget::interface_cast(t);
-    }
-    QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Value && units().text)
-            return units().text();
-        return QAccessibleWidget::text(t);
-    }
-    QVariant currentValue() const override { return units().value ? units().value() : 0.0; }
-    void setCurrentValue(const QVariant& value) override {
-        if (units().set && widget()->isEnabled())
-            units().set(std::clamp(value.toDouble(), units().minimum, units().maximum));
-    }
-    QVariant maximumValue() const override { return units().maximum; }
-    QVariant minimumValue() const override { return units().minimum; }
-    QVariant minimumStepSize() const override { return units().step; }
-
-private:
-    ValueInUnits units() const { return unitsRegistry().value(widget()); }
-};
-
-// A combo box named by its label, its entry as its value; its list is its child, as in Qt's own.
-class LabelledComboAccessible : public QAccessibleWidget {
-public:
-    explicit LabelledComboAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::ComboBox) {}
-
-    QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Value)
-            return combo()->currentText();
-        return QAccessibleWidget::text(t);
-    }
-    int childCount() const override { return 1; }
-    QAccessibleInterface* child(int index) const override {
-        return index == 0 ? QAccessible::queryAccessibleInterface(combo()->view()) : nullptr;
-    }
-    int indexOfChild(const QAccessibleInterface* child) const override {
-        return child && child->object() == combo()->view() ? 0 : -1;
-    }
-    QAccessible::State state() const override {
-        QAccessible::State s = QAccessibleWidget::state();
-        s.expandable = true;
-        s.expanded = combo()->view()->isVisible();
-        s.collapsed = !s.expanded;
-        return s;
-    }
-    QStringList actionNames() const override {
-        return QStringList{showMenuAction(), pressAction()} + QAccessibleWidget::actionNames();
-    }
-    void doAction(const QString& action) override {
-        if (action == showMenuAction() || action == pressAction())
-            combo()->showPopup();
-        else
-            QAccessibleWidget::doAction(action);
-    }
-
-private:
-    QComboBox* combo() const { return static_cast<QComboBox*>(widget()); }
-};
 
 // A live reading: its name is what it measures; its text and value are the reading.
 // What a reading widget shows and what its name last told: the name moves on at a pace.
@@ -438,15 +299,17 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
         return new QAccessibleWidget(w, QAccessible::Graphic);
     if (paintedRegistry().contains(w))
         return new PaintedRowAccessible(w);
-    if (w->property(inUnits).isValid())
-        return new UnitsAccessible(w);
-    if (w->property(byLabel).isValid() && qobject_cast<QComboBox*>(w))
-        return new LabelledComboAccessible(w);
-    if ((w->property(secondAction).isValid() || w->property(toggled).isValid()) &&
-        qobject_cast<QAbstractButton*>(w))
-        return new ButtonAccessible(w);
-    return nullptr;
+    return detail::controlInterface(w);
 }
+
+void send(QWidget* widget, QAccessible::Event type) {
+    QAccessibleEvent event(widget, type);
+    QAccessible::updateAccessibility(&event);
+}
+
+} // namespace
+
+namespace detail {
 
 void installFactory() {
     static const bool installed = [] {
@@ -463,12 +326,10 @@ void remake(QWidget* widget) {
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
-void send(QWidget* widget, QAccessible::Event type) {
-    QAccessibleEvent event(widget, type);
-    QAccessible::updateAccessibility(&event);
-}
+} // namespace detail
 
-} // namespace
+using detail::installFactory;
+using detail::remake;
 
 void markReading(QWidget* widget, const QString& name) {
     installFactory();
@@ -514,61 +375,6 @@ void paintParts(QWidget* widget, PaintedParts parts) {
     paintedRegistry().insert(widget, std::move(parts));
     remake(widget);
     QObject::connect(widget, &QObject::destroyed, [widget] { paintedRegistry().remove(widget); });
-}
-
-void addSecondAction(QAbstractButton* button, const QString& name, std::function<void()> run) {
-    installFactory();
-    if (!secondActions().contains(button))
-        QObject::connect(button, &QObject::destroyed, [button] { secondActions().remove(button); });
-    secondActions().insert(button, std::move(run));
-    const bool made =
-        button->property(secondAction).isValid() || button->property(toggled).isValid();
-    button->setProperty(secondAction, name);
-    if (!made)
-        remake(button);
-}
-
-void setToggled(QAbstractButton* button, bool on) {
-    const QVariant was = button->property(toggled);
-    if (was.isValid() && was.toBool() == on)
-        return;
-    installFactory();
-    button->setProperty(toggled, on);
-    if (!was.isValid()) {
-        if (!button->property(secondAction).isValid())
-            remake(button);
-        return;
-    }
-    if (QAccessible::isActive()) {
-        QAccessible::State changed;
-        changed.checked = true;
-        QAccessibleStateChangeEvent event(button, changed);
-        QAccessible::updateAccessibility(&event);
-    }
-}
-
-void readInUnits(QWidget* control, ValueInUnits units) {
-    installFactory();
-    if (!unitsRegistry().contains(control))
-        QObject::connect(control, &QObject::destroyed,
-                         [control] { unitsRegistry().remove(control); });
-    unitsRegistry().insert(control, std::move(units));
-    control->setProperty(inUnits, true);
-    remake(control);
-}
-
-void valueChanged(QWidget* control) {
-    if (!QAccessible::isActive())
-        return;
-    const ValueInUnits units = unitsRegistry().value(control);
-    QAccessibleValueChangeEvent event(control, units.value ? units.value() : QVariant());
-    QAccessible::updateAccessibility(&event);
-}
-
-void nameByLabel(QComboBox* combo) {
-    installFactory();
-    combo->setProperty(byLabel, true);
-    remake(combo);
 }
 
 void partChosen(QWidget* widget) {
