@@ -148,21 +148,26 @@ def is_key_echo(utterance):
 
 
 def tab_to(desktop, orca, what, pattern, limit=30):
-    """Presses Tab until Orca names the control wanted; each Tab waits for what Orca says."""
+    """Presses Tab until Orca names the control wanted. After each Tab it waits until Orca has
+    said something and then been quiet for a moment: one Tab can be spoken in more than one
+    phrase, and a phrase that comes late must not be taken for the next Tab's."""
     regex = re.compile(pattern)
     for _ in range(limit):
         orca.mark()
         key(desktop, "Tab")
         deadline = time.monotonic() + 5
+        new, quiet_since = [], None
         while time.monotonic() < deadline:
-            new = [u for u in orca.utterances()[orca.heard:] if not is_key_echo(u)]
-            if any(regex.search(u) for u in new):
-                say(f"Tab to {what}: Orca said '{' | '.join(new)}'")
-                orca.mark()
-                return
-            if new:
+            now = [u for u in orca.utterances()[orca.heard:] if not is_key_echo(u)]
+            if now != new:
+                new, quiet_since = now, time.monotonic()
+            elif new and time.monotonic() - quiet_since >= 0.4:
                 break
             time.sleep(0.05)
+        if any(regex.search(u) for u in new):
+            say(f"Tab to {what}: Orca said '{' | '.join(new)}'")
+            orca.mark()
+            return
     fail(f"Tab never reached {what}")
 
 
