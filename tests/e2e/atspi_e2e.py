@@ -16,95 +16,12 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
-import time
 
-SKIP = 77
-POLL = 0.05
-INNER = "VESK_ATSPI_E2E_INNER"
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop_session import (Desktop, Outcome, application, fail, find, say,  # noqa: E402
+                             wait_for)
 
-
-def skip(why):
-    print(f"atspi-e2e: {why}; skipped")
-    sys.exit(SKIP)
-
-
-def fail(why):
-    print(f"atspi-e2e: FAIL: {why}")
-    sys.exit(1)
-
-
-def wait_for(what, condition, limit):
-    """Polls condition() until it gives something true; fails after limit seconds."""
-    deadline = time.monotonic() + limit
-    while True:
-        try:
-            value = condition()
-        except Exception:  # the tree changes under us while screens are replaced
-            value = None
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            fail(f"timed out waiting for {what}")
-        time.sleep(POLL)
-
-
-def bus_launcher():
-    for path in ("/usr/libexec/at-spi-bus-launcher", "/usr/lib/at-spi2-core/at-spi-bus-launcher"):
-        if os.access(path, os.X_OK):
-            return path
-    return None
-
-
-def enter_private_session():
-    """Runs this script again inside a private D-Bus session bus."""
-    if not shutil.which("dbus-run-session"):
-        skip("dbus-run-session not found")
-    env = dict(os.environ, **{INNER: "1"})
-    result = subprocess.run(["dbus-run-session", "--", sys.executable] + sys.argv, env=env)
-    sys.exit(result.returncode)
-
-
-def start_x():
-    """A virtual X server on a display it picks itself; returns (process, display)."""
-    if not shutil.which("Xvfb"):
-        skip("Xvfb not found")
-    read_end, write_end = os.pipe()
-    x = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x900x24",
-                          "-nolisten", "tcp"], pass_fds=(write_end,),
-                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    deadline = time.monotonic() + 15
-    os.set_blocking(read_end, False)
-    while not number.endswith(b"\n"):
-        if x.poll() is not None or time.monotonic() > deadline:
-            x.kill()
-            skip("the X server did not start")
-        try:
-            number += os.read(read_end, 16)
-        except BlockingIOError:
-            time.sleep(POLL)
-    os.close(read_end)
-    return x, ":" + number.decode().strip()
-
-
-def find(root, name, role=None, limit_depth=40):
-    """The first shown node under root with that name (and role), depth first."""
-    stack = [(root, 0)]
-    while stack:
-        node, depth = stack.pop()
-        if node is None:
-            continue
-        try:
-            if node.name == name and (role is None or node.getRoleName() == role):
-                return node
-            if depth < limit_depth:
-                count = node.childCount
-                stack.extend((node.getChildAtIndex(i), depth + 1) for i in reversed(range(count)))
-        except Exception:
-            continue
-    return None
+Outcome.prefix = "atspi-e2e"
 
 
 def find_prefix(root, prefix):
@@ -153,51 +70,14 @@ def main():
     program = sys.argv[1]
     if not os.access(program, os.X_OK):
         fail(f"{program} is not a program")
-    if os.environ.get(INNER) != "1":
-        enter_private_session()
-    launcher = bus_launcher()
-    if not launcher:
-        skip("at-spi-bus-launcher not found (at-spi2-core)")
+    desktop = Desktop("atspi")
     try:
-        import pyatspi
-    except ImportError:
-        skip("python3-pyatspi not installed")
-
-    children = []
-    try:
-        x, display = start_x()
-        children.append(x)
-        os.environ["DISPLAY"] = display
-        bus = subprocess.Popen([launcher, "--launch-immediately"],
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        children.append(bus)
-        desktop = None
-        deadline = time.monotonic() + 15
-        while desktop is None:
-            try:
-                desktop = pyatspi.Registry.getDesktop(0)
-                desktop.childCount  # the registry answers
-            except Exception:
-                desktop = None
-                if bus.poll() is not None or time.monotonic() > deadline:
-                    skip("the AT-SPI bus did not start")
-                time.sleep(POLL)
-
-        config = tempfile.mkdtemp(prefix="vesk-atspi-")
-        env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-                   QT_ACCESSIBILITY="1", XDG_CONFIG_HOME=config, XDG_DATA_HOME=config)
-        env.pop("WAYLAND_DISPLAY", None)
-        app_process = subprocess.Popen([program], env=env)
-        children.append(app_process)
-
-        def application():
-            for i in range(desktop.childCount):
-                app = desktop.getChildAtIndex(i)
-                if app is not None and app.get_process_id() == app_process.pid:
-                    return app
-            return None
-
-        app = wait_for("the program on the AT-SPI bus", application, 30)
+        desktop.private_home()
+        desktop.start_x()
+        registry = desktop.start_bus()
+        app_process = desktop.start_program(program)
+        app = wait_for("the program on the AT-SPI bus",
+                       lambda: application(registry, app_process.pid), 30)
 
         demo = wait_for("the 'Demo Mode' button", lambda: find(app, "Demo Mode", "push button"), 30)
         press(demo)
@@ -223,13 +103,15 @@ def main():
         if not shutil.which("xdotool"):
             fail("xdotool not found")
         window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name",
-                                 "Vesk Scope"], capture_output=True, text=True, timeout=15)
+                                 "Vesk Scope"], capture_output=True, text=True, timeout=15,
+                                env=desktop.env)
         ids = window.stdout.split()
         if not ids:
             fail("no program window for the keys")
         # No window manager here: the window gets the keyboard by being given the X focus.
-        subprocess.run(["xdotool", "windowfocus", "--sync", ids[0]], timeout=15)
-        subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+Right"], timeout=15)
+        subprocess.run(["xdotool", "windowfocus", "--sync", ids[0]], timeout=15, env=desktop.env)
+        subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+Right"], timeout=15,
+                       env=desktop.env)
         after = wait_for("the read-out showing another time base",
                          lambda: (lambda t: t if t and t != before else None)(text_of(readout)),
                          10)
@@ -241,7 +123,7 @@ def main():
         new_base = said.split(":", 1)[1].strip()
         if new_base.split("/")[0] not in after:
             fail(f"the read-out '{after}' does not show the announced '{said}'")
-        print(f"atspi-e2e: Ctrl+Right: '{before}' -> '{after}'; announced '{said}'")
+        say(f"Ctrl+Right: '{before}' -> '{after}'; announced '{said}'")
 
         multimeter = find(app, "Multimeter", "push button")
         if multimeter is None:
@@ -268,17 +150,11 @@ def main():
         value = wait_for("a multimeter reading", reading, 30)
         if not any(unit in value for unit in ("V", "mV")):
             fail(f"the reading '{value}' has no unit")
-        print(f"atspi-e2e: read 'CH1 Voltage' = '{value}' through AT-SPI")
-        print("atspi-e2e: PASS")
+        say(f"read 'CH1 Voltage' = '{value}' through AT-SPI")
+        say("PASS")
         return 0
     finally:
-        for child in reversed(children):
-            if child.poll() is None:
-                child.terminate()
-                try:
-                    child.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    child.kill()
+        desktop.stop()
 
 
 if __name__ == "__main__":
