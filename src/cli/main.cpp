@@ -5,29 +5,14 @@
 #include "cli.h"
 #include "terminal_presenter.h"
 
+#include "common/stop_signals.h"
 #include "platform/services.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QPointer>
-#include <QSocketNotifier>
 
-#include <csignal>
 #include <cstdio>
-#include <sys/socket.h>
-#include <unistd.h>
-
-namespace {
-
-int signalPipe[2] = {-1, -1};
-
-void onSignal(int) {
-    const char byte = 1;
-    // Nothing else is safe in a signal handler; the event loop reads the pipe.
-    [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -36,15 +21,15 @@ int main(int argc, char** argv) {
     vesk::platform::Registry::instance().setPreferences(
         std::make_unique<vesk::cli::RunPreferences>());
 
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) {
+    // A reader of the output that goes away (a pipe into head) ends the writes, not the program
+    // in the middle of putting the device's settings back.
+    vesk::StopSignals stopSignals;
+    if (!stopSignals.ok()) {
         std::fputs("vesk_cli: cannot set up signal handling\n", stderr);
         return vesk::cli::exitDeviceFailed;
     }
     QPointer<vesk::cli::Session> session;
-    QSocketNotifier signalNotifier(signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [&session] {
-        char byte = 0;
-        [[maybe_unused]] const auto got = ::read(signalPipe[0], &byte, 1);
+    QObject::connect(&stopSignals, &vesk::StopSignals::received, &app, [&session] {
         // A command that ends cleanly listens; a second signal, or a command that does not
         // listen, ends the program at once.
         if (session && session->endsCleanly && !session->interrupted()) {
@@ -53,15 +38,6 @@ int main(int argc, char** argv) {
         }
         QCoreApplication::exit(130);
     });
-    struct sigaction action = {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    // A reader of the output that goes away (a pipe into head) ends the writes, not the program
-    // in the middle of putting the device's settings back.
-    std::signal(SIGPIPE, SIG_IGN);
 
     int code = vesk::cli::exitDone;
     auto running = vesk::cli::run(QCoreApplication::arguments(),

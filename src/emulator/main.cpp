@@ -4,23 +4,13 @@
 #include "emulator.h"
 #include "emulator_options.h"
 
-#include <QCoreApplication>
-#include <QSocketNotifier>
+#include "common/stop_signals.h"
 
-#include <csignal>
+#include <QCoreApplication>
+
 #include <cstdio>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
-
-int signalPipe[2] = {-1, -1};
-
-void onSignal(int) {
-    const char byte = 1;
-    // Nothing else is safe in a signal handler; the event loop reads the pipe.
-    [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
-}
 
 void printLine(std::FILE* stream, const QString& line) {
     std::fprintf(stream, "vesk_device_emulator: %s\n", line.toLocal8Bit().constData());
@@ -47,24 +37,13 @@ int main(int argc, char** argv) {
         return commandLine.exitCode;
     }
 
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) {
+    // A client that goes away while an answer is written must not end the emulator.
+    vesk::StopSignals stopSignals;
+    if (!stopSignals.ok()) {
         printLine(stderr, QStringLiteral("cannot set up signal handling"));
         return 1;
     }
-    QSocketNotifier signalNotifier(signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [] {
-        char byte = 0;
-        [[maybe_unused]] const auto got = ::read(signalPipe[0], &byte, 1);
-        QCoreApplication::quit();
-    });
-    struct sigaction action = {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    // A client that goes away while an answer is written must not end the emulator.
-    std::signal(SIGPIPE, SIG_IGN);
+    QObject::connect(&stopSignals, &vesk::StopSignals::received, &app, &QCoreApplication::quit);
 
     vesk::emulator::Emulator emulator(*commandLine.options);
     emulator.onMessage = [](const QString& line) { printLine(stdout, line); };

@@ -1,29 +1,18 @@
 #include "remote/scpi_program.h"
 
+#include "common/stop_signals.h"
 #include "remote/scpi_instrument.h"
 #include "remote/scpi_interpreter.h"
 #include "remote/scpi_server.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
-#include <QSocketNotifier>
 
-#include <csignal>
 #include <cstdio>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace vesk::scpi {
 
 namespace {
-
-int signalPipe[2] = {-1, -1};
-
-void onSignal(int) {
-    const char byte = 1;
-    // Nothing else is safe in a signal handler; the event loop reads the pipe.
-    [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
-}
 
 void say(const QString& line) {
     std::fprintf(stderr, "vesk_cli scpi: %s\n", line.toLocal8Bit().constData());
@@ -95,34 +84,14 @@ int runScpiServer(std::shared_ptr<Device> device, const QString& listen) {
     if (service.failure() != 0)
         return service.failure();
 
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) {
+    // A client that goes away while its answer is written must not end the server.
+    StopSignals stopSignals;
+    if (!stopSignals.ok()) {
         say(QStringLiteral("cannot set up signal handling"));
         return 1;
     }
-    QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, &notifier, [] {
-        char byte = 0;
-        [[maybe_unused]] const auto got = ::read(signalPipe[0], &byte, 1);
-        QCoreApplication::quit();
-    });
-    struct sigaction action = {};
-    struct sigaction formerInt = {}, formerTerm = {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, &formerInt);
-    sigaction(SIGTERM, &action, &formerTerm);
-    // A client that goes away while its answer is written must not end the server.
-    const auto formerPipe = std::signal(SIGPIPE, SIG_IGN);
-
+    QObject::connect(&stopSignals, &StopSignals::received, &stopSignals, &QCoreApplication::quit);
     QCoreApplication::exec();
-
-    sigaction(SIGINT, &formerInt, nullptr);
-    sigaction(SIGTERM, &formerTerm, nullptr);
-    std::signal(SIGPIPE, formerPipe);
-    ::close(signalPipe[0]);
-    ::close(signalPipe[1]);
-    signalPipe[0] = signalPipe[1] = -1;
     say(QStringLiteral("stopped"));
     return 0;
 }
