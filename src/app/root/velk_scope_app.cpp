@@ -89,10 +89,7 @@ VelkScopeApp::VelkScopeApp(const StartOptions& options, QWidget* parent)
       navigator_(std::make_unique<StackNavigator>(*screens_, routeBuilders())) {
     setObjectName(QStringLiteral("velkScopeApp"));
     setWindowTitle(QString::fromLatin1(title));
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, AppColors::backgroundColor());
-    setPalette(p);
+    style::fillGround(this, AppColors::backgroundColor());
     keyboard::install();
     // A setting that cannot be stored still applies until the program closes; saying so once is
     // enough, every later change would fail for the same reason.

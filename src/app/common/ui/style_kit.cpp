@@ -23,6 +23,13 @@ QString css(const QColor& c) {
 
 } // namespace
 
+void fillGround(QWidget* widget, const QColor& ground) {
+    widget->setAutoFillBackground(true);
+    QPalette p = widget->palette();
+    p.setColor(QPalette::Window, ground);
+    widget->setPalette(p);
+}
+
 void applyText(QWidget* widget, const Text& text) {
     QFont f = widget->font();
     f.setPixelSize(text.pixelSize);

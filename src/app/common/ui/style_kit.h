@@ -30,6 +30,9 @@ struct Text {
 
 // Font size, weight and text colour of any widget (labels, tool buttons).
 void applyText(QWidget* widget, const Text& text);
+
+// The widget paints its whole ground in that colour (a screen's, the window's).
+void fillGround(QWidget* widget, const QColor& ground);
 QLabel* label(const QString& text, const Text& style);
 // A Material icon (a ligature of the icon font) in a colour.
 QLabel* iconLabel(const QString& ligature, int size, const QColor& color);

@@ -62,10 +62,7 @@ ConnectionScreen::ConnectionScreen(const ScreenContext& context, DeviceFactory d
                                    QWidget* parent)
     : Screen(context, parent),
       state_(new ConnectionScreenState(context, std::move(devices), this)) {
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, AppColors::backgroundColor());
-    setPalette(p);
+    style::fillGround(this, AppColors::backgroundColor());
 
     // The panel lives in a graphics view so that a window smaller than the panel shows all of it,
     // scaled down, instead of cutting it off.

@@ -342,10 +342,7 @@ ArbitrarySignalScreen::ArbitrarySignalScreen(const ScreenContext& context,
                                              ArbitraryEditorInputs inputs, QWidget* parent)
     : Screen(context, parent), state_(new ArbitraryEditorState(context, std::move(inputs), this)) {
     setObjectName(QStringLiteral("arbitrarySignalScreen"));
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, AppColors::backgroundColor());
-    setPalette(p);
+    style::fillGround(this, AppColors::backgroundColor());
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -326,10 +326,7 @@ void MiniScope::paintEvent(QPaintEvent*) {
 PianoScreen::PianoScreen(const ScreenContext& context, PianoRoute inputs, QWidget* parent)
     : Screen(context, parent), state_(new PianoScreenState(context, std::move(inputs), this)) {
     setObjectName(QStringLiteral("pianoScreen"));
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, AppColors::backgroundColor());
-    setPalette(p);
+    style::fillGround(this, AppColors::backgroundColor());
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

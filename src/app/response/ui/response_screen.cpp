@@ -37,10 +37,7 @@ void showReading(QLabel* label, const QString& text) {
 ResponseScreen::ResponseScreen(const ScreenContext& context, ResponseRoute route, QWidget* parent)
     : Screen(context, parent), state_(new ResponseScreenState(context, std::move(route), this)) {
     setObjectName(QStringLiteral("responseScreen"));
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, AppColors::backgroundColor());
-    setPalette(p);
+    style::fillGround(this, AppColors::backgroundColor());
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

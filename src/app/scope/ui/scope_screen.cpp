@@ -81,10 +81,7 @@ ScopeScreen::ScopeScreen(const ScreenContext& context, ScopeScreenState* state,
     generatorStrip_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     generatorStrip_->hide();
     generatorStrip_->setFocusPolicy(Qt::NoFocus); // Tab goes to the generator's controls
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, AppColors::backgroundColor());
-    setPalette(p);
+    style::fillGround(this, AppColors::backgroundColor());
     chart_->setState(&state_->state());
     if (parts_.references) {
         chart_->setReferences(&parts_.references->all());
