@@ -57,17 +57,27 @@ double degrees(std::complex<double> h) {
     return std::arg(h) * 180 / std::numbers::pi;
 }
 
+// On free ports, not announced, with its real acquisition time and the demo's noise.
+std::unique_ptr<emulator::Emulator> startEmulator(std::optional<emulator::Circuit> circuit) {
+    emulator::EmulatorOptions options;
+    options.port = 0;
+    options.udpPort = 0;
+    options.announce = false;
+    options.device.circuit = circuit;
+    auto running = std::make_unique<emulator::Emulator>(options);
+    QString error;
+    if (!running->start(&error)) {
+        ADD_FAILURE() << error.toStdString();
+        return nullptr;
+    }
+    return running;
+}
+
 class SweepE2E : public ::testing::TestWithParam<SweepCase> {
 protected:
     void SetUp() override {
-        emulator::EmulatorOptions options;
-        options.port = 0;
-        options.udpPort = 0;
-        options.announce = false;
-        options.device.circuit = GetParam().circuit;
-        emulator_ = std::make_unique<emulator::Emulator>(options);
-        QString error;
-        ASSERT_TRUE(emulator_->start(&error)) << error.toStdString();
+        emulator_ = startEmulator(GetParam().circuit);
+        ASSERT_TRUE(emulator_);
     }
 
     // The default sweep's decade at five points a decade: the lowest points need the slowest
@@ -154,6 +164,35 @@ INSTANTIATE_TEST_SUITE_P(
         SweepCase{"rlc_bandpass", emulator::Circuit{emulator::Circuit::Kind::rlcBandpass, 1000, 5},
                   bandpass1k}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The same sweep as a script runs it: `vesk_cli bode` in a process of its own, its CSV read back.
+TEST(SweepE2ECommandLine, BodeWritesTheHighPassResponse) {
+    test::FakeServices services;
+    const auto emulator =
+        startEmulator(emulator::Circuit{emulator::Circuit::Kind::rcHighpass, 1000});
+    ASSERT_TRUE(emulator);
+    QProcess bode;
+    bode.start(QStringLiteral(VESK_CLI_PROGRAM),
+               {"--device", emulator->deviceAddress(), "bode", "--from", "100", "--to", "10000",
+                "--points", "5"});
+    ASSERT_TRUE(test::spinUntil([&] { return bode.state() == QProcess::NotRunning; }, 30000));
+    ASSERT_EQ(bode.exitCode(), 0) << bode.readAllStandardError().toStdString();
+    const QList<QByteArray> lines = bode.readAllStandardOutput().split('\n');
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines[0], "frequency_hz,gain_db,phase_deg,gain_uncertainty_db,"
+                        "phase_uncertainty_deg,flag\r");
+    const double frequencies[] = {100, 316.228, 1000, 3162.278, 10000};
+    for (int row = 1; row <= 5; ++row) {
+        SCOPED_TRACE(row);
+        const QList<QByteArray> fields = lines[row].trimmed().split(',');
+        ASSERT_EQ(fields.size(), 6);
+        const double hertz = fields[0].toDouble();
+        EXPECT_NEAR(hertz, frequencies[row - 1], 0.001);
+        EXPECT_NEAR(fields[1].toDouble(), decibels(highpass1k(hertz)), 0.1);
+        EXPECT_NEAR(fields[2].toDouble(), degrees(highpass1k(hertz)), 1.0);
+        EXPECT_EQ(fields[5], "");
+    }
+}
 
 } // namespace
 } // namespace vesk
