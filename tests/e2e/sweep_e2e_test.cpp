@@ -30,6 +30,10 @@ struct SweepCase {
     std::complex<double> (*exact)(double hertz);
 };
 
+void PrintTo(const SweepCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 std::complex<double> thru(double) {
     return 1;
 }
