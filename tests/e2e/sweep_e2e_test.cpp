@@ -84,8 +84,8 @@ protected:
         ASSERT_TRUE(emulator_);
     }
 
-    // The default sweep's decade at five points a decade: the lowest points need the slowest
-    // frames, and 1 kHz, where the circuits turn, is one of the points.
+    // The default sweep's 10 Hz to 10 kHz at five points a decade: the lowest points need the
+    // slowest frames, and 1 kHz, where the circuits turn, is one of the points.
     static SweepSettings settings() {
         SweepSettings s;
         s.points = 16;
