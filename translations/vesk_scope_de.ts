@@ -2527,6 +2527,101 @@
         <source>Session %1 not opened: %2</source>
         <translation>Sitzung %1 nicht geöffnet: %2</translation>
     </message>
+    <message>
+        <source>Keep the held trace in the session</source>
+        <translation>Gehaltene Kurve in der Sitzung behalten</translation>
+    </message>
+    <message>
+        <source>Earlier kept trace</source>
+        <translation>Frühere behaltene Kurve</translation>
+    </message>
+    <message>
+        <source>Later kept trace</source>
+        <translation>Spätere behaltene Kurve</translation>
+    </message>
+    <message>
+        <source>Remove the trace shown from the session</source>
+        <translation>Gezeigte Kurve aus der Sitzung entfernen</translation>
+    </message>
+    <message>
+        <source>Session note…</source>
+        <translation>Notiz zur Sitzung…</translation>
+    </message>
+    <message>
+        <source>Note: %1</source>
+        <translation>Notiz: %1</translation>
+    </message>
+    <message>
+        <source>Stop the scope or take a single shot to keep a trace</source>
+        <translation>Zum Behalten einer Kurve das Oszilloskop anhalten oder eine Einzelaufnahme machen</translation>
+    </message>
+    <message>
+        <source>Kept as trace %1 of %2</source>
+        <translation>Als Kurve %1 von %2 behalten</translation>
+    </message>
+    <message>
+        <source>Already kept as trace %1 of %2</source>
+        <translation>Schon als Kurve %1 von %2 behalten</translation>
+    </message>
+    <message>
+        <source>The session keeps at most %1 traces: remove one to keep another</source>
+        <translation>Die Sitzung behält höchstens %1 Kurven: eine entfernen, um eine andere zu behalten</translation>
+    </message>
+    <message>
+        <source>Kept trace %1 of %2</source>
+        <translation>Behaltene Kurve %1 von %2</translation>
+    </message>
+    <message>
+        <source>The held trace again, not kept in the session</source>
+        <translation>Wieder die gehaltene Kurve, nicht in der Sitzung behalten</translation>
+    </message>
+    <message>
+        <source>No traces kept in the session yet</source>
+        <translation>Noch keine Kurven in der Sitzung behalten</translation>
+    </message>
+    <message>
+        <source>Kept trace 1 of %1 is the earliest</source>
+        <translation>Behaltene Kurve 1 von %1 ist die früheste</translation>
+    </message>
+    <message>
+        <source>Kept trace %1 of %1 is the latest</source>
+        <translation>Behaltene Kurve %1 von %1 ist die späteste</translation>
+    </message>
+    <message>
+        <source>The trace on the screen is newer than the kept ones</source>
+        <translation>Die gezeigte Kurve ist neuer als die behaltenen</translation>
+    </message>
+    <message>
+        <source>The trace on the screen is not kept in the session</source>
+        <translation>Die gezeigte Kurve ist nicht in der Sitzung behalten</translation>
+    </message>
+    <message numerus="yes">
+        <source>Kept trace %1 removed from the session; %n kept</source>
+        <translation>
+            <numerusform>Behaltene Kurve %1 aus der Sitzung entfernt; noch %n behalten</numerusform>
+            <numerusform>Behaltene Kurve %1 aus der Sitzung entfernt; noch %n behalten</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Session note</source>
+        <translation>Notiz zur Sitzung</translation>
+    </message>
+    <message>
+        <source>What is measured, in a line saved with the session (at most %1 characters).</source>
+        <translation>Was gemessen wird, in einer Zeile, die mit der Sitzung gespeichert wird (höchstens %1 Zeichen).</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Behalten</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>The session has no note</source>
+        <translation>Die Sitzung hat keine Notiz</translation>
+    </message>
 </context>
 <context>
     <name>vesk::SettingsDialog</name>
