@@ -21,12 +21,10 @@ namespace {
 constexpr int fileVersion = 1;
 const char* const kindName = "vesk-through-calibration";
 
-QString translate(const char* text) {
-    return QCoreApplication::translate("vesk::ThroughCalibration", text);
-}
-
 QString outOfRange(const char* field) {
-    return translate("its %1 is missing or out of range").arg(QString::fromLatin1(field));
+    return QCoreApplication::translate("vesk::ThroughCalibration",
+                                       "its %1 is missing or out of range")
+        .arg(QString::fromLatin1(field));
 }
 
 std::optional<double> numberWithin(const QJsonValue& v, double limit) {
@@ -55,17 +53,20 @@ QByteArray throughCalibrationJson(const ThroughCalibration& c, const QString& se
 std::variant<ThroughCalibration, QString> readThroughCalibration(const QByteArray& bytes,
                                                                  const QString& serial) {
     if (bytes.size() > ThroughCalibrationStore::maxFileBytes)
-        return translate("it is larger than 64 KiB");
+        return QCoreApplication::translate("vesk::ThroughCalibration", "it is larger than 64 KiB");
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     const QJsonObject root = doc.object();
     if (error.error != QJsonParseError::NoError || !doc.isObject() ||
         root.value("kind").toString() != QLatin1String(kindName))
-        return translate("it is not a calibration file");
+        return QCoreApplication::translate("vesk::ThroughCalibration",
+                                           "it is not a calibration file");
     if (root.value("version").toDouble() != fileVersion)
-        return translate("it is of another version of the program");
+        return QCoreApplication::translate("vesk::ThroughCalibration",
+                                           "it is of another version of the program");
     if (root.value("serial").toString() != serial)
-        return translate("it belongs to another device");
+        return QCoreApplication::translate("vesk::ThroughCalibration",
+                                           "it belongs to another device");
 
     ThroughCalibration c;
     const QString date = root.value("date").toString();
@@ -115,7 +116,9 @@ ThroughCalibrationStore::Loaded ThroughCalibrationStore::load(const QString& ser
         return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {std::nullopt, translate("it cannot be read (%1)").arg(file.errorString())};
+        return {std::nullopt,
+                QCoreApplication::translate("vesk::ThroughCalibration", "it cannot be read (%1)")
+                    .arg(file.errorString())};
     // At most one byte past the limit: that is enough to refuse it, whatever its size says.
     std::variant<ThroughCalibration, QString> read =
         readThroughCalibration(file.read(maxFileBytes + 1), serial);
@@ -128,7 +131,8 @@ std::optional<QString> ThroughCalibrationStore::save(const QString& serial,
                                                      const ThroughCalibration& calibration) {
     const QString path = pathFor(serial);
     if (path.isEmpty())
-        return translate("there is no data folder to keep it in");
+        return QCoreApplication::translate("vesk::ThroughCalibration",
+                                           "there is no data folder to keep it in");
     return writeFileAtomically(path, throughCalibrationJson(calibration, serial));
 }
 
