@@ -244,7 +244,7 @@ bool ResponseScreenState::canClearCalibration() const {
 }
 
 QString ResponseScreenState::calibrationText() const {
-    if (calibrating_)
+    if (calibrating_ && sweep_->running())
         return tr("Calibrating…");
     if (const auto& c = sweep_->calibration()) {
         const QString date = c->date.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
