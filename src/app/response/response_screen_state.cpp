@@ -80,13 +80,13 @@ QCoro::Task<> ResponseScreenState::runSweep() {
         context_.presenter.showNotice(*problem);
         co_return;
     }
-    // The sweep before becomes the comparison, the one before that goes. (The sweep may measure
-    // its first points before run() returns.)
     // A sweep started before the calibration was read would run uncorrected.
     auto knowing = knowCalibration();
     co_await std::move(knowing);
     if (!self || !open_)
         co_return;
+    // The sweep before becomes the comparison, the one before that goes. (The sweep may measure
+    // its first points before run() returns.)
     if (!sweep_->points().empty())
         previous_ = sweep_->points();
     readouts_ = {};
