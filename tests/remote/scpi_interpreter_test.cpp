@@ -4,6 +4,7 @@
 #include "scope/scope_screen_state.h"
 #include "settings/theme_manager.h"
 
+#include "fake_services.h"
 #include "manual_clock.h"
 
 #include <QCoreApplication>
@@ -65,6 +66,7 @@ protected:
     MockDataGenerator& demo() { return device->generator(); }
 
     test::ManualScheduler clock;
+    test::FakeServices services; // a private data folder for the through calibration
     std::shared_ptr<HoldingDevice> device = std::make_shared<HoldingDevice>();
     QStringList log;
     Instrument instrument{device, [this](const QString& line) { log.append(line); }};
