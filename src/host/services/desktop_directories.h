@@ -1,8 +1,8 @@
 #pragma once
 
 // Where the programs keep their files: the user's documents, a private folder for temporary files,
-// and the data folder. The window and the command-line program both use these, so that a
-// calibration or a reference kept by one is found by the other. Nothing in here needs a widget.
+// and the data folder. The window and the command-line program both use these, so that the
+// through calibration kept by one is found by the other. Nothing in here needs a widget.
 
 #include "platform/services.h"
 
