@@ -198,7 +198,6 @@ CliRun runCli(const QStringList& arguments, const QString& dataHome) {
             cli.readAllStandardOutput(), cli.readAllStandardError()};
 }
 
-
 // The same sweep as a script runs it: `vesk_cli bode` in a process of its own, its CSV read back.
 TEST(SweepE2ECommandLine, BodeWritesTheHighPassResponse) {
     test::FakeServices services;
