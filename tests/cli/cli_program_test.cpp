@@ -462,6 +462,21 @@ TEST_F(CliCalibration, AKeptCalibrationCorrectsTheSweepUnlessUncorrected) {
     EXPECT_TRUE(corrected.err.isEmpty()) << "no progress when not a terminal";
     expectGain(bode({"--uncorrected"}), -6.02);
 
+    // On a terminal (script(1) gives it one) the progress says which calibration corrects it.
+    QProcess terminal;
+    terminal.setProcessEnvironment(cliEnvironment(home.path()));
+    terminal.start(QStringLiteral("script"),
+                   {"-qec",
+                    QStringLiteral("'%1' --device demo bode --points 3 --output '%2'")
+                        .arg(program, home.filePath(QStringLiteral("sweep.csv"))),
+                    "/dev/null"});
+    ASSERT_TRUE(spinUntil([&] { return terminal.state() == QProcess::NotRunning; }));
+    const QString date = QDateTime(QDate(2027, 1, 2), QTime(19, 43), QTimeZone::utc())
+                             .toLocalTime()
+                             .toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    EXPECT_TRUE(terminal.readAll().startsWith("vesk_cli: Corrected by the through calibration of " +
+                                              date.toUtf8() + "\r\n"));
+
     // A kept file that cannot be used is said, and the sweep runs as the inputs read it.
     keep("{\"kind\": \"something else\"}");
     const CliRun damaged = bode({});
