@@ -118,7 +118,9 @@ def run_once(args):
             began = time.monotonic()
             bode = subprocess.run([args.cli, "--device", f"127.0.0.1:{port}", "--quiet", "bode",
                                    "--output", os.path.join(work, "sweep.csv")],
-                                  capture_output=True, text=True, timeout=120)
+                                  capture_output=True, text=True, timeout=120,
+                                  # No calibration of the user's: the sweep as it reads.
+                                  env=dict(os.environ, XDG_DATA_HOME=work))
             seconds = time.monotonic() - began
             if bode.returncode != 0:
                 sys.exit(f"sweep_time: bode failed: {bode.stderr.strip()}")

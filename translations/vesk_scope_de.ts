@@ -1703,10 +1703,6 @@
         <translation>Frequenzgang als PNG speichern</translation>
     </message>
     <message>
-        <source>The calibration kept for this device cannot be used: %1. Sweeps are not corrected.</source>
-        <translation>Die für dieses Gerät gespeicherte Kalibrierung ist nicht verwendbar: %1. Die Durchläufe werden nicht korrigiert.</translation>
-    </message>
-    <message>
         <source>Calibrate: connect both inputs to the generator</source>
         <translation>Kalibrieren: beide Eingänge an den Generator anschließen</translation>
     </message>
@@ -2928,6 +2924,10 @@
 </context>
 <context>
     <name>vesk::ThroughCalibration</name>
+    <message>
+        <source>The calibration kept for this device cannot be used: %1. Sweeps are not corrected.</source>
+        <translation>Die für dieses Gerät gespeicherte Kalibrierung ist nicht verwendbar: %1. Die Durchläufe werden nicht korrigiert.</translation>
+    </message>
     <message>
         <source>The inputs do not read the same signal: connect both to the generator and calibrate again.</source>
         <translation>Die Eingänge messen nicht dasselbe Signal: Schließen Sie beide an den Generator an und kalibrieren Sie erneut.</translation>

@@ -14,11 +14,14 @@ Exits 0 on success, 1 on a failure. Every wait polls with a limit; nothing sleep
 """
 
 import math
+import os
 import re
 import select
+import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 
 import pyvisa
@@ -81,13 +84,17 @@ def main():
          "--circuit", "rc-lowpass:1000"],
         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     server = None
+    # A data folder of the test's own: the server corrects its sweeps by the through calibration
+    # kept in the window's data folder, and must not read the user's.
+    data_home = tempfile.mkdtemp(prefix="scpi-e2e-")
     try:
         device_port = read_line_matching(emulator, emulator.stdout,
                                          r"listening on http://127\.0\.0\.1:(\d+)/").group(1)
         device = f"127.0.0.1:{device_port}"
         server = subprocess.Popen(
             [cli_path, "--device", device, "scpi", "--listen", "127.0.0.1:0"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+            env=dict(os.environ, XDG_DATA_HOME=data_home))
         port = read_line_matching(server, server.stderr, r"listening on 127\.0\.0\.1:(\d+)").group(1)
 
         manager = pyvisa.ResourceManager("@py")
@@ -127,6 +134,7 @@ def main():
         scope.write(":FRESponse:STARt 100;:FRESponse:STOP 5000;:FRESponse:POINts 5")
         check(scope.query(":FRES:STAR?;:FRES:STOP?;:FRES:POIN?;:FRES:AVER?") ==
               "1.000000E+02;5.000000E+03;5;1", "the sweep's settings")
+        check(scope.query(":FRESponse:CALibrate?") == "0", "no through calibration is kept")
         scope.write(":FRESponse:RUN")
         scope.timeout = 60000
         check(scope.query("*OPC?") == "1", "the sweep has ended")
@@ -176,6 +184,7 @@ def main():
                     process.wait(timeout=10)
                 except subprocess.TimeoutExpired:
                     process.kill()
+        shutil.rmtree(data_home, ignore_errors=True)
     if server.returncode != 0:
         fail(f"the server ended with {server.returncode}")
     print("scpi-e2e: passed")

@@ -7,11 +7,16 @@
 
 #include "response/sweep_controller.h"
 #include "response/sweep_readouts.h"
+#include "response/through_calibration_file.h"
 
 #include "await.h"
 #include "fake_services.h"
+#include "sweep_csv_rows.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -62,12 +67,14 @@ double degrees(std::complex<double> h) {
 }
 
 // On free ports, not announced, with its real acquisition time and the demo's noise.
-std::unique_ptr<emulator::Emulator> startEmulator(std::optional<emulator::Circuit> circuit) {
+std::unique_ptr<emulator::Emulator> startEmulator(std::optional<emulator::Circuit> circuit,
+                                                  double skewSamples = 0) {
     emulator::EmulatorOptions options;
     options.port = 0;
     options.udpPort = 0;
     options.announce = false;
     options.device.circuit = circuit;
+    options.device.skewSamples = skewSamples;
     auto running = std::make_unique<emulator::Emulator>(options);
     QString error;
     if (!running->start(&error)) {
@@ -169,19 +176,40 @@ INSTANTIATE_TEST_SUITE_P(
                   bandpass1k}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct CliRun {
+    int exitCode = -1;
+    QByteArray out, err;
+};
+
+// `vesk_cli` in a process of its own, with a data folder of the test's own: the program keeps the
+// through calibration in the window's, and must not read or change the user's.
+CliRun runCli(const QStringList& arguments, const QString& dataHome) {
+    QProcess cli;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    cli.setProcessEnvironment(environment);
+    cli.start(QStringLiteral(VESK_CLI_PROGRAM), arguments);
+    EXPECT_TRUE(test::spinUntil([&] { return cli.state() == QProcess::NotRunning; }, 30000));
+    if (cli.state() != QProcess::NotRunning) {
+        cli.kill();
+        cli.waitForFinished();
+    }
+    return {cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1,
+            cli.readAllStandardOutput(), cli.readAllStandardError()};
+}
+
 // The same sweep as a script runs it: `vesk_cli bode` in a process of its own, its CSV read back.
 TEST(SweepE2ECommandLine, BodeWritesTheHighPassResponse) {
     test::FakeServices services;
     const auto emulator =
         startEmulator(emulator::Circuit{emulator::Circuit::Kind::rcHighpass, 1000});
     ASSERT_TRUE(emulator);
-    QProcess bode;
-    bode.start(QStringLiteral(VESK_CLI_PROGRAM),
-               {"--device", emulator->deviceAddress(), "bode", "--from", "100", "--to", "10000",
-                "--points", "5"});
-    ASSERT_TRUE(test::spinUntil([&] { return bode.state() == QProcess::NotRunning; }, 30000));
-    ASSERT_EQ(bode.exitCode(), 0) << bode.readAllStandardError().toStdString();
-    const QList<QByteArray> lines = bode.readAllStandardOutput().split('\n');
+    QTemporaryDir home;
+    const CliRun bode = runCli({"--device", emulator->deviceAddress(), "bode", "--from", "100",
+                                "--to", "10000", "--points", "5"},
+                               home.path());
+    ASSERT_EQ(bode.exitCode, 0) << bode.err.toStdString();
+    const QList<QByteArray> lines = bode.out.split('\n');
     ASSERT_EQ(lines.size(), 6);
     EXPECT_EQ(lines[0], "frequency_hz,gain_db,phase_deg,gain_uncertainty_db,"
                         "phase_uncertainty_deg,flag\r");
@@ -196,6 +224,47 @@ TEST(SweepE2ECommandLine, BodeWritesTheHighPassResponse) {
         EXPECT_NEAR(fields[2].toDouble(), degrees(highpass1k(hertz)), 1.0);
         EXPECT_EQ(fields[5], "");
     }
+}
+
+// A script calibrates as the window does: both inputs on the generator, CH2 sampled half a sample
+// after CH1. The calibration is kept where the window keeps it, and the sweeps after it read zero
+// where uncorrected the phase grows with the frequency.
+TEST(SweepE2ECommandLine, BodeCalibratesAndLaterSweepsAreCorrected) {
+    test::FakeServices services;
+    const auto emulator = startEmulator(emulator::Circuit{emulator::Circuit::Kind::thru}, 0.5);
+    ASSERT_TRUE(emulator);
+    QTemporaryDir home;
+    const QStringList bode{
+        "--device", emulator->deviceAddress(), "bode", "--from", "30", "--to", "12000", "--points"};
+    const QString kept =
+        home.path() + QStringLiteral("/vesk/vesk_scope/through_calibration_VESK-EMU-0001.json");
+
+    const CliRun calibrated = runCli(bode + QStringList{"7", "--calibrate"}, home.path());
+    ASSERT_EQ(calibrated.exitCode, 0) << calibrated.err.toStdString();
+    const QRegularExpression said(QStringLiteral("^calibrated on \\d{4}-\\d\\d-\\d\\d "
+                                                 "\\d\\d:\\d\\d, kept in %1\n$")
+                                      .arg(QRegularExpression::escape(kept)));
+    EXPECT_TRUE(said.match(QString::fromUtf8(calibrated.out)).hasMatch())
+        << calibrated.out.toStdString();
+    QFile file(kept);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto read = readThroughCalibration(file.readAll(), QStringLiteral("VESK-EMU-0001"));
+    ASSERT_TRUE(std::holds_alternative<ThroughCalibration>(read));
+    EXPECT_NEAR(std::get<ThroughCalibration>(read).skewSamples, 0.5, 0.02);
+
+    const CliRun corrected = runCli(bode + QStringList{"5"}, home.path());
+    ASSERT_EQ(corrected.exitCode, 0) << corrected.err.toStdString();
+    const auto rows = test::gainsAndPhases(corrected.out);
+    ASSERT_EQ(rows.size(), 5u);
+    for (const auto& [gain, phase] : rows) {
+        EXPECT_NEAR(gain, 0, 0.05);
+        EXPECT_NEAR(phase, 0, 0.3);
+    }
+    const CliRun uncorrected = runCli(bode + QStringList{"5", "--uncorrected"}, home.path());
+    ASSERT_EQ(uncorrected.exitCode, 0) << uncorrected.err.toStdString();
+    const auto raw = test::gainsAndPhases(uncorrected.out);
+    ASSERT_EQ(raw.size(), 5u);
+    EXPECT_GT(raw.back().second, 3);
 }
 
 } // namespace

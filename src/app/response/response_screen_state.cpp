@@ -119,10 +119,7 @@ QCoro::Task<> ResponseScreenState::knowCalibration() {
         calibrationProblem_ = loaded.problem;
         debugLog(QStringLiteral("Frequency response: the calibration in %1 is not used: %2")
                      .arg(ThroughCalibrationStore::pathFor(*serial_), loaded.problem));
-        context_.presenter.showNotice(
-            tr("The calibration kept for this device cannot be used: %1. Sweeps are not "
-               "corrected.")
-                .arg(loaded.problem));
+        context_.presenter.showNotice(unusableCalibrationNotice(loaded.problem));
     }
     if (loaded.calibration && !sweep_->running()) {
         sweep_->setCalibration(loaded.calibration);
@@ -139,8 +136,7 @@ void ResponseScreenState::calibrate() {
 
 QCoro::Task<> ResponseScreenState::runCalibration() {
     QPointer<ResponseScreenState> self(this);
-    SweepSettings settings = settings_;
-    settings.roles = ChannelRoles::stimulusCh1; // the calibration is of CH2 against CH1
+    const SweepSettings& settings = settings_;
     if (const auto problem = sweepSettingsProblem(settings)) {
         context_.presenter.showNotice(*problem);
         co_return;
@@ -172,30 +168,23 @@ QCoro::Task<> ResponseScreenState::runCalibration() {
         giveUp();
         co_return;
     }
-    // Measured as the frames read it, whatever the calibration so far says.
-    const std::optional<ThroughCalibration> before = sweep_->calibration();
-    sweep_->setCalibration(std::nullopt);
     if (!sweep_->points().empty())
         previous_ = sweep_->points();
     readouts_ = {};
     cursor_.reset();
-    auto running = sweep_->run(settings);
+    auto running = sweep_->calibrate(settings);
     emit changed();
-    const SweepOutcome outcome = co_await std::move(running);
+    CalibrationRun run = co_await std::move(running);
     if (!self || !open_)
         co_return;
     calibrating_ = false;
-    std::variant<ThroughCalibration, QString> derived =
-        outcome.end == SweepEnd::completed
-            ? deriveThroughCalibration(sweep_->points(), QDateTime::currentDateTimeUtc())
-            : std::variant<ThroughCalibration, QString>(outcome.reason);
-    if (auto* taken = std::get_if<ThroughCalibration>(&derived)) {
+    if (auto* taken = std::get_if<ThroughCalibration>(&run.calibration)) {
         calibrationTaken(std::move(*taken));
         emit changed();
         co_return;
     }
-    sweep_->setCalibration(before);
-    const QString why = std::get<QString>(derived);
+    const SweepOutcome& outcome = run.outcome;
+    const QString why = std::get<QString>(run.calibration);
     if (outcome.end == SweepEnd::failed)
         context_.presenter.showNotice(
             tr("The calibration sweep stopped: %1. The calibration is as it was.").arg(why));

@@ -4,6 +4,7 @@
 #include "device/trace_frame.h"
 #include "signal/ranging.h"
 
+#include <QDateTime>
 #include <QPointer>
 
 #include <algorithm>
@@ -85,6 +86,25 @@ QCoro::Task<SweepOutcome> SweepController::run(SweepSettings settings) {
     stopRequested_ = false;
     emit finished(outcome);
     co_return outcome;
+}
+
+QCoro::Task<CalibrationRun> SweepController::calibrate(SweepSettings settings) {
+    QPointer<SweepController> self(this);
+    settings.roles = ChannelRoles::stimulusCh1; // the calibration is of CH2 against CH1
+    // A running sweep keeps the calibration it corrects for; this one is refused.
+    const bool mine = !running_;
+    const std::optional<ThroughCalibration> before =
+        mine ? std::exchange(calibration_, std::nullopt) : calibration_;
+    auto running = run(settings);
+    const SweepOutcome outcome = co_await std::move(running);
+    if (!self)
+        co_return CalibrationRun{outcome, outcome.reason};
+    if (mine)
+        calibration_ = before;
+    if (outcome.end != SweepEnd::completed)
+        co_return CalibrationRun{outcome, outcome.reason};
+    co_return CalibrationRun{outcome,
+                             deriveThroughCalibration(points_, QDateTime::currentDateTimeUtc())};
 }
 
 QCoro::Task<SweepOutcome> SweepController::sweep(std::vector<double> frequencies) {

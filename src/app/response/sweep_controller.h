@@ -26,6 +26,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <variant>
 #include <vector>
 
 namespace vesk {
@@ -52,6 +53,13 @@ struct SweepOutcome {
     std::optional<DeviceFailure> failure;
 };
 
+struct CalibrationRun {
+    SweepOutcome outcome;
+    // Taken from the points, or why none: the sweep's reason when it did not complete, or why
+    // its points make no calibration.
+    std::variant<ThroughCalibration, QString> calibration;
+};
+
 class SweepController : public QObject {
     Q_OBJECT
 public:
@@ -63,6 +71,11 @@ public:
 
     // Runs a sweep to its end, with the outcome; the points are points() meanwhile and after.
     QCoro::Task<SweepOutcome> run(SweepSettings settings);
+    // Runs the sweep as a through calibration, both inputs on the generator: CH1 as the stimulus
+    // whatever the settings say, the points as the frames read them whatever the calibration so
+    // far, and the calibration derived from them. The controller goes on correcting for the
+    // calibration it had: taking the new one (and keeping it) is the caller's.
+    QCoro::Task<CalibrationRun> calibrate(SweepSettings settings);
     // Ends a running sweep after the request in flight: the points so far stay, and the device's
     // settings are put back.
     void stop();

@@ -94,6 +94,13 @@ std::variant<ThroughCalibration, QString> readThroughCalibration(const QByteArra
     return c;
 }
 
+QString unusableCalibrationNotice(const QString& problem) {
+    return QCoreApplication::translate(
+               "vesk::ThroughCalibration",
+               "The calibration kept for this device cannot be used: %1. Sweeps are not corrected.")
+        .arg(problem);
+}
+
 QString ThroughCalibrationStore::pathFor(const QString& serial) {
     if (serial.isEmpty())
         return {};

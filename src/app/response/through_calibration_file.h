@@ -23,6 +23,10 @@ QByteArray throughCalibrationJson(const ThroughCalibration& calibration, const Q
 std::variant<ThroughCalibration, QString> readThroughCalibration(const QByteArray& bytes,
                                                                  const QString& serial);
 
+// What the user is told when the calibration kept for a device is refused: its sweeps run
+// uncorrected.
+QString unusableCalibrationNotice(const QString& problem);
+
 class ThroughCalibrationStore {
 public:
     static constexpr qint64 maxFileBytes = 64 * 1024;
