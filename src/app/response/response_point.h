@@ -71,6 +71,9 @@ struct ResponsePoint {
     double phaseSdDeg = 0;
     PointFlags flags; // of every frame
     int frames = 0;
+    // A value that could not be measured (NaN) equals another such value: a kept point reads back
+    // as the same point.
+    bool operator==(const ResponsePoint& o) const;
 };
 
 // The frames of one point averaged as complex ratios: an average of angles would break where they

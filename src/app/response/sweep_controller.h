@@ -16,6 +16,7 @@
 #include "device/device.h"
 #include "response/response_point.h"
 #include "response/sweep_plan.h"
+#include "response/sweep_record.h"
 
 #include <QObject>
 #include <QString>
@@ -65,6 +66,8 @@ public:
     // Ends a running sweep after the request in flight: the points so far stay, and the device's
     // settings are put back.
     void stop();
+    // Shows a kept sweep as if it had just ended: its settings and points. Not while one runs.
+    bool show(const SweepRecord& record);
 
     bool running() const { return running_; }
     bool stopping() const { return running_ && stopRequested_; }

@@ -18,9 +18,9 @@ namespace vesk {
 
 SessionKeeper::SessionKeeper(const ScreenContext& context, ScopeScreenState& scope,
                              GeneratorController& generator, ReferenceTraces& references,
-                             bool connected)
+                             bool connected, LastSweep lastSweep)
     : QObject(&scope), context_(context), scope_(&scope), generator_(&generator),
-      references_(&references), connected_(connected) {}
+      references_(&references), connected_(connected), lastSweep_(std::move(lastSweep)) {}
 
 ScopeSaveEntries SessionKeeper::entries() {
     QPointer<SessionKeeper> self(this);
@@ -74,6 +74,8 @@ Session SessionKeeper::current() const {
             s.references[static_cast<std::size_t>(slot)] =
                 SessionReference{*r.trace, r.shown, r.start};
     }
+    if (lastSweep_)
+        s.sweep = *lastSweep_;
     s.deviceAddress = connected_ ? scope_->device()->address() : address_;
     s.deviceSerial = serial_;
     s.deviceFirmware = firmware_;
@@ -100,6 +102,8 @@ void SessionKeeper::show(const Session& session) {
             keptSlot = ReferenceSlot{r->trace, r->shown, r->start};
         references_->putKept(slot, keptSlot);
     }
+    if (lastSweep_)
+        *lastSweep_ = session.sweep;
     if (!connected_) {
         // Saved again without a device, the session still names the one it was taken on.
         address_ = session.deviceAddress;
