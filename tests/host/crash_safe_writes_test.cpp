@@ -29,7 +29,6 @@
 #include <sys/stat.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 
 #include <cmath>
 #include <csignal>
@@ -37,7 +36,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
 
 namespace vesk {
 namespace {
@@ -56,7 +54,7 @@ Session bigSession(int seed) {
     }
     for (auto& slot : s.references) {
         SessionReference r;
-        for (int i = 0; i < 25'000; ++i)
+        for (int i = 0; i < 60'000; ++i)
             r.trace.channels[0].emplace_back(i * 1e-5, std::sin(i * 0.001 * (seed + 1)));
         slot = r;
     }
@@ -262,20 +260,20 @@ TEST(CrashSafeWrites, ASessionKilledWhileSavingIsTheOldOrTheNewOneWholeAndOpens)
             ino_t inode = at.st_ino;
             int renames = 0;
             bool reached = false;
-            QElapsedTimer waited;
-            waited.start();
-            while (!reached && child.state() == QProcess::Running && waited.elapsed() < 30'000) {
-                if (::stat(path.toLocal8Bit().constData(), &at) == 0 && at.st_ino != inode) {
-                    inode = at.st_ino;
-                    ++renames;
-                }
-                const std::optional<qint64> copy = copyBeingWritten(child.processId(), folder);
-                reached = now(copy, renames);
-                if (reached && copy && *copy < size)
-                    ++cutOff;
-                if (!reached)
-                    std::this_thread::yield();
-            }
+            test::spinUntil(
+                [&] {
+                    if (::stat(path.toLocal8Bit().constData(), &at) == 0 && at.st_ino != inode) {
+                        inode = at.st_ino;
+                        ++renames;
+                    }
+                    const auto copy = copyBeingWritten(child.processId(), folder);
+                    if (now(copy, renames)) {
+                        reached = true;
+                        cutOff += copy && *copy < size ? 1 : 0;
+                    }
+                    return reached || child.state() != QProcess::Running;
+                },
+                30000);
             ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
             ASSERT_TRUE(child.waitForFinished(5000));
             ASSERT_TRUE(reached) << "the child ended or never got there";
