@@ -88,6 +88,8 @@ Session fullSession(int earlierFrames = sessionMaxEarlierFrames) {
                         0.125 * i,
                         {},
                         3};
+        p.timebaseIndex = 8 - i;
+        p.gainIndex = {i, 7 - i};
         p.flags.clipCh2 = i == 1;
         p.flags.smallCh1 = p.flags.fewPeriods = i == 2;
         s.sweep->points.push_back(p);
@@ -288,6 +290,9 @@ TEST(SessionFile, DamagedFilesAreRefusedSayingWhy) {
          "sweep.measured[1].gainUncertaintyDb: not a number from 0 to 1e+09"},
         {"a phase as text", withSweepPoint(1, QStringLiteral("phaseDeg"), "90"),
          "sweep.measured[1].phaseDeg: not a number from -1e+09 to 1e+09"},
+        {"a gain step beyond the table",
+         withSweepPoint(1, QStringLiteral("gains"), QJsonArray{0, 8}),
+         "sweep.measured[1].gains[1]: not a whole number from 0 to 7"},
         {"an unknown flag", withSweepPoint(1, QStringLiteral("flags"), QJsonArray{"clip-ch3"}),
          "sweep.measured[1].flags[0]: not a flag"},
         {"too large", QByteArray(sessionMaxFileBytes + 1, ' '), "the file is larger than 32 MB"},

@@ -115,7 +115,9 @@ QJsonObject sweepJson(const SweepRecord& sweep) {
                                     {QStringLiteral("gainUncertaintyDb"), p.gainSdDb},
                                     {QStringLiteral("phaseUncertaintyDeg"), p.phaseSdDeg},
                                     {QStringLiteral("flags"), flags},
-                                    {QStringLiteral("frames"), p.frames}});
+                                    {QStringLiteral("frames"), p.frames},
+                                    {QStringLiteral("timebase"), p.timebaseIndex},
+                                    {QStringLiteral("gains"), numbers(p.gainIndex)}});
     }
     const SweepSettings& s = sweep.settings;
     return {{QStringLiteral("startHz"), s.startHz},
@@ -415,6 +417,20 @@ SweepRecord readSweep(const Reader& r) {
         p.phaseSdDeg = measuredValue(m, QStringLiteral("phaseUncertaintyDeg"), 0, far);
         p.flags = readFlags(m);
         p.frames = m.whole(QStringLiteral("frames"), 0, maxFramesPerPoint);
+        p.timebaseIndex = m.whole(QStringLiteral("timebase"), 0, Timebase::count - 1);
+        const QString gainsKey = QStringLiteral("gains");
+        const QJsonArray gains = m.array(gainsKey, 2);
+        if (gains.size() != 2)
+            m.refuse(gainsKey, Reader::tr("not 2 entries"));
+        for (qsizetype c = 0; c < 2; ++c) {
+            const QJsonValue v = gains.at(c);
+            const double d = v.toDouble();
+            if (!v.isDouble() || !(d >= 0 && d <= GainStep::count - 1) || d != std::floor(d))
+                m.refuse(
+                    QStringLiteral("%1[%2]").arg(gainsKey).arg(c),
+                    Reader::tr("not a whole number from %1 to %2").arg(0).arg(GainStep::count - 1));
+            p.gainIndex[static_cast<std::size_t>(c)] = static_cast<int>(d);
+        }
         sweep.points.push_back(p);
     }
     return sweep;

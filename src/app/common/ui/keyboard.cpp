@@ -44,6 +44,13 @@ bool usesArrowKeys(const QWidget* widget) {
     return false;
 }
 
+bool pagesWithKeys(const QWidget* widget) {
+    return qobject_cast<const QAbstractSlider*>(widget) ||
+           qobject_cast<const QAbstractSpinBox*>(widget) ||
+           qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget) ||
+           qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractItemView*>(widget);
+}
+
 namespace {
 
 class ArrowRow : public QObject {
@@ -214,6 +221,12 @@ protected:
                 event->accept();
                 return true;
             }
+            if (event->type() == QEvent::ShortcutOverride && isPageKey(event) &&
+                widget->hasFocus() && pagesWithKeys(widget)) {
+                // Nor the page keys from one that pages with them.
+                event->accept();
+                return true;
+            }
             if (isEnter(event) && qobject_cast<QAbstractButton*>(widget) && widget->hasFocus()) {
                 // A screen may bind Enter to its own action; on a focused button it presses it.
                 event->accept();
@@ -237,6 +250,10 @@ private:
         const auto* key = static_cast<QKeyEvent*>(event);
         return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
                !(key->modifiers() & ~Qt::KeypadModifier);
+    }
+    static bool isPageKey(QEvent* event) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        return key == Qt::Key_PageUp || key == Qt::Key_PageDown;
     }
     static bool isArrow(QEvent* event) {
         const int key = static_cast<QKeyEvent*>(event)->key();
