@@ -85,7 +85,8 @@ TEST_F(ResponseScreenStateTest, TheCursorFollowsTheNewestPointUntilMovedAndStays
 }
 
 // The last sweep outlives its screen: the next one shows it, with its settings, read-outs and
-// cursor, and a sweep the device fails before its first point leaves it as it was.
+// cursor; a sweep the device fails before its first point leaves it as it was, and so does a
+// calibration's sweep, which measures the inputs and not the circuit.
 TEST_F(ResponseScreenStateTest, TheLastSweepIsKeptForTheNextScreenToShow) {
     const LastSweep last = std::make_shared<std::optional<SweepRecord>>();
     state = std::make_unique<ResponseScreenState>(ctx.context, ResponseRoute{device, {}, last});
@@ -112,6 +113,13 @@ TEST_F(ResponseScreenStateTest, TheLastSweepIsKeptForTheNextScreenToShow) {
     sweepToTheEnd();
     EXPECT_TRUE(state->points().empty());
     ASSERT_TRUE(*last);
+    EXPECT_TRUE(**last == kept);
+
+    device->failingTrace.reset();
+    ctx.presenter.confirmAnswers.push_back(true);
+    state->calibrate();
+    runUntil([&] { return !state->calibrating(); });
+    EXPECT_FALSE(state->points().empty()) << "the calibration swept";
     EXPECT_TRUE(**last == kept);
 }
 

@@ -38,7 +38,9 @@ ResponseScreenState::ResponseScreenState(const ScreenContext& context, ResponseR
             cursor_ = static_cast<int>(sweep_->points().size()) - 1;
     }
     connect(sweep_, &SweepController::pointMeasured, this, [this](int index) {
-        keepSweep(route_.lastSweep, *sweep_);
+        // A calibration measures the inputs, not the circuit: the measurement stays the one kept.
+        if (!calibrating_)
+            keepSweep(route_.lastSweep, *sweep_);
         readouts_ = readSweep(sweep_->points());
         // The cursor follows the newest point until the user moves it.
         if (!cursor_ || *cursor_ == index - 1)
@@ -399,8 +401,9 @@ void ResponseScreenState::close() {
     SweepController* sweep = sweep_;
     sweep->disconnect(this);
     sweep->setParent(nullptr);
-    connect(sweep, &SweepController::pointMeasured, sweep,
-            [sweep, last = route_.lastSweep] { keepSweep(last, *sweep); });
+    if (!calibrating_)
+        connect(sweep, &SweepController::pointMeasured, sweep,
+                [sweep, last = route_.lastSweep] { keepSweep(last, *sweep); });
     connect(sweep, &SweepController::finished, sweep, [sweep, onClosed] {
         if (onClosed)
             onClosed();
