@@ -2478,6 +2478,18 @@
         <translation>keine ganze Zahl von 0 bis 255</translation>
     </message>
     <message>
+        <source>not above startHz</source>
+        <translation>nicht über startHz</translation>
+    </message>
+    <message>
+        <source>not above the point before</source>
+        <translation>nicht über dem Punkt davor</translation>
+    </message>
+    <message>
+        <source>not a flag</source>
+        <translation>keine Markierung</translation>
+    </message>
+    <message>
         <location line="+11"/>
         <source>not 2 entries</source>
         <translation>nicht 2 Einträge</translation>

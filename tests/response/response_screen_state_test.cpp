@@ -84,6 +84,45 @@ TEST_F(ResponseScreenStateTest, TheCursorFollowsTheNewestPointUntilMovedAndStays
                                        formatFixed(last.phaseDeg, 1) + "°");
 }
 
+// The last sweep outlives its screen: the next one shows it, with its settings, read-outs and
+// cursor; a sweep the device fails before its first point leaves it as it was, and so does a
+// calibration's sweep, which measures the inputs and not the circuit.
+TEST_F(ResponseScreenStateTest, TheLastSweepIsKeptForTheNextScreenToShow) {
+    const LastSweep last = std::make_shared<std::optional<SweepRecord>>();
+    state = std::make_unique<ResponseScreenState>(ctx.context, ResponseRoute{device, {}, last});
+    state->setPoints(4);
+    state->setFramesPerPoint(2);
+    state->setRoles(ChannelRoles::stimulusCh2);
+    sweepToTheEnd();
+    ASSERT_TRUE(*last);
+    const SweepRecord kept = **last;
+    EXPECT_TRUE(kept.settings == state->settings());
+    ASSERT_EQ(kept.points.size(), 4u);
+    EXPECT_TRUE(kept.points == state->points());
+
+    state = std::make_unique<ResponseScreenState>(ctx.context, ResponseRoute{device, {}, last});
+    EXPECT_TRUE(state->settings() == kept.settings) << "the fields show what was swept";
+    EXPECT_TRUE(state->swept() == kept.settings);
+    EXPECT_TRUE(state->points() == kept.points);
+    ASSERT_TRUE(state->readouts().passbandGainDb);
+    EXPECT_NEAR(*state->readouts().passbandGainDb, 6.02, 0.05) << "CH1 over CH2";
+    EXPECT_EQ(state->cursor(), 3);
+
+    device->startOver();
+    device->failingTrace = 0;
+    sweepToTheEnd();
+    EXPECT_TRUE(state->points().empty());
+    ASSERT_TRUE(*last);
+    EXPECT_TRUE(**last == kept);
+
+    device->failingTrace.reset();
+    ctx.presenter.confirmAnswers.push_back(true);
+    state->calibrate();
+    runUntil([&] { return !state->calibrating(); });
+    EXPECT_FALSE(state->points().empty()) << "the calibration swept";
+    EXPECT_TRUE(**last == kept);
+}
+
 // The screen goes while a sweep runs: the sweep stops, puts the device's settings back, and only
 // then does the oscilloscope get the device again.
 TEST_F(ResponseScreenStateTest, ClosedMidSweepTheScopeGetsTheDeviceBackOnlyWithItsSettings) {

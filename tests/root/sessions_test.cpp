@@ -6,6 +6,7 @@
 
 #include "common/ui/keyboard.h"
 #include "device/offline_device.h"
+#include "response/response_screen_state.h"
 #include "root/scope_assembly.h"
 #include "scope/reference_traces.h"
 #include "scope/scope_screen_state.h"
@@ -99,6 +100,20 @@ protected:
         s.deviceAddress.clear();
         return s;
     }
+    // Saves the session through the save dialog into the documents folder and reads the file.
+    SessionRead saveAndRead(const QString& name) {
+        const QString path = services.directories.documentsDir() + "/" + name;
+        services.fileDialogs.saveAnswers.push_back(path);
+        test::await(keeper().save());
+        EXPECT_EQ(ctx.presenter.notices.back(), "Saved to " + path);
+        QString why;
+        SessionRead read;
+        if (const auto bytes = SessionKeeper::readFile(path, why))
+            read = readSessionFile(*bytes);
+        else
+            read.problem = why;
+        return read;
+    }
     QString writeFile(const QString& name, const QByteArray& bytes) {
         const QString path = services.directories.documentsDir() + "/" + name;
         QFile file(path);
@@ -121,14 +136,7 @@ TEST_F(Sessions, SavedFromTheDemoOpensWithoutADeviceAsItWasShown) {
     const ScopeState before = scope().state();
     const Session expected = shown();
     ASSERT_EQ(expected.earlier.size(), 2u);
-    const QString path = services.directories.documentsDir() + "/kept.vesksession";
-    services.fileDialogs.saveAnswers.push_back(path);
-    test::await(keeper().save());
-    ASSERT_EQ(ctx.presenter.notices.back(), "Saved to " + path);
-    QString why;
-    const auto bytes = SessionKeeper::readFile(path, why);
-    ASSERT_TRUE(bytes) << why.toStdString();
-    SessionRead read = readSessionFile(*bytes);
+    SessionRead read = saveAndRead("kept.vesksession");
     ASSERT_TRUE(read.session) << read.problem.toStdString();
     EXPECT_EQ(read.session->deviceSerial, "DEMO-MODE-123");
     EXPECT_FALSE(read.session->deviceFirmware.isEmpty());
@@ -314,6 +322,55 @@ TEST_F(Sessions, OnAConnectedDeviceTheSettingsAreSentOnlyOnYesAndTheSlotsOnASeco
     }
 }
 
+// A sweep run from the demo's screen goes into the session; opened on another start without a
+// device, the frequency-response screen shows it, and a sweep the offline device refuses leaves it
+// in the session.
+TEST_F(Sessions, TheLastSweepIsSavedAndShownOnTheFrequencyResponseScreenWithoutADevice) {
+    build(std::make_shared<SimulatedDevice>());
+    const auto responseRoute = [&] {
+        scope().requestFrequencyResponse();
+        const ResponseRoute* route = ctx.navigator.moves.back().route.getIf<ResponseRoute>();
+        EXPECT_TRUE(route);
+        return route ? *route : ResponseRoute{};
+    };
+    const auto sweep = [&](ResponseScreenState& response) {
+        response.startOrStop();
+        for (int i = 0; i < 100000 && response.running(); ++i)
+            clock.advance(10);
+        ASSERT_FALSE(response.running());
+    };
+    SweepRecord swept;
+    {
+        ResponseScreenState response(ctx.context, responseRoute());
+        response.setStartHz(100);
+        response.setPoints(3);
+        sweep(response);
+        ASSERT_EQ(response.points().size(), 3u);
+        swept = {response.swept(), response.points()};
+    }
+    SessionRead read = saveAndRead("swept.vesksession");
+    ASSERT_TRUE(read.session) << read.problem.toStdString();
+    ASSERT_TRUE(read.session->sweep);
+    EXPECT_TRUE(*read.session->sweep == swept);
+
+    services.preferences.values.clear();
+    build(std::make_shared<OfflineDevice>(), std::make_shared<const Session>(*read.session));
+    ResponseScreenState response(ctx.context, responseRoute());
+    EXPECT_TRUE(response.points() == swept.points);
+    EXPECT_TRUE(response.settings() == swept.settings);
+    ASSERT_FALSE(response.readoutLines().isEmpty());
+    EXPECT_TRUE(response.readoutLines().front().startsWith("Pass band: -6.0"))
+        << response.readoutLines().front().toStdString();
+
+    sweep(response);
+    EXPECT_TRUE(ctx.presenter.notices.back().contains("Opened from a session: no device connected"))
+        << ctx.presenter.notices.back().toStdString();
+    response.close();
+    const Session again = keeper().current();
+    ASSERT_TRUE(again.sweep);
+    EXPECT_TRUE(*again.sweep == swept);
+}
+
 TEST_F(Sessions, AFileThatCannotBeUsedOpensNothingAndSaysWhy) {
     holdOnTheDemo(std::make_shared<SimulatedDevice>());
     const Session before = shown();
@@ -324,7 +381,10 @@ TEST_F(Sessions, AFileThatCannotBeUsedOpensNothingAndSaysWhy) {
         const char* notice;
     } cases[] = {
         {"cut.vesksession", good.left(good.size() / 2), "the file is damaged"},
-        {"newer.vesksession", QByteArray(good).replace("\"1.0\"", "\"2.0\""),
+        {"newer.vesksession",
+         QByteArray(good).replace(
+             QStringLiteral("\"%1.%2\"").arg(sessionMajorVersion).arg(sessionMinorVersion).toUtf8(),
+             "\"2.0\""),
          "the session has version 2.0; this program opens version 1.x"},
         {"gone.vesksession", {}, "No such file"},
     };

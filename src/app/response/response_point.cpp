@@ -90,6 +90,14 @@ FrameMeasurement measureFrame(const TwoChannelSamples& frame, const FrameSetting
     return m;
 }
 
+bool ResponsePoint::operator==(const ResponsePoint& o) const {
+    const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+    return same(frequencyHz, o.frequencyHz) && same(gainDb, o.gainDb) &&
+           same(phaseDeg, o.phaseDeg) && same(gainSdDb, o.gainSdDb) &&
+           same(phaseSdDeg, o.phaseSdDeg) && flags == o.flags && frames == o.frames &&
+           timebaseIndex == o.timebaseIndex && gainIndex == o.gainIndex;
+}
+
 ResponsePoint combineFrames(double frequencyHz, std::span<const FrameMeasurement> frames) {
     ResponsePoint p;
     p.frequencyHz = frequencyHz;

@@ -78,6 +78,9 @@ struct ResponsePoint {
     // whichever carries the stimulus) of its last frame.
     int timebaseIndex = 0;
     std::array<int, 2> gainIndex{};
+    // A value that could not be measured (NaN) equals another such value: a kept point reads back
+    // as the same point.
+    bool operator==(const ResponsePoint& o) const;
 };
 
 // The frames of one point averaged as complex ratios: an average of angles would break where they

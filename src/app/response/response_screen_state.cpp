@@ -16,11 +16,31 @@
 
 namespace vesk {
 
+namespace {
+
+// Called at each point measured, so that a sweep that measures nothing (one the device refuses at
+// its first command) leaves the sweep before in place, and one stopped or failed keeps its points.
+void keepSweep(const LastSweep& last, const SweepController& sweep) {
+    if (last)
+        *last = SweepRecord{sweep.settings(), sweep.points()};
+}
+
+} // namespace
+
 ResponseScreenState::ResponseScreenState(const ScreenContext& context, ResponseRoute route,
                                          QObject* parent)
     : QObject(parent), context_(context), route_(std::move(route)),
       sweep_(new SweepController(route_.device, this)) {
+    if (route_.lastSweep && *route_.lastSweep && sweep_->show(**route_.lastSweep)) {
+        settings_ = sweep_->settings();
+        readouts_ = readSweep(sweep_->points());
+        if (!sweep_->points().empty())
+            cursor_ = static_cast<int>(sweep_->points().size()) - 1;
+    }
     connect(sweep_, &SweepController::pointMeasured, this, [this](int index) {
+        // A calibration measures the inputs, not the circuit: the measurement stays the one kept.
+        if (!calibrating_)
+            keepSweep(route_.lastSweep, *sweep_);
         readouts_ = readSweep(sweep_->points());
         // The cursor follows the newest point until the user moves it.
         if (!cursor_ || *cursor_ == index - 1)
@@ -370,6 +390,9 @@ void ResponseScreenState::close() {
     SweepController* sweep = sweep_;
     sweep->disconnect(this);
     sweep->setParent(nullptr);
+    if (!calibrating_)
+        connect(sweep, &SweepController::pointMeasured, sweep,
+                [sweep, last = route_.lastSweep] { keepSweep(last, *sweep); });
     connect(sweep, &SweepController::finished, sweep, [sweep, onClosed] {
         if (onClosed)
             onClosed();

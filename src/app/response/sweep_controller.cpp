@@ -65,6 +65,15 @@ double SweepController::acquisitionSeconds(double hertz) const {
     return frame * (settings_.framesPerPoint + 1);
 }
 
+bool SweepController::show(const SweepRecord& record) {
+    if (running_)
+        return false;
+    settings_ = record.settings;
+    frequencies_ = sweepFrequencies(record.settings);
+    points_ = record.points;
+    return true;
+}
+
 QCoro::Task<SweepOutcome> SweepController::run(SweepSettings settings) {
     if (running_)
         co_return SweepOutcome{SweepEnd::refused, tr("A sweep is running already."), {}};

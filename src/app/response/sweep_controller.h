@@ -16,6 +16,7 @@
 #include "device/device.h"
 #include "response/response_point.h"
 #include "response/sweep_plan.h"
+#include "response/sweep_record.h"
 #include "response/through_calibration.h"
 
 #include <QObject>
@@ -79,6 +80,8 @@ public:
     // Ends a running sweep after the request in flight: the points so far stay, and the device's
     // settings are put back.
     void stop();
+    // Shows a kept sweep as if it had just ended: its settings and points. Not while one runs.
+    bool show(const SweepRecord& record);
 
     // What the inputs' own differences are (none: the points as the frames read them); the
     // points measured from now on are corrected for it.

@@ -18,9 +18,9 @@ namespace vesk {
 
 SessionKeeper::SessionKeeper(const ScreenContext& context, ScopeScreenState& scope,
                              GeneratorController& generator, ReferenceTraces& references,
-                             bool connected)
+                             bool connected, LastSweep lastSweep)
     : QObject(&scope), context_(context), scope_(&scope), generator_(&generator),
-      references_(&references), connected_(connected) {}
+      references_(&references), connected_(connected), lastSweep_(std::move(lastSweep)) {}
 
 ScopeSaveEntries SessionKeeper::entries() {
     QPointer<SessionKeeper> self(this);
@@ -101,6 +101,8 @@ Session SessionKeeper::current() const {
     }
     s.earlier = kept_.frames();
     s.note = note_;
+    if (lastSweep_)
+        s.sweep = *lastSweep_;
     s.deviceAddress = connected_ ? scope_->device()->address() : address_;
     s.deviceSerial = serial_;
     s.deviceFirmware = firmware_;
@@ -131,6 +133,8 @@ void SessionKeeper::show(const Session& session) {
     note_ = session.note;
     if (!note_.isEmpty())
         context_.presenter.showNotice(tr("Note: %1").arg(note_));
+    if (lastSweep_)
+        *lastSweep_ = session.sweep;
     if (!connected_) {
         // Saved again without a device, the session still names the one it was taken on.
         address_ = session.deviceAddress;

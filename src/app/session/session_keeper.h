@@ -28,9 +28,11 @@ class SessionKeeper : public QObject {
     Q_OBJECT
 public:
     // `connected`: the screen drives a device (else it shows a session on the offline device).
+    // `lastSweep`: where the frequency-response screen opened from this one keeps its sweep.
     // Lives as a child of the scope's state.
     SessionKeeper(const ScreenContext& context, ScopeScreenState& scope,
-                  GeneratorController& generator, ReferenceTraces& references, bool connected);
+                  GeneratorController& generator, ReferenceTraces& references, bool connected,
+                  LastSweep lastSweep);
 
     // Save session (Ctrl+Alt+S), Open session (Ctrl+O), and the list of earlier frames: keep the
     // held one (K), step through them (Page Up / Page Down), remove the one shown (Delete); the
@@ -76,6 +78,7 @@ private:
     QPointer<GeneratorController> generator_;
     QPointer<ReferenceTraces> references_;
     bool connected_;
+    LastSweep lastSweep_;
     QString serial_, firmware_, address_;
     KeptFrames kept_;
     QString note_;
