@@ -26,11 +26,11 @@ struct CliRun {
 };
 
 // `vesk_cli discover` as a script runs it, looking for two seconds.
-CliRun discoverWithCli(const QStringList& options = {}) {
+CliRun discoverWithCli(const QStringList& options = {}, const QString& timeoutS = "2") {
     QProcess process;
-    process.start(QStringLiteral(VESK_CLI_PROGRAM),
-                  options + QStringList{QStringLiteral("discover"), QStringLiteral("--timeout"),
-                                        QStringLiteral("2")});
+    process.start(
+        QStringLiteral(VESK_CLI_PROGRAM),
+        options + QStringList{QStringLiteral("discover"), QStringLiteral("--timeout"), timeoutS});
     if (!test::spinUntil([&] { return process.state() == QProcess::NotRunning; }, 15000)) {
         process.kill();
         process.waitForFinished();
@@ -132,10 +132,11 @@ TEST_F(DiscoveryE2E, WithoutADaemonTheBrowseFailsAtOnceAndIsLogged) {
     EXPECT_EQ(log.lines(), QStringList{"Discovery failed: Daemon not running"});
 }
 
-TEST_F(DiscoveryE2E, WithoutADaemonTheCommandLineSaysWhyAndFails) {
+TEST_F(DiscoveryE2E, WithoutADaemonTheCommandLineSaysWhyAtOnceAndFails) {
     if (!std::getenv("VESK_E2E_NO_DAEMON"))
         GTEST_SKIP() << "needs a namespace without avahi-daemon (scripts/discovery-e2e)";
-    const CliRun run = discoverWithCli();
+    // Told at once, not after the whole time of looking (which is longer than this test waits).
+    const CliRun run = discoverWithCli({}, QStringLiteral("60"));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.lines.isEmpty()) << run.lines.join("\n").toStdString();
     EXPECT_EQ(run.err, "vesk_cli: Discovery unavailable: Avahi daemon not running\n");
