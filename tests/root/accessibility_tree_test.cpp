@@ -32,12 +32,16 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QDialog>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -130,13 +134,73 @@ QStringList unreachableUnder(QWidget* top) {
     return faults;
 }
 
+// Whether the widget is on the screen: shown, in a window that shows or, for a panel drawn in a
+// graphics view, through a proxy that shows in a view that is on the screen.
+bool onScreen(const QWidget* w) {
+    if (!w || !w->isVisible())
+        return false;
+    const QWidget* window = w->window();
+    if (QGraphicsProxyWidget* proxy = window->graphicsProxyWidget()) {
+        if (!proxy->isVisible() || !proxy->scene())
+            return false;
+        const QList<QGraphicsView*> views = proxy->scene()->views();
+        return std::any_of(views.begin(), views.end(),
+                           [](QGraphicsView* v) { return onScreen(v); });
+    }
+    return !window->testAttribute(Qt::WA_DontShowOnScreen);
+}
+
+// The widget is the window or lies inside it, through the proxies of the views it holds.
+bool within(const QWidget* w, const QWidget* window) {
+    while (w && w != window) {
+        if (w->parentWidget())
+            w = w->parentWidget();
+        else if (QGraphicsProxyWidget* proxy = w->graphicsProxyWidget();
+                 proxy && proxy->scene() && !proxy->scene()->views().isEmpty())
+            w = proxy->scene()->views().first();
+        else
+            return false;
+    }
+    return w == window;
+}
+
+// The tree as a screen reader walks it, from the application down: each of the window's widgets
+// is one node under one parent (a panel drawn in a graphics view is the view's child, not a window
+// of its own beside it), and a node read as showing is on the screen.
+QStringList applicationFaults(const QWidget* window) {
+    QStringList faults;
+    std::set<QObject*> seen;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+        for (int i = 0; i < node->childCount(); ++i) {
+            QAccessibleInterface* child = node->child(i);
+            auto* widget = child ? qobject_cast<QWidget*>(child->object()) : nullptr;
+            if (!widget || !within(widget, window))
+                continue;
+            const QString where = describe(child) + QStringLiteral(" under ") + describe(node);
+            if (!seen.insert(widget).second) {
+                faults << where + QStringLiteral(" is listed twice");
+                continue;
+            }
+            if (isShown(child) && !onScreen(widget))
+                faults << where + QStringLiteral(" is read as showing but is hidden");
+            else if (child->parent() != node)
+                faults << where + QStringLiteral(" names another parent");
+            else
+                walk(child);
+        }
+    };
+    walk(QAccessible::queryAccessibleInterface(qApp));
+    return faults;
+}
+
 // Every fault of the tree under the widget: interactive elements without a usable name, siblings
 // a listener could not tell apart, names that are glyphs, combo boxes read by their entry instead
-// of their label, and clickable widgets out of the keyboard's reach.
+// of their label, clickable widgets out of the keyboard's reach, and, in the window's tree from the
+// application down, a widget listed twice or read as showing while it is hidden.
 QStringList faultsUnder(QObject* top) {
     QStringList faults;
     if (auto* widget = qobject_cast<QWidget*>(top))
-        faults << unreachableUnder(widget);
+        faults << unreachableUnder(widget) << applicationFaults(widget->window());
     std::function<void(QAccessibleInterface*, const QString&)> walk =
         [&](QAccessibleInterface* node, const QString& path) {
             std::map<QString, int> names;
