@@ -131,7 +131,7 @@ TEST_F(ScreenReader, NoticesAndWhatAKeyChangedAreNotificationsThatShow) {
     // A key's change, and the state a key changed on a button without the focus.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::ControlModifier);
     EXPECT_EQ(notified(), QStringLiteral("Time base: 1ms/div"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S);
     settle();
     EXPECT_TRUE(notified().startsWith(QStringLiteral("Run / stop: single shot")))
         << notified().toStdString();

@@ -2,9 +2,10 @@
 
 // Keyboard use across the program, installed once on the application: a ring drawn around the
 // control that has the keyboard focus (two tones, so that it shows on any ground and on any fill,
-// left away when the focus came from a click), Enter/Return pressing the focused button, as Space
-// does, and the arrow keys left to a focused control that moves with them. Space is left to the
-// screens' own keys where they bind it (run/stop), and so are the arrows on any other control.
+// left away when the focus came from a click), Enter/Return and Space pressing the focused button
+// even where a screen binds them (the oscilloscope binds Space to run / stop), and the arrow keys
+// left to a focused control that moves with them. While no ring shows (after a click) Space is
+// the screen's key, and so are the arrows on any control that does not move with them.
 
 #include <QColor>
 
