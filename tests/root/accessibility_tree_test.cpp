@@ -2,6 +2,7 @@
 // interfaces as the platform bridge reads them.
 
 #include "common/ui/icon_font.h"
+#include "common/ui/keyboard.h"
 #include "common/ui/round_button.h"
 #include "connection/connection_screen_state.h"
 #include "connection/ui/connection_screen.h"
@@ -31,6 +32,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
 #include <QDialog>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
@@ -43,6 +45,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <set>
 
 namespace vesk {
@@ -114,26 +117,6 @@ QString glyphFlawOf(QAccessibleInterface* node) {
     return {};
 }
 
-// What the pointer can use and the keyboard cannot: every shown widget with a click handler (a
-// button) or a pointing hand is a Tab stop and is read as a control.
-QStringList unreachableUnder(QWidget* top) {
-    QStringList faults;
-    for (QWidget* w : top->findChildren<QWidget*>()) {
-        if (!w->isVisible() || w->testAttribute(Qt::WA_TransparentForMouseEvents))
-            continue;
-        const bool clickable =
-            qobject_cast<QAbstractButton*>(w) || w->cursor().shape() == Qt::PointingHandCursor;
-        if (!clickable)
-            continue;
-        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(w);
-        if (!(w->focusPolicy() & Qt::TabFocus))
-            faults << describe(node) + QStringLiteral(" is no Tab stop");
-        if (!isInteractive(node) || node->role() == QAccessible::Client)
-            faults << describe(node) + QStringLiteral(" is not read as a control");
-    }
-    return faults;
-}
-
 // Whether the widget is on the screen: shown, in a window that shows or, for a panel drawn in a
 // graphics view, through a proxy that shows in a view that is on the screen.
 bool onScreen(const QWidget* w) {
@@ -162,6 +145,64 @@ bool within(const QWidget* w, const QWidget* window) {
             return false;
     }
     return w == window;
+}
+
+// The widget's descendants, and those of the panels its graphics views show (a panel in a view is
+// no child of the view: findChildren stops there).
+QList<QWidget*> widgetsUnder(QWidget* top) {
+    QList<QWidget*> out = top->findChildren<QWidget*>();
+    for (int i = 0; i < out.size(); ++i)
+        if (auto* view = qobject_cast<QGraphicsView*>(out[i]); view && view->scene())
+            for (QGraphicsItem* item : view->scene()->items())
+                if (auto* proxy = qgraphicsitem_cast<QGraphicsProxyWidget*>(item);
+                    proxy && proxy->widget())
+                    out << proxy->widget() << proxy->widget()->findChildren<QWidget*>();
+    return out;
+}
+
+// Every control that Tab reaches in the window, going round once from the one with the focus.
+std::set<const QWidget*> tabStops(QWidget* window) {
+    QApplication::setActiveWindow(window);
+    if (!QTest::qWaitForWindowActive(window))
+        return {};
+    if (!within(keyboard::focusedControl(), window))
+        QTest::keyClick(window, Qt::Key_Tab);
+    QWidget* start = keyboard::focusedControl();
+    std::set<const QWidget*> reached{start};
+    for (int i = 0; i < 400 && QApplication::focusWidget(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* now = keyboard::focusedControl();
+        if (now == start)
+            break;
+        reached.insert(now);
+    }
+    if (start)
+        start->setFocus(Qt::OtherFocusReason);
+    return reached;
+}
+
+// What the pointer can use and the keyboard cannot: every shown widget with a click handler (a
+// button) or a pointing hand is a Tab stop that Tab reaches, and is read as a control.
+QStringList unreachableUnder(QWidget* top) {
+    QStringList faults;
+    std::optional<std::set<const QWidget*>> reached;
+    for (QWidget* w : widgetsUnder(top)) {
+        if (!w->isVisible() || w->testAttribute(Qt::WA_TransparentForMouseEvents))
+            continue;
+        const bool clickable =
+            qobject_cast<QAbstractButton*>(w) || w->cursor().shape() == Qt::PointingHandCursor;
+        if (!clickable)
+            continue;
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(w);
+        if (!(w->focusPolicy() & Qt::TabFocus))
+            faults << describe(node) + QStringLiteral(" is no Tab stop");
+        else if (w->isEnabled() &&
+                 !(reached ? *reached : *(reached = tabStops(top->window()))).count(w))
+            faults << describe(node) + QStringLiteral(" is passed over by Tab");
+        if (!isInteractive(node) || node->role() == QAccessible::Client)
+            faults << describe(node) + QStringLiteral(" is not read as a control");
+    }
+    return faults;
 }
 
 // The tree as a screen reader walks it, from the application down: each of the window's widgets

@@ -18,9 +18,6 @@
 #include "manual_clock.h"
 
 #include <QApplication>
-#include <QGraphicsProxyWidget>
-#include <QGraphicsScene>
-#include <QGraphicsView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
@@ -147,11 +144,7 @@ TEST(KeyboardUse, SpacePressesTheFocusedButtonAndIsRunStopAfterAClick) {
     auto* scope = qobject_cast<ScopeScreen*>(root.screens().top());
     ASSERT_NE(scope, nullptr);
     const auto focusedName = [] {
-        QWidget* focus = QApplication::focusWidget();
-        // A panel in a graphics view: the control inside it.
-        if (auto* view = qobject_cast<QGraphicsView*>(focus))
-            if (auto* proxy = qgraphicsitem_cast<QGraphicsProxyWidget*>(view->scene()->focusItem()))
-                focus = proxy->widget()->focusWidget();
+        QWidget* focus = keyboard::focusedControl();
         return focus ? focus->accessibleName() : QString();
     };
     const auto tabTo = [&](const QString& name) {

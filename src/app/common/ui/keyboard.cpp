@@ -101,6 +101,20 @@ void arrowRow(const std::vector<QAbstractButton*>& buttons) {
         new ArrowRow(buttons, buttons.front());
 }
 
+QWidget* focusedControl() {
+    QWidget* focus = QApplication::focusWidget();
+    while (auto* view = qobject_cast<QGraphicsView*>(focus)) {
+        auto* proxy = view->scene()
+                          ? qgraphicsitem_cast<QGraphicsProxyWidget*>(view->scene()->focusItem())
+                          : nullptr;
+        QWidget* inner = proxy && proxy->widget() ? proxy->widget()->focusWidget() : nullptr;
+        if (!inner)
+            break;
+        focus = inner;
+    }
+    return focus;
+}
+
 QColor focusRingOuter() {
     return {0xFF, 0xC1, 0x07}; // amber: bright on dark grounds and on the coloured fills
 }
@@ -189,7 +203,7 @@ protected:
         case QEvent::TouchBegin:
             // The pointer is in use: no ring is left where the keyboard last was.
             keyboardInUse_ = false;
-            for (QWidget* w : {widget, keyboardFocus()})
+            for (QWidget* w : {widget, focusedControl()})
                 if (FocusRing* r = w ? existingRing(w) : nullptr)
                     r->follow(nullptr);
             break;
@@ -208,7 +222,7 @@ protected:
             break;
         case QEvent::ShortcutOverride:
         case QEvent::KeyPress:
-            if (auto* button = qobject_cast<QAbstractButton*>(keyboardFocus());
+            if (auto* button = qobject_cast<QAbstractButton*>(focusedControl());
                 button && isSpace(event)) {
                 // Space presses the button the ring shows, whatever a screen binds Space to (run /
                 // stop): the button's own key handling presses it. After the pointer no ring shows
@@ -270,21 +284,6 @@ private:
             if (auto* area = qobject_cast<QScrollArea*>(w);
                 area && area->widget() && area->widget()->isAncestorOf(widget))
                 area->ensureWidgetVisible(widget, 8, 8);
-    }
-    // The control that gets the keys: in a panel that a graphics view shows, the panel's own.
-    static QWidget* keyboardFocus() {
-        QWidget* focus = QApplication::focusWidget();
-        while (auto* view = qobject_cast<QGraphicsView*>(focus)) {
-            auto* proxy =
-                view->scene()
-                    ? qgraphicsitem_cast<QGraphicsProxyWidget*>(view->scene()->focusItem())
-                    : nullptr;
-            QWidget* inner = proxy && proxy->widget() ? proxy->widget()->focusWidget() : nullptr;
-            if (!inner)
-                break;
-            focus = inner;
-        }
-        return focus;
     }
     static bool ringShowsOn(QWidget* widget) {
         const FocusRing* r = existingRing(widget);

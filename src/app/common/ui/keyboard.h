@@ -24,6 +24,9 @@ bool usesArrowKeys(const QWidget* widget);
 // segments), while each is still a stop of Tab: Left/Up and Right/Down move the focus to the
 // previous and the next one that can take it.
 void arrowRow(const std::vector<QAbstractButton*>& buttons);
+// The control that gets the keys: the focus widget or, in a panel that a graphics view shows (the
+// view holds the window's focus), the panel's focused control.
+QWidget* focusedControl();
 // The ring's two tones.
 QColor focusRingOuter();
 QColor focusRingInner();
