@@ -152,6 +152,13 @@ TEST_F(ScreenReader, ANewScreenPutsTheFocusOnAControlAndEscAsksBeforeItDisconnec
     ScopeScreen* scope = openDemo();
     ASSERT_NE(scope, nullptr);
     EXPECT_EQ(focusName(), QStringLiteral("Show or hide buttons"));
+    // The trend view has no control of its own: the focus lands on it, named by its heading.
+    scope->state().onMultimeterPressed();
+    scope->state().onMultimeterPressed();
+    settle(200);
+    EXPECT_EQ(focusName(), QStringLiteral("DC Voltage Trend"));
+    scope->state().onMultimeterPressed();
+    settle(200);
 
     // Esc closes the generator strip, then a DC view, then asks before it disconnects.
     scope->state().toggleGenerator();
