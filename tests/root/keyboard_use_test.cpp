@@ -1,6 +1,7 @@
 // The program used from the keyboard alone: the focus ring, Enter on a focused button, the Tab
 // order of the oscilloscope screen and the piano's keys.
 
+#include "common/ui/accessibility.h"
 #include "common/ui/keyboard.h"
 #include "common/ui/round_button.h"
 #include "connection/connection_screen_state.h"
@@ -162,6 +163,7 @@ TEST(KeyboardUse, SpacePressesTheFocusedButtonAndIsRunStopAfterAClick) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_NE(scope->state().state().isRisingEdge, rising) << "the focused button was pressed";
     EXPECT_EQ(runState(), running) << "run / stop stayed as it was";
+    EXPECT_EQ(a11y::lastNotified(&root), "Trigger edge: falling") << "and its new state is heard";
 
     scope->state().onMultimeterPressed();
     clock.advance(100);
