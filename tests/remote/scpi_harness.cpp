@@ -1,4 +1,4 @@
-// The command server as `vesk_cli scpi` runs it, for the end-to-end test and the benchmark:
+// The command server as `vesk_cli scpi` runs it, for the benchmark:
 // vesk_scpi_harness [--device ADDRESS] [--listen HOST:PORT]. The device is the demo unless told.
 
 #include "device/device.h"

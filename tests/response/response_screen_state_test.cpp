@@ -4,6 +4,7 @@
 
 #include "await.h"
 #include "fake_navigator.h"
+#include "fake_services.h"
 #include "manual_clock.h"
 #include "qt_printers.h"
 #include "sweep_device.h"
@@ -17,6 +18,7 @@ namespace {
 
 struct ResponseScreenStateTest : ::testing::Test {
     test::ManualScheduler clock;
+    test::FakeServices services;
     test::FakeContext ctx;
     std::shared_ptr<test::SweepDevice> device = std::make_shared<test::SweepDevice>();
     int closed = 0;

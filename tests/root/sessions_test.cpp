@@ -1,13 +1,15 @@
 // Sessions on the real oscilloscope screen as the root assembles it: saved from the demo and
-// opened without a device (paused on the held frame, every request refused with the reason), and
-// opened on a connected device, which is sent the settings and the slots only on each yes; a file
-// that cannot be used opens nothing.
+// opened without a device (paused on the held frame, with the earlier frames kept and the note,
+// every request refused with the reason), and opened on a connected device, which is sent the
+// settings and the slots only on each yes; a file that cannot be used opens nothing. Held frames
+// kept into the session's list are stepped through from the keys and the chart's menu.
 
 #include "common/ui/keyboard.h"
 #include "device/offline_device.h"
 #include "root/scope_assembly.h"
 #include "scope/reference_traces.h"
 #include "scope/scope_screen_state.h"
+#include "scope/ui/gesture_area.h"
 #include "scope/ui/scope_screen.h"
 #include "session/session_keeper.h"
 
@@ -19,7 +21,10 @@
 #include "steps.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFile>
+#include <QMenu>
+#include <QSlider>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -69,6 +74,24 @@ protected:
         test::await(references().keep(0));
         ASSERT_TRUE(references().slot(0).trace);
     }
+    // Goes on taking frames and holds a newer one.
+    void holdANewerFrame() {
+        const std::vector<float> before(scope().state().ch1Raw.begin(),
+                                        scope().state().ch1Raw.end());
+        scope().toggleFetching(); // play
+        clock.advance(ScopeScreenState::pollIntervalMs);
+        scope().toggleFetching();
+        scope().toggleFetching();
+        ASSERT_EQ(scope().state().fetchMode, FetchMode::pause);
+        ASSERT_NE(std::vector<float>(scope().state().ch1Raw.begin(), scope().state().ch1Raw.end()),
+                  before);
+    }
+    std::vector<float> heldCh1() {
+        return {scope().state().ch1Raw.begin(), scope().state().ch1Raw.end()};
+    }
+    QString lastNotice() const {
+        return ctx.presenter.notices.isEmpty() ? QString() : ctx.presenter.notices.back();
+    }
     // What a session keeps of the screen, without the time of asking.
     Session shown() {
         Session s = keeper().current();
@@ -87,8 +110,17 @@ protected:
 
 TEST_F(Sessions, SavedFromTheDemoOpensWithoutADeviceAsItWasShown) {
     holdOnTheDemo(std::make_shared<SimulatedDevice>());
+    // Two frames kept into the list, a third held, and a note.
+    keeper().keepHeldFrame();
+    holdANewerFrame();
+    keeper().keepHeldFrame();
+    holdANewerFrame();
+    ctx.presenter.textAnswers.push_back(QStringLiteral("  Filter at 1 kHz, probe ×10 "));
+    test::await(keeper().editNote());
+    EXPECT_EQ(lastNotice(), "Note: Filter at 1 kHz, probe ×10");
     const ScopeState before = scope().state();
     const Session expected = shown();
+    ASSERT_EQ(expected.earlier.size(), 2u);
     const QString path = services.directories.documentsDir() + "/kept.vesksession";
     services.fileDialogs.saveAnswers.push_back(path);
     test::await(keeper().save());
@@ -117,6 +149,17 @@ TEST_F(Sessions, SavedFromTheDemoOpensWithoutADeviceAsItWasShown) {
     EXPECT_TRUE(again.held == expected.held);
     EXPECT_TRUE(again.references == expected.references);
     EXPECT_TRUE(again.generator == expected.generator);
+    EXPECT_TRUE(again.earlier == expected.earlier);
+    EXPECT_EQ(again.note, "Filter at 1 kHz, probe ×10");
+    EXPECT_TRUE(ctx.presenter.notices.contains("Note: Filter at 1 kHz, probe ×10"))
+        << "said when it opens";
+    // The kept frames are there to step through, and the held one comes back after them.
+    keeper().stepKeptFrames(-1);
+    EXPECT_EQ(heldCh1(), expected.earlier[1].ch1);
+    EXPECT_EQ(lastNotice(), "Kept trace 2 of 2");
+    keeper().stepKeptFrames(+1);
+    EXPECT_EQ(scope().state().ch1Raw, before.ch1Raw);
+    EXPECT_EQ(scope().state().ch1Trace, before.ch1Trace);
 
     // The spectrum works on the held frame; a command is refused with the reason.
     scope().showAdvancedMode(AdvancedMode::fft);
@@ -127,6 +170,97 @@ TEST_F(Sessions, SavedFromTheDemoOpensWithoutADeviceAsItWasShown) {
         return !ctx.presenter.notices.isEmpty() &&
                ctx.presenter.notices.back().endsWith("Opened from a session: no device connected");
     }));
+}
+
+// The list from the keys and the chart's menu, each step said; a focused slider keeps the page
+// keys; the list is bounded.
+TEST_F(Sessions, HeldFramesAreKeptSteppedThroughAndRemovedFromTheKeys) {
+    build(std::make_shared<SimulatedDevice>());
+    screen->show();
+    QApplication::setActiveWindow(screen.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    clock.advance(ScopeScreenState::pollIntervalMs);
+    screen->setFocus(Qt::OtherFocusReason);
+    const auto press = [&](Qt::Key key) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        return lastNotice();
+    };
+    EXPECT_EQ(press(Qt::Key_PageUp), "No traces kept in the session yet");
+    scope().toggleFetching();
+    scope().toggleFetching();
+    const std::vector<float> first = heldCh1();
+    EXPECT_EQ(press(Qt::Key_K), "Kept as trace 1 of 1");
+    EXPECT_EQ(press(Qt::Key_K), "Already kept as trace 1 of 1");
+    EXPECT_EQ(press(Qt::Key_PageUp), "Kept trace 1 of 1 is the earliest");
+    holdANewerFrame();
+    const std::vector<float> second = heldCh1();
+    EXPECT_EQ(press(Qt::Key_PageDown), "The trace on the screen is newer than the kept ones");
+    EXPECT_EQ(press(Qt::Key_PageUp), "Kept trace 1 of 1");
+    EXPECT_EQ(heldCh1(), first);
+    EXPECT_EQ(scope().state().fetchMode, FetchMode::pause);
+    EXPECT_EQ(press(Qt::Key_PageDown), "The held trace again, not kept in the session");
+    EXPECT_EQ(heldCh1(), second);
+    EXPECT_EQ(press(Qt::Key_Delete), "The trace on the screen is not kept in the session");
+    EXPECT_EQ(press(Qt::Key_PageUp), "Kept trace 1 of 1");
+    EXPECT_EQ(press(Qt::Key_Delete), "Kept trace 1 removed from the session; 0 kept");
+    EXPECT_EQ(keeper().keptFrames().count(), 0);
+    EXPECT_EQ(heldCh1(), first) << "it stays on the screen";
+    press(Qt::Key_N);
+    ASSERT_EQ(ctx.presenter.questions.size(), 1u);
+    EXPECT_EQ(ctx.presenter.questions[0].title, "Session note");
+    EXPECT_EQ(ctx.presenter.questions[0].maxChars, sessionMaxNoteChars);
+
+    // On a focused slider the page keys page it.
+    scope().toggleGenerator();
+    QCoreApplication::processEvents();
+    QSlider* slider = nullptr;
+    for (QSlider* candidate : screen->findChildren<QSlider*>())
+        if (candidate->isVisible())
+            slider = candidate;
+    ASSERT_NE(slider, nullptr);
+    slider->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), slider);
+    const int value = slider->value();
+    const qsizetype notices = ctx.presenter.notices.size();
+    QTest::keyClick(slider, value > slider->minimum() ? Qt::Key_PageDown : Qt::Key_PageUp);
+    ASSERT_EQ(QApplication::focusWidget(), slider);
+    EXPECT_NE(slider->value(), value);
+    EXPECT_EQ(ctx.presenter.notices.size(), notices);
+
+    // The chart's menu has them under the saves, the help's key table with their keys.
+    auto* area = screen->findChild<GestureArea*>();
+    const QPoint at(area->width() / 2, area->height() / 2);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, area->mapToGlobal(at));
+    QApplication::sendEvent(area, &event);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QStringList entries;
+    for (QAction* action : menu->actions())
+        entries << action->text();
+    menu->close();
+    const QStringList listEntries{"Keep the held trace in the session", "Earlier kept trace",
+                                  "Later kept trace", "Remove the trace shown from the session",
+                                  "Session note…"};
+    const qsizetype keep = entries.indexOf(listEntries[0]);
+    ASSERT_GT(keep, 0) << entries.join(", ").toStdString();
+    EXPECT_EQ(entries.mid(keep - 1, 6), QStringList{""} + listEntries) << "a group of their own";
+    test::await(scope().showDeviceInfoDialog());
+    const auto rows = ctx.navigator.moves.back().route.get<DeviceInfoRoute>().shortcuts;
+    const QStringList keys{"K", "PgUp", "PgDown", "Del", "N"};
+    for (int i = 0; i < keys.size(); ++i)
+        EXPECT_NE(std::find(rows.begin(), rows.end(), ShortcutRow{keys[i], listEntries[i]}),
+                  rows.end())
+            << keys[i].toStdString();
+
+    // Bounded: a full list says so and keeps nothing more.
+    Session full = keeper().current();
+    full.earlier.assign(sessionMaxEarlierFrames, *full.held);
+    for (std::size_t i = 0; i < full.earlier.size(); ++i)
+        full.earlier[i].ch1[0] = 5000.0f + static_cast<float>(i); // none is the held one
+    keeper().show(full);
+    keeper().keepHeldFrame();
+    EXPECT_EQ(lastNotice(), "The session keeps at most 50 traces: remove one to keep another");
+    EXPECT_EQ(keeper().keptFrames().count(), sessionMaxEarlierFrames);
 }
 
 TEST_F(Sessions, OnAConnectedDeviceTheSettingsAreSentOnlyOnYesAndTheSlotsOnASecondYes) {

@@ -16,6 +16,7 @@
 #include "device/device.h"
 #include "response/response_point.h"
 #include "response/sweep_plan.h"
+#include "response/through_calibration.h"
 
 #include <QObject>
 #include <QString>
@@ -66,6 +67,13 @@ public:
     // settings are put back.
     void stop();
 
+    // What the inputs' own differences are (none: the points as the frames read them); the
+    // points measured from now on are corrected for it.
+    void setCalibration(std::optional<ThroughCalibration> calibration) {
+        calibration_ = std::move(calibration);
+    }
+    const std::optional<ThroughCalibration>& calibration() const { return calibration_; }
+
     bool running() const { return running_; }
     bool stopping() const { return running_ && stopRequested_; }
     const SweepSettings& settings() const { return settings_; }
@@ -111,7 +119,8 @@ private:
     // What the device is set to now, as far as the sweep sent it.
     std::optional<int> timebaseIndex_;
     std::array<int, 2> gainIndex_{2, 2};
-    std::array<ChannelCalibration, 2> calibration_{};
+    std::array<ChannelCalibration, 2> converter_{};
+    std::optional<ThroughCalibration> calibration_;
     std::int64_t pointsStartMs_ = 0;
     std::int64_t lastPointMs_ = 0;
 };

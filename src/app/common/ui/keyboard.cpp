@@ -47,6 +47,13 @@ bool usesArrowKeys(const QWidget* widget) {
     return false;
 }
 
+bool pagesWithKeys(const QWidget* widget) {
+    return qobject_cast<const QAbstractSlider*>(widget) ||
+           qobject_cast<const QAbstractSpinBox*>(widget) ||
+           qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget) ||
+           qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractItemView*>(widget);
+}
+
 namespace {
 
 class ArrowRow : public QObject {
@@ -245,6 +252,12 @@ protected:
                 event->accept();
                 return true;
             }
+            if (event->type() == QEvent::ShortcutOverride && isPageKey(event) &&
+                widget->hasFocus() && pagesWithKeys(widget)) {
+                // Nor the page keys from one that pages with them.
+                event->accept();
+                return true;
+            }
             if (isEnter(event) && qobject_cast<QAbstractButton*>(widget) && widget->hasFocus()) {
                 // A screen may bind Enter to its own action; on a focused button it presses it.
                 event->accept();
@@ -272,6 +285,10 @@ private:
     static bool isSpace(QEvent* event) {
         const auto* key = static_cast<QKeyEvent*>(event);
         return key->key() == Qt::Key_Space && !(key->modifiers() & ~Qt::KeypadModifier);
+    }
+    static bool isPageKey(QEvent* event) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        return key == Qt::Key_PageUp || key == Qt::Key_PageDown;
     }
     static bool isArrow(QEvent* event) {
         const int key = static_cast<QKeyEvent*>(event)->key();
