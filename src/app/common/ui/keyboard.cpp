@@ -8,6 +8,9 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -105,6 +108,20 @@ void arrowRow(const std::vector<QAbstractButton*>& buttons) {
         new ArrowRow(buttons, buttons.front());
 }
 
+QWidget* focusedControl() {
+    QWidget* focus = QApplication::focusWidget();
+    while (auto* view = qobject_cast<QGraphicsView*>(focus)) {
+        auto* proxy = view->scene()
+                          ? qgraphicsitem_cast<QGraphicsProxyWidget*>(view->scene()->focusItem())
+                          : nullptr;
+        QWidget* inner = proxy && proxy->widget() ? proxy->widget()->focusWidget() : nullptr;
+        if (!inner)
+            break;
+        focus = inner;
+    }
+    return focus;
+}
+
 QColor focusRingOuter() {
     return {0xFF, 0xC1, 0x07}; // amber: bright on dark grounds and on the coloured fills
 }
@@ -191,7 +208,11 @@ protected:
         }
         case QEvent::MouseButtonPress:
         case QEvent::TouchBegin:
+            // The pointer is in use: no ring is left where the keyboard last was.
             keyboardInUse_ = false;
+            for (QWidget* w : {widget, focusedControl()})
+                if (FocusRing* r = w ? existingRing(w) : nullptr)
+                    r->follow(nullptr);
             break;
         case QEvent::FocusOut:
             if (FocusRing* r = existingRing(widget); r && r->target() == widget)
@@ -208,6 +229,16 @@ protected:
             break;
         case QEvent::ShortcutOverride:
         case QEvent::KeyPress:
+            if (auto* button = qobject_cast<QAbstractButton*>(focusedControl());
+                button && isSpace(event)) {
+                // Space presses the button the ring shows, whatever a screen binds Space to (run /
+                // stop): the button's own key handling presses it. After the pointer no ring shows
+                // which button has the focus: Space stays the screen's key and brings no ring, or
+                // the next Space would press that button.
+                if (event->type() == QEvent::ShortcutOverride && ringShowsOn(button))
+                    event->accept();
+                return false;
+            }
             // A key bound to a command comes as a ShortcutOverride only: it counts as keyboard
             // use too, so that a dialog it opens shows its ring.
             if (!keyboardInUse_) {
@@ -251,6 +282,10 @@ private:
         return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
                !(key->modifiers() & ~Qt::KeypadModifier);
     }
+    static bool isSpace(QEvent* event) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        return key->key() == Qt::Key_Space && !(key->modifiers() & ~Qt::KeypadModifier);
+    }
     static bool isPageKey(QEvent* event) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         return key == Qt::Key_PageUp || key == Qt::Key_PageDown;
@@ -266,6 +301,10 @@ private:
             if (auto* area = qobject_cast<QScrollArea*>(w);
                 area && area->widget() && area->widget()->isAncestorOf(widget))
                 area->ensureWidgetVisible(widget, 8, 8);
+    }
+    static bool ringShowsOn(QWidget* widget) {
+        const FocusRing* r = existingRing(widget);
+        return r && r->target() == widget && r->isVisible();
     }
     static FocusRing* existingRing(QWidget* widget) {
         QWidget* window = widget->window();
