@@ -38,6 +38,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <set>
 
@@ -189,12 +190,15 @@ QAccessibleInterface* namedNode(QObject* top, const QString& name) {
     return nullptr;
 }
 
-// What a screen reader reads out as the node's current value: its value interface, or else the
-// value text.
+// What a screen reader reads out as the node's current value: its value text (a reading's, a
+// slider's in units), or else the number of its value interface, where it has one.
 QString valueOf(QAccessibleInterface* node) {
+    if (const QString text = node->text(QAccessible::Value); !text.isEmpty())
+        return text;
     if (QAccessibleValueInterface* value = node->valueInterface())
-        return value->currentValue().toString();
-    return node->text(QAccessible::Value);
+        if (const double number = value->currentValue().toDouble(); !std::isnan(number))
+            return value->currentValue().toString();
+    return {};
 }
 
 class AccessibilityTree : public ::testing::Test {

@@ -10,9 +10,11 @@
 #include <QHash>
 #include <QLabel>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
 
 namespace vesk::a11y {
 
@@ -21,6 +23,7 @@ namespace {
 const char* const hostedPanel = "veskHostedPanel";
 const char* const hostView = "veskHostView";
 const char* const picture = "veskPicture";
+const char* const namedScreen = "veskNamedScreen";
 const char* const notice = "veskNotice";
 const char* const announcerName = "veskAnnouncer";
 
@@ -29,7 +32,17 @@ QHash<const QWidget*, PaintedParts>& paintedRegistry() {
     return registry;
 }
 
-// A live reading: its name is what it measures; its text and value are the reading.
+// The number a reading shows ("03.351 V": 3.351), in the unit it shows; not a number when it
+// shows none, or more than one.
+double readingNumber(const QString& reading) {
+    static const QRegularExpression number(QStringLiteral(R"((?<![\w.])-?\d+(?:\.\d+)?)"));
+    QRegularExpressionMatchIterator found = number.globalMatch(reading);
+    if (!found.hasNext())
+        return std::numeric_limits<double>::quiet_NaN();
+    const double value = found.next().captured().toDouble();
+    return found.hasNext() ? std::numeric_limits<double>::quiet_NaN() : value;
+}
+
 // What a reading widget shows and what its name last told: the name moves on at a pace.
 class ReadingPace : public QObject {
 public:
@@ -49,8 +62,12 @@ public:
         return nullptr;
     }
     const QString& reading() const { return reading_; }
+    // The reading that the name tells.
+    const QString& told() const { return told_; }
     void set(const QString& reading, Pace pace) {
-        if (reading == reading_ && pace == Pace::calm)
+        // An urgent reading that the name already tells is not told again: the reader would
+        // speak the same words twice.
+        if (reading == reading_ && (pace == Pace::calm || !timer_->isActive()))
             return;
         reading_ = reading;
         const std::int64_t now = Scheduler::current().nowMs();
@@ -65,26 +82,39 @@ private:
         timer_->stop();
         published_ = Scheduler::current().nowMs();
         // A named label no longer sends a name change of its own for every new text: the name
-        // changes here only, and a screen reader hears each change.
-        widget_->setAccessibleName(reading_.isEmpty() ? caption_
-                                                      : caption_ + QLatin1Char(' ') + reading_);
+        // changes here only.
+        const QString name = reading_.isEmpty() ? caption_ : caption_ + QLatin1Char(' ') + reading_;
+        if (name == widget_->accessibleName())
+            return;
+        told_ = reading_;
+        widget_->setAccessibleName(name);
+        // Orca drops a label's name changes (a desktop's labels send too many), the focused one's
+        // too; of the object with the focus it speaks a value change, and reads it by its name.
+        QAccessibleValueChangeEvent event(widget_, readingNumber(told_));
+        QAccessible::updateAccessibility(&event);
     }
 
     QWidget* widget_;
     QString caption_;
     QString reading_;
+    QString told_;
     std::optional<std::int64_t> published_;
     std::unique_ptr<Timer> timer_;
 };
 
-// A live reading: named by what it measures and its reading; the reading is its text.
-class ReadingAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+// A live reading: named by what it measures and its reading; the reading is its text, and its
+// number the value (read-only), whose changes a screen reader hears.
+class ReadingAccessible : public QAccessibleWidget,
+                          public QAccessibleTextInterface,
+                          public QAccessibleValueInterface {
 public:
     explicit ReadingAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::StaticText) {}
 
     void* interface_cast(QAccessible::InterfaceType t) override {
         if (t == QAccessible::TextInterface)
             return static_cast<QAccessibleTextInterface*>(this);
+        if (t == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
         return QAccessibleWidget::interface_cast(t);
     }
     QString text(QAccessible::Text t) const override {
@@ -109,6 +139,16 @@ public:
         *end = characterCount();
         return {};
     }
+
+    // The value is the one the name tells, so that a change is told once, by both.
+    QVariant currentValue() const override {
+        const ReadingPace* pace = ReadingPace::of(widget());
+        return readingNumber(pace ? pace->told() : QString());
+    }
+    void setCurrentValue(const QVariant&) override {}
+    QVariant maximumValue() const override { return {}; }
+    QVariant minimumValue() const override { return {}; }
+    QVariant minimumStepSize() const override { return {}; }
 
 private:
     QString reading() const { return vesk::a11y::reading(widget()); }
@@ -238,6 +278,21 @@ private:
     int index_;
 };
 
+// As the row takes the focus, a screen reader is sent on to its chosen part: it speaks the part
+// ("C4 push button"), not only the row. After Qt's own focus event, which names the row.
+class ChosenOnFocus : public QObject {
+public:
+    explicit ChosenOnFocus(QWidget* row) : QObject(row), row_(row) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == row_ && event->type() == QEvent::FocusIn)
+            QTimer::singleShot(0, this, [this] { partChosen(row_); });
+        return false;
+    }
+
+private:
+    QWidget* row_;
+};
+
 // The widget that paints the parts: each part is a child.
 class PaintedRowAccessible : public QAccessibleWidget {
 public:
@@ -297,6 +352,8 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
         return new NotificationAccessible(w);
     if (w->property(picture).isValid())
         return new QAccessibleWidget(w, QAccessible::Graphic);
+    if (w->property(namedScreen).isValid())
+        return new QAccessibleWidget(w, QAccessible::Pane);
     if (paintedRegistry().contains(w))
         return new PaintedRowAccessible(w);
     return detail::controlInterface(w);
@@ -364,6 +421,13 @@ void hostPanel(QGraphicsView* view, QWidget* panel, const QString& name) {
     remake(panel);
 }
 
+void nameScreen(QWidget* screen, const QString& name) {
+    installFactory();
+    screen->setProperty(namedScreen, true);
+    screen->setAccessibleName(name);
+    remake(screen);
+}
+
 void markPicture(QWidget* widget) {
     installFactory();
     widget->setProperty(picture, true);
@@ -372,9 +436,13 @@ void markPicture(QWidget* widget) {
 
 void paintParts(QWidget* widget, PaintedParts parts) {
     installFactory();
+    const bool known = paintedRegistry().contains(widget);
     paintedRegistry().insert(widget, std::move(parts));
     remake(widget);
+    if (known)
+        return;
     QObject::connect(widget, &QObject::destroyed, [widget] { paintedRegistry().remove(widget); });
+    widget->installEventFilter(new ChosenOnFocus(widget));
 }
 
 void partChosen(QWidget* widget) {
