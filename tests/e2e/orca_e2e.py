@@ -23,8 +23,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_session import (Desktop, Outcome, application, fail, say, skip,  # noqa: E402
-                             wait_for)
+from desktop_session import (Desktop, Outcome, application, fail, find, say,  # noqa: E402
+                             skip, wait_for)
 
 Outcome.prefix = "orca-e2e"
 
@@ -140,6 +140,19 @@ class Orca:
         self.heard = index
         return phrase
 
+    def idle(self, quiet=0.3, limit=20):
+        """Waits until Orca has written nothing to its debug file for a moment: it has done with
+        the events it had (it writes lines for each one as it reads it)."""
+        last = {"size": -1, "since": time.monotonic()}
+
+        def still():
+            size = os.path.getsize(self.log)
+            if size != last["size"]:
+                last.update(size=size, since=time.monotonic())
+            return time.monotonic() - last["since"] >= quiet
+
+        wait_for("Orca idle", still, limit)
+
     def mark(self):
         """What comes after this is the next step's."""
         self.heard = len(self.utterances())
@@ -153,6 +166,28 @@ def key(desktop, *keys):
 def type_text(desktop, text):
     subprocess.run(["xdotool", "type", "--clearmodifiers", text], env=desktop.env, check=True,
                    timeout=15)
+
+
+def keywise(desktop, orca, keys):
+    """Presses the keys one at a time, each once Orca has echoed the one before and is idle."""
+    for each in keys:
+        orca.mark()
+        each()
+        wait_for("Orca's echo of a key", lambda: orca.utterances()[orca.heard:], 20)
+        orca.idle()
+    orca.mark()
+
+
+def replace_text(desktop, orca, field, text):
+    """Replaces what the focused text field holds, as a user does: End, BackSpace over it, then the
+    new text, a key at a time. Typing over the selected text instead stalled Orca on reading the
+    selection that went (for 30 s, the keys after it lost), and so did keys that came faster
+    than Orca read them."""
+    key(desktop, "End")
+    orca.idle()
+    held = len(field().queryText().getText(0, -1))
+    keywise(desktop, orca, [lambda: key(desktop, "BackSpace")] * held)
+    keywise(desktop, orca, [lambda c=c: type_text(desktop, c) for c in text])
 
 
 def is_key_echo(utterance):
@@ -249,10 +284,12 @@ class Session:
         self.orca.start()
 
     def start_program(self):
-        app_process = self.desktop.start_program(self.program)
-        wait_for("the program on the AT-SPI bus",
-                 lambda: application(desktop_root(), app_process.pid), 30)
+        self.app_process = self.desktop.start_program(self.program)
+        wait_for("the program on the AT-SPI bus", self.application, 30)
         self.orca.hear("the window", r"^Vesk Scope frame", 30)
+
+    def application(self):
+        return application(desktop_root(), self.app_process.pid)
 
 
 def demo(session):
@@ -325,8 +362,14 @@ def emulator(session, emulator_program):
 
     # The emulator, by typing its address on the connection screen.
     tab_to(desktop, orca, "the address field", r"^Device address text")
-    key(desktop, "ctrl+a")
-    type_text(desktop, f"127.0.0.1:{port}")
+    address = f"127.0.0.1:{port}"
+
+    def field():
+        return find(session.application(), "Device address", "text")
+
+    replace_text(desktop, orca, field, address)
+    wait_for(f"{address} in the address field",
+             lambda: field().queryText().getText(0, -1) == address, 20)
     key(desktop, "Return")
     orca.hear("the oscilloscope screen's first control", r"^Show or hide buttons push button", 30)
 
