@@ -196,9 +196,10 @@ def is_key_echo(utterance):
 
 
 def tab_to(desktop, orca, what, pattern, limit=30):
-    """Presses Tab until Orca names the control wanted. After each Tab it waits until Orca has
-    said something and then been quiet for a moment: one Tab can be spoken in more than one
-    phrase, and a phrase that comes late must not be taken for the next Tab's."""
+    """Presses Tab until Orca names the control wanted, and gives what Orca said of it. After
+    each Tab it waits until Orca has said something and then been quiet for a moment: one Tab
+    can be spoken in more than one phrase, and a phrase that comes late must not be taken for
+    the next Tab's."""
     regex = re.compile(pattern)
     for _ in range(limit):
         orca.mark()
@@ -215,7 +216,7 @@ def tab_to(desktop, orca, what, pattern, limit=30):
         if any(regex.search(u) for u in new):
             say(f"Tab to {what}: Orca said '{' | '.join(new)}'")
             orca.mark()
-            return
+            return new
     fail(f"Tab never reached {what}")
 
 
@@ -397,6 +398,13 @@ def emulator(session, emulator_program):
     orca.hear("the arbitrary editor's first control", r"^Back push button", 30)
     key(desktop, "Escape")
     orca.hear("back on the ARB button", r"^Arbitrary waveform push button", 30)
+
+    # The frequency step: read by its label with its entry, and a new entry heard.
+    said = tab_to(desktop, orca, "the frequency step", r"^Frequency step combo box")
+    if not any(re.search(r"^1 Hz", u) for u in said):
+        fail("the frequency step was read without its entry")
+    key(desktop, "Down")
+    orca.hear("the next step", r"Frequency step: 10 Hz")
     key(desktop, "Escape")
     orca.hear("the generator closed", r"^Show or hide buttons push button", 30)
 

@@ -105,7 +105,7 @@ private:
 // A live reading: named by what it measures and its reading; the reading is its text, and its
 // number the value (read-only), whose changes a screen reader hears.
 class ReadingAccessible : public QAccessibleWidget,
-                          public QAccessibleTextInterface,
+                          public detail::ShownText,
                           public QAccessibleValueInterface {
 public:
     explicit ReadingAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::StaticText) {}
@@ -118,27 +118,9 @@ public:
         return QAccessibleWidget::interface_cast(t);
     }
     QString text(QAccessible::Text t) const override {
-        return t == QAccessible::Value ? reading() : QAccessibleWidget::text(t);
+        return t == QAccessible::Value ? shownText() : QAccessibleWidget::text(t);
     }
-
-    // The text interface over the reading, read-only and without a caret.
-    void selection(int, int* start, int* end) const override { *start = *end = 0; }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    QString text(int start, int end) const override { return reading().mid(start, end - start); }
-    int characterCount() const override { return static_cast<int>(reading().size()); }
-    QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int, int* start, int* end) const override {
-        *start = 0;
-        *end = characterCount();
-        return {};
-    }
+    QString shownText() const override { return vesk::a11y::reading(widget()); }
 
     // The value is the one the name tells, so that a change is told once, by both.
     QVariant currentValue() const override {
@@ -149,9 +131,6 @@ public:
     QVariant maximumValue() const override { return {}; }
     QVariant minimumValue() const override { return {}; }
     QVariant minimumStepSize() const override { return {}; }
-
-private:
-    QString reading() const { return vesk::a11y::reading(widget()); }
 };
 
 // A notice, or the window's announcer: a notification named by its text (a label's, or the
