@@ -166,6 +166,21 @@ TEST_F(ScreenReader, NoticesAndWhatAKeyChangedAreNotificationsThatShow) {
     EXPECT_EQ(notice->text(QAccessible::Name),
               QStringLiteral("Recording stopped: 3 rows kept in a.csv."));
 
+    // Two quick texts are two notifications: a reader that comes late to the first still reads
+    // the first.
+    a11y::notify(&root, QStringLiteral("Run / stop: single shot"));
+    a11y::notify(&root, QStringLiteral("Run / stop: paused"));
+    QStringList told;
+    for (QWidget* w : root.findChildren<QWidget*>())
+        if (QAccessibleInterface* node = QAccessible::queryAccessibleInterface(w);
+            node && node->role() == QAccessible::Notification && w->isVisible())
+            told << node->text(QAccessible::Name);
+    EXPECT_TRUE(told.contains(QStringLiteral("Run / stop: single shot")))
+        << told.join('|').toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("Run / stop: paused")))
+        << told.join('|').toStdString();
+    EXPECT_EQ(notified(), QStringLiteral("Run / stop: paused"));
+
     // A key's change, and the state a key changed on a button without the focus.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::ControlModifier);
     EXPECT_EQ(notified(), QStringLiteral("Time base: 1ms/div"));

@@ -26,6 +26,7 @@ const char* const picture = "veskPicture";
 const char* const namedScreen = "veskNamedScreen";
 const char* const notice = "veskNotice";
 const char* const announcerName = "veskAnnouncer";
+const char* const lastAnnouncer = "veskLastAnnouncer";
 
 QHash<const QWidget*, PaintedParts>& paintedRegistry() {
     static QHash<const QWidget*, PaintedParts> registry;
@@ -442,24 +443,33 @@ void announce(QLabel* label) {
 
 void notify(QWidget* from, const QString& text) {
     QWidget* window = from->window();
-    auto* announcer = window->findChild<QWidget*>(QLatin1String(announcerName));
-    if (!announcer) {
+    // Two announcers, told in turn: a reader reads an announcer's name when it comes to its
+    // event, and one that comes late to the first of two quick texts ("single shot", then
+    // "paused") still reads the first, not the second twice.
+    QList<QWidget*> announcers =
+        window->findChildren<QWidget*>(QLatin1String(announcerName), Qt::FindDirectChildrenOnly);
+    while (announcers.size() < 2) {
         installFactory();
-        announcer = new QWidget(window);
+        auto* announcer = new QWidget(window);
         announcer->setObjectName(QLatin1String(announcerName));
         announcer->setFixedSize(0, 0);
         announcer->setAttribute(Qt::WA_TransparentForMouseEvents);
         announcer->setFocusPolicy(Qt::NoFocus);
         announcer->setProperty(notice, true);
         announcer->show();
+        announcers << announcer;
     }
-    announcer->setAccessibleName(text);
-    send(announcer, QAccessible::ObjectShow);
+    const int next = 1 - window->property(lastAnnouncer).toInt();
+    window->setProperty(lastAnnouncer, next);
+    announcers[next]->setAccessibleName(text);
+    send(announcers[next], QAccessible::ObjectShow);
 }
 
 QString lastNotified(const QWidget* from) {
-    const auto* announcer = from->window()->findChild<QWidget*>(QLatin1String(announcerName));
-    return announcer ? announcer->accessibleName() : QString();
+    const QList<QWidget*> announcers = from->window()->findChildren<QWidget*>(
+        QLatin1String(announcerName), Qt::FindDirectChildrenOnly);
+    const int last = from->window()->property(lastAnnouncer).toInt();
+    return last < announcers.size() ? announcers[last]->accessibleName() : QString();
 }
 
 void focusFirstControl(QWidget* container) {

@@ -102,7 +102,8 @@ void nameByLabel(QComboBox* combo);
 void announce(QLabel* notice);
 
 // Speaks the text wherever the reader's focus is (what a key changed, a state that changed on a
-// button without the focus, the no-data banner): the window's one notification, heard not seen.
+// button without the focus, the no-data banner): one of the window's two notifications, told in
+// turn, heard not seen.
 void notify(QWidget* from, const QString& text);
 // The text last given to notify() in that widget's window, for tests.
 QString lastNotified(const QWidget* from);
