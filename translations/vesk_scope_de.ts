@@ -1595,6 +1595,22 @@
         <source>%1 points</source>
         <translation>%1 Punkte</translation>
     </message>
+    <message>
+        <source>Calibration</source>
+        <translation>Kalibrierung</translation>
+    </message>
+    <message>
+        <source>Calibrate…</source>
+        <translation>Kalibrieren…</translation>
+    </message>
+    <message>
+        <source>Calibrate: connect both inputs to the generator</source>
+        <translation>Kalibrieren: beide Eingänge an den Generator anschließen</translation>
+    </message>
+    <message>
+        <source>Clear calibration</source>
+        <translation>Kalibrierung löschen</translation>
+    </message>
 </context>
 <context>
     <name>vesk::ResponseScreenState</name>
@@ -1685,6 +1701,66 @@
     <message>
         <source>Save frequency response as PNG</source>
         <translation>Frequenzgang als PNG speichern</translation>
+    </message>
+    <message>
+        <source>Calibrate: connect both inputs to the generator</source>
+        <translation>Kalibrieren: beide Eingänge an den Generator anschließen</translation>
+    </message>
+    <message>
+        <source>Connect CH1 and CH2 both to the generator&apos;s output, nothing else. A sweep from %1 to %2 then measures how the inputs differ, and later sweeps are corrected for it.</source>
+        <translation>Schließen Sie CH1 und CH2 beide an den Ausgang des Generators an, sonst nichts. Ein Durchlauf von %1 bis %2 misst dann, wie sich die Eingänge unterscheiden, und spätere Durchläufe werden darum korrigiert.</translation>
+    </message>
+    <message>
+        <source>Calibrate</source>
+        <translation>Kalibrieren</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>The calibration sweep stopped: %1. The calibration is as it was.</source>
+        <translation>Der Kalibrierdurchlauf wurde abgebrochen: %1. Die Kalibrierung bleibt, wie sie war.</translation>
+    </message>
+    <message>
+        <source>Calibration stopped. The calibration is as it was.</source>
+        <translation>Kalibrierung angehalten. Die Kalibrierung bleibt, wie sie war.</translation>
+    </message>
+    <message>
+        <source>Calibrated for as long as this screen is open: the device gives no serial number to keep the calibration under.</source>
+        <translation>Kalibriert, solange diese Ansicht offen ist: Das Gerät nennt keine Seriennummer, unter der die Kalibrierung gespeichert werden könnte.</translation>
+    </message>
+    <message>
+        <source>Calibrated, but not kept for later: %1</source>
+        <translation>Kalibriert, aber nicht gespeichert: %1</translation>
+    </message>
+    <message>
+        <source>Calibrated: later sweeps are corrected for the inputs.</source>
+        <translation>Kalibriert: Spätere Durchläufe werden um die Eingänge korrigiert.</translation>
+    </message>
+    <message>
+        <source>The kept calibration cannot be removed: %1</source>
+        <translation>Die gespeicherte Kalibrierung lässt sich nicht entfernen: %1</translation>
+    </message>
+    <message>
+        <source>Calibrating…</source>
+        <translation>Kalibrierung läuft…</translation>
+    </message>
+    <message>
+        <source>Calibrated on %1</source>
+        <translation>Kalibriert am %1</translation>
+    </message>
+    <message>
+        <source>Calibrated on %1, not kept</source>
+        <translation>Kalibriert am %1, nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>Not calibrated: the kept calibration cannot be used</source>
+        <translation>Nicht kalibriert: Die gespeicherte Kalibrierung ist nicht verwendbar</translation>
+    </message>
+    <message>
+        <source>Not calibrated</source>
+        <translation>Nicht kalibriert</translation>
     </message>
 </context>
 <context>
@@ -2402,6 +2478,18 @@
         <translation>keine ganze Zahl von 0 bis 255</translation>
     </message>
     <message>
+        <source>not above startHz</source>
+        <translation>nicht über startHz</translation>
+    </message>
+    <message>
+        <source>not above the point before</source>
+        <translation>nicht über dem Punkt davor</translation>
+    </message>
+    <message>
+        <source>not a flag</source>
+        <translation>keine Markierung</translation>
+    </message>
+    <message>
         <location line="+11"/>
         <source>not 2 entries</source>
         <translation>nicht 2 Einträge</translation>
@@ -2526,6 +2614,101 @@
         <location line="+14"/>
         <source>Session %1 not opened: %2</source>
         <translation>Sitzung %1 nicht geöffnet: %2</translation>
+    </message>
+    <message>
+        <source>Keep the held trace in the session</source>
+        <translation>Gehaltene Kurve in der Sitzung behalten</translation>
+    </message>
+    <message>
+        <source>Earlier kept trace</source>
+        <translation>Frühere behaltene Kurve</translation>
+    </message>
+    <message>
+        <source>Later kept trace</source>
+        <translation>Spätere behaltene Kurve</translation>
+    </message>
+    <message>
+        <source>Remove the trace shown from the session</source>
+        <translation>Gezeigte Kurve aus der Sitzung entfernen</translation>
+    </message>
+    <message>
+        <source>Session note…</source>
+        <translation>Notiz zur Sitzung…</translation>
+    </message>
+    <message>
+        <source>Note: %1</source>
+        <translation>Notiz: %1</translation>
+    </message>
+    <message>
+        <source>Stop the scope or take a single shot to keep a trace</source>
+        <translation>Zum Behalten einer Kurve das Oszilloskop anhalten oder eine Einzelaufnahme machen</translation>
+    </message>
+    <message>
+        <source>Kept as trace %1 of %2</source>
+        <translation>Als Kurve %1 von %2 behalten</translation>
+    </message>
+    <message>
+        <source>Already kept as trace %1 of %2</source>
+        <translation>Schon als Kurve %1 von %2 behalten</translation>
+    </message>
+    <message>
+        <source>The session keeps at most %1 traces: remove one to keep another</source>
+        <translation>Die Sitzung behält höchstens %1 Kurven: eine entfernen, um eine andere zu behalten</translation>
+    </message>
+    <message>
+        <source>Kept trace %1 of %2</source>
+        <translation>Behaltene Kurve %1 von %2</translation>
+    </message>
+    <message>
+        <source>The held trace again, not kept in the session</source>
+        <translation>Wieder die gehaltene Kurve, nicht in der Sitzung behalten</translation>
+    </message>
+    <message>
+        <source>No traces kept in the session yet</source>
+        <translation>Noch keine Kurven in der Sitzung behalten</translation>
+    </message>
+    <message>
+        <source>Kept trace 1 of %1 is the earliest</source>
+        <translation>Behaltene Kurve 1 von %1 ist die früheste</translation>
+    </message>
+    <message>
+        <source>Kept trace %1 of %1 is the latest</source>
+        <translation>Behaltene Kurve %1 von %1 ist die späteste</translation>
+    </message>
+    <message>
+        <source>The trace on the screen is newer than the kept ones</source>
+        <translation>Die gezeigte Kurve ist neuer als die behaltenen</translation>
+    </message>
+    <message>
+        <source>The trace on the screen is not kept in the session</source>
+        <translation>Die gezeigte Kurve ist nicht in der Sitzung behalten</translation>
+    </message>
+    <message numerus="yes">
+        <source>Kept trace %1 removed from the session; %n kept</source>
+        <translation>
+            <numerusform>Behaltene Kurve %1 aus der Sitzung entfernt; noch %n behalten</numerusform>
+            <numerusform>Behaltene Kurve %1 aus der Sitzung entfernt; noch %n behalten</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Session note</source>
+        <translation>Notiz zur Sitzung</translation>
+    </message>
+    <message>
+        <source>What is measured, in a line saved with the session (at most %1 characters).</source>
+        <translation>Was gemessen wird, in einer Zeile, die mit der Sitzung gespeichert wird (höchstens %1 Zeichen).</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Behalten</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>The session has no note</source>
+        <translation>Die Sitzung hat keine Notiz</translation>
     </message>
 </context>
 <context>
@@ -2749,6 +2932,49 @@
     <message>
         <source>A point averages 1 to %1 frames.</source>
         <translation>Ein Punkt mittelt 1 bis %1 Frames.</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::ThroughCalibration</name>
+    <message>
+        <source>The calibration kept for this device cannot be used: %1. Sweeps are not corrected.</source>
+        <translation>Die für dieses Gerät gespeicherte Kalibrierung ist nicht verwendbar: %1. Die Durchläufe werden nicht korrigiert.</translation>
+    </message>
+    <message>
+        <source>The inputs do not read the same signal: connect both to the generator and calibrate again.</source>
+        <translation>Die Eingänge messen nicht dasselbe Signal: Schließen Sie beide an den Generator an und kalibrieren Sie erneut.</translation>
+    </message>
+    <message>
+        <source>Only %1 of the points were measured cleanly; a calibration needs %2. Check that both inputs are connected to the generator.</source>
+        <translation>Nur %1 der Punkte wurden sauber gemessen; eine Kalibrierung braucht %2. Prüfen Sie, ob beide Eingänge am Generator angeschlossen sind.</translation>
+    </message>
+    <message>
+        <source>its %1 is missing or out of range</source>
+        <translation>ihr Feld %1 fehlt oder liegt außerhalb des Bereichs</translation>
+    </message>
+    <message>
+        <source>it is larger than 64 KiB</source>
+        <translation>sie ist größer als 64 KiB</translation>
+    </message>
+    <message>
+        <source>it is not a calibration file</source>
+        <translation>sie ist keine Kalibrierdatei</translation>
+    </message>
+    <message>
+        <source>it is of another version of the program</source>
+        <translation>sie stammt von einer anderen Version des Programms</translation>
+    </message>
+    <message>
+        <source>it belongs to another device</source>
+        <translation>sie gehört zu einem anderen Gerät</translation>
+    </message>
+    <message>
+        <source>it cannot be read (%1)</source>
+        <translation>sie lässt sich nicht lesen (%1)</translation>
+    </message>
+    <message>
+        <source>there is no data folder to keep it in</source>
+        <translation>es gibt keinen Datenordner, um sie zu speichern</translation>
     </message>
 </context>
 <context>

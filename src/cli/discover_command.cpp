@@ -12,6 +12,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace vesk::cli {
 
 namespace {
@@ -26,8 +28,15 @@ QCoro::Task<int> runDiscover(Session& session, const QCommandLineParser& parser)
     ConnectionScreenState discovery(session.context());
     discovery.open();
     session.progress(QStringLiteral("looking for devices for %1 s").arg(seconds));
-    co_await Scheduler::current().delay(
-        ConnectionScreenState::discoveryDelayMs + static_cast<int>(seconds * 1000), nullptr);
+    // Looked at in short steps: without a daemon the answer is known at once, and waiting out
+    // the whole time before saying so only slows a script down.
+    int waitedMs = 0;
+    const int lookMs = ConnectionScreenState::discoveryDelayMs + static_cast<int>(seconds * 1000);
+    while (waitedMs < lookMs && !discovery.discoveryProblem()) {
+        const int stepMs = std::min(100, lookMs - waitedMs);
+        co_await Scheduler::current().delay(stepMs, nullptr);
+        waitedMs += stepMs;
+    }
     if (const auto& problem = discovery.discoveryProblem())
         throw Failure(*problem);
     const auto found = discovery.sortedDiscoveredServices();

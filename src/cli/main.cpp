@@ -7,6 +7,7 @@
 
 #include "common/stop_signals.h"
 #include "platform/services.h"
+#include "services/desktop_directories.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -20,6 +21,9 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationVersion(QStringLiteral(VESK_PROJECT_VERSION));
     vesk::platform::Registry::instance().setPreferences(
         std::make_unique<vesk::cli::RunPreferences>());
+    // The window's data folder: a calibration kept there by either program serves both.
+    vesk::platform::Registry::instance().setDirectories(
+        std::make_unique<vesk::host::DesktopDirectories>());
 
     // A reader of the output that goes away (a pipe into head) ends the writes, not the program
     // in the middle of putting the device's settings back.

@@ -31,6 +31,10 @@ QCoro::Task<int> runScpi(Session& session, const QCommandLineParser& parser) {
         QObject::connect(&session, &Session::interruptRequested, &interrupted, &Latch::fire);
         co_await interrupted.wait();
     }
+    // A sweep a client started gives the device its settings back first; a second Ctrl+C ends
+    // the program without waiting.
+    auto finishing = service.finish();
+    co_await std::move(finishing);
     say(QStringLiteral("stopped"));
     co_return exitDone;
 }

@@ -1,5 +1,6 @@
 #include "main_window.h"
 #include "root/app_entry.h"
+#include "services/desktop_directories.h"
 #include "services/register_services.h"
 #include "stall_monitor.h"
 #include "startup_trace.h"
@@ -17,8 +18,8 @@
 
 int main(int argc, char* argv[]) {
     vesk::host::traceStartupIfAsked();
-    QApplication::setOrganizationName(QStringLiteral("vesk"));
-    QApplication::setApplicationName(QStringLiteral("vesk_scope"));
+    QApplication::setOrganizationName(QLatin1String(vesk::host::organizationName));
+    QApplication::setApplicationName(QLatin1String(vesk::host::windowApplicationName));
     QApplication::setApplicationDisplayName(QStringLiteral("Vesk Scope"));
     QApplication::setApplicationVersion(QStringLiteral(VESK_PROJECT_VERSION));
 

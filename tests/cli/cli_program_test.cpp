@@ -3,15 +3,20 @@
 
 #include "fake_device.h"
 #include "frame_builder.h"
+#include "sweep_csv_rows.h"
 
 #include "device/endpoints.h"
 #include "device/scope_tables.h"
+#include "response/through_calibration_file.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -27,15 +32,28 @@ struct CliRun {
     QByteArray out, err;
 };
 
-// Runs the program while this thread's event loop serves the fake device.
-CliRun runCli(const QStringList& arguments, const QByteArray& input = {}, int limitMs = 15000) {
-    QProcess process;
+// A data folder of the tests' own: the program keeps its files in the window's data folder, and
+// a run must neither read nor change what the user keeps there.
+QString privateDataHome() {
+    static QTemporaryDir home;
+    return home.path();
+}
+
+QProcessEnvironment cliEnvironment(const QString& dataHome = privateDataHome()) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // No display: the program needs none.
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     environment.remove(QStringLiteral("VESK_DEVICE"));
-    process.setProcessEnvironment(environment);
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    return environment;
+}
+
+// Runs the program while this thread's event loop serves the fake device.
+CliRun runCli(const QStringList& arguments, const QByteArray& input = {}, int limitMs = 15000,
+              const QString& dataHome = privateDataHome()) {
+    QProcess process;
+    process.setProcessEnvironment(cliEnvironment(dataHome));
     process.start(program, arguments);
     process.write(input);
     process.closeWriteChannel();
@@ -269,6 +287,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "--to: The generator takes 0.3 Hz to 15258 Hz."},
         Refusal{"sweep_of_one_point", {"bode", "--points", "1"}, 2, "2 to 1000 points"},
         Refusal{"sweep_downwards", {"bode", "--from", "500", "--to", "50"}, 2, "below the stop"},
+        Refusal{"calibrate_uncorrected",
+                {"bode", "--calibrate", "--uncorrected"},
+                2,
+                "--calibrate does not go with --uncorrected"},
+        Refusal{"clear_with_sweep_settings",
+                {"bode", "--clear-calibration", "--points", "5"},
+                2,
+                "--clear-calibration does not go with --points"},
         Refusal{"sr_of_several_frames",
                 {"capture", "--format", "sr", "--frames", "2"},
                 2,
@@ -283,9 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
 // gets back the generator frequency its status gave (1 kHz).
 TEST_F(CliAgainstFakeDevice, BodeInterruptedWritesThePointsSoFarAndPutsTheSettingsBack) {
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DISPLAY"));
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(cliEnvironment());
     process.start(program, with({"bode", "--points", "1000", "--average", "8"}));
     // A few points measured: each takes at least nine frames.
     ASSERT_TRUE(
@@ -389,6 +413,101 @@ TEST(CliDemo, BodeWritesTheSweepsCsv) {
     }
 }
 
+// The through calibration kept for the demo, in the window's data folder of a home of the test's
+// own.
+class CliCalibration : public ::testing::Test {
+protected:
+    QString keptFile() const {
+        return home.path() +
+               QStringLiteral("/vesk/vesk_scope/through_calibration_DEMO-MODE-123.json");
+    }
+    void keep(const QByteArray& bytes) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(keptFile()).path()));
+        QFile file(keptFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QByteArray kept() const {
+        QFile file(keptFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    CliRun bode(const QStringList& options) {
+        return runCli(QStringList{"--device", "demo", "bode", "--points", "3"} + options, {}, 15000,
+                      home.path());
+    }
+    static void expectGain(const CliRun& run, double gainDb) {
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const auto rows = test::gainsAndPhases(run.out);
+        ASSERT_EQ(rows.size(), 3u) << run.out.toStdString();
+        for (const auto& [gain, phase] : rows) {
+            EXPECT_NEAR(gain, gainDb, 0.1);
+            EXPECT_NEAR(phase, 90, 1);
+        }
+    }
+    // CH2 read 1 dB low at every gain step: corrected, the demo's -6.02 dB is 1 dB more.
+    static QByteArray oneDbLow() {
+        ThroughCalibration c;
+        c.date = QDateTime(QDate(2027, 1, 2), QTime(19, 43), QTimeZone::utc());
+        for (int step = 0; step < static_cast<int>(potGainTable.size()); ++step)
+            c.gainRatioDb[step] = -1;
+        return throughCalibrationJson(c, QStringLiteral("DEMO-MODE-123"));
+    }
+    QTemporaryDir home;
+};
+
+TEST_F(CliCalibration, AKeptCalibrationCorrectsTheSweepUnlessUncorrected) {
+    keep(oneDbLow());
+    const CliRun corrected = bode({});
+    expectGain(corrected, -5.02);
+    EXPECT_TRUE(corrected.err.isEmpty()) << "no progress when not a terminal";
+    expectGain(bode({"--uncorrected"}), -6.02);
+
+    // On a terminal (script(1) gives it one) the progress says which calibration corrects it.
+    QProcess terminal;
+    terminal.setProcessEnvironment(cliEnvironment(home.path()));
+    terminal.start(QStringLiteral("script"),
+                   {"-qec",
+                    QStringLiteral("'%1' --device demo bode --points 3 --output '%2'")
+                        .arg(program, home.filePath(QStringLiteral("sweep.csv"))),
+                    "/dev/null"});
+    ASSERT_TRUE(spinUntil([&] { return terminal.state() == QProcess::NotRunning; }));
+    const QString date = QDateTime(QDate(2027, 1, 2), QTime(19, 43), QTimeZone::utc())
+                             .toLocalTime()
+                             .toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    EXPECT_TRUE(terminal.readAll().startsWith("vesk_cli: Corrected by the through calibration of " +
+                                              date.toUtf8() + "\r\n"));
+
+    // A kept file that cannot be used is said, and the sweep runs as the inputs read it.
+    keep("{\"kind\": \"something else\"}");
+    const CliRun damaged = bode({});
+    expectGain(damaged, -6.02);
+    EXPECT_EQ(damaged.err, "vesk_cli: The calibration kept for this device cannot be used: it is "
+                           "not a calibration file. Sweeps are not corrected.\n");
+}
+
+// The demo's inputs do not read alike (CH2 is half of CH1, a quarter period ahead): the window's
+// refusal, exit status 1, and the calibration kept stays. Cleared, it is gone.
+TEST_F(CliCalibration, CalibratingTheDemoIsRefusedAndWhatWasKeptStaysUntilCleared) {
+    keep(oneDbLow());
+    const CliRun refused = bode({"--calibrate"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, "vesk_cli: The inputs do not read the same signal: connect both to the "
+                           "generator and calibrate again.\n");
+    EXPECT_TRUE(refused.out.isEmpty()) << refused.out.toStdString();
+    EXPECT_EQ(kept(), oneDbLow());
+
+    const auto clear = [&] {
+        return runCli({"--device", "demo", "bode", "--clear-calibration"}, {}, 15000, home.path());
+    };
+    const CliRun cleared = clear();
+    EXPECT_EQ(cleared.exitCode, 0) << cleared.err.toStdString();
+    EXPECT_EQ(cleared.out, "removed the through calibration kept in " + keptFile().toUtf8() + "\n");
+    EXPECT_FALSE(QFile::exists(keptFile()));
+    const CliRun again = clear();
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_EQ(again.out, "no through calibration is kept for this device\n");
+}
+
 TEST(CliProgram, HelpForEveryCommand) {
     for (const char* command :
          {"status", "discover", "capture", "measure", "generator", "dc", "slot", "bode", "scpi"}) {
@@ -413,9 +532,7 @@ TEST(CliProgram, HelpForEveryCommand) {
 // ends cleanly on Ctrl+C.
 TEST(CliScpi, ServesUntilInterrupted) {
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DISPLAY"));
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(cliEnvironment());
     process.start(program, {"--device", "demo", "scpi", "--listen", "127.0.0.1:0"});
     QByteArray said;
     const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));

@@ -1,6 +1,6 @@
-// Discovery against a real avahi-daemon. Run by scripts/discovery-e2e inside a private network
-// namespace where the daemon publishes test services; not part of the ctest suite, because it
-// needs root and its own daemon.
+// Discovery against a real avahi-daemon, as the connection screen and `vesk_cli discover` do it.
+// Run by scripts/discovery-e2e inside a private network namespace where the daemon publishes test
+// services; ctest runs that script, which needs root and its own daemon.
 
 #include "connection/connection_screen_state.h"
 #include "services/avahi_browser.h"
@@ -10,6 +10,7 @@
 #include "fake_services.h"
 #include "log_capture.h"
 
+#include <QProcess>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -17,6 +18,31 @@
 
 namespace vesk {
 namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    QStringList lines; // of standard output, sorted: the devices come in the order they answer
+    QString err;
+};
+
+// `vesk_cli discover` as a script runs it, looking for two seconds.
+CliRun discoverWithCli(const QStringList& options = {}, const QString& timeoutS = "2") {
+    QProcess process;
+    process.start(
+        QStringLiteral(VESK_CLI_PROGRAM),
+        options + QStringList{QStringLiteral("discover"), QStringLiteral("--timeout"), timeoutS});
+    if (!test::spinUntil([&] { return process.state() == QProcess::NotRunning; }, 15000)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    CliRun run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+               QString::fromUtf8(process.readAllStandardOutput())
+                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+               QString::fromUtf8(process.readAllStandardError())};
+    run.lines.sort();
+    return run;
+}
 
 class DiscoveryE2E : public ::testing::Test {
 protected:
@@ -47,6 +73,17 @@ TEST_F(DiscoveryE2E, ListsExactlyTheVeskAndVelkServicesWithHostAndAddress) {
     state.close();
 }
 
+// The program without a window finds what the connection screen finds: the printer is no device.
+TEST_F(DiscoveryE2E, ListsTheSameServicesThroughTheCommandLine) {
+    if (!std::getenv("VESK_E2E_PUBLISHED"))
+        GTEST_SKIP() << "needs the published test services (scripts/discovery-e2e)";
+    const CliRun run = discoverWithCli();
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    // An id only where the name carries one; the port where it is not the device's 80.
+    EXPECT_EQ(run.lines, QStringList({"-\t127.0.0.2:8081\tVESK Meter 99",
+                                      "1a2b3c4d\t127.0.0.1:8080\tVelk-Scope 1A2B3C4D"}));
+}
+
 TEST_F(DiscoveryE2E, FindsTheDeviceEmulatorAndConnectsToIt) {
     const char* expected = std::getenv("VESK_E2E_EMULATOR_NAME");
     if (!expected)
@@ -70,6 +107,20 @@ TEST_F(DiscoveryE2E, FindsTheDeviceEmulatorAndConnectsToIt) {
     state.close();
 }
 
+TEST_F(DiscoveryE2E, FindsTheDeviceEmulatorThroughTheCommandLine) {
+    const char* expected = std::getenv("VESK_E2E_EMULATOR_NAME");
+    if (!expected)
+        GTEST_SKIP() << "needs the device emulator announced (scripts/discovery-e2e)";
+    const QString name = QString::fromUtf8(expected);
+    const CliRun run = discoverWithCli({QStringLiteral("--json")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    // Announced on port 80, so the address needs no port; the id is the name's, as the
+    // connection screen keeps it (lower case).
+    EXPECT_EQ(run.lines, QStringList(QStringLiteral(R"([{"address":"127.0.0.1","host":"velkhost.)"
+                                                    R"(local","id":"%1","name":"%2"}])")
+                                         .arg(name.section(QLatin1Char(' '), 1).toLower(), name)));
+}
+
 TEST_F(DiscoveryE2E, WithoutADaemonTheBrowseFailsAtOnceAndIsLogged) {
     if (!std::getenv("VESK_E2E_NO_DAEMON"))
         GTEST_SKIP() << "needs a namespace without avahi-daemon (scripts/discovery-e2e)";
@@ -79,6 +130,16 @@ TEST_F(DiscoveryE2E, WithoutADaemonTheBrowseFailsAtOnceAndIsLogged) {
     state.open();
     ASSERT_TRUE(test::spinUntil([&] { return !log.lines().isEmpty(); }, 3000));
     EXPECT_EQ(log.lines(), QStringList{"Discovery failed: Daemon not running"});
+}
+
+TEST_F(DiscoveryE2E, WithoutADaemonTheCommandLineSaysWhyAtOnceAndFails) {
+    if (!std::getenv("VESK_E2E_NO_DAEMON"))
+        GTEST_SKIP() << "needs a namespace without avahi-daemon (scripts/discovery-e2e)";
+    // Told at once, not after the whole time of looking (which is longer than this test waits).
+    const CliRun run = discoverWithCli({}, QStringLiteral("60"));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.lines.isEmpty()) << run.lines.join("\n").toStdString();
+    EXPECT_EQ(run.err, "vesk_cli: Discovery unavailable: Avahi daemon not running\n");
 }
 
 } // namespace

@@ -11,10 +11,13 @@
 #include "firmware/firmware_gates.h"
 #include "generator/generator_controller.h"
 #include "multimeter/dc_feed.h"
+#include "response/response_screen_state.h"
+#include "response/through_calibration_file.h"
 #include "root/screen_stack.h"
 #include "root/velk_scope_app.h"
 #include "scope/scope_screen_state.h"
 #include "scope/ui/scope_screen.h"
+#include "signal/ranging.h"
 
 #include "await.h"
 #include "fake_navigator.h"
@@ -23,7 +26,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace vesk {
 namespace {
@@ -37,10 +44,14 @@ protected:
         options.udpPort = 0;
         options.announce = false;
         options.device.calibrationMs = 2000;
+        configure(options);
         emulator_ = std::make_unique<emulator::Emulator>(options);
         QString error;
         ASSERT_TRUE(emulator_->start(&error)) << error.toStdString();
     }
+
+    // What a test's emulator differs in from the one of the others.
+    virtual void configure(emulator::EmulatorOptions& options) { (void)options; }
 
     // Moves the program's clock in steps and lets the answers come back in between, until the
     // condition holds.
@@ -188,6 +199,55 @@ TEST_F(EmulatorE2E, TheWifiSetupDialogReadsThePageAndSubmits) {
     EXPECT_EQ(emulator_->device().wifi().network(), "Lab & Co 5G");
     test::await(dialog.fetchDeviceWifiStatus());
     EXPECT_EQ(dialog.view(), WifiSetupDialogState::View::connected);
+}
+
+// Both inputs on the generator, CH2 sampled half a sample after CH1.
+class ThroughEmulatorE2E : public EmulatorE2E {
+protected:
+    void configure(emulator::EmulatorOptions& options) override {
+        options.device.circuit = emulator::Circuit{emulator::Circuit::Kind::thru};
+        options.device.skewSamples = 0.5;
+    }
+};
+
+TEST_F(ThroughEmulatorE2E, CalibratedASweepReadsZeroWhereUncorrectedThePhaseGrowsWithFrequency) {
+    test::FakeContext ctx;
+    ResponseScreenState state(ctx.context,
+                              ResponseRoute{networkDevice(emulator_->deviceAddress())});
+    state.setStartHz(30);
+    state.setStopHz(12000);
+    state.setPoints(7);
+    const auto sweep = [&] {
+        state.startOrStop();
+        // It starts once the device's serial number says which calibration applies.
+        return runUntil([&] { return state.running(); }) &&
+               runUntil([&] { return !state.running(); }, 100, 3000);
+    };
+    ASSERT_TRUE(sweep());
+    ASSERT_EQ(state.points().size(), 7u);
+    for (const ResponsePoint& p : state.points()) {
+        SCOPED_TRACE(p.frequencyHz);
+        const double radiansPerSample =
+            2 * std::numbers::pi * p.frequencyHz * twoChannelSampleSeconds(p.timebaseIndex);
+        EXPECT_NEAR(p.phaseDeg, 0.5 * radiansPerSample * 180 / std::numbers::pi, 0.3);
+        EXPECT_NEAR(p.gainDb, 0, 0.05);
+    }
+    EXPECT_GT(state.points().back().phaseDeg, 3);
+
+    state.calibrate();
+    ASSERT_TRUE(runUntil([&] { return !state.calibrating(); }, 100, 3000));
+    ASSERT_TRUE(state.calibration()) << ctx.presenter.notices.join('\n').toStdString();
+    EXPECT_NEAR(state.calibration()->skewSamples, 0.5, 0.02);
+    EXPECT_TRUE(QFile::exists(ThroughCalibrationStore::pathFor(QStringLiteral("VESK-EMU-0001"))));
+
+    ASSERT_TRUE(sweep());
+    ASSERT_EQ(state.points().size(), 7u);
+    for (const ResponsePoint& p : state.points()) {
+        SCOPED_TRACE(p.frequencyHz);
+        EXPECT_NEAR(p.gainDb, 0, 0.05);
+        EXPECT_NEAR(p.phaseDeg, 0, 0.3);
+    }
+    state.close();
 }
 
 } // namespace

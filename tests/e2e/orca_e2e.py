@@ -300,6 +300,8 @@ def demo(session):
     tab_to(desktop, orca, "Demo Mode", r"^Demo Mode push button")
     key(desktop, "space")
     orca.hear("the oscilloscope screen's first control", r"push button", 30)
+    # Space presses the focused button, so run/stop is pressed from its own button.
+    tab_to(desktop, orca, "Run / stop", r"^Run / stop push button")
 
     # Run and stop (Space: running -> one shot, which stops when it has its frame ->
     # running): the button's new state is spoken wherever the focus is.

@@ -1,12 +1,15 @@
 #include "device/simulated_device.h"
 #include "generator/generator_controller.h"
 #include "remote/scpi_interpreter.h"
+#include "response/through_calibration_file.h"
 #include "scope/scope_screen_state.h"
 #include "settings/theme_manager.h"
 
+#include "fake_services.h"
 #include "manual_clock.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include "common/latch.h"
@@ -65,6 +68,7 @@ protected:
     MockDataGenerator& demo() { return device->generator(); }
 
     test::ManualScheduler clock;
+    test::FakeServices services; // a private data folder for the through calibration
     std::shared_ptr<HoldingDevice> device = std::make_shared<HoldingDevice>();
     QStringList log;
     Instrument instrument{device, [this](const QString& line) { log.append(line); }};
@@ -325,6 +329,58 @@ TEST_F(ScpiInterpreterTest, ASweepAbortedKeepsItsPointsAndOneThatCannotRunOrFail
     EXPECT_EQ(run("*OPC?", other), "1\n");
     EXPECT_EQ(errors(), "-240");
     EXPECT_EQ(errors(other), "");
+}
+
+// :FRES:CAL is the screen's calibration: it runs by itself (*OPC? waits), keeps what a through
+// connection gives for the device, refuses what is none, and :FRES:RUN is corrected for the
+// calibration kept until :FRES:CAL:CLE removes it.
+TEST_F(ScpiInterpreterTest, ACalibrationIsKeptForTheDeviceAndCorrectsTheSweepsUntilCleared) {
+    const QString kept = ThroughCalibrationStore::pathFor(demo().serialNumber);
+    run(":FRES:STAR 20;:FRES:STOP 15000;:FRES:POIN 6");
+    EXPECT_EQ(run(":FRES:CAL?"), "0\n");
+    // The demo's CH2 is half of CH1, a quarter period ahead: no through connection.
+    EXPECT_EQ(run(":FRES:CAL;*OPC?"), "1\n");
+    EXPECT_EQ(errors(), "-200");
+    EXPECT_FALSE(QFile::exists(kept));
+
+    // Both inputs on the generator, CH2 sampled half a sample after CH1.
+    demo().ch2Response = [](const MockDataGenerator& source, std::span<const double> angles,
+                            std::span<double> volts) {
+        for (std::size_t i = 0; i < angles.size(); ++i)
+            volts[i] = source.outputVolts(angles[i]);
+    };
+    demo().ch2DelaySamples = 0.5;
+    const auto phases = [&] {
+        EXPECT_EQ(run(":FRES:RUN;*OPC?"), "1\n");
+        const QList<QByteArray> values = run(":FRES:DATA?").trimmed().split(',');
+        std::vector<double> out;
+        for (qsizetype k = 2; k < values.size(); k += 6)
+            out.push_back(values[k].toDouble());
+        return out;
+    };
+    EXPECT_GT(phases().back(), 3) << "uncorrected, the skew reads as a phase";
+    run(":FRES:CAL");
+    EXPECT_TRUE(instrument.sweeping());
+    run(":FRES:CAL:CLE;:FRES:RUN");
+    EXPECT_EQ(errors(), "-221 -221");
+    EXPECT_EQ(run("*OPC?;:FRES:CAL?"), "1;1\n");
+    EXPECT_TRUE(QFile::exists(kept));
+    for (const double phase : phases())
+        EXPECT_NEAR(phase, 0, 0.3);
+
+    // A kept file that cannot be used is told to the operator, and the sweep runs uncorrected.
+    QFile damaged(kept);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("[]");
+    damaged.close();
+    EXPECT_EQ(run(":FRES:CAL?"), "0\n");
+    EXPECT_GT(phases().back(), 3);
+    EXPECT_TRUE(log.contains("The calibration kept for this device cannot be used: it is not a "
+                             "calibration file. Sweeps are not corrected."))
+        << log.join('\n').toStdString();
+    run(":fresponse:calibrate:clear");
+    EXPECT_FALSE(QFile::exists(kept));
+    EXPECT_EQ(errors(), "");
 }
 
 // :AUToscale is the window's Autoset: from 5 V/div and the slowest time base the demo's 1 kHz sine

@@ -1,5 +1,7 @@
 #include "response/response_point.h"
 
+#include "response/through_calibration.h"
+
 #include "device/mock_data_generator.h"
 #include "device/scope_client.h"
 #include "signal/ranging.h"
@@ -31,8 +33,17 @@ struct Analytic {
     int ch2Gain = 0;
     double ch1Counts = 1800;     // CH1's amplitude
     double offsetCounts = 0;     // both channels' offsets from zero (CH2's is the negative)
-    double skewSamples = 0;      // CH2 sampled this much later, known to the measurement
+    double skewSamples = 0;      // CH2 sampled this much later
     double spacingError = 0.002; // the true sample spacing against the nominal one
+    double ch2ErrorDb = 0;       // CH2's input reads this much more than CH1's
+    // How the measurement learns of the skew and of CH2's error: told the skew alone, from a
+    // through calibration of both, or not at all (it then reads them as the circuit's).
+    enum class Known { skew, calibration, nothing } known = Known::skew;
+
+    double expectedGainDb() const { return gainDb + (known == Known::nothing ? ch2ErrorDb : 0); }
+    double expectedShiftDeg() const {
+        return shiftDeg + (known == Known::nothing ? 360 * periods / 256 * skewSamples : 0);
+    }
 };
 
 FrameSettings settingsOf(const Analytic& a) {
@@ -41,7 +52,13 @@ FrameSettings settingsOf(const Analytic& a) {
     s.frequencyHz = a.periods / (twoChannelFrameSamples * twoChannelSampleSeconds(a.timebase));
     s.ch1.gainIndex = a.ch1Gain;
     s.ch2.gainIndex = a.ch2Gain;
-    s.ch2DelaySamples = a.skewSamples;
+    if (a.known == Analytic::Known::skew)
+        s.ch2DelaySamples = a.skewSamples;
+    if (a.known == Analytic::Known::calibration)
+        correctFor(ThroughCalibration{a.skewSamples,
+                                      {{a.ch1Gain, a.ch2ErrorDb}, {a.ch2Gain, a.ch2ErrorDb}},
+                                      QDateTime()},
+                   s);
     return s;
 }
 
@@ -51,9 +68,9 @@ TwoChannelSamples frameOf(const Analytic& a, std::mt19937& random, double startP
     const double w = 2 * pi * a.periods / twoChannelFrameSamples * (1 + a.spacingError);
     const double volts1 = a.ch1Counts * (countsToVolts(1, s.ch1.calibration, a.ch1Gain) -
                                          countsToVolts(0, s.ch1.calibration, a.ch1Gain));
-    const double ch2Counts =
-        voltsToCounts(volts1 * std::pow(10, a.gainDb / 20), s.ch2.calibration, a.ch2Gain) -
-        s.ch2.calibration.zeroCount;
+    const double ch2Counts = voltsToCounts(volts1 * std::pow(10, (a.gainDb + a.ch2ErrorDb) / 20),
+                                           s.ch2.calibration, a.ch2Gain) -
+                             s.ch2.calibration.zeroCount;
     TwoChannelSamples f;
     for (int n = 0; n < twoChannelFrameSamples; ++n) {
         const auto i = static_cast<std::size_t>(n);
@@ -90,9 +107,9 @@ Errors errorsOf(const Analytic& a, int frames, int trials = 30) {
         for (int k = 0; k < frames; ++k)
             measured.push_back(measureFrame(frameOf(a, random, phase(random)), settingsOf(a)));
         const ResponsePoint p = combineFrames(settingsOf(a).frequencyHz, measured);
-        const double gainError = p.gainDb - a.gainDb;
+        const double gainError = p.gainDb - a.expectedGainDb();
         e.gainDb = std::max(e.gainDb, std::abs(gainError));
-        e.phaseDeg = std::max(e.phaseDeg, std::abs(wrapDegrees(p.phaseDeg - a.shiftDeg)));
+        e.phaseDeg = std::max(e.phaseDeg, std::abs(wrapDegrees(p.phaseDeg - a.expectedShiftDeg())));
         e.flags |= p.flags;
         sumSq += gainError * gainError;
         sumSd += p.gainSdDb;
@@ -114,6 +131,7 @@ void PrintTo(const AccuracyCase& c, std::ostream* os) {
 }
 
 class ResponseAccuracy : public testing::TestWithParam<AccuracyCase> {};
+using Known = Analytic::Known;
 
 // Down to -20 dB one frame is within 0.05 dB and 0.3 degrees, at -40 dB four frames are within
 // 0.3 dB and 2 degrees: on every time base, from one period to fifty, with offsets, noise, CH2 at a
@@ -130,7 +148,7 @@ TEST_P(ResponseAccuracy, GainAndPhaseWithinTheGoal) {
 }
 
 // {timebase, periods, gain dB, shift deg, noise, CH1 gain, CH2 gain, CH1 counts, offset, skew,
-//  spacing error}
+//  spacing error, CH2's error dB, what the measurement knows}
 INSTANTIATE_TEST_SUITE_P(
     Table, ResponseAccuracy,
     testing::Values(
@@ -148,7 +166,24 @@ INSTANTIATE_TEST_SUITE_P(
         AccuracyCase{{0, 13, -40, 175, 1, 1, 1, 1900}, 4, 0.3, 2},
         // A sample spacing further off than the demo's: the frequency found in the frame holds.
         AccuracyCase{{3, 50, -10, 60, 2, 0, 1, 1800, 0, 0, 0.01}, 1, 0.05, 0.3},
-        AccuracyCase{{0, 15, -20, -100, 2, 0, 2, 1800, 0, 0.2, -0.03}, 1, 0.05, 0.3}));
+        AccuracyCase{{0, 15, -20, -100, 2, 0, 2, 1800, 0, 0.2, -0.03}, 1, 0.05, 0.3},
+        // CH2 half a sample late and its input 0.3 dB high: a through calibration takes both out
+        // (also where the two inputs are at different gain steps); without one they read as the
+        // circuit's, the skew as a phase of 360 degrees x periods / 256 x skew.
+        AccuracyCase{{0, 15.6, -3, -40, 4, 2, 2, 1800, 0, 0.5, 0.002, 0.3, Known::calibration},
+                     1,
+                     0.05,
+                     0.3},
+        AccuracyCase{{4, 5, -20, 120, 4, 0, 2, 1800, 200, 0.5, 0.002, 0.3, Known::calibration},
+                     1,
+                     0.05,
+                     0.3},
+        AccuracyCase{
+            {7, 2.05, -40, 60, 2, 1, 3, 1800, 0, -0.7, 0.002, -0.4, Known::calibration}, 4, 0.3, 2},
+        AccuracyCase{
+            {0, 15.6, -3, -40, 4, 2, 2, 1800, 0, 0.5, 0.002, 0.3, Known::nothing}, 1, 0.05, 0.3},
+        AccuracyCase{
+            {4, 5, -20, 120, 4, 0, 2, 1800, 200, 0.5, 0.002, 0.3, Known::nothing}, 1, 0.05, 0.3}));
 
 // The uncertainty a point reports is what its error is, one standard deviation: the spread of the
 // errors over many frames of a noisy, small CH2 against the mean of what each frame said.

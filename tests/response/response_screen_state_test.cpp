@@ -4,6 +4,7 @@
 
 #include "await.h"
 #include "fake_navigator.h"
+#include "fake_services.h"
 #include "manual_clock.h"
 #include "qt_printers.h"
 #include "sweep_device.h"
@@ -17,6 +18,7 @@ namespace {
 
 struct ResponseScreenStateTest : ::testing::Test {
     test::ManualScheduler clock;
+    test::FakeServices services;
     test::FakeContext ctx;
     std::shared_ptr<test::SweepDevice> device = std::make_shared<test::SweepDevice>();
     int closed = 0;
@@ -80,6 +82,45 @@ TEST_F(ResponseScreenStateTest, TheCursorFollowsTheNewestPointUntilMovedAndStays
     const ResponsePoint& last = state->points().back();
     EXPECT_EQ(state->cursorText(), "10.0 kHz: " + formatFixed(last.gainDb, 2) + " dB, " +
                                        formatFixed(last.phaseDeg, 1) + "°");
+}
+
+// The last sweep outlives its screen: the next one shows it, with its settings, read-outs and
+// cursor; a sweep the device fails before its first point leaves it as it was, and so does a
+// calibration's sweep, which measures the inputs and not the circuit.
+TEST_F(ResponseScreenStateTest, TheLastSweepIsKeptForTheNextScreenToShow) {
+    const LastSweep last = std::make_shared<std::optional<SweepRecord>>();
+    state = std::make_unique<ResponseScreenState>(ctx.context, ResponseRoute{device, {}, last});
+    state->setPoints(4);
+    state->setFramesPerPoint(2);
+    state->setRoles(ChannelRoles::stimulusCh2);
+    sweepToTheEnd();
+    ASSERT_TRUE(*last);
+    const SweepRecord kept = **last;
+    EXPECT_TRUE(kept.settings == state->settings());
+    ASSERT_EQ(kept.points.size(), 4u);
+    EXPECT_TRUE(kept.points == state->points());
+
+    state = std::make_unique<ResponseScreenState>(ctx.context, ResponseRoute{device, {}, last});
+    EXPECT_TRUE(state->settings() == kept.settings) << "the fields show what was swept";
+    EXPECT_TRUE(state->swept() == kept.settings);
+    EXPECT_TRUE(state->points() == kept.points);
+    ASSERT_TRUE(state->readouts().passbandGainDb);
+    EXPECT_NEAR(*state->readouts().passbandGainDb, 6.02, 0.05) << "CH1 over CH2";
+    EXPECT_EQ(state->cursor(), 3);
+
+    device->startOver();
+    device->failingTrace = 0;
+    sweepToTheEnd();
+    EXPECT_TRUE(state->points().empty());
+    ASSERT_TRUE(*last);
+    EXPECT_TRUE(**last == kept);
+
+    device->failingTrace.reset();
+    ctx.presenter.confirmAnswers.push_back(true);
+    state->calibrate();
+    runUntil([&] { return !state->calibrating(); });
+    EXPECT_FALSE(state->points().empty()) << "the calibration swept";
+    EXPECT_TRUE(**last == kept);
 }
 
 // The screen goes while a sweep runs: the sweep stops, puts the device's settings back, and only

@@ -3,6 +3,7 @@
 
 #include "common/ui/accessibility.h"
 #include "common/ui/icon_font.h"
+#include "common/ui/keyboard.h"
 #include "common/ui/round_button.h"
 #include "connection/connection_screen_state.h"
 #include "connection/ui/connection_screen.h"
@@ -32,15 +33,21 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
 #include <QDialog>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <set>
 
 namespace vesk {
@@ -112,11 +119,76 @@ QString glyphFlawOf(QAccessibleInterface* node) {
     return {};
 }
 
+// Whether the widget is on the screen: shown, in a window that shows or, for a panel drawn in a
+// graphics view, through a proxy that shows in a view that is on the screen.
+bool onScreen(const QWidget* w) {
+    if (!w || !w->isVisible())
+        return false;
+    const QWidget* window = w->window();
+    if (QGraphicsProxyWidget* proxy = window->graphicsProxyWidget()) {
+        if (!proxy->isVisible() || !proxy->scene())
+            return false;
+        const QList<QGraphicsView*> views = proxy->scene()->views();
+        return std::any_of(views.begin(), views.end(),
+                           [](QGraphicsView* v) { return onScreen(v); });
+    }
+    return !window->testAttribute(Qt::WA_DontShowOnScreen);
+}
+
+// The widget is the window or lies inside it, through the proxies of the views it holds.
+bool within(const QWidget* w, const QWidget* window) {
+    while (w && w != window) {
+        if (w->parentWidget())
+            w = w->parentWidget();
+        else if (QGraphicsProxyWidget* proxy = w->graphicsProxyWidget();
+                 proxy && proxy->scene() && !proxy->scene()->views().isEmpty())
+            w = proxy->scene()->views().first();
+        else
+            return false;
+    }
+    return w == window;
+}
+
+// The widget's descendants, and those of the panels its graphics views show (a panel in a view is
+// no child of the view: findChildren stops there).
+QList<QWidget*> widgetsUnder(QWidget* top) {
+    QList<QWidget*> out = top->findChildren<QWidget*>();
+    for (int i = 0; i < out.size(); ++i)
+        if (auto* view = qobject_cast<QGraphicsView*>(out[i]); view && view->scene())
+            for (QGraphicsItem* item : view->scene()->items())
+                if (auto* proxy = qgraphicsitem_cast<QGraphicsProxyWidget*>(item);
+                    proxy && proxy->widget())
+                    out << proxy->widget() << proxy->widget()->findChildren<QWidget*>();
+    return out;
+}
+
+// Every control that Tab reaches in the window, going round once from the one with the focus.
+std::set<const QWidget*> tabStops(QWidget* window) {
+    QApplication::setActiveWindow(window);
+    if (!QTest::qWaitForWindowActive(window))
+        return {};
+    if (!within(keyboard::focusedControl(), window))
+        QTest::keyClick(window, Qt::Key_Tab);
+    QWidget* start = keyboard::focusedControl();
+    std::set<const QWidget*> reached{start};
+    for (int i = 0; i < 400 && QApplication::focusWidget(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* now = keyboard::focusedControl();
+        if (now == start)
+            break;
+        reached.insert(now);
+    }
+    if (start)
+        start->setFocus(Qt::OtherFocusReason);
+    return reached;
+}
+
 // What the pointer can use and the keyboard cannot: every shown widget with a click handler (a
-// button) or a pointing hand is a Tab stop and is read as a control.
+// button) or a pointing hand is a Tab stop that Tab reaches, and is read as a control.
 QStringList unreachableUnder(QWidget* top) {
     QStringList faults;
-    for (QWidget* w : top->findChildren<QWidget*>()) {
+    std::optional<std::set<const QWidget*>> reached;
+    for (QWidget* w : widgetsUnder(top)) {
         if (!w->isVisible() || w->testAttribute(Qt::WA_TransparentForMouseEvents))
             continue;
         const bool clickable =
@@ -126,19 +198,52 @@ QStringList unreachableUnder(QWidget* top) {
         QAccessibleInterface* node = QAccessible::queryAccessibleInterface(w);
         if (!(w->focusPolicy() & Qt::TabFocus))
             faults << describe(node) + QStringLiteral(" is no Tab stop");
+        else if (w->isEnabled() &&
+                 !(reached ? *reached : *(reached = tabStops(top->window()))).count(w))
+            faults << describe(node) + QStringLiteral(" is passed over by Tab");
         if (!isInteractive(node) || node->role() == QAccessible::Client)
             faults << describe(node) + QStringLiteral(" is not read as a control");
     }
     return faults;
 }
 
+// The tree as a screen reader walks it, from the application down: each of the window's widgets
+// is one node under one parent (a panel drawn in a graphics view is the view's child, not a window
+// of its own beside it), and a node read as showing is on the screen.
+QStringList applicationFaults(const QWidget* window) {
+    QStringList faults;
+    std::set<QObject*> seen;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+        for (int i = 0; i < node->childCount(); ++i) {
+            QAccessibleInterface* child = node->child(i);
+            auto* widget = child ? qobject_cast<QWidget*>(child->object()) : nullptr;
+            if (!widget || !within(widget, window))
+                continue;
+            const QString where = describe(child) + QStringLiteral(" under ") + describe(node);
+            if (!seen.insert(widget).second) {
+                faults << where + QStringLiteral(" is listed twice");
+                continue;
+            }
+            if (isShown(child) && !onScreen(widget))
+                faults << where + QStringLiteral(" is read as showing but is hidden");
+            else if (child->parent() != node)
+                faults << where + QStringLiteral(" names another parent");
+            else
+                walk(child);
+        }
+    };
+    walk(QAccessible::queryAccessibleInterface(qApp));
+    return faults;
+}
+
 // Every fault of the tree under the widget: interactive elements without a usable name, siblings
 // a listener could not tell apart, names that are glyphs, combo boxes read by their entry instead
-// of their label, and clickable widgets out of the keyboard's reach.
+// of their label, clickable widgets out of the keyboard's reach, and, in the window's tree from the
+// application down, a widget listed twice or read as showing while it is hidden.
 QStringList faultsUnder(QObject* top) {
     QStringList faults;
     if (auto* widget = qobject_cast<QWidget*>(top))
-        faults << unreachableUnder(widget);
+        faults << unreachableUnder(widget) << applicationFaults(widget->window());
     std::function<void(QAccessibleInterface*, const QString&)> walk =
         [&](QAccessibleInterface* node, const QString& path) {
             std::map<QString, int> names;

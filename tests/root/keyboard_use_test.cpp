@@ -1,11 +1,13 @@
 // The program used from the keyboard alone: the focus ring, Enter on a focused button, the Tab
 // order of the oscilloscope screen and the piano's keys.
 
+#include "common/ui/accessibility.h"
 #include "common/ui/keyboard.h"
 #include "common/ui/round_button.h"
 #include "connection/connection_screen_state.h"
 #include "connection/ui/connection_screen.h"
 #include "device/simulated_device.h"
+#include "multimeter/ui/multimeter_screen.h"
 #include "piano/ui/piano_screen.h"
 #include "root/screen_stack.h"
 #include "root/velk_scope_app.h"
@@ -20,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -122,10 +125,64 @@ TEST(KeyboardUse, TabWalksTheControlBarInItsOrder) {
     }
     EXPECT_EQ(reached, QStringList({"Show or hide buttons", "Trigger source", "Trigger edge",
                                     "Trigger gesture mode"}));
-    // Space keeps its place in the key table: run / stop, whatever has the focus.
-    const FetchMode before = scope->state().state().fetchMode;
+}
+
+// Space is run / stop's key on the oscilloscope screen, but on a button the ring shows (on the
+// control bar, in the multimeter's panel) it presses that button; after a click, with no ring to
+// show a button, it is run / stop each time.
+TEST(KeyboardUse, SpacePressesTheFocusedButtonAndIsRunStopAfterAClick) {
+    test::ManualScheduler clock;
+    test::FakeServices services;
+    VelkScopeApp root;
+    root.resize(1280, 800);
+    root.show();
+    QApplication::setActiveWindow(&root);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
+    auto* home = qobject_cast<ConnectionScreen*>(root.screens().top());
+    ASSERT_NE(home, nullptr);
+    home->state().enterDemoMode();
+    clock.advance(100);
+    auto* scope = qobject_cast<ScopeScreen*>(root.screens().top());
+    ASSERT_NE(scope, nullptr);
+    const auto focusedName = [] {
+        QWidget* focus = keyboard::focusedControl();
+        return focus ? focus->accessibleName() : QString();
+    };
+    const auto tabTo = [&](const QString& name) {
+        for (int i = 0; i < 30 && focusedName() != name; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCoreApplication::processEvents();
+        }
+        return focusedName();
+    };
+    const auto runState = [&] { return scope->state().state().fetchMode; };
+
+    ASSERT_EQ(tabTo(QStringLiteral("Trigger edge")), "Trigger edge");
+    const FetchMode running = runState();
+    const bool rising = scope->state().state().isRisingEdge;
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-    EXPECT_NE(scope->state().state().fetchMode, before);
+    EXPECT_NE(scope->state().state().isRisingEdge, rising) << "the focused button was pressed";
+    EXPECT_EQ(runState(), running) << "run / stop stayed as it was";
+    EXPECT_EQ(a11y::lastNotified(&root), "Trigger edge: falling") << "and its new state is heard";
+
+    scope->state().onMultimeterPressed();
+    clock.advance(100);
+    QCoreApplication::processEvents();
+    auto* readings = scope->findChild<MultimeterScreen*>();
+    ASSERT_NE(readings, nullptr);
+    QSignalSpy larger(readings, &MultimeterScreen::rangeUp);
+    ASSERT_EQ(tabTo(QStringLiteral("CH1 larger range")), "CH1 larger range");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(larger.count(), 1) << "the panel's focused button was pressed";
+    EXPECT_EQ(runState(), running) << "run / stop stayed as it was";
+
+    QTest::mouseClick(readings, Qt::LeftButton, {}, QPoint(2, 2));
+    for (int press = 0; press < 2; ++press) {
+        const FetchMode before = runState();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_NE(runState(), before) << press;
+        EXPECT_EQ(larger.count(), 1) << press;
+    }
 }
 
 TEST(KeyboardUse, ThePianoPlaysTheChosenKeyWhileSpaceIsHeld) {

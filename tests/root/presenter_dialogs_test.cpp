@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -106,6 +107,31 @@ TEST_F(PresenterDialogsTest, QuestionsAndMessagesAreCardsWithTheProgramsButtons)
     EXPECT_EQ(fillOf(ok).rgb(), accent.rgb());
     QTest::mouseClick(ok, Qt::LeftButton);
     test::await(std::move(message));
+    EXPECT_EQ(shown(), nullptr);
+}
+
+// A line to type is a card too: the field holds what was there, has the focus and bounds the
+// length; Enter takes what was typed, Esc keeps nothing.
+TEST_F(PresenterDialogsTest, ALineToTypeStartsFromWhatWasThereAndEnterTakesIt) {
+    auto asking =
+        presenter.askText("Session note", "What is measured.", "Filter", 12, "Keep", "Cancel");
+    QDialog* dialog = shown();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(onCard(*dialog));
+    auto* field = dialog->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(), "Filter");
+    EXPECT_EQ(field->accessibleName(), "Session note");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+    QTest::keyClicks(field, " at 1 kHz, second try");
+    EXPECT_EQ(field->text(), "Filter at 1 ") << "at most 12 characters";
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(test::await(std::move(asking)), std::optional<QString>("Filter at 1 "));
+
+    auto escaped = presenter.askText("Session note", "", "Filter", 12, "Keep", "Cancel");
+    QTest::keyClicks(shown()->findChild<QLineEdit*>(), "s");
+    QTest::keyClick(shown()->findChild<QLineEdit*>(), Qt::Key_Escape);
+    EXPECT_EQ(test::await(std::move(escaped)), std::nullopt);
     EXPECT_EQ(shown(), nullptr);
 }
 

@@ -58,6 +58,7 @@ protected:
 
 TEST_F(PressAndHoldKeys, HeldKeysActOnceButSteps) {
     const FetchMode before = scope->state().state().fetchMode;
+    scope->setFocus(Qt::OtherFocusReason); // no button has it: Space is run / stop
     hold(scope, Qt::Key_Space);
     EXPECT_NE(scope->state().state().fetchMode, before)
         << "run / stop toggled once, not three times";

@@ -93,7 +93,12 @@ TEST_F(ReferenceMenuTest, ARightClickOnTheTimeDisplayOffersTheSlots) {
         {"Save the held trace as a sigrok session", false},
         {"Save the held trace as WAV", false},
         {"Save session\u2026", true},
-        {"Open session\u2026", true}};
+        {"Open session\u2026", true},
+        {"Keep the held trace in the session", false},
+        {"Earlier kept trace", true},
+        {"Later kept trace", true},
+        {"Remove the trace shown from the session", true},
+        {"Session note\u2026", true}};
     EXPECT_EQ(entries(menu), running) << "nothing held while acquisition runs";
     QSignalSpy bode(&scope(), &ScopeScreenState::frequencyResponseRequested);
     actionNamed(menu, "Frequency response (Bode plot)")->trigger();
@@ -120,8 +125,9 @@ TEST_F(ReferenceMenuTest, ARightClickOnTheTimeDisplayOffersTheSlots) {
     menu = rightClick(overlay);
     ASSERT_NE(menu, nullptr);
     const auto withR1 = entries(menu);
-    // Autoset and the frequency response first, the three saves and the sessions after them.
-    ASSERT_EQ(withR1.size(), 13u);
+    // Autoset and the frequency response first, the three saves, the sessions and the session's
+    // kept traces and note after them.
+    ASSERT_EQ(withR1.size(), 18u);
     EXPECT_EQ(withR1[6].first, "Hide R1");
     EXPECT_EQ(withR1[7].first, "Clear R1");
     actionNamed(menu, "Hide R1")->trigger();

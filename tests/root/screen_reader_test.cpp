@@ -184,7 +184,7 @@ TEST_F(ScreenReader, NoticesAndWhatAKeyChangedAreNotificationsThatShow) {
     // A key's change, and the state a key changed on a button without the focus.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::ControlModifier);
     EXPECT_EQ(notified(), QStringLiteral("Time base: 1ms/div"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S);
     settle();
     EXPECT_TRUE(notified().startsWith(QStringLiteral("Run / stop: single shot")))
         << notified().toStdString();
@@ -205,6 +205,13 @@ TEST_F(ScreenReader, ANewScreenPutsTheFocusOnAControlAndEscAsksBeforeItDisconnec
     ScopeScreen* scope = openDemo();
     ASSERT_NE(scope, nullptr);
     EXPECT_EQ(focusName(), QStringLiteral("Show or hide buttons"));
+    // The trend view has no control of its own: the focus lands on it, named by its heading.
+    scope->state().onMultimeterPressed();
+    scope->state().onMultimeterPressed();
+    settle(200);
+    EXPECT_EQ(focusName(), QStringLiteral("DC Voltage Trend"));
+    scope->state().onMultimeterPressed();
+    settle(200);
 
     // The editor and the piano are panels named by their titles, which a reader says as the focus
     // enters them, before their first control.

@@ -1,13 +1,16 @@
 // Sessions on the real oscilloscope screen as the root assembles it: saved from the demo and
-// opened without a device (paused on the held frame, every request refused with the reason), and
-// opened on a connected device, which is sent the settings and the slots only on each yes; a file
-// that cannot be used opens nothing.
+// opened without a device (paused on the held frame, with the earlier frames kept and the note,
+// every request refused with the reason), and opened on a connected device, which is sent the
+// settings and the slots only on each yes; a file that cannot be used opens nothing. Held frames
+// kept into the session's list are stepped through from the keys and the chart's menu.
 
 #include "common/ui/keyboard.h"
 #include "device/offline_device.h"
+#include "response/response_screen_state.h"
 #include "root/scope_assembly.h"
 #include "scope/reference_traces.h"
 #include "scope/scope_screen_state.h"
+#include "scope/ui/gesture_area.h"
 #include "scope/ui/scope_screen.h"
 #include "session/session_keeper.h"
 
@@ -19,7 +22,10 @@
 #include "steps.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFile>
+#include <QMenu>
+#include <QSlider>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -69,12 +75,44 @@ protected:
         test::await(references().keep(0));
         ASSERT_TRUE(references().slot(0).trace);
     }
+    // Goes on taking frames and holds a newer one.
+    void holdANewerFrame() {
+        const std::vector<float> before(scope().state().ch1Raw.begin(),
+                                        scope().state().ch1Raw.end());
+        scope().toggleFetching(); // play
+        clock.advance(ScopeScreenState::pollIntervalMs);
+        scope().toggleFetching();
+        scope().toggleFetching();
+        ASSERT_EQ(scope().state().fetchMode, FetchMode::pause);
+        ASSERT_NE(std::vector<float>(scope().state().ch1Raw.begin(), scope().state().ch1Raw.end()),
+                  before);
+    }
+    std::vector<float> heldCh1() {
+        return {scope().state().ch1Raw.begin(), scope().state().ch1Raw.end()};
+    }
+    QString lastNotice() const {
+        return ctx.presenter.notices.isEmpty() ? QString() : ctx.presenter.notices.back();
+    }
     // What a session keeps of the screen, without the time of asking.
     Session shown() {
         Session s = keeper().current();
         s.savedAt = {};
         s.deviceAddress.clear();
         return s;
+    }
+    // Saves the session through the save dialog into the documents folder and reads the file.
+    SessionRead saveAndRead(const QString& name) {
+        const QString path = services.directories.documentsDir() + "/" + name;
+        services.fileDialogs.saveAnswers.push_back(path);
+        test::await(keeper().save());
+        EXPECT_EQ(ctx.presenter.notices.back(), "Saved to " + path);
+        QString why;
+        SessionRead read;
+        if (const auto bytes = SessionKeeper::readFile(path, why))
+            read = readSessionFile(*bytes);
+        else
+            read.problem = why;
+        return read;
     }
     QString writeFile(const QString& name, const QByteArray& bytes) {
         const QString path = services.directories.documentsDir() + "/" + name;
@@ -87,16 +125,18 @@ protected:
 
 TEST_F(Sessions, SavedFromTheDemoOpensWithoutADeviceAsItWasShown) {
     holdOnTheDemo(std::make_shared<SimulatedDevice>());
+    // Two frames kept into the list, a third held, and a note.
+    keeper().keepHeldFrame();
+    holdANewerFrame();
+    keeper().keepHeldFrame();
+    holdANewerFrame();
+    ctx.presenter.textAnswers.push_back(QStringLiteral("  Filter at 1 kHz, probe ×10 "));
+    test::await(keeper().editNote());
+    EXPECT_EQ(lastNotice(), "Note: Filter at 1 kHz, probe ×10");
     const ScopeState before = scope().state();
     const Session expected = shown();
-    const QString path = services.directories.documentsDir() + "/kept.vesksession";
-    services.fileDialogs.saveAnswers.push_back(path);
-    test::await(keeper().save());
-    ASSERT_EQ(ctx.presenter.notices.back(), "Saved to " + path);
-    QString why;
-    const auto bytes = SessionKeeper::readFile(path, why);
-    ASSERT_TRUE(bytes) << why.toStdString();
-    SessionRead read = readSessionFile(*bytes);
+    ASSERT_EQ(expected.earlier.size(), 2u);
+    SessionRead read = saveAndRead("kept.vesksession");
     ASSERT_TRUE(read.session) << read.problem.toStdString();
     EXPECT_EQ(read.session->deviceSerial, "DEMO-MODE-123");
     EXPECT_FALSE(read.session->deviceFirmware.isEmpty());
@@ -117,6 +157,17 @@ TEST_F(Sessions, SavedFromTheDemoOpensWithoutADeviceAsItWasShown) {
     EXPECT_TRUE(again.held == expected.held);
     EXPECT_TRUE(again.references == expected.references);
     EXPECT_TRUE(again.generator == expected.generator);
+    EXPECT_TRUE(again.earlier == expected.earlier);
+    EXPECT_EQ(again.note, "Filter at 1 kHz, probe ×10");
+    EXPECT_TRUE(ctx.presenter.notices.contains("Note: Filter at 1 kHz, probe ×10"))
+        << "said when it opens";
+    // The kept frames are there to step through, and the held one comes back after them.
+    keeper().stepKeptFrames(-1);
+    EXPECT_EQ(heldCh1(), expected.earlier[1].ch1);
+    EXPECT_EQ(lastNotice(), "Kept trace 2 of 2");
+    keeper().stepKeptFrames(+1);
+    EXPECT_EQ(scope().state().ch1Raw, before.ch1Raw);
+    EXPECT_EQ(scope().state().ch1Trace, before.ch1Trace);
 
     // The spectrum works on the held frame; a command is refused with the reason.
     scope().showAdvancedMode(AdvancedMode::fft);
@@ -127,6 +178,97 @@ TEST_F(Sessions, SavedFromTheDemoOpensWithoutADeviceAsItWasShown) {
         return !ctx.presenter.notices.isEmpty() &&
                ctx.presenter.notices.back().endsWith("Opened from a session: no device connected");
     }));
+}
+
+// The list from the keys and the chart's menu, each step said; a focused slider keeps the page
+// keys; the list is bounded.
+TEST_F(Sessions, HeldFramesAreKeptSteppedThroughAndRemovedFromTheKeys) {
+    build(std::make_shared<SimulatedDevice>());
+    screen->show();
+    QApplication::setActiveWindow(screen.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    clock.advance(ScopeScreenState::pollIntervalMs);
+    screen->setFocus(Qt::OtherFocusReason);
+    const auto press = [&](Qt::Key key) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        return lastNotice();
+    };
+    EXPECT_EQ(press(Qt::Key_PageUp), "No traces kept in the session yet");
+    scope().toggleFetching();
+    scope().toggleFetching();
+    const std::vector<float> first = heldCh1();
+    EXPECT_EQ(press(Qt::Key_K), "Kept as trace 1 of 1");
+    EXPECT_EQ(press(Qt::Key_K), "Already kept as trace 1 of 1");
+    EXPECT_EQ(press(Qt::Key_PageUp), "Kept trace 1 of 1 is the earliest");
+    holdANewerFrame();
+    const std::vector<float> second = heldCh1();
+    EXPECT_EQ(press(Qt::Key_PageDown), "The trace on the screen is newer than the kept ones");
+    EXPECT_EQ(press(Qt::Key_PageUp), "Kept trace 1 of 1");
+    EXPECT_EQ(heldCh1(), first);
+    EXPECT_EQ(scope().state().fetchMode, FetchMode::pause);
+    EXPECT_EQ(press(Qt::Key_PageDown), "The held trace again, not kept in the session");
+    EXPECT_EQ(heldCh1(), second);
+    EXPECT_EQ(press(Qt::Key_Delete), "The trace on the screen is not kept in the session");
+    EXPECT_EQ(press(Qt::Key_PageUp), "Kept trace 1 of 1");
+    EXPECT_EQ(press(Qt::Key_Delete), "Kept trace 1 removed from the session; 0 kept");
+    EXPECT_EQ(keeper().keptFrames().count(), 0);
+    EXPECT_EQ(heldCh1(), first) << "it stays on the screen";
+    press(Qt::Key_N);
+    ASSERT_EQ(ctx.presenter.questions.size(), 1u);
+    EXPECT_EQ(ctx.presenter.questions[0].title, "Session note");
+    EXPECT_EQ(ctx.presenter.questions[0].maxChars, sessionMaxNoteChars);
+
+    // On a focused slider the page keys page it.
+    scope().toggleGenerator();
+    QCoreApplication::processEvents();
+    QSlider* slider = nullptr;
+    for (QSlider* candidate : screen->findChildren<QSlider*>())
+        if (candidate->isVisible())
+            slider = candidate;
+    ASSERT_NE(slider, nullptr);
+    slider->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), slider);
+    const int value = slider->value();
+    const qsizetype notices = ctx.presenter.notices.size();
+    QTest::keyClick(slider, value > slider->minimum() ? Qt::Key_PageDown : Qt::Key_PageUp);
+    ASSERT_EQ(QApplication::focusWidget(), slider);
+    EXPECT_NE(slider->value(), value);
+    EXPECT_EQ(ctx.presenter.notices.size(), notices);
+
+    // The chart's menu has them under the saves, the help's key table with their keys.
+    auto* area = screen->findChild<GestureArea*>();
+    const QPoint at(area->width() / 2, area->height() / 2);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, area->mapToGlobal(at));
+    QApplication::sendEvent(area, &event);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QStringList entries;
+    for (QAction* action : menu->actions())
+        entries << action->text();
+    menu->close();
+    const QStringList listEntries{"Keep the held trace in the session", "Earlier kept trace",
+                                  "Later kept trace", "Remove the trace shown from the session",
+                                  "Session note…"};
+    const qsizetype keep = entries.indexOf(listEntries[0]);
+    ASSERT_GT(keep, 0) << entries.join(", ").toStdString();
+    EXPECT_EQ(entries.mid(keep - 1, 6), QStringList{""} + listEntries) << "a group of their own";
+    test::await(scope().showDeviceInfoDialog());
+    const auto rows = ctx.navigator.moves.back().route.get<DeviceInfoRoute>().shortcuts;
+    const QStringList keys{"K", "PgUp", "PgDown", "Del", "N"};
+    for (int i = 0; i < keys.size(); ++i)
+        EXPECT_NE(std::find(rows.begin(), rows.end(), ShortcutRow{keys[i], listEntries[i]}),
+                  rows.end())
+            << keys[i].toStdString();
+
+    // Bounded: a full list says so and keeps nothing more.
+    Session full = keeper().current();
+    full.earlier.assign(sessionMaxEarlierFrames, *full.held);
+    for (std::size_t i = 0; i < full.earlier.size(); ++i)
+        full.earlier[i].ch1[0] = 5000.0f + static_cast<float>(i); // none is the held one
+    keeper().show(full);
+    keeper().keepHeldFrame();
+    EXPECT_EQ(lastNotice(), "The session keeps at most 50 traces: remove one to keep another");
+    EXPECT_EQ(keeper().keptFrames().count(), sessionMaxEarlierFrames);
 }
 
 TEST_F(Sessions, OnAConnectedDeviceTheSettingsAreSentOnlyOnYesAndTheSlotsOnASecondYes) {
@@ -180,6 +322,55 @@ TEST_F(Sessions, OnAConnectedDeviceTheSettingsAreSentOnlyOnYesAndTheSlotsOnASeco
     }
 }
 
+// A sweep run from the demo's screen goes into the session; opened on another start without a
+// device, the frequency-response screen shows it, and a sweep the offline device refuses leaves it
+// in the session.
+TEST_F(Sessions, TheLastSweepIsSavedAndShownOnTheFrequencyResponseScreenWithoutADevice) {
+    build(std::make_shared<SimulatedDevice>());
+    const auto responseRoute = [&] {
+        scope().requestFrequencyResponse();
+        const ResponseRoute* route = ctx.navigator.moves.back().route.getIf<ResponseRoute>();
+        EXPECT_TRUE(route);
+        return route ? *route : ResponseRoute{};
+    };
+    const auto sweep = [&](ResponseScreenState& response) {
+        response.startOrStop();
+        for (int i = 0; i < 100000 && response.running(); ++i)
+            clock.advance(10);
+        ASSERT_FALSE(response.running());
+    };
+    SweepRecord swept;
+    {
+        ResponseScreenState response(ctx.context, responseRoute());
+        response.setStartHz(100);
+        response.setPoints(3);
+        sweep(response);
+        ASSERT_EQ(response.points().size(), 3u);
+        swept = {response.swept(), response.points()};
+    }
+    SessionRead read = saveAndRead("swept.vesksession");
+    ASSERT_TRUE(read.session) << read.problem.toStdString();
+    ASSERT_TRUE(read.session->sweep);
+    EXPECT_TRUE(*read.session->sweep == swept);
+
+    services.preferences.values.clear();
+    build(std::make_shared<OfflineDevice>(), std::make_shared<const Session>(*read.session));
+    ResponseScreenState response(ctx.context, responseRoute());
+    EXPECT_TRUE(response.points() == swept.points);
+    EXPECT_TRUE(response.settings() == swept.settings);
+    ASSERT_FALSE(response.readoutLines().isEmpty());
+    EXPECT_TRUE(response.readoutLines().front().startsWith("Pass band: -6.0"))
+        << response.readoutLines().front().toStdString();
+
+    sweep(response);
+    EXPECT_TRUE(ctx.presenter.notices.back().contains("Opened from a session: no device connected"))
+        << ctx.presenter.notices.back().toStdString();
+    response.close();
+    const Session again = keeper().current();
+    ASSERT_TRUE(again.sweep);
+    EXPECT_TRUE(*again.sweep == swept);
+}
+
 TEST_F(Sessions, AFileThatCannotBeUsedOpensNothingAndSaysWhy) {
     holdOnTheDemo(std::make_shared<SimulatedDevice>());
     const Session before = shown();
@@ -190,7 +381,10 @@ TEST_F(Sessions, AFileThatCannotBeUsedOpensNothingAndSaysWhy) {
         const char* notice;
     } cases[] = {
         {"cut.vesksession", good.left(good.size() / 2), "the file is damaged"},
-        {"newer.vesksession", QByteArray(good).replace("\"1.0\"", "\"2.0\""),
+        {"newer.vesksession",
+         QByteArray(good).replace(
+             QStringLiteral("\"%1.%2\"").arg(sessionMajorVersion).arg(sessionMinorVersion).toUtf8(),
+             "\"2.0\""),
          "the session has version 2.0; this program opens version 1.x"},
         {"gone.vesksession", {}, "No such file"},
     };

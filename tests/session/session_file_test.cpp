@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 
 namespace vesk {
 namespace {
@@ -77,6 +79,23 @@ Session fullSession(int earlierFrames = sessionMaxEarlierFrames) {
     s.deviceFirmware = QStringLiteral("2.2.0");
     s.savedAt = QDateTime::fromMSecsSinceEpoch(1'700'000'000'123, Qt::UTC);
     s.note = QStringLiteral("Filter at 1 kHz, probe ×10 – \"second\" try");
+    s.sweep = SweepRecord{{20, 2000, 5, 3, ChannelRoles::stimulusCh2}, {}};
+    for (int i = 0; i < 4; ++i) { // stopped before its last point
+        ResponsePoint p{20.0 * std::pow(10.0, i * 0.5),
+                        -0.5 - 3.25 * i,
+                        -10.0 - 91.5 * i,
+                        0.01 + i / 7.0,
+                        0.125 * i,
+                        {},
+                        3};
+        p.timebaseIndex = 8 - i;
+        p.gainIndex = {i, 7 - i};
+        p.flags.clipCh2 = i == 1;
+        p.flags.smallCh1 = p.flags.fewPeriods = i == 2;
+        s.sweep->points.push_back(p);
+    }
+    // A point whose gain could not be measured keeps it as not measured.
+    s.sweep->points[3].gainDb = std::numeric_limits<double>::quiet_NaN();
     return s;
 }
 
@@ -101,6 +120,7 @@ TEST(SessionFile, EverySavedValueComesBackEqual) {
          }},
         {"time", [&] { return back.savedAt == saved.savedAt; }},
         {"note", [&] { return back.note == saved.note; }},
+        {"sweep", [&] { return back.sweep == saved.sweep; }},
     };
     for (const auto& [name, same] : parts)
         EXPECT_TRUE(same()) << name;
@@ -133,12 +153,42 @@ void setIn(QJsonObject& root, const QString& part, const QString& key, const QJs
 TEST(SessionFile, ANewerMinorVersionOpensAndIgnoresWhatItDoesNotKnow) {
     const SessionRead read = readSessionFile(edited([](QJsonObject& root) {
         root[QStringLiteral("version")] = QStringLiteral("1.7");
-        root[QStringLiteral("sweep")] = QJsonObject{{QStringLiteral("points"), QJsonArray{}}};
+        root[QStringLiteral("markers")] = QJsonObject{{QStringLiteral("points"), QJsonArray{}}};
         setIn(root, QStringLiteral("scope"), QStringLiteral("persistence"), true);
+        setIn(root, QStringLiteral("sweep"), QStringLiteral("window"), "hann");
     }));
     ASSERT_TRUE(read.session) << read.problem.toStdString();
     EXPECT_EQ(read.minorVersion, 7);
     EXPECT_TRUE(*read.session == fullSession());
+}
+
+// Version 1.0 had no sweep: such a file opens, and a key of that name in it is not read as one.
+TEST(SessionFile, AVersionOneZeroFileOpensWithoutASweep) {
+    Session expected = fullSession();
+    expected.sweep.reset();
+    const SessionRead read = readSessionFile(edited([](QJsonObject& root) {
+        root[QStringLiteral("version")] = QStringLiteral("1.0");
+        root[QStringLiteral("sweep")] = QStringLiteral("something else");
+    }));
+    ASSERT_TRUE(read.session) << read.problem.toStdString();
+    EXPECT_EQ(read.minorVersion, 0);
+    EXPECT_TRUE(*read.session == expected);
+    const SessionRead none = readSessionFile(sessionFileBytes(expected));
+    ASSERT_TRUE(none.session) << none.problem.toStdString();
+    EXPECT_FALSE(none.session->sweep);
+}
+
+// The sweep's point `index` with one value set.
+QByteArray withSweepPoint(int index, const QString& key, const QJsonValue& value) {
+    return edited([&](QJsonObject& r) {
+        QJsonObject sweep = r[QStringLiteral("sweep")].toObject();
+        QJsonArray measured = sweep[QStringLiteral("measured")].toArray();
+        QJsonObject point = measured[index].toObject();
+        point[key] = value;
+        measured[index] = point;
+        sweep[QStringLiteral("measured")] = measured;
+        r[QStringLiteral("sweep")] = sweep;
+    });
 }
 
 TEST(SessionFile, DamagedFilesAreRefusedSayingWhy) {
@@ -219,6 +269,32 @@ TEST(SessionFile, DamagedFilesAreRefusedSayingWhy) {
         {"a note that is not text",
          edited([](QJsonObject& r) { r[QStringLiteral("note")] = QJsonArray{}; }),
          "note: not a text of at most 10000 characters"},
+        {"a sweep of more points than it has",
+         edited([](QJsonObject& r) { setIn(r, QStringLiteral("sweep"), "points", 3); }),
+         "sweep.measured: more than 3 entries"},
+        {"a sweep going down",
+         edited([](QJsonObject& r) { setIn(r, QStringLiteral("sweep"), "stopHz", 10); }),
+         "sweep.stopHz: not above startHz"},
+        {"a sweep's unknown stimulus",
+         edited([](QJsonObject& r) { setIn(r, QStringLiteral("sweep"), "stimulus", "both"); }),
+         "sweep.stimulus: not one of ch1, ch2"},
+        {"a sweep averaging no frames",
+         edited([](QJsonObject& r) { setIn(r, QStringLiteral("sweep"), "framesPerPoint", 0); }),
+         "sweep.framesPerPoint: not a whole number from 1 to 64"},
+        {"sweep points out of order", withSweepPoint(2, QStringLiteral("frequencyHz"), 50),
+         "sweep.measured[2].frequencyHz: not above the point before"},
+        {"a sweep point beyond the generator",
+         withSweepPoint(0, QStringLiteral("frequencyHz"), 0.1),
+         "sweep.measured[0].frequencyHz: not a number from 0.3 to 15258"},
+        {"a negative uncertainty", withSweepPoint(1, QStringLiteral("gainUncertaintyDb"), -1),
+         "sweep.measured[1].gainUncertaintyDb: not a number from 0 to 1e+09"},
+        {"a phase as text", withSweepPoint(1, QStringLiteral("phaseDeg"), "90"),
+         "sweep.measured[1].phaseDeg: not a number from -1e+09 to 1e+09"},
+        {"a gain step beyond the table",
+         withSweepPoint(1, QStringLiteral("gains"), QJsonArray{0, 8}),
+         "sweep.measured[1].gains[1]: not a whole number from 0 to 7"},
+        {"an unknown flag", withSweepPoint(1, QStringLiteral("flags"), QJsonArray{"clip-ch3"}),
+         "sweep.measured[1].flags[0]: not a flag"},
         {"too large", QByteArray(sessionMaxFileBytes + 1, ' '), "the file is larger than 32 MB"},
     };
     for (const auto& c : cases) {

@@ -34,6 +34,17 @@ public:
         }
         co_return answer;
     }
+    QCoro::Task<std::optional<QString>> askText(const QString& title, const QString& text,
+                                                const QString& initial, int maxChars,
+                                                const QString&, const QString&) override {
+        questions.push_back({title, text, initial, maxChars});
+        std::optional<QString> answer;
+        if (!textAnswers.empty()) {
+            answer = textAnswers.front();
+            textAnswers.pop_front();
+        }
+        co_return answer;
+    }
     void showProgress(const QString& text) override {
         progressTexts.append(text);
         progressVisible = true;
@@ -44,6 +55,13 @@ public:
     std::vector<Dialog> messages;
     std::vector<Dialog> confirmations;
     std::deque<bool> confirmAnswers;
+    struct Question {
+        QString title, text, initial;
+        int maxChars = 0;
+    };
+    std::vector<Question> questions;
+    // Answers to askText, in order; none (cancelled) once they run out.
+    std::deque<std::optional<QString>> textAnswers;
     QStringList progressTexts;
     bool progressVisible = false;
 };

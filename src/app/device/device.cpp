@@ -68,6 +68,15 @@ QCoro::Task<std::optional<QString>> Device::firmwareVersion() {
     co_return version.toString();
 }
 
+QCoro::Task<DeviceResult<QString>> Device::serialNumber() {
+    auto reading = fetchStatus(statusReadTimeLimitMs);
+    const DeviceResult<QJsonObject> status = co_await std::move(reading);
+    if (!status)
+        co_return status.failure();
+    const QJsonValue serial = status->value(QLatin1String("serial_number"));
+    co_return serial.isString() ? serial.toString().trimmed() : QString();
+}
+
 QCoro::Task<DeviceResult<Done>> Device::probe(int timeLimitMs) {
     auto reading = fetchStatus(timeLimitMs);
     const DeviceResult<QJsonObject> status = co_await std::move(reading);

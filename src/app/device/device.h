@@ -120,6 +120,9 @@ public:
     QCoro::Task<DeviceResult<DeviceParams>> fetchParams();
     // The firmware version of the status record (3 s); none when it cannot be read.
     QCoro::Task<std::optional<QString>> firmwareVersion();
+    // The serial number of the status record (3 s): empty when the record has none, a failure
+    // when the record cannot be read.
+    QCoro::Task<DeviceResult<QString>> serialNumber();
     // A connection check within the time limit: done when the device answers its status request
     // at all (HTTP 200), whatever the record says, without a log line either way. By default a
     // read of the status record.

@@ -159,16 +159,31 @@ QCoro::Task<> Instrument::reset(std::shared_ptr<Session> session) {
     scope_->open();
 }
 
-QCoro::Task<SweepOutcome> Instrument::runSweep() {
+template <class Outcome>
+QCoro::Task<Outcome> Instrument::whileAcquisitionWaits(QCoro::Task<Outcome> task) {
     QPointer<Instrument> self(this);
-    if (sweep_->running())
-        co_return SweepOutcome{SweepEnd::refused, QStringLiteral("a sweep is running already"), {}};
     scope_->suspendAcquisition();
-    auto running = sweep_->run(sweepSettings);
-    const SweepOutcome outcome = co_await std::move(running);
+    Outcome outcome = co_await std::move(task);
     if (self)
         scope_->resumeAcquisition();
     co_return outcome;
+}
+
+QCoro::Task<SweepOutcome> Instrument::runSweep(std::optional<ThroughCalibration> correction) {
+    if (sweep_->running())
+        co_return SweepOutcome{SweepEnd::refused, QStringLiteral("a sweep is running already"), {}};
+    sweep_->setCalibration(std::move(correction));
+    auto running = whileAcquisitionWaits(sweep_->run(sweepSettings));
+    co_return co_await std::move(running);
+}
+
+QCoro::Task<CalibrationRun> Instrument::runCalibration() {
+    if (sweep_->running()) {
+        const QString why = QStringLiteral("a sweep is running already");
+        co_return CalibrationRun{SweepOutcome{SweepEnd::refused, why, {}}, why};
+    }
+    auto running = whileAcquisitionWaits(sweep_->calibrate(sweepSettings));
+    co_return co_await std::move(running);
 }
 
 QCoro::Task<> Instrument::sweepEnded() {
@@ -179,6 +194,17 @@ QCoro::Task<> Instrument::sweepEnded() {
         connect(this, &QObject::destroyed, &ended, &Latch::fire);
         co_await ended.wait();
     }
+}
+
+QCoro::Task<DeviceResult<QString>> Instrument::serialNumber() {
+    QPointer<Instrument> self(this);
+    if (serial_)
+        co_return QString(*serial_);
+    auto reading = device_->serialNumber();
+    const DeviceResult<QString> serial = co_await std::move(reading);
+    if (self && serial)
+        serial_ = *serial;
+    co_return serial;
 }
 
 QCoro::Task<std::optional<Identity>> Instrument::identity() {

@@ -46,6 +46,8 @@ public:
     ~Instrument() override;
 
     ScopeScreenState& scope() { return *scope_; }
+    // A line for the operator, as the window would show a notice.
+    void log(const QString& line) const { log_(line); }
     GeneratorController& generator() { return *generator_; }
     Device& device() { return *device_; }
 
@@ -64,15 +66,21 @@ public:
     QCoro::Task<> reset(std::shared_ptr<Session> session);
     // Read from the device once and kept: it does not change while the device stays connected.
     QCoro::Task<std::optional<Identity>> identity();
+    // The serial number the through calibration is kept under (empty: the device has none), read
+    // once and kept likewise.
+    QCoro::Task<DeviceResult<QString>> serialNumber();
 
     // The frequency-response sweep every client shares: one device, one sweep at a time, its
     // settings and its last points read by all.
     SweepSettings sweepSettings;
     const SweepController& sweep() const { return *sweep_; }
     bool sweeping() const { return sweep_->running(); }
-    // Sweeps with sweepSettings; the oscilloscope asks for no frames meanwhile, as on the screen,
-    // where they would only compete with the sweep's, and takes them up again after it.
-    QCoro::Task<SweepOutcome> runSweep();
+    // Sweeps with sweepSettings, corrected for the calibration given (none: as the frames read
+    // it); the oscilloscope asks for no frames meanwhile, as on the screen, where they would only
+    // compete with the sweep's, and takes them up again after it.
+    QCoro::Task<SweepOutcome> runSweep(std::optional<ThroughCalibration> correction);
+    // The sweep with sweepSettings as a through calibration, acquisition paused alike.
+    QCoro::Task<CalibrationRun> runCalibration();
     void stopSweep() { sweep_->stop(); }
     // Done once no sweep runs.
     QCoro::Task<> sweepEnded();
@@ -88,6 +96,8 @@ private:
     void onSettled();
     // Waits until the condition holds or the wait limit passed; false then.
     QCoro::Task<bool> waitFor(std::function<bool()> condition);
+    // Runs the sweep's task with acquisition paused, as runSweep() says.
+    template <class Outcome> QCoro::Task<Outcome> whileAcquisitionWaits(QCoro::Task<Outcome> task);
 
     std::function<void(const QString&)> log_;
     std::unique_ptr<LogPresenter> presenter_;
@@ -99,6 +109,7 @@ private:
     // Frames asked for from this request on came after the last setting the device answered.
     std::uint64_t firstFreshRequest_ = 0;
     std::optional<Identity> identity_;
+    std::optional<QString> serial_;
 };
 
 } // namespace vesk::scpi

@@ -110,6 +110,9 @@ Interpreter::Interpreter(Instrument& instrument, QString programVersion, QObject
     add(":FRESponse:RUN", false, 0, &Interpreter::startSweep).heldBySweep = true;
     add(":FRESponse:ABORt", false, 0, &Interpreter::abortSweep);
     add(":FRESponse:DATA", true, 0, &Interpreter::sweepData);
+    add(":FRESponse:CALibrate", false, 0, &Interpreter::startCalibration).heldBySweep = true;
+    add(":FRESponse:CALibrate", true, 0, &Interpreter::calibrationInUse);
+    add(":FRESponse:CALibrate:CLEar", false, 0, &Interpreter::clearCalibration).heldBySweep = true;
 }
 
 Interpreter::~Interpreter() = default;

@@ -78,8 +78,17 @@ private:
     QCoro::Task<Answer> startSweep(Call& call);
     QCoro::Task<Answer> abortSweep(Call& call);
     QCoro::Task<Answer> sweepData(Call& call);
+    QCoro::Task<Answer> startCalibration(Call& call);
+    QCoro::Task<Answer> calibrationInUse(Call& call);
+    QCoro::Task<Answer> clearCalibration(Call& call);
     // Runs the sweep to its end; a device failure is an error of the client that started it.
-    QCoro::Task<> sweepFor(std::weak_ptr<Session> client);
+    QCoro::Task<> sweepFor(std::weak_ptr<Session> client,
+                           std::optional<ThroughCalibration> correction);
+    // Runs the calibration sweep and keeps what it gives under the serial number; what goes
+    // wrong is an error of the client that started it.
+    QCoro::Task<> calibrateFor(std::weak_ptr<Session> client, QString serial);
+    // The device's serial number; none (an error of the call's client) when it cannot be read.
+    QCoro::Task<std::optional<QString>> serialFor(Call& call);
 
     Instrument& instrument_;
     QString programVersion_;

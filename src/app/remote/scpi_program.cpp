@@ -9,6 +9,7 @@
 #include <QHostAddress>
 
 #include <cstdio>
+#include <utility>
 
 namespace vesk::scpi {
 
@@ -79,6 +80,14 @@ ScpiService::ScpiService(std::shared_ptr<Device> device, const QString& listen,
 
 ScpiService::~ScpiService() = default;
 
+QCoro::Task<> ScpiService::finish() {
+    if (!instrument_ || !instrument_->sweeping())
+        co_return;
+    instrument_->stopSweep();
+    auto ending = instrument_->sweepEnded();
+    co_await std::move(ending);
+}
+
 int runScpiServer(std::shared_ptr<Device> device, const QString& listen) {
     ScpiService service(std::move(device), listen, say);
     if (service.failure() != 0)
@@ -90,7 +99,16 @@ int runScpiServer(std::shared_ptr<Device> device, const QString& listen) {
         say(QStringLiteral("cannot set up signal handling"));
         return 1;
     }
-    QObject::connect(&stopSignals, &StopSignals::received, &stopSignals, &QCoreApplication::quit);
+    // The first signal ends a running sweep, which puts the device's settings back; a second one
+    // does not wait for that.
+    bool finishing = false;
+    QObject::connect(&stopSignals, &StopSignals::received, &stopSignals, [&service, &finishing] {
+        if (std::exchange(finishing, true)) {
+            QCoreApplication::quit();
+            return;
+        }
+        service.finish().then([] { QCoreApplication::quit(); });
+    });
     QCoreApplication::exec();
     say(QStringLiteral("stopped"));
     return 0;

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <QCoro/QCoroTask>
+
 #include <functional>
 #include <memory>
 
@@ -32,6 +34,11 @@ public:
 
     // 0 while it listens; 1 when it cannot listen, 2 for a listen address it cannot read.
     int failure() const { return failure_; }
+
+    // Done once remote control can end without leaving the device in a sweep's settings: a sweep
+    // that runs is stopped and has put the generator, the time base, the gains and the channel
+    // selection back, as when a client aborts it.
+    QCoro::Task<> finish();
 
 private:
     std::unique_ptr<Instrument> instrument_;

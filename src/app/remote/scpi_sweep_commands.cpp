@@ -1,10 +1,11 @@
 // The frequency-response sweep as remote control drives it: its settings, running and aborting
-// it, and its points.
+// it, its points, and the through calibration kept for the device that corrects it.
 
 #include "remote/scpi_call.h"
 
 #include "device/instrument_values.h"
 #include "remote/scpi_instrument.h"
+#include "response/through_calibration_file.h"
 
 #include <QPointer>
 
@@ -67,18 +68,34 @@ QCoro::Task<Interpreter::Answer> Interpreter::sweepValue(Call& call) {
 }
 
 QCoro::Task<Interpreter::Answer> Interpreter::startSweep(Call& call) {
+    QPointer<Interpreter> self(this);
     // Each value was held to its range when set; together the start must still be below the
     // stop.
     if (const auto problem = sweepSettingsProblem(instrument_.sweepSettings))
         co_return call.fail(ErrorCode::settingsConflict, *problem);
+    // Corrected for the calibration kept for the device, read afresh each time: the window or
+    // another client may have calibrated since. A status that cannot be read fails the sweep
+    // itself, which reads it first.
+    auto reading = instrument_.serialNumber();
+    const DeviceResult<QString> serial = co_await std::move(reading);
+    if (!self)
+        co_return std::nullopt;
+    std::optional<ThroughCalibration> correction;
+    if (serial && !serial->isEmpty()) {
+        const ThroughCalibrationStore::Loaded kept = ThroughCalibrationStore::load(*serial);
+        if (!kept.problem.isEmpty())
+            instrument_.log(unusableCalibrationNotice(kept.problem));
+        correction = kept.calibration;
+    }
     // The sweep goes on by itself; *OPC? answers once it has ended.
-    sweepFor(call.session);
+    sweepFor(call.session, std::move(correction));
     co_return std::nullopt;
 }
 
-QCoro::Task<> Interpreter::sweepFor(std::weak_ptr<Session> client) {
+QCoro::Task<> Interpreter::sweepFor(std::weak_ptr<Session> client,
+                                    std::optional<ThroughCalibration> correction) {
     QPointer<Interpreter> self(this);
-    auto running = instrument_.runSweep();
+    auto running = instrument_.runSweep(std::move(correction));
     const SweepOutcome outcome = co_await std::move(running);
     if (!self || (outcome.end != SweepEnd::failed && outcome.end != SweepEnd::refused))
         co_return;
@@ -86,6 +103,103 @@ QCoro::Task<> Interpreter::sweepFor(std::weak_ptr<Session> client) {
         target->push({outcome.end == SweepEnd::failed ? ErrorCode::hardwareError
                                                       : ErrorCode::settingsConflict,
                       QStringLiteral("the sweep stopped: %1").arg(outcome.reason)});
+}
+
+QCoro::Task<std::optional<QString>> Interpreter::serialFor(Call& call) {
+    QPointer<Interpreter> self(this);
+    auto reading = instrument_.serialNumber();
+    const DeviceResult<QString> serial = co_await std::move(reading);
+    if (!self)
+        co_return std::nullopt;
+    if (!serial) {
+        call.fail(ErrorCode::hardwareError,
+                  QStringLiteral("the device's serial number could not be read: %1")
+                      .arg(serial.failure().plainReason()));
+        co_return std::nullopt;
+    }
+    co_return *serial;
+}
+
+QCoro::Task<Interpreter::Answer> Interpreter::startCalibration(Call& call) {
+    QPointer<Interpreter> self(this);
+    if (const auto problem = sweepSettingsProblem(instrument_.sweepSettings))
+        co_return call.fail(ErrorCode::settingsConflict, *problem);
+    auto reading = serialFor(call);
+    const std::optional<QString> serial = co_await std::move(reading);
+    if (!self || !serial)
+        co_return std::nullopt;
+    // Kept for nothing longer than this server runs, it would be lost on the next start.
+    if (serial->isEmpty())
+        co_return call.fail(ErrorCode::executionError,
+                            QStringLiteral("the device gives no serial number to keep a "
+                                           "calibration under"));
+    // As the sweep, it goes on by itself and *OPC? answers once it has ended.
+    calibrateFor(call.session, *serial);
+    co_return std::nullopt;
+}
+
+QCoro::Task<> Interpreter::calibrateFor(std::weak_ptr<Session> client, QString serial) {
+    QPointer<Interpreter> self(this);
+    auto running = instrument_.runCalibration();
+    const CalibrationRun run = co_await std::move(running);
+    if (!self)
+        co_return;
+    const auto target = client.lock();
+    const auto tell = [&target](ErrorCode code, const QString& detail) {
+        if (target)
+            target->push({code, detail});
+    };
+    switch (run.outcome.end) {
+    case SweepEnd::failed:
+        tell(ErrorCode::hardwareError,
+             QStringLiteral("the calibration sweep stopped: %1").arg(run.outcome.reason));
+        co_return;
+    case SweepEnd::refused:
+        tell(ErrorCode::settingsConflict,
+             QStringLiteral("the calibration sweep stopped: %1").arg(run.outcome.reason));
+        co_return;
+    case SweepEnd::stopped: // aborted: the calibration kept stays as it was
+        co_return;
+    case SweepEnd::completed:
+        break;
+    }
+    // Points that are no through connection leave the calibration kept as it was.
+    if (const auto* why = std::get_if<QString>(&run.calibration)) {
+        tell(ErrorCode::executionError, *why);
+        co_return;
+    }
+    if (const auto error =
+            ThroughCalibrationStore::save(serial, std::get<ThroughCalibration>(run.calibration))) {
+        tell(ErrorCode::executionError,
+             QStringLiteral("the calibration cannot be kept: %1").arg(*error));
+        co_return;
+    }
+    instrument_.log(QStringLiteral("the through calibration is kept in %1")
+                        .arg(ThroughCalibrationStore::pathFor(serial)));
+}
+
+QCoro::Task<Interpreter::Answer> Interpreter::calibrationInUse(Call& call) {
+    QPointer<Interpreter> self(this);
+    auto reading = serialFor(call);
+    const std::optional<QString> serial = co_await std::move(reading);
+    if (!self)
+        co_return std::nullopt;
+    // What the next :FRES:RUN corrects for: a calibration kept and readable.
+    const bool inUse =
+        serial && !serial->isEmpty() && ThroughCalibrationStore::load(*serial).calibration;
+    co_return inUse ? QByteArrayLiteral("1") : QByteArrayLiteral("0");
+}
+
+QCoro::Task<Interpreter::Answer> Interpreter::clearCalibration(Call& call) {
+    QPointer<Interpreter> self(this);
+    auto reading = serialFor(call);
+    const std::optional<QString> serial = co_await std::move(reading);
+    if (!self || !serial || serial->isEmpty())
+        co_return std::nullopt;
+    if (const auto error = ThroughCalibrationStore::clear(*serial))
+        call.fail(ErrorCode::executionError,
+                  QStringLiteral("the kept calibration cannot be removed: %1").arg(*error));
+    co_return std::nullopt;
 }
 
 QCoro::Task<Interpreter::Answer> Interpreter::abortSweep(Call&) {

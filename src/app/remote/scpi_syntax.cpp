@@ -30,6 +30,8 @@ QString errorText(ErrorCode code) {
         return QStringLiteral("Invalid suffix");
     case ErrorCode::characterDataError:
         return QStringLiteral("Character data error");
+    case ErrorCode::executionError:
+        return QStringLiteral("Execution error");
     case ErrorCode::illegalParameterValue:
         return QStringLiteral("Illegal parameter value");
     case ErrorCode::settingsConflict:

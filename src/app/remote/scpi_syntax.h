@@ -29,6 +29,7 @@ enum class ErrorCode {
     numericDataError = -120,
     invalidSuffix = -131,
     characterDataError = -140,
+    executionError = -200,
     illegalParameterValue = -224,
     settingsConflict = -221,
     dataOutOfRange = -222,

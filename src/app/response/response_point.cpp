@@ -75,7 +75,7 @@ FrameMeasurement measureFrame(const TwoChannelSamples& frame, const FrameSetting
     const std::complex<double> delay = std::polar(1.0, -fit1.omega * settings.ch2DelaySamples);
     const std::complex<double> h1 = std::polar(m.ch1.amplitudeVolts, m.ch1.phaseRad);
     const std::complex<double> h2 = std::polar(m.ch2.amplitudeVolts, m.ch2.phaseRad);
-    m.ratio = std::abs(h1) > 0 ? h2 / h1 * delay : std::complex<double>{};
+    m.ratio = std::abs(h1) > 0 ? h2 / h1 * delay / settings.ch2GainRatio : std::complex<double>{};
     m.lnGainSd = std::hypot(fit1.lnAmplitudeSd, fit2.lnAmplitudeSd);
     m.phaseSd = std::hypot(fit1.phaseSd, fit2.phaseSd);
 
@@ -88,6 +88,14 @@ FrameMeasurement measureFrame(const TwoChannelSamples& frame, const FrameSetting
         (!m.flags.clipCh1 && !looksLikeSine(fit1)) || (!m.flags.clipCh2 && !looksLikeSine(fit2));
     m.flags.fewPeriods = timebaseFor(settings.frequencyHz).fewPeriods;
     return m;
+}
+
+bool ResponsePoint::operator==(const ResponsePoint& o) const {
+    const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+    return same(frequencyHz, o.frequencyHz) && same(gainDb, o.gainDb) &&
+           same(phaseDeg, o.phaseDeg) && same(gainSdDb, o.gainSdDb) &&
+           same(phaseSdDeg, o.phaseSdDeg) && flags == o.flags && frames == o.frames &&
+           timebaseIndex == o.timebaseIndex && gainIndex == o.gainIndex;
 }
 
 ResponsePoint combineFrames(double frequencyHz, std::span<const FrameMeasurement> frames) {

@@ -8,6 +8,7 @@
 #include "device/trace_frame.h"
 #include "signal/channel_calibration.h"
 
+#include <array>
 #include <complex>
 #include <span>
 #include <string_view>
@@ -43,6 +44,8 @@ struct FrameSettings {
     ChannelSetting ch1, ch2;
     // How much later than CH1's sample CH2's sample of the same index is taken, in samples.
     double ch2DelaySamples = 0;
+    // CH2's gain over CH1's beyond what their calibrations say (what a through connection reads).
+    double ch2GainRatio = 1;
 };
 
 struct ChannelReading {
@@ -71,6 +74,13 @@ struct ResponsePoint {
     double phaseSdDeg = 0;
     PointFlags flags; // of every frame
     int frames = 0;
+    // Where it was measured: the time base, and the gain steps of CH1 and CH2 (the inputs,
+    // whichever carries the stimulus) of its last frame.
+    int timebaseIndex = 0;
+    std::array<int, 2> gainIndex{};
+    // A value that could not be measured (NaN) equals another such value: a kept point reads back
+    // as the same point.
+    bool operator==(const ResponsePoint& o) const;
 };
 
 // The frames of one point averaged as complex ratios: an average of angles would break where they

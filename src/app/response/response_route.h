@@ -1,5 +1,6 @@
 #pragma once
 
+#include "response/sweep_record.h"
 #include "shell/route.h"
 
 #include <functional>
@@ -15,6 +16,8 @@ struct ResponseRoute {
     static constexpr RouteKind kind = RouteKind::screen;
     std::shared_ptr<Device> device;
     std::function<void()> onClosed{};
+    // Shown when the screen opens, and given each sweep that measured a point; none keeps nothing.
+    LastSweep lastSweep{};
     bool operator==(const ResponseRoute& other) const { return device == other.device; }
 };
 

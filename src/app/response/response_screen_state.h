@@ -62,6 +62,18 @@ public:
     QCoro::Task<> saveCsv();
     QCoro::Task<> savePng(QImage image);
 
+    // The through calibration the sweeps are corrected for, if any.
+    const std::optional<ThroughCalibration>& calibration() const { return sweep_->calibration(); }
+    bool calibrating() const { return calibrating_; }
+    // "Calibrated on 2027-01-02 19:21", "Not calibrated", ...
+    QString calibrationText() const;
+    // Whether there is a calibration (or a damaged file of one) to clear.
+    bool canClearCalibration() const;
+    // Asks the user to connect both inputs to the generator, runs the sweep with the settings
+    // (CH1 as the stimulus) and takes the calibration from it, kept for the device's serial.
+    void calibrate();
+    void clearCalibration();
+
     // The screen went: a running sweep stops and puts the settings back, then whoever opened the
     // screen gets the device again.
     void close();
@@ -73,6 +85,10 @@ signals:
 
 private:
     QCoro::Task<> runSweep();
+    QCoro::Task<> runCalibration();
+    // Reads the device's serial number and the calibration kept for it, unless known already.
+    QCoro::Task<> knowCalibration();
+    void calibrationTaken(ThroughCalibration calibration);
     QCoro::Task<> save(QString title, QString stem, QString extension, QByteArray bytes);
     void settingsEdited();
 
@@ -84,6 +100,11 @@ private:
     SweepReadouts readouts_;
     std::optional<int> cursor_;
     bool open_ = true;
+    // The device's serial number once read (empty: it has none).
+    std::optional<QString> serial_;
+    bool calibrating_ = false;
+    bool calibrationKept_ = false; // the calibration is in the data folder
+    QString calibrationProblem_;   // why the kept one could not be used
 };
 
 } // namespace vesk

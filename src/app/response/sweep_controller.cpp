@@ -4,6 +4,7 @@
 #include "device/trace_frame.h"
 #include "signal/ranging.h"
 
+#include <QDateTime>
 #include <QPointer>
 
 #include <algorithm>
@@ -64,6 +65,15 @@ double SweepController::acquisitionSeconds(double hertz) const {
     return frame * (settings_.framesPerPoint + 1);
 }
 
+bool SweepController::show(const SweepRecord& record) {
+    if (running_)
+        return false;
+    settings_ = record.settings;
+    frequencies_ = sweepFrequencies(record.settings);
+    points_ = record.points;
+    return true;
+}
+
 QCoro::Task<SweepOutcome> SweepController::run(SweepSettings settings) {
     if (running_)
         co_return SweepOutcome{SweepEnd::refused, tr("A sweep is running already."), {}};
@@ -85,6 +95,25 @@ QCoro::Task<SweepOutcome> SweepController::run(SweepSettings settings) {
     stopRequested_ = false;
     emit finished(outcome);
     co_return outcome;
+}
+
+QCoro::Task<CalibrationRun> SweepController::calibrate(SweepSettings settings) {
+    QPointer<SweepController> self(this);
+    settings.roles = ChannelRoles::stimulusCh1; // the calibration is of CH2 against CH1
+    // A running sweep keeps the calibration it corrects for; this one is refused.
+    const bool mine = !running_;
+    const std::optional<ThroughCalibration> before =
+        mine ? std::exchange(calibration_, std::nullopt) : calibration_;
+    auto running = run(settings);
+    const SweepOutcome outcome = co_await std::move(running);
+    if (!self)
+        co_return CalibrationRun{outcome, outcome.reason};
+    if (mine)
+        calibration_ = before;
+    if (outcome.end != SweepEnd::completed)
+        co_return CalibrationRun{outcome, outcome.reason};
+    co_return CalibrationRun{outcome,
+                             deriveThroughCalibration(points_, QDateTime::currentDateTimeUtc())};
 }
 
 QCoro::Task<SweepOutcome> SweepController::sweep(std::vector<double> frequencies) {
@@ -110,8 +139,8 @@ QCoro::Task<SweepOutcome> SweepController::sweep(std::vector<double> frequencies
         c = {zero.value_or(c.zeroCount), gain.value_or(c.voltsPerCount),
              board.value_or(c.boardGain)};
     };
-    calibrate(calibration_[0], params->ch1Zero, params->ch1Gain, params->ch1BoardGain);
-    calibrate(calibration_[1], params->ch2Zero, params->ch2Gain, params->ch2BoardGain);
+    calibrate(converter_[0], params->ch1Zero, params->ch1Gain, params->ch1BoardGain);
+    calibrate(converter_[1], params->ch2Zero, params->ch2Gain, params->ch2BoardGain);
     timebaseIndex_ = borrowed.timebase ? std::optional(borrowed.timebase->index()) : std::nullopt;
     for (std::size_t c = 0; c < 2; ++c)
         gainIndex_[c] = borrowed.gains[c] ? borrowed.gains[c]->index() : GainStep().index();
@@ -166,6 +195,7 @@ QCoro::Task<bool> SweepController::measurePoint(double hertz) {
     std::vector<FrameMeasurement> frames;
     bool fresh = false;
     int rangings = 0;
+    std::array<int, 2> measuredAt = gainIndex_;
     while (static_cast<int>(frames.size()) < settings_.framesPerPoint) {
         if (!fresh) {
             auto dropping = frame();
@@ -181,11 +211,13 @@ QCoro::Task<bool> SweepController::measurePoint(double hertz) {
         std::array<GainDecision, 2> decisions;
         for (std::size_t c = 0; c < 2; ++c) {
             const auto [low, high] = extremes(c == 0 ? samples->ch1 : samples->ch2);
-            decisions[c] = proposeGain(low, high, gainIndex_[c], calibration_[c].zeroCount);
+            decisions[c] = proposeGain(low, high, gainIndex_[c], converter_[c].zeroCount);
         }
         const bool again = decisions[0].newFrame || decisions[1].newFrame;
-        if (!again || rangings >= maxRangingFrames)
+        if (!again || rangings >= maxRangingFrames) {
             frames.push_back(measure(*samples, hertz));
+            measuredAt = gainIndex_;
+        }
         // The gain the frame proposes serves the next frame, or the next point: its signal is
         // close to this one's.
         if (again && rangings < maxRangingFrames)
@@ -203,6 +235,8 @@ QCoro::Task<bool> SweepController::measurePoint(double hertz) {
         }
     }
     ResponsePoint point = combineFrames(hertz, frames);
+    point.timebaseIndex = timebase;
+    point.gainIndex = measuredAt;
     if (!points_.empty())
         point.phaseDeg = unwrapPhase(point.phaseDeg, points_.back().phaseDeg);
     points_.push_back(point);
@@ -215,13 +249,18 @@ FrameMeasurement SweepController::measure(const TwoChannelSamples& samples, doub
     FrameSettings s;
     s.frequencyHz = hertz;
     s.timebaseIndex = *timebaseIndex_;
-    s.ch1 = {calibration_[0], gainIndex_[0]};
-    s.ch2 = {calibration_[1], gainIndex_[1]};
+    s.ch1 = {converter_[0], gainIndex_[0]};
+    s.ch2 = {converter_[1], gainIndex_[1]};
+    if (calibration_)
+        correctFor(*calibration_, s);
     if (settings_.roles == ChannelRoles::stimulusCh1)
         return measureFrame(samples, s);
-    // The stimulus is the reference of the measurement; its flags still name the inputs.
+    // The stimulus is the reference of the measurement; its flags still name the inputs. Seen
+    // from CH2, CH1 is the one sampled early, and the gain ratio is the other way round.
     TwoChannelSamples swapped{samples.ch2, samples.ch1};
     std::swap(s.ch1, s.ch2);
+    s.ch2DelaySamples = -s.ch2DelaySamples;
+    s.ch2GainRatio = 1 / s.ch2GainRatio;
     FrameMeasurement m = measureFrame(swapped, s);
     m.flags = swappedChannels(m.flags);
     return m;

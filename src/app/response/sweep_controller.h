@@ -16,6 +16,8 @@
 #include "device/device.h"
 #include "response/response_point.h"
 #include "response/sweep_plan.h"
+#include "response/sweep_record.h"
+#include "response/through_calibration.h"
 
 #include <QObject>
 #include <QString>
@@ -25,6 +27,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <variant>
 #include <vector>
 
 namespace vesk {
@@ -51,6 +54,13 @@ struct SweepOutcome {
     std::optional<DeviceFailure> failure;
 };
 
+struct CalibrationRun {
+    SweepOutcome outcome;
+    // Taken from the points, or why none: the sweep's reason when it did not complete, or why
+    // its points make no calibration.
+    std::variant<ThroughCalibration, QString> calibration;
+};
+
 class SweepController : public QObject {
     Q_OBJECT
 public:
@@ -62,9 +72,23 @@ public:
 
     // Runs a sweep to its end, with the outcome; the points are points() meanwhile and after.
     QCoro::Task<SweepOutcome> run(SweepSettings settings);
+    // Runs the sweep as a through calibration, both inputs on the generator: CH1 as the stimulus
+    // whatever the settings say, the points as the frames read them whatever the calibration so
+    // far, and the calibration derived from them. The controller goes on correcting for the
+    // calibration it had: taking the new one (and keeping it) is the caller's.
+    QCoro::Task<CalibrationRun> calibrate(SweepSettings settings);
     // Ends a running sweep after the request in flight: the points so far stay, and the device's
     // settings are put back.
     void stop();
+    // Shows a kept sweep as if it had just ended: its settings and points. Not while one runs.
+    bool show(const SweepRecord& record);
+
+    // What the inputs' own differences are (none: the points as the frames read them); the
+    // points measured from now on are corrected for it.
+    void setCalibration(std::optional<ThroughCalibration> calibration) {
+        calibration_ = std::move(calibration);
+    }
+    const std::optional<ThroughCalibration>& calibration() const { return calibration_; }
 
     bool running() const { return running_; }
     bool stopping() const { return running_ && stopRequested_; }
@@ -111,7 +135,8 @@ private:
     // What the device is set to now, as far as the sweep sent it.
     std::optional<int> timebaseIndex_;
     std::array<int, 2> gainIndex_{2, 2};
-    std::array<ChannelCalibration, 2> calibration_{};
+    std::array<ChannelCalibration, 2> converter_{};
+    std::optional<ThroughCalibration> calibration_;
     std::int64_t pointsStartMs_ = 0;
     std::int64_t lastPointMs_ = 0;
 };

@@ -7,6 +7,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -66,6 +67,21 @@ QPushButton* CardDialog::addButton(const QString& text, Button look, int result)
     connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
     buttons_->addWidget(button);
     return button;
+}
+
+QLineEdit* CardDialog::addField(const QString& initial, int maxChars) {
+    auto* field = new QLineEdit();
+    field->setMaxLength(maxChars);
+    field->setText(initial);
+    field->setAccessibleName(windowTitle());
+    style::field(field,
+                 {QColor(255, 255, 255, 0x1F), Qt::white, QColor(255, 255, 255, 0x4D),
+                  AppColors::ch1Color()},
+                 14);
+    // Under the text, before the buttons (added after it).
+    column_->addWidget(field);
+    field->setFocus();
+    return field;
 }
 
 void CardDialog::setText(const QString& text) {

@@ -4,6 +4,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
@@ -26,6 +27,9 @@ public:
     // A button that closes the dialog with that result (QDialog::Accepted or Rejected).
     QPushButton* addButton(const QString& text, Button look, int result);
     void setText(const QString& text);
+    // A line to type in under the text, holding `initial`, at most maxChars long, named for the
+    // screen reader by the dialog's title; it has the focus when the dialog opens.
+    QLineEdit* addField(const QString& initial, int maxChars);
     // A spinning progress circle before the text.
     void showBusy();
     void setDismissible(bool dismissible) { dismissible_ = dismissible; }

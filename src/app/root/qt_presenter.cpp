@@ -5,6 +5,7 @@
 #include "root/velk_scope_app.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <QCoro/QCoroSignal>
@@ -58,6 +59,33 @@ QCoro::Task<bool> QtPresenter::confirm(const QString& title, const QString& text
     const bool confirmed = box->result() == QDialog::Accepted;
     box->deleteLater();
     co_return confirmed;
+}
+
+QCoro::Task<std::optional<QString>> QtPresenter::askText(const QString& title, const QString& text,
+                                                         const QString& initial, int maxChars,
+                                                         const QString& confirmLabel,
+                                                         const QString& cancelLabel) {
+    if (!root_)
+        co_return std::nullopt;
+    QPointer<CardDialog> box = new CardDialog(title, text, root_->window());
+    QLineEdit* field = box->addField(initial, maxChars);
+    box->addButton(cancelLabel, CardDialog::Button::quiet, QDialog::Rejected);
+    // Enter in the field takes what was typed.
+    box->addButton(confirmLabel, CardDialog::Button::accent, QDialog::Accepted)->setDefault(true);
+    box->open();
+    // Typing goes on after what is there, rather than over it.
+    field->setFocus();
+    field->deselect();
+    field->end(false);
+    auto finished = qCoro(box.data(), &QDialog::finished);
+    co_await finished;
+    if (!box)
+        co_return std::nullopt;
+    std::optional<QString> typed;
+    if (box->result() == QDialog::Accepted)
+        typed = field->text();
+    box->deleteLater();
+    co_return typed;
 }
 
 void QtPresenter::showProgress(const QString& text) {

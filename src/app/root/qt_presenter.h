@@ -21,6 +21,10 @@ public:
     QCoro::Task<bool> confirm(const QString& title, const QString& text,
                               const QString& confirmLabel, const QString& cancelLabel,
                               ConfirmStyle style = ConfirmStyle::normal) override;
+    QCoro::Task<std::optional<QString>> askText(const QString& title, const QString& text,
+                                                const QString& initial, int maxChars,
+                                                const QString& confirmLabel,
+                                                const QString& cancelLabel) override;
     void showProgress(const QString& text) override;
     void closeProgress() override;
 

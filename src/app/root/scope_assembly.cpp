@@ -54,14 +54,19 @@ Screen* buildScopeScreen(const ScreenContext& context, std::shared_ptr<Device> d
                      [piano] { piano->open(); });
     // The sweep drives the generator, the time base and the gains: the scope's frames would only
     // compete, and its polling goes on once the sweep has put the settings back.
+    // The last sweep stays with the oscilloscope's screen, so that the frequency-response screen
+    // shows it again when it opens and a session keeps it.
+    auto lastSweep = std::make_shared<std::optional<SweepRecord>>();
     QObject::connect(scope, &ScopeScreenState::frequencyResponseRequested, scope,
-                     [scope, device, &navigator = context.navigator] {
+                     [scope, device, lastSweep, &navigator = context.navigator] {
                          scope->suspendAcquisition();
                          QPointer<ScopeScreenState> lender(scope);
-                         navigator.open(ResponseRoute{device, [lender] {
+                         navigator.open(ResponseRoute{device,
+                                                      [lender] {
                                                           if (lender)
                                                               lender->resumeAcquisition();
-                                                      }});
+                                                      },
+                                                      lastSweep});
                      });
     // Disconnect: a fresh connection screen in place of the oscilloscope.
     QObject::connect(scope, &ScopeScreenState::disconnectRequested, scope,
@@ -85,7 +90,8 @@ Screen* buildScopeScreen(const ScreenContext& context, std::shared_ptr<Device> d
         [feed] { return trendCsvDocument(feed->state().ch1History, feed->state().ch2History); });
 
     auto* references = new ReferenceTraces(context.presenter, scope->state(), scope);
-    auto* sessions = new SessionKeeper(context, *scope, *generator, *references, !session);
+    auto* sessions =
+        new SessionKeeper(context, *scope, *generator, *references, !session, lastSweep);
     ScopeSaveEntries saves = heldFrameExports(*scope, context.presenter);
     for (ScopeSaveEntry& entry : sessions->entries())
         saves.push_back(std::move(entry));

@@ -18,6 +18,8 @@ struct ScopeSaveEntry {
     std::function<void()> save;
     // Offered only while a frame is held (a session is saved and opened at any time).
     bool needsHeldFrame = true;
+    // Begins a group of its own in the chart's menu.
+    bool separatorBefore = false;
 };
 using ScopeSaveEntries = std::vector<ScopeSaveEntry>;
 

@@ -7,6 +7,7 @@
 #include <QJsonParseError>
 
 #include <cmath>
+#include <limits>
 #include <string_view>
 #include <utility>
 
@@ -27,6 +28,12 @@ constexpr std::array<const char*, 3> viewNames{"chart", "multimeter", "trend"};
 constexpr std::array<const char*, 3> advancedNames{"off", "xy", "fft"};
 constexpr std::array<const char*, 8> waveformNames{
     "sine", "triangle", "square", "dc", "arbitrary0", "arbitrary1", "arbitrary2", "arbitrary3"};
+
+constexpr std::array<const char*, 2> stimulusNames{"ch1", "ch2"};
+// Each flag of a point; the file names them as the sweep's CSV does.
+constexpr std::array<bool PointFlags::*, 6> pointFlags{
+    &PointFlags::clipCh1,  &PointFlags::clipCh2, &PointFlags::smallCh1,
+    &PointFlags::smallCh2, &PointFlags::notSine, &PointFlags::fewPeriods};
 
 template <class E, std::size_t N> QString nameOf(const std::array<const char*, N>& names, E value) {
     return QString::fromLatin1(names.at(static_cast<std::size_t>(value)));
@@ -93,6 +100,32 @@ QJsonObject scopeJson(const ScopeSettings& s) {
         {QStringLiteral("controlsExpanded"), s.controlsExpanded},
         {QStringLiteral("generatorShown"), s.generatorVisible},
     };
+}
+
+// A value that could not be measured is written as null (JSON has no NaN or infinity).
+QJsonObject sweepJson(const SweepRecord& sweep) {
+    QJsonArray measured;
+    for (const ResponsePoint& p : sweep.points) {
+        QJsonArray flags;
+        for (const std::string_view name : flagNames(p.flags))
+            flags.append(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+        measured.append(QJsonObject{{QStringLiteral("frequencyHz"), p.frequencyHz},
+                                    {QStringLiteral("gainDb"), p.gainDb},
+                                    {QStringLiteral("phaseDeg"), p.phaseDeg},
+                                    {QStringLiteral("gainUncertaintyDb"), p.gainSdDb},
+                                    {QStringLiteral("phaseUncertaintyDeg"), p.phaseSdDeg},
+                                    {QStringLiteral("flags"), flags},
+                                    {QStringLiteral("frames"), p.frames},
+                                    {QStringLiteral("timebase"), p.timebaseIndex},
+                                    {QStringLiteral("gains"), numbers(p.gainIndex)}});
+    }
+    const SweepSettings& s = sweep.settings;
+    return {{QStringLiteral("startHz"), s.startHz},
+            {QStringLiteral("stopHz"), s.stopHz},
+            {QStringLiteral("points"), s.points},
+            {QStringLiteral("framesPerPoint"), s.framesPerPoint},
+            {QStringLiteral("stimulus"), nameOf(stimulusNames, s.roles)},
+            {QStringLiteral("measured"), measured}};
 }
 
 // What a check found wrong, with where in the file.
@@ -172,6 +205,7 @@ public:
         return v.toArray();
     }
     bool isNull(const QString& key) const { return object_.value(key).isNull(); }
+    bool has(const QString& key) const { return object_.contains(key); }
     QString where(const QString& key) const {
         return path_.isEmpty() ? key : path_ + QLatin1Char('.') + key;
     }
@@ -329,6 +363,79 @@ void readReferences(const Reader& r, Session& session) {
     }
 }
 
+PointFlags readFlags(const Reader& r) {
+    const QString key = QStringLiteral("flags");
+    const QJsonArray names = r.array(key, static_cast<qsizetype>(pointFlags.size()));
+    PointFlags flags;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        bool known = false;
+        for (bool PointFlags::*flag : pointFlags) {
+            PointFlags one;
+            one.*flag = true;
+            const std::string_view name = flagNames(one).front();
+            if (names.at(i).toString() ==
+                QLatin1String(name.data(), static_cast<qsizetype>(name.size()))) {
+                flags.*flag = true;
+                known = true;
+            }
+        }
+        if (!known)
+            r.refuse(QStringLiteral("%1[%2]").arg(key).arg(i), Reader::tr("not a flag"));
+    }
+    return flags;
+}
+
+// A measured value, or NaN where the file says it could not be measured.
+double measuredValue(const Reader& r, const QString& key, double min, double max) {
+    return r.isNull(key) ? std::numeric_limits<double>::quiet_NaN() : r.number(key, min, max);
+}
+
+SweepRecord readSweep(const Reader& r) {
+    SweepRecord sweep;
+    SweepSettings& s = sweep.settings;
+    s.startHz = r.number(QStringLiteral("startHz"), generatorMinFrequency, generatorMaxFrequency);
+    s.stopHz = r.number(QStringLiteral("stopHz"), generatorMinFrequency, generatorMaxFrequency);
+    if (!(s.startHz < s.stopHz))
+        r.refuse(QStringLiteral("stopHz"), Reader::tr("not above startHz"));
+    s.points = r.whole(QStringLiteral("points"), minSweepPoints, maxSweepPoints);
+    s.framesPerPoint = r.whole(QStringLiteral("framesPerPoint"), 1, maxFramesPerPoint);
+    s.roles = r.name<ChannelRoles>(QStringLiteral("stimulus"), stimulusNames);
+    const QString key = QStringLiteral("measured");
+    const QJsonArray measured = r.array(key, s.points);
+    // Far beyond what a pair of inputs could show; only what no sweep could measure is refused.
+    constexpr double far = 1e9;
+    for (qsizetype i = 0; i < measured.size(); ++i) {
+        const Reader m = element(r, key, measured, i);
+        ResponsePoint p;
+        p.frequencyHz =
+            m.number(QStringLiteral("frequencyHz"), generatorMinFrequency, generatorMaxFrequency);
+        if (!sweep.points.empty() && !(p.frequencyHz > sweep.points.back().frequencyHz))
+            m.refuse(QStringLiteral("frequencyHz"), Reader::tr("not above the point before"));
+        p.gainDb = measuredValue(m, QStringLiteral("gainDb"), -far, far);
+        p.phaseDeg = measuredValue(m, QStringLiteral("phaseDeg"), -far, far);
+        p.gainSdDb = measuredValue(m, QStringLiteral("gainUncertaintyDb"), 0, far);
+        p.phaseSdDeg = measuredValue(m, QStringLiteral("phaseUncertaintyDeg"), 0, far);
+        p.flags = readFlags(m);
+        p.frames = m.whole(QStringLiteral("frames"), 0, maxFramesPerPoint);
+        p.timebaseIndex = m.whole(QStringLiteral("timebase"), 0, Timebase::count - 1);
+        const QString gainsKey = QStringLiteral("gains");
+        const QJsonArray gains = m.array(gainsKey, 2);
+        if (gains.size() != 2)
+            m.refuse(gainsKey, Reader::tr("not 2 entries"));
+        for (qsizetype c = 0; c < 2; ++c) {
+            const QJsonValue v = gains.at(c);
+            const double d = v.toDouble();
+            if (!v.isDouble() || !(d >= 0 && d <= GainStep::count - 1) || d != std::floor(d))
+                m.refuse(
+                    QStringLiteral("%1[%2]").arg(gainsKey).arg(c),
+                    Reader::tr("not a whole number from %1 to %2").arg(0).arg(GainStep::count - 1));
+            p.gainIndex[static_cast<std::size_t>(c)] = static_cast<int>(d);
+        }
+        sweep.points.push_back(p);
+    }
+    return sweep;
+}
+
 // "1.0" -> {1, 0}; none for anything else.
 std::optional<std::pair<int, int>> versionOf(const QJsonValue& v) {
     const QStringList parts = v.toString().split(QLatin1Char('.'));
@@ -391,6 +498,8 @@ QByteArray sessionFileBytes(const Session& s) {
          s.held ? QJsonValue(frameJson(*s.held)) : QJsonValue(QJsonValue::Null)},
         {QStringLiteral("earlier"), earlier},
         {QStringLiteral("references"), references},
+        {QStringLiteral("sweep"),
+         s.sweep ? QJsonValue(sweepJson(*s.sweep)) : QJsonValue(QJsonValue::Null)},
     };
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
@@ -450,6 +559,10 @@ SessionRead readSessionFile(QByteArrayView bytes) {
         for (qsizetype i = 0; i < earlier.size(); ++i)
             s.earlier.push_back(readFrame(element(r, earlierKey, earlier, i)));
         readReferences(r, s);
+        // Before 1.1 the key was not ours: a 1.0 file's sweep, if any, is skipped.
+        const QString sweepKey = QStringLiteral("sweep");
+        if (out.minorVersion >= 1 && !r.isNull(sweepKey) && r.has(sweepKey))
+            s.sweep = readSweep(r.object(sweepKey));
         out.session = std::move(s);
     } catch (const Refusal& refusal) {
         out.problem = refusal.text;

@@ -2,7 +2,8 @@
 
 // The session file (.vesksession): one JSON document that keeps a whole measurement, the
 // oscilloscope's and the generator's settings, the held frame and earlier ones each with what it
-// was captured with, the reference traces, the device it came from, when, and a note. Its version
+// was captured with, the reference traces, the last frequency-response sweep, the device it came
+// from, when, and a note. Its version
 // is major.minor: a reader refuses a newer major version and reads a newer minor one, ignoring
 // what it does not know. Everything read is checked (size, counts, each value's type and range)
 // before anything is handed out, so that a damaged file opens nothing.
@@ -11,6 +12,7 @@
 
 #include "device/instrument_values.h"
 #include "generator/generator_settings.h"
+#include "response/sweep_record.h"
 #include "scope/reference_csv.h"
 #include "scope/scope_types.h"
 
@@ -26,7 +28,7 @@
 namespace vesk {
 
 inline constexpr int sessionMajorVersion = 1;
-inline constexpr int sessionMinorVersion = 0;
+inline constexpr int sessionMinorVersion = 1;
 inline constexpr qint64 sessionMaxFileBytes = 32 * 1024 * 1024;
 inline constexpr int sessionMaxEarlierFrames = 50;
 // A frame channel holds the 512 values of a decoded frame, or none.
@@ -83,6 +85,7 @@ struct Session {
     QString deviceAddress, deviceSerial, deviceFirmware; // empty where unknown
     QDateTime savedAt;                                   // UTC, to the millisecond
     QString note;
+    std::optional<SweepRecord> sweep;
     bool operator==(const Session&) const = default;
 };
 

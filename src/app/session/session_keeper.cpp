@@ -18,12 +18,24 @@ namespace vesk {
 
 SessionKeeper::SessionKeeper(const ScreenContext& context, ScopeScreenState& scope,
                              GeneratorController& generator, ReferenceTraces& references,
-                             bool connected)
+                             bool connected, LastSweep lastSweep)
     : QObject(&scope), context_(context), scope_(&scope), generator_(&generator),
-      references_(&references), connected_(connected) {}
+      references_(&references), connected_(connected), lastSweep_(std::move(lastSweep)) {}
 
 ScopeSaveEntries SessionKeeper::entries() {
     QPointer<SessionKeeper> self(this);
+    const auto run = [self](void (SessionKeeper::*operation)()) {
+        return [self, operation] {
+            if (self)
+                (self->*operation)();
+        };
+    };
+    const auto step = [self](int direction) {
+        return [self, direction] {
+            if (self)
+                self->stepKeptFrames(direction);
+        };
+    };
     return {
         {tr("Save session…"), QStringLiteral("Ctrl+Alt+S"),
          [self] {
@@ -35,6 +47,19 @@ ScopeSaveEntries SessionKeeper::entries() {
          [self] {
              if (self)
                  self->openFromFile();
+         },
+         false},
+        {tr("Keep the held trace in the session"), QStringLiteral("K"),
+         run(&SessionKeeper::keepHeldFrame), true, true},
+        // Offered at any time: each says why it does nothing, rather than a key that stays mute.
+        {tr("Earlier kept trace"), QStringLiteral("PgUp"), step(-1), false},
+        {tr("Later kept trace"), QStringLiteral("PgDown"), step(+1), false},
+        {tr("Remove the trace shown from the session"), QStringLiteral("Del"),
+         run(&SessionKeeper::removeShownFrame), false},
+        {tr("Session note…"), QStringLiteral("N"),
+         [self] {
+             if (self)
+                 self->editNote();
          },
          false},
     };
@@ -74,6 +99,10 @@ Session SessionKeeper::current() const {
             s.references[static_cast<std::size_t>(slot)] =
                 SessionReference{*r.trace, r.shown, r.start};
     }
+    s.earlier = kept_.frames();
+    s.note = note_;
+    if (lastSweep_)
+        s.sweep = *lastSweep_;
     s.deviceAddress = connected_ ? scope_->device()->address() : address_;
     s.deviceSerial = serial_;
     s.deviceFirmware = firmware_;
@@ -100,12 +129,97 @@ void SessionKeeper::show(const Session& session) {
             keptSlot = ReferenceSlot{r->trace, r->shown, r->start};
         references_->putKept(slot, keptSlot);
     }
+    kept_.replace(session.earlier);
+    note_ = session.note;
+    if (!note_.isEmpty())
+        context_.presenter.showNotice(tr("Note: %1").arg(note_));
+    if (lastSweep_)
+        *lastSweep_ = session.sweep;
     if (!connected_) {
         // Saved again without a device, the session still names the one it was taken on.
         address_ = session.deviceAddress;
         serial_ = session.deviceSerial;
         firmware_ = session.deviceFirmware;
     }
+}
+
+std::optional<SessionFrame> SessionKeeper::heldFrame() const {
+    if (!scope_ || !holdsFrame(scope_->state()))
+        return std::nullopt;
+    return frameOf(scope_->state());
+}
+
+void SessionKeeper::showFrame(const SessionFrame& frame) {
+    if (scope_)
+        scope_->showKept(scope_->state(), frame.ch1, frame.ch2, frame.capture);
+}
+
+void SessionKeeper::keepHeldFrame() {
+    const std::optional<SessionFrame> held = heldFrame();
+    if (!held) {
+        context_.presenter.showNotice(tr("Stop the scope or take a single shot to keep a trace"));
+        return;
+    }
+    switch (kept_.keep(*held)) {
+    case KeptFrames::Keeping::kept:
+        context_.presenter.showNotice(
+            tr("Kept as trace %1 of %2").arg(*kept_.shownNumber()).arg(kept_.count()));
+        break;
+    case KeptFrames::Keeping::alreadyKept:
+        context_.presenter.showNotice(
+            tr("Already kept as trace %1 of %2").arg(*kept_.shownNumber()).arg(kept_.count()));
+        break;
+    case KeptFrames::Keeping::full:
+        context_.presenter.showNotice(
+            tr("The session keeps at most %1 traces: remove one to keep another")
+                .arg(KeptFrames::maxFrames));
+        break;
+    }
+}
+
+void SessionKeeper::stepKeptFrames(int direction) {
+    kept_.follow(heldFrame());
+    const std::optional<KeptFrames::Step> step = kept_.step(direction);
+    if (step) {
+        showFrame(step->frame);
+        context_.presenter.showNotice(
+            step->number ? tr("Kept trace %1 of %2").arg(*step->number).arg(kept_.count())
+                         : tr("The held trace again, not kept in the session"));
+        return;
+    }
+    const std::optional<int> shown = kept_.shownNumber();
+    context_.presenter.showNotice(
+        kept_.count() == 0 ? tr("No traces kept in the session yet")
+        : direction < 0    ? tr("Kept trace 1 of %1 is the earliest").arg(kept_.count())
+        : shown            ? tr("Kept trace %1 of %1 is the latest").arg(kept_.count())
+                           : tr("The trace on the screen is newer than the kept ones"));
+}
+
+void SessionKeeper::removeShownFrame() {
+    kept_.follow(heldFrame());
+    const std::optional<int> shown = kept_.shownNumber();
+    if (!shown || !kept_.removeShown()) {
+        context_.presenter.showNotice(tr("The trace on the screen is not kept in the session"));
+        return;
+    }
+    context_.presenter.showNotice(
+        tr("Kept trace %1 removed from the session; %n kept", nullptr, kept_.count()).arg(*shown));
+}
+
+QCoro::Task<> SessionKeeper::editNote() {
+    QPointer<SessionKeeper> self(this);
+    auto asking = context_.presenter.askText(
+        tr("Session note"),
+        tr("What is measured, in a line saved with the session (at most %1 characters).")
+            .arg(sessionMaxNoteChars),
+        note_, sessionMaxNoteChars, tr("Keep"), tr("Cancel"));
+    const std::optional<QString> typed = co_await std::move(asking);
+    if (!self || !typed)
+        co_return;
+    // The file's reader refuses a longer note: it is never written.
+    note_ = typed->trimmed().left(sessionMaxNoteChars);
+    context_.presenter.showNotice(note_.isEmpty() ? tr("The session has no note")
+                                                  : tr("Note: %1").arg(note_));
 }
 
 QCoro::Task<> SessionKeeper::open(Session session) {

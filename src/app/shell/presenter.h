@@ -8,6 +8,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <optional>
+
 namespace vesk {
 
 // How a confirmation's confirming button looks: in the accent colour, or red when confirming
@@ -26,6 +28,13 @@ public:
     virtual QCoro::Task<bool> confirm(const QString& title, const QString& text,
                                       const QString& confirmLabel, const QString& cancelLabel,
                                       ConfirmStyle style = ConfirmStyle::normal) = 0;
+    // A line the user types, at most maxChars long, starting from `initial`; none when the user
+    // cancels. Where nobody can type (no window), none.
+    virtual QCoro::Task<std::optional<QString>>
+    askText(const QString& /*title*/, const QString& /*text*/, const QString& /*initial*/,
+            int /*maxChars*/, const QString& /*confirmLabel*/, const QString& /*cancelLabel*/) {
+        co_return std::nullopt;
+    }
     // A modal progress dialog that the user cannot dismiss; closeProgress() removes it.
     virtual void showProgress(const QString& text) = 0;
     virtual void closeProgress() = 0;

@@ -13,9 +13,6 @@
 
 #include <QCoro/QCoroSignal>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace vesk::host {
 
 QString DesktopVersionInfo::versionText() const {
@@ -24,40 +21,6 @@ QString DesktopVersionInfo::versionText() const {
 
 bool DesktopUrlOpener::openUrl(const QUrl& url) {
     return QDesktopServices::openUrl(url);
-}
-
-QString DesktopDirectories::documentsDir() const {
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-}
-
-QString DesktopDirectories::appDataDir() const {
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (dir.isEmpty() || !QDir().mkpath(dir)) {
-        debugLog(QStringLiteral("Directories: cannot create the data folder %1").arg(dir));
-        return {};
-    }
-    return dir;
-}
-
-QString DesktopDirectories::privateTempDir() const {
-    // The per-user runtime directory is private already; our folder inside it is made 0700 too, and
-    // anything there that is not a directory of ours (a planted link, say) is refused.
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    const QString base2 = base.isEmpty() ? QDir::tempPath() : base;
-    const QString dir = base2 + QStringLiteral("/vesk_scope-") + QString::number(::getuid());
-    const QByteArray path = QFile::encodeName(dir);
-    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
-        debugLog(QStringLiteral("Directories: cannot create %1").arg(dir));
-        return {};
-    }
-    struct stat info {};
-    if (::lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-        info.st_uid != ::getuid() || (info.st_mode & 0077) != 0) {
-        debugLog(
-            QStringLiteral("Directories: %1 is not a private directory of this user").arg(dir));
-        return {};
-    }
-    return dir;
 }
 
 // The sound effect (and with it the media framework) is made at the first play, not at start-up.

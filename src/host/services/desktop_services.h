@@ -1,9 +1,10 @@
 #pragma once
 
-// The small desktop services: version text, URL opening, directories, haptics, the audio player,
-// and the file dialogs.
+// The small desktop services: version text, URL opening, haptics, the audio player, and the file
+// dialogs (the directories are in desktop_directories.h).
 
 #include "platform/services.h"
+#include "services/desktop_directories.h"
 
 #include <QPointer>
 
@@ -19,13 +20,6 @@ public:
 class DesktopUrlOpener final : public platform::UrlOpener {
 public:
     bool openUrl(const QUrl& url) override;
-};
-
-class DesktopDirectories final : public platform::Directories {
-public:
-    QString documentsDir() const override;
-    QString privateTempDir() const override;
-    QString appDataDir() const override;
 };
 
 // Desktops have no vibration motor.

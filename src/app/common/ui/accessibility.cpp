@@ -5,13 +5,17 @@
 #include "common/clock.h"
 
 #include <QAccessible>
+#include <QAccessibleObject>
 #include <QAccessibleWidget>
+#include <QGraphicsProxyWidget>
 #include <QGraphicsView>
+#include <QGuiApplication>
 #include <QHash>
 #include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <limits>
@@ -190,6 +194,83 @@ public:
     }
 };
 
+// The application, whose children are the program's windows. A panel drawn through a graphics
+// view is a window to Qt too (a hidden one that the view paints): Qt's own interface lists it
+// beside the real windows, so a screen reader met the panel twice, once as a frame of its own. It
+// is read as the view's child only.
+class ApplicationAccessible : public QAccessibleObject {
+public:
+    ApplicationAccessible() : QAccessibleObject(qApp) {}
+
+    QWindow* window() const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return nullptr; }
+    int childCount() const override { return static_cast<int>(windows().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const QObjectList all = windows();
+        return index >= 0 && index < all.size() ? QAccessible::queryAccessibleInterface(all[index])
+                                                : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child ? static_cast<int>(windows().indexOf(child->object())) : -1;
+    }
+    QAccessibleInterface* focusChild() const override {
+        QWindow* focused = QGuiApplication::focusWindow();
+        return focused ? focused->accessibleRoot() : nullptr;
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name)
+            return QGuiApplication::applicationName();
+        if (t == QAccessible::Description)
+            return QGuiApplication::applicationFilePath();
+        return {};
+    }
+    QAccessible::Role role() const override { return QAccessible::Application; }
+    QAccessible::State state() const override { return {}; }
+
+private:
+    // As Qt lists them (no menus, no desktop), less the panels that views draw.
+    static QObjectList windows() {
+        QObjectList out;
+        for (QWindow* w : QGuiApplication::topLevelWindows()) {
+            if (w->type() == Qt::Popup || w->type() == Qt::Desktop)
+                continue;
+            QAccessibleInterface* root = w->accessibleRoot();
+            QObject* object = root ? root->object() : nullptr;
+            if (!object)
+                continue;
+            if (auto* widget = qobject_cast<QWidget*>(object);
+                widget && widget->graphicsProxyWidget())
+                continue;
+            out << object;
+        }
+        return out;
+    }
+};
+
+// Shows a view's panel only while the view shows. A proxy keeps its widget shown whatever the view
+// does, and every control of a panel whose view was hidden (the multimeter's under the chart, the
+// device list under the oscilloscope) was read as showing.
+class PanelShownWithView : public QObject {
+public:
+    PanelShownWithView(QGraphicsView* view, QWidget* panel) : QObject(view), panel_(panel) {
+        view->installEventFilter(this);
+        if (!view->isVisible())
+            panel->hide(); // so that the proxy it is given to does not show it
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::Show && event->type() != QEvent::Hide)
+            return false;
+        if (QGraphicsProxyWidget* proxy = panel_ ? panel_->graphicsProxyWidget() : nullptr)
+            proxy->setVisible(event->type() == QEvent::Show);
+        return false;
+    }
+
+private:
+    QPointer<QWidget> panel_;
+};
+
 // One painted part of a widget: a button without an object of its own.
 class PaintedPartAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
@@ -319,6 +400,8 @@ private:
 };
 
 QAccessibleInterface* factory(const QString&, QObject* object) {
+    if (object == qApp)
+        return new ApplicationAccessible;
     auto* w = qobject_cast<QWidget*>(object);
     if (!w)
         return nullptr;
@@ -351,6 +434,12 @@ namespace detail {
 void installFactory() {
     static const bool installed = [] {
         QAccessible::installFactory(factory);
+        // A screen reader may have asked for the application before: it gets ours from now on.
+        if (QAccessibleInterface* app = QAccessible::queryAccessibleInterface(qApp);
+            app && !dynamic_cast<ApplicationAccessible*>(app)) {
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(app));
+            QAccessible::queryAccessibleInterface(qApp);
+        }
         return true;
     }();
     (void)installed;
@@ -397,6 +486,7 @@ void hostPanel(QGraphicsView* view, QWidget* panel, const QString& name) {
     view->setAccessibleName(name);
     view->setProperty(hostedPanel, QVariant::fromValue<QObject*>(panel));
     panel->setProperty(hostView, QVariant::fromValue<QObject*>(view));
+    new PanelShownWithView(view, panel);
     remake(view);
     remake(panel);
 }

@@ -8,6 +8,9 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -42,6 +45,13 @@ bool usesArrowKeys(const QWidget* widget) {
         return button->group() || button->autoExclusive() ||
                button->property(arrowRowProperty).toBool();
     return false;
+}
+
+bool pagesWithKeys(const QWidget* widget) {
+    return qobject_cast<const QAbstractSlider*>(widget) ||
+           qobject_cast<const QAbstractSpinBox*>(widget) ||
+           qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget) ||
+           qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractItemView*>(widget);
 }
 
 namespace {
@@ -96,6 +106,20 @@ private:
 void arrowRow(const std::vector<QAbstractButton*>& buttons) {
     if (!buttons.empty())
         new ArrowRow(buttons, buttons.front());
+}
+
+QWidget* focusedControl() {
+    QWidget* focus = QApplication::focusWidget();
+    while (auto* view = qobject_cast<QGraphicsView*>(focus)) {
+        auto* proxy = view->scene()
+                          ? qgraphicsitem_cast<QGraphicsProxyWidget*>(view->scene()->focusItem())
+                          : nullptr;
+        QWidget* inner = proxy && proxy->widget() ? proxy->widget()->focusWidget() : nullptr;
+        if (!inner)
+            break;
+        focus = inner;
+    }
+    return focus;
 }
 
 QColor focusRingOuter() {
@@ -184,7 +208,11 @@ protected:
         }
         case QEvent::MouseButtonPress:
         case QEvent::TouchBegin:
+            // The pointer is in use: no ring is left where the keyboard last was.
             keyboardInUse_ = false;
+            for (QWidget* w : {widget, focusedControl()})
+                if (FocusRing* r = w ? existingRing(w) : nullptr)
+                    r->follow(nullptr);
             break;
         case QEvent::FocusOut:
             if (FocusRing* r = existingRing(widget); r && r->target() == widget)
@@ -201,6 +229,16 @@ protected:
             break;
         case QEvent::ShortcutOverride:
         case QEvent::KeyPress:
+            if (auto* button = qobject_cast<QAbstractButton*>(focusedControl());
+                button && isSpace(event)) {
+                // Space presses the button the ring shows, whatever a screen binds Space to (run /
+                // stop): the button's own key handling presses it. After the pointer no ring shows
+                // which button has the focus: Space stays the screen's key and brings no ring, or
+                // the next Space would press that button.
+                if (event->type() == QEvent::ShortcutOverride && ringShowsOn(button))
+                    event->accept();
+                return false;
+            }
             // A key bound to a command comes as a ShortcutOverride only: it counts as keyboard
             // use too, so that a dialog it opens shows its ring.
             if (!keyboardInUse_) {
@@ -211,6 +249,12 @@ protected:
             if (event->type() == QEvent::ShortcutOverride && isArrow(event) && widget->hasFocus() &&
                 usesArrowKeys(widget)) {
                 // The focused control moves with the arrows: no screen's key takes them from it.
+                event->accept();
+                return true;
+            }
+            if (event->type() == QEvent::ShortcutOverride && isPageKey(event) &&
+                widget->hasFocus() && pagesWithKeys(widget)) {
+                // Nor the page keys from one that pages with them.
                 event->accept();
                 return true;
             }
@@ -238,6 +282,14 @@ private:
         return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
                !(key->modifiers() & ~Qt::KeypadModifier);
     }
+    static bool isSpace(QEvent* event) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        return key->key() == Qt::Key_Space && !(key->modifiers() & ~Qt::KeypadModifier);
+    }
+    static bool isPageKey(QEvent* event) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        return key == Qt::Key_PageUp || key == Qt::Key_PageDown;
+    }
     static bool isArrow(QEvent* event) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up ||
@@ -249,6 +301,10 @@ private:
             if (auto* area = qobject_cast<QScrollArea*>(w);
                 area && area->widget() && area->widget()->isAncestorOf(widget))
                 area->ensureWidgetVisible(widget, 8, 8);
+    }
+    static bool ringShowsOn(QWidget* widget) {
+        const FocusRing* r = existingRing(widget);
+        return r && r->target() == widget && r->isVisible();
     }
     static FocusRing* existingRing(QWidget* widget) {
         QWidget* window = widget->window();

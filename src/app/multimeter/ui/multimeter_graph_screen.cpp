@@ -85,6 +85,8 @@ MultimeterGraphScreen::MultimeterGraphScreen(QWidget* parent)
       chart_(new QChart()), ch1_(new QLineSeries()), ch2_(new QLineSeries()),
       xAxis_(new QValueAxis()), yAxis_(new QValueAxis()), waiting_(nullptr) {
     panel_->setParent(this);
+    // The view has no control of its own: a new view puts the focus on it, read by its heading.
+    setAccessibleName(tr("DC Voltage Trend"));
     // The graph is looked at, not used: the keyboard passes it by. Its last readings are read
     // from the multimeter view.
     view_->setAccessibleName(tr("DC voltage trend graph"));

@@ -70,8 +70,8 @@ ResponseScreen::ResponseScreen(const ScreenContext& context, ResponseRoute route
     setFocusProxy(startStop_);
 
     // Tab goes down the panel in reading order and then to the plot, whose cursor the arrows move.
-    QWidget* order[] = {start_,     stop_,    points_,    frames_,    roles_,
-                        startStop_, compare_, exportCsv_, exportPng_, plot_};
+    QWidget* order[] = {start_,   stop_,      points_,           frames_,    roles_,     startStop_,
+                        compare_, calibrate_, clearCalibration_, exportCsv_, exportPng_, plot_};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -170,6 +170,26 @@ QWidget* ResponseScreen::buildPanel() {
     column->addWidget(compare_);
     column->addStretch(1);
 
+    // The through calibration: what it is, and taking or clearing it.
+    column->addWidget(style::rule(Qt::Horizontal, AppColors::borderColor()));
+    calibration_ = style::label(QString(), {13, false, QColor(255, 255, 255, 0xB3)});
+    calibration_->setWordWrap(true);
+    a11y::markReading(calibration_, tr("Calibration"));
+    column->addWidget(calibration_);
+    auto* calibrationRow = new QHBoxLayout();
+    calibrate_ = new QPushButton(tr("Calibrate…"));
+    calibrate_->setToolTip(tr("Calibrate: connect both inputs to the generator"));
+    calibrate_->setAccessibleDescription(calibrate_->toolTip());
+    clearCalibration_ = new QPushButton(tr("Clear calibration"));
+    for (QPushButton* b : {calibrate_, clearCalibration_}) {
+        style::outlinedButton(b, accent, 14);
+        b->setMinimumHeight(32);
+        calibrationRow->addWidget(b);
+    }
+    connect(calibrate_, &QPushButton::clicked, this, [this] { state_->calibrate(); });
+    connect(clearCalibration_, &QPushButton::clicked, this, [this] { state_->clearCalibration(); });
+    column->addLayout(calibrationRow);
+
     auto* exports = new QHBoxLayout();
     exportCsv_ = new QPushButton(tr("Export CSV"));
     exportPng_ = new QPushButton(tr("Export PNG"));
@@ -209,6 +229,9 @@ void ResponseScreen::rebuild() {
     for (QWidget* w : std::initializer_list<QWidget*>{start_, stop_, points_, frames_, roles_})
         w->setEnabled(!running);
     startStop_->setText(running ? tr("Stop") : tr("Start sweep"));
+    showReading(calibration_, s.calibrationText());
+    calibrate_->setEnabled(!running && !s.calibrating());
+    clearCalibration_->setEnabled(!running && !s.calibrating() && s.canClearCalibration());
     const SweepProgress progress = s.progress();
     progress_->setRange(0, std::max(1, progress.total));
     progress_->setValue(progress.done);

@@ -17,7 +17,7 @@ class ResponsePlot;
 class ResponseScreenState;
 
 // The frequency-response screen: the plots, the sweep's settings, Start/Stop with its progress,
-// the read-outs and the cursor's reading, and the exports.
+// the through calibration, the read-outs and the cursor's reading, and the exports.
 class ResponseScreen : public Screen {
     Q_OBJECT
 public:
@@ -44,6 +44,9 @@ private:
     QPushButton* startStop_;
     QProgressBar* progress_;
     QLabel* progressText_;
+    QLabel* calibration_;
+    QPushButton* calibrate_;
+    QPushButton* clearCalibration_;
     QLabel* readouts_;
     QLabel* cursor_;
     QCheckBox* compare_;

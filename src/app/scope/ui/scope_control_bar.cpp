@@ -162,14 +162,14 @@ void ScopeControlBar::setInputs(const ControlBarInputs& in) {
 
 void ScopeControlBar::describeState() {
     const ControlBarInputs& i = inputs_;
-    // A screen reader speaks the new state of the button with the focus (a description change);
-    // the others' changes, made by a key or by another control, are spoken together.
+    // The new states are spoken together, the focused button's too: Orca 43 does not speak a
+    // description change of the button with the focus (Space or Enter pressed it in silence).
     QStringList changed;
     const auto describe = [this, &changed](ControlButton b, const QString& state) {
         RoundButton* which = button(b);
         if (which->accessibleDescription() == state)
             return;
-        if (isVisible() && which->isVisible() && !which->hasFocus())
+        if (isVisible() && which->isVisible())
             changed << tr("%1: %2").arg(which->accessibleName(),
                                         state.isEmpty() ? tr("off") : state);
         which->setAccessibleDescription(state);

@@ -58,6 +58,7 @@ ScopeScreen::ScopeScreen(const ScreenContext& context, ScopeScreenState* state,
         }
         connect(action, &QAction::triggered, this, [save = entry.save] { save(); });
         action->setProperty("needsHeldFrame", entry.needsHeldFrame);
+        action->setProperty("separatorBefore", entry.separatorBefore);
         saveActions_.push_back(action);
     }
     controlBar_ = new ScopeControlBar(*actions_, this);
@@ -317,8 +318,11 @@ void ScopeScreen::addSaveEntries(QMenu* menu) {
     csv->setShortcutContext(Qt::WidgetShortcut);
     csv->setEnabled(holdsFrame(state_->state()));
     connect(csv, &QAction::triggered, this, [this] { run(ScopeAction::saveCsv); });
-    for (QAction* action : saveActions_)
+    for (QAction* action : saveActions_) {
+        if (action->property("separatorBefore").toBool())
+            menu->addSeparator();
         menu->addAction(action);
+    }
 }
 
 void ScopeScreen::showReferenceMenu(QWidget* source, QPoint position) {
