@@ -308,7 +308,8 @@ TEST_F(TrendDrawingTest, AFrameOfTheGrowthRepaintsOnlyTheGrowingSegments) {
     const QImage shown = chart.grab().toImage();
     const QImage drawn = still.chart()->scene()->views().value(0)->viewport()->grab().toImage();
     ASSERT_EQ(shown.size(), drawn.size());
-    // Where a segment joins its line the two are antialiased a little differently.
+    // Where a segment joins its line the two are antialiased a little differently: a few pixels
+    // at each of the two joints (counted in device pixels).
     int differing = 0;
     for (int y = 0; y < shown.height(); ++y)
         for (int x = 0; x < shown.width(); ++x) {
@@ -317,7 +318,7 @@ TEST_F(TrendDrawingTest, AFrameOfTheGrowthRepaintsOnlyTheGrowingSegments) {
                              std::abs(a.blue() - b.blue()) >
                          48;
         }
-    EXPECT_LE(differing, 8);
+    EXPECT_LE(differing, 8 * shown.devicePixelRatio() * shown.devicePixelRatio());
 }
 
 // The growth takes a frame at most every animationFrameMs, and none for segments shorter than a
