@@ -40,15 +40,15 @@ def find_prefix(root, prefix):
     return None
 
 
-def find_role(root, role):
-    """The first node under root with that role."""
+def find_role(root, role, name_prefix=""):
+    """The first node under root with that role (and a name that starts so)."""
     stack = [root]
     while stack:
         node = stack.pop()
         try:
             if node is None:
                 continue
-            if node.getRoleName() == role:
+            if node.getRoleName() == role and node.name.startswith(name_prefix):
                 return node
             stack.extend(node.getChildAtIndex(i) for i in range(node.childCount))
         except Exception:
@@ -115,9 +115,9 @@ def main():
         after = wait_for("the read-out showing another time base",
                          lambda: (lambda t: t if t and t != before else None)(text_of(readout)),
                          10)
+        # The window's notifications are told in turn: the one that tells it.
         said = wait_for("the announcement of the new time base",
-                        lambda: (lambda n: n if n and n.name.startswith("Time base:") else None)(
-                            find_role(app, "notification")), 10).name
+                        lambda: find_role(app, "notification", "Time base:"), 10).name
         if readout.name != "Scale " + after:
             fail(f"the read-out is named '{readout.name}', not by its scales '{after}'")
         new_base = said.split(":", 1)[1].strip()

@@ -1,6 +1,7 @@
 // What a screen reader finds on every screen and dialog, read through Qt's accessibility
 // interfaces as the platform bridge reads them.
 
+#include "common/ui/accessibility.h"
 #include "common/ui/icon_font.h"
 #include "common/ui/keyboard.h"
 #include "common/ui/round_button.h"
@@ -44,6 +45,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <set>
@@ -294,12 +296,15 @@ QAccessibleInterface* namedNode(QObject* top, const QString& name) {
     return nullptr;
 }
 
-// What a screen reader reads out as the node's current value: its value interface, or else the
-// value text.
+// What a screen reader reads out as the node's current value: its value text (a reading's, a
+// slider's in units), or else the number of its value interface, where it has one.
 QString valueOf(QAccessibleInterface* node) {
+    if (const QString text = node->text(QAccessible::Value); !text.isEmpty())
+        return text;
     if (QAccessibleValueInterface* value = node->valueInterface())
-        return value->currentValue().toString();
-    return node->text(QAccessible::Value);
+        if (const double number = value->currentValue().toDouble(); !std::isnan(number))
+            return value->currentValue().toString();
+    return {};
 }
 
 class AccessibilityTree : public ::testing::Test {
@@ -478,6 +483,17 @@ TEST_F(AccessibilityTree, SlidersReadInTheirUnitsAndComboBoxesByTheirLabel) {
     ASSERT_NE(step, nullptr);
     EXPECT_EQ(step->role(), QAccessible::ComboBox);
     EXPECT_EQ(step->text(QAccessible::Value), "1 Hz");
+    // Orca speaks a combo box's shown text as its value, and passes over the change Qt tells of
+    // one: an entry chosen with the arrows is heard as what a key changed.
+    ASSERT_NE(step->textInterface(), nullptr);
+    EXPECT_EQ(step->textInterface()->text(0, step->textInterface()->characterCount()), "1 Hz");
+    auto* box = qobject_cast<QWidget*>(step->object());
+    ASSERT_NE(box, nullptr);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Down);
+    settle();
+    EXPECT_NE(step->text(QAccessible::Value), "1 Hz");
+    EXPECT_EQ(a11y::lastNotified(box), "Frequency step: " + step->text(QAccessible::Value));
 
     root.navigator().open(PianoRoute{.device = std::make_shared<SimulatedDevice>()});
     settle();

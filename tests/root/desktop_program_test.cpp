@@ -126,10 +126,11 @@ TEST_F(ScopeKeysTest, InTheDcViewsOnlyTheShownButtonsKeysAct) {
     EXPECT_EQ(s.uiMode, before.uiMode);
     EXPECT_EQ(s.measureMode, before.measureMode);
     EXPECT_EQ(s.advancedMode, before.advancedMode);
-    key(Qt::Key_G);
-    EXPECT_TRUE(s.isGeneratorVisible);
     key(Qt::Key_Space);
     EXPECT_EQ(s.fetchMode, FetchMode::single);
+    // The generator opens with the focus on its first waveform, which Space would then press.
+    key(Qt::Key_G);
+    EXPECT_TRUE(s.isGeneratorVisible);
     key(Qt::Key_V);
     EXPECT_EQ(s.multimeterMode, MainView::trend);
 }

@@ -1,16 +1,20 @@
-// What a screen reader speaks, checked on what it is given: Orca reads a label by its name, speaks
-// a name change only on the focused object, and of what appears speaks a notification only. The
-// offscreen platform has no bridge for the events themselves: tests/e2e/orca_e2e.py hears them
-// through Orca.
+// What a screen reader speaks, checked on what it is given: Orca reads a label by its name, drops
+// a label's name changes but speaks a value change of the focused object, and of what appears
+// speaks a notification only. The offscreen platform has no bridge for the events themselves:
+// tests/e2e/orca_e2e.py hears them through Orca.
 
 #include "common/ui/accessibility.h"
 #include "connection/connection_screen_state.h"
 #include "connection/ui/connection_screen.h"
+#include "device/simulated_device.h"
+#include "generator/arbitrary_editor_route.h"
 #include "multimeter/ui/multimeter_screen.h"
+#include "piano/piano_route.h"
 #include "root/screen_stack.h"
 #include "root/velk_scope_app.h"
 #include "scope/scope_screen_state.h"
 #include "scope/ui/scope_screen.h"
+#include "shell/navigator.h"
 
 #include "fake_services.h"
 #include "manual_clock.h"
@@ -22,6 +26,9 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
 
 namespace vesk {
 namespace {
@@ -91,12 +98,17 @@ TEST_F(ScreenReader, AReadingIsNamedWithItsValueAndChangesAtAPaceOneCanFollow) {
     // The view puts the focus on its first reading: what a reader speaks as it opens.
     EXPECT_EQ(focusName(), name);
 
-    // The demo's readings change at every poll; the name follows at most once a second.
+    // The demo's readings change at every poll; the name follows at most once a second, and so
+    // does the value, the number the name tells: a reader speaks a label's value changes.
+    ASSERT_NE(node->valueInterface(), nullptr) << "a reading without a value to change";
     int changes = 0, shown = 0;
     QString last = name, lastShown = node->text(QAccessible::Value);
     for (int i = 0; i < 30; ++i) {
         settle(100);
         const QString now = node->text(QAccessible::Name);
+        EXPECT_DOUBLE_EQ(node->valueInterface()->currentValue().toDouble(),
+                         now.section(QLatin1Char(' '), 2, 2).toDouble())
+            << "the value is not the number in " << now.toStdString();
         changes += now != last;
         last = now;
         shown += node->text(QAccessible::Value) != lastShown;
@@ -114,6 +126,32 @@ TEST_F(ScreenReader, AReadingIsNamedWithItsValueAndChangesAtAPaceOneCanFollow) {
     EXPECT_NE(node->text(QAccessible::Name), before) << "a new range waits for its second";
 }
 
+TEST(ReadingValue, IsTheOneNumberTheReadingShows) {
+    const test::ManualScheduler clock;
+    QLabel label;
+    a11y::markReading(&label, QStringLiteral("Reading"));
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    const std::pair<const char*, double> cases[] = {
+        {"03.351 V", 3.351},
+        {"-120.50 mV", -120.5},
+        {"1.005 k\u03A9", 1.005},
+        {"Overload", none},
+        {"", none},
+        {"400us/div, CH1: 5 V/div", none},
+        {"Step 3 of 20", none},
+    };
+    for (const auto& [shown, number] : cases) {
+        a11y::setReading(&label, QString::fromUtf8(shown), a11y::Pace::urgent);
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(&label);
+        ASSERT_NE(node->valueInterface(), nullptr);
+        const double value = node->valueInterface()->currentValue().toDouble();
+        if (std::isnan(number))
+            EXPECT_TRUE(std::isnan(value)) << shown << " gave " << value;
+        else
+            EXPECT_DOUBLE_EQ(value, number) << shown;
+    }
+}
+
 TEST_F(ScreenReader, NoticesAndWhatAKeyChangedAreNotificationsThatShow) {
     ScopeScreen* scope = openDemo();
     ASSERT_NE(scope, nullptr);
@@ -127,6 +165,21 @@ TEST_F(ScreenReader, NoticesAndWhatAKeyChangedAreNotificationsThatShow) {
     EXPECT_EQ(notice->role(), QAccessible::Notification);
     EXPECT_EQ(notice->text(QAccessible::Name),
               QStringLiteral("Recording stopped: 3 rows kept in a.csv."));
+
+    // Two quick texts are two notifications: a reader that comes late to the first still reads
+    // the first.
+    a11y::notify(&root, QStringLiteral("Run / stop: single shot"));
+    a11y::notify(&root, QStringLiteral("Run / stop: paused"));
+    QStringList told;
+    for (QWidget* w : root.findChildren<QWidget*>())
+        if (QAccessibleInterface* node = QAccessible::queryAccessibleInterface(w);
+            node && node->role() == QAccessible::Notification && w->isVisible())
+            told << node->text(QAccessible::Name);
+    EXPECT_TRUE(told.contains(QStringLiteral("Run / stop: single shot")))
+        << told.join('|').toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("Run / stop: paused")))
+        << told.join('|').toStdString();
+    EXPECT_EQ(notified(), QStringLiteral("Run / stop: paused"));
 
     // A key's change, and the state a key changed on a button without the focus.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::ControlModifier);
@@ -159,6 +212,35 @@ TEST_F(ScreenReader, ANewScreenPutsTheFocusOnAControlAndEscAsksBeforeItDisconnec
     EXPECT_EQ(focusName(), QStringLiteral("DC Voltage Trend"));
     scope->state().onMultimeterPressed();
     settle(200);
+
+    // The editor and the piano are panels named by their titles, which a reader says as the focus
+    // enters them, before their first control.
+    const auto readsAsPanel = [&](const QString& title) {
+        settle(200);
+        QAccessibleInterface* screen = QAccessible::queryAccessibleInterface(root.screens().top());
+        EXPECT_EQ(screen->role(), QAccessible::Pane) << title.toStdString();
+        EXPECT_EQ(screen->text(QAccessible::Name), title);
+        EXPECT_EQ(focusName(), QStringLiteral("Back")) << title.toStdString();
+        root.navigator().back();
+        settle(200);
+    };
+    auto device = std::make_shared<SimulatedDevice>();
+    root.navigator().open(ArbitraryEditorRoute{
+        .slot = 0, .device = device, .initialSamples = std::nullopt, .onSaved = {}});
+    readsAsPanel(QStringLiteral("Arbitrary Waveform \u2014 Arb1"));
+    root.navigator().open(PianoRoute{.device = device});
+    readsAsPanel(QStringLiteral("Piano Mode"));
+
+    // The generator strip opens with the focus on its first waveform; Esc closes it and the
+    // focus goes back to the screen's first button.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_G);
+    settle(200);
+    ASSERT_TRUE(scope->state().state().isGeneratorVisible);
+    EXPECT_EQ(focusName(), QStringLiteral("Sine"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    settle(200);
+    EXPECT_FALSE(scope->state().state().isGeneratorVisible);
+    EXPECT_EQ(focusName(), QStringLiteral("Show or hide buttons"));
 
     // Esc closes the generator strip, then a DC view, then asks before it disconnects.
     scope->state().toggleGenerator();

@@ -252,5 +252,124 @@ TEST_F(TrendDrawingTest, NewReadingsGrowOutOfTheLineAndTheColoursFollowTheSettin
     EXPECT_EQ(legend, QStringList{"CH1"});
 }
 
+// Counts the paint events a widget gets, and with `withChildren` those of the widgets in it.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* widget, bool withChildren = false) {
+        widget->installEventFilter(this);
+        if (withChildren)
+            for (QWidget* child : widget->findChildren<QWidget*>())
+                child->installEventFilter(this);
+    }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// A frame of the growth repaints the growing segments' few pixels: not the chart, the panel or the
+// ground under them. What it shows is what the chart draws of lines that end where the segments
+// have grown to.
+TEST_F(TrendDrawingTest, AFrameOfTheGrowthRepaintsOnlyTheGrowingSegments) {
+    MultimeterGraphScreen view;
+    view.resize(900, 600);
+    view.show();
+    QWidget& chart = *view.chart()->scene()->views().value(0)->viewport();
+    PointList ch1{{0, 1.0}, {1, 2.0}, {2, 1.5}}, ch2{{0, -1.0}, {1, -1.5}, {2, -1.0}};
+    view.setInputs(ch1, ch2);
+    QCoreApplication::processEvents();
+    ch1.emplace_back(3, 1.2);
+    ch2.emplace_back(3, -1.4);
+    PaintCount screenPaints(&view); // the panel and the ground: the chart repaints alone
+    view.setInputs(ch1, ch2);
+    QCoreApplication::processEvents(); // the reading's own repaint
+    clock.advance(MultimeterGraphScreen::animationFrameMs);
+    QCoreApplication::processEvents(); // the first frame looks at the chart under the segments
+    PaintCount chartPaints(&chart);
+    clock.advance(MultimeterGraphScreen::animationFrameMs);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(chartPaints.paints, 0);
+    EXPECT_EQ(screenPaints.paints, 0);
+
+    // The same moment drawn by the chart itself; the ranges are those of the growing view.
+    const double share =
+        2.0 * MultimeterGraphScreen::animationFrameMs / MultimeterGraphScreen::animationMs;
+    PointList ch1Now(ch1.begin(), ch1.end() - 1), ch2Now(ch2.begin(), ch2.end() - 1);
+    ch1Now.emplace_back(2 + share, 1.5 + (1.2 - 1.5) * share);
+    ch2Now.emplace_back(2 + share, -1.0 + (-1.4 + 1.0) * share);
+    MultimeterGraphScreen still;
+    still.resize(900, 600);
+    still.show();
+    still.setInputs(ch1Now, ch2Now);
+    QCoreApplication::processEvents();
+    const QImage shown = chart.grab().toImage();
+    const QImage drawn = still.chart()->scene()->views().value(0)->viewport()->grab().toImage();
+    ASSERT_EQ(shown.size(), drawn.size());
+    // Where a segment joins its line the two are antialiased a little differently: a few pixels
+    // at each of the two joints (counted in device pixels).
+    int differing = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor a = shown.pixelColor(x, y), b = drawn.pixelColor(x, y);
+            differing += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                             std::abs(a.blue() - b.blue()) >
+                         48;
+        }
+    EXPECT_LE(differing, 8 * shown.devicePixelRatio() * shown.devicePixelRatio());
+}
+
+// The growth takes a frame at most every animationFrameMs, and none for segments shorter than a
+// pixel (a long trend's readings move its line's end by less than that); then nothing is painted.
+TEST_F(TrendDrawingTest, FramesFollowTheLengthOfTheGrowth) {
+    const struct {
+        double start, step, end; // the history's times, in seconds
+        int most, least;         // frames painted before the growth ends
+    } cases[] = {
+        {0, 1, 8, MultimeterGraphScreen::animationMs / MultimeterGraphScreen::animationFrameMs, 3},
+        // The time axis runs to 600 s: a reading adds a quarter of a pixel.
+        {480, 0.2, 600, 0, 0},
+    };
+    for (const auto& c : cases) {
+        MultimeterGraphScreen view;
+        view.resize(900, 600);
+        view.show();
+        PointList ch1, ch2;
+        for (int k = 0; c.start + k * c.step <= c.end + 1e-9; ++k) {
+            ch1.emplace_back(c.start + k * c.step, 1.0 + 0.001 * (k % 2));
+            ch2.emplace_back(c.start + k * c.step, 2.0);
+        }
+        const QPointF last = ch1.back();
+        ch1.pop_back();
+        ch2.pop_back();
+        view.setInputs(ch1, ch2);
+        QCoreApplication::processEvents();
+        ch1.push_back(last);
+        ch2.emplace_back(last.x(), 2.0);
+        view.setInputs(ch1, ch2);
+        QCoreApplication::processEvents();
+        // The moments at which the chart or anything on it was painted.
+        PaintCount paints(view.chart()->scene()->views().value(0)->viewport(), true);
+        int frames = 0;
+        for (int ms = 1; ms < MultimeterGraphScreen::animationMs; ++ms) {
+            const int before = paints.paints;
+            clock.advance(1);
+            QCoreApplication::processEvents();
+            frames += paints.paints > before;
+        }
+        EXPECT_LE(frames, c.most) << c.start;
+        EXPECT_GE(frames, c.least) << c.start;
+        clock.advance(1);
+        QCoreApplication::processEvents();
+        // Grown, it stays as it is.
+        const int grown = paints.paints;
+        clock.advance(200);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(paints.paints, grown) << c.start;
+    }
+}
+
 } // namespace
 } // namespace vesk

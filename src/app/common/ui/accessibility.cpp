@@ -13,10 +13,12 @@
 #include <QHash>
 #include <QLabel>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
+#include <limits>
 
 namespace vesk::a11y {
 
@@ -25,15 +27,27 @@ namespace {
 const char* const hostedPanel = "veskHostedPanel";
 const char* const hostView = "veskHostView";
 const char* const picture = "veskPicture";
+const char* const namedScreen = "veskNamedScreen";
 const char* const notice = "veskNotice";
 const char* const announcerName = "veskAnnouncer";
+const char* const lastAnnouncer = "veskLastAnnouncer";
 
 QHash<const QWidget*, PaintedParts>& paintedRegistry() {
     static QHash<const QWidget*, PaintedParts> registry;
     return registry;
 }
 
-// A live reading: its name is what it measures; its text and value are the reading.
+// The number a reading shows ("03.351 V": 3.351), in the unit it shows; not a number when it
+// shows none, or more than one.
+double readingNumber(const QString& reading) {
+    static const QRegularExpression number(QStringLiteral(R"((?<![\w.])-?\d+(?:\.\d+)?)"));
+    QRegularExpressionMatchIterator found = number.globalMatch(reading);
+    if (!found.hasNext())
+        return std::numeric_limits<double>::quiet_NaN();
+    const double value = found.next().captured().toDouble();
+    return found.hasNext() ? std::numeric_limits<double>::quiet_NaN() : value;
+}
+
 // What a reading widget shows and what its name last told: the name moves on at a pace.
 class ReadingPace : public QObject {
 public:
@@ -53,8 +67,12 @@ public:
         return nullptr;
     }
     const QString& reading() const { return reading_; }
+    // The reading that the name tells.
+    const QString& told() const { return told_; }
     void set(const QString& reading, Pace pace) {
-        if (reading == reading_ && pace == Pace::calm)
+        // An urgent reading that the name already tells is not told again: the reader would
+        // speak the same words twice.
+        if (reading == reading_ && (pace == Pace::calm || !timer_->isActive()))
             return;
         reading_ = reading;
         const std::int64_t now = Scheduler::current().nowMs();
@@ -69,53 +87,55 @@ private:
         timer_->stop();
         published_ = Scheduler::current().nowMs();
         // A named label no longer sends a name change of its own for every new text: the name
-        // changes here only, and a screen reader hears each change.
-        widget_->setAccessibleName(reading_.isEmpty() ? caption_
-                                                      : caption_ + QLatin1Char(' ') + reading_);
+        // changes here only.
+        const QString name = reading_.isEmpty() ? caption_ : caption_ + QLatin1Char(' ') + reading_;
+        if (name == widget_->accessibleName())
+            return;
+        told_ = reading_;
+        widget_->setAccessibleName(name);
+        // Orca drops a label's name changes (a desktop's labels send too many), the focused one's
+        // too; of the object with the focus it speaks a value change, and reads it by its name.
+        QAccessibleValueChangeEvent event(widget_, readingNumber(told_));
+        QAccessible::updateAccessibility(&event);
     }
 
     QWidget* widget_;
     QString caption_;
     QString reading_;
+    QString told_;
     std::optional<std::int64_t> published_;
     std::unique_ptr<Timer> timer_;
 };
 
-// A live reading: named by what it measures and its reading; the reading is its text.
-class ReadingAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+// A live reading: named by what it measures and its reading; the reading is its text, and its
+// number the value (read-only), whose changes a screen reader hears.
+class ReadingAccessible : public QAccessibleWidget,
+                          public detail::ShownText,
+                          public QAccessibleValueInterface {
 public:
     explicit ReadingAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::StaticText) {}
 
     void* interface_cast(QAccessible::InterfaceType t) override {
         if (t == QAccessible::TextInterface)
             return static_cast<QAccessibleTextInterface*>(this);
+        if (t == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
         return QAccessibleWidget::interface_cast(t);
     }
     QString text(QAccessible::Text t) const override {
-        return t == QAccessible::Value ? reading() : QAccessibleWidget::text(t);
+        return t == QAccessible::Value ? shownText() : QAccessibleWidget::text(t);
     }
+    QString shownText() const override { return vesk::a11y::reading(widget()); }
 
-    // The text interface over the reading, read-only and without a caret.
-    void selection(int, int* start, int* end) const override { *start = *end = 0; }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    QString text(int start, int end) const override { return reading().mid(start, end - start); }
-    int characterCount() const override { return static_cast<int>(reading().size()); }
-    QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int, int* start, int* end) const override {
-        *start = 0;
-        *end = characterCount();
-        return {};
+    // The value is the one the name tells, so that a change is told once, by both.
+    QVariant currentValue() const override {
+        const ReadingPace* pace = ReadingPace::of(widget());
+        return readingNumber(pace ? pace->told() : QString());
     }
-
-private:
-    QString reading() const { return vesk::a11y::reading(widget()); }
+    void setCurrentValue(const QVariant&) override {}
+    QVariant maximumValue() const override { return {}; }
+    QVariant minimumValue() const override { return {}; }
+    QVariant minimumStepSize() const override { return {}; }
 };
 
 // A notice, or the window's announcer: a notification named by its text (a label's, or the
@@ -319,6 +339,21 @@ private:
     int index_;
 };
 
+// As the row takes the focus, a screen reader is sent on to its chosen part: it speaks the part
+// ("C4 push button"), not only the row. After Qt's own focus event, which names the row.
+class ChosenOnFocus : public QObject {
+public:
+    explicit ChosenOnFocus(QWidget* row) : QObject(row), row_(row) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == row_ && event->type() == QEvent::FocusIn)
+            QTimer::singleShot(0, this, [this] { partChosen(row_); });
+        return false;
+    }
+
+private:
+    QWidget* row_;
+};
+
 // The widget that paints the parts: each part is a child.
 class PaintedRowAccessible : public QAccessibleWidget {
 public:
@@ -380,6 +415,8 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
         return new NotificationAccessible(w);
     if (w->property(picture).isValid())
         return new QAccessibleWidget(w, QAccessible::Graphic);
+    if (w->property(namedScreen).isValid())
+        return new QAccessibleWidget(w, QAccessible::Pane);
     if (paintedRegistry().contains(w))
         return new PaintedRowAccessible(w);
     return detail::controlInterface(w);
@@ -454,6 +491,13 @@ void hostPanel(QGraphicsView* view, QWidget* panel, const QString& name) {
     remake(panel);
 }
 
+void nameScreen(QWidget* screen, const QString& name) {
+    installFactory();
+    screen->setProperty(namedScreen, true);
+    screen->setAccessibleName(name);
+    remake(screen);
+}
+
 void markPicture(QWidget* widget) {
     installFactory();
     widget->setProperty(picture, true);
@@ -462,9 +506,13 @@ void markPicture(QWidget* widget) {
 
 void paintParts(QWidget* widget, PaintedParts parts) {
     installFactory();
+    const bool known = paintedRegistry().contains(widget);
     paintedRegistry().insert(widget, std::move(parts));
     remake(widget);
+    if (known)
+        return;
     QObject::connect(widget, &QObject::destroyed, [widget] { paintedRegistry().remove(widget); });
+    widget->installEventFilter(new ChosenOnFocus(widget));
 }
 
 void partChosen(QWidget* widget) {
@@ -485,24 +533,33 @@ void announce(QLabel* label) {
 
 void notify(QWidget* from, const QString& text) {
     QWidget* window = from->window();
-    auto* announcer = window->findChild<QWidget*>(QLatin1String(announcerName));
-    if (!announcer) {
+    // Two announcers, told in turn: a reader reads an announcer's name when it comes to its
+    // event, and one that comes late to the first of two quick texts ("single shot", then
+    // "paused") still reads the first, not the second twice.
+    QList<QWidget*> announcers =
+        window->findChildren<QWidget*>(QLatin1String(announcerName), Qt::FindDirectChildrenOnly);
+    while (announcers.size() < 2) {
         installFactory();
-        announcer = new QWidget(window);
+        auto* announcer = new QWidget(window);
         announcer->setObjectName(QLatin1String(announcerName));
         announcer->setFixedSize(0, 0);
         announcer->setAttribute(Qt::WA_TransparentForMouseEvents);
         announcer->setFocusPolicy(Qt::NoFocus);
         announcer->setProperty(notice, true);
         announcer->show();
+        announcers << announcer;
     }
-    announcer->setAccessibleName(text);
-    send(announcer, QAccessible::ObjectShow);
+    const int next = 1 - window->property(lastAnnouncer).toInt();
+    window->setProperty(lastAnnouncer, next);
+    announcers[next]->setAccessibleName(text);
+    send(announcers[next], QAccessible::ObjectShow);
 }
 
 QString lastNotified(const QWidget* from) {
-    const auto* announcer = from->window()->findChild<QWidget*>(QLatin1String(announcerName));
-    return announcer ? announcer->accessibleName() : QString();
+    const QList<QWidget*> announcers = from->window()->findChildren<QWidget*>(
+        QLatin1String(announcerName), Qt::FindDirectChildrenOnly);
+    const int last = from->window()->property(lastAnnouncer).toInt();
+    return last < announcers.size() ? announcers[last]->accessibleName() : QString();
 }
 
 void focusFirstControl(QWidget* container) {

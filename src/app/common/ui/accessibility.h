@@ -5,10 +5,10 @@
 // does not list as the view's children), painted rows of keys, and texts spoken as they appear.
 //
 // What a screen reader speaks decides the shape of these: Orca reads a label by its name only
-// (not its text or value), speaks a name or description change only on the object with the focus,
-// and, of everything that appears, speaks only an object with the notification role. Qt 6.4's
-// Alert event reaches no screen reader on Linux; its Notification role and the showing state a
-// shown widget reports do.
+// (not its text or value), drops every name change of a label (the focused one's too) but speaks a
+// value change of the object with the focus, and, of everything that appears, speaks only an
+// object with the notification role. Qt 6.4's Alert event reaches no screen reader on Linux; its
+// Notification role and the showing state a shown widget reports do.
 
 #include <QRect>
 #include <QString>
@@ -28,7 +28,9 @@ namespace vesk::a11y {
 // "name reading" ("CH1 Voltage 03.351 V"), the reading also as its text. A reading that changes
 // many times a second would bury the listener: a new one reaches the name at most once per
 // readingPaceMs (the latest, when the time is up), or at once when it is urgent (a new range, a
-// new view), so that a reader with the focus on it speaks it at a pace one can follow.
+// new view), so that a reader with the focus on it speaks it at a pace one can follow. Its value
+// is the number it shows (03.351 V: 3.351), and each new name goes out as a value change too,
+// which is what the reader speaks.
 constexpr int readingPaceMs = 1000;
 enum class Pace { calm, urgent };
 void markReading(QWidget* widget, const QString& name);
@@ -43,6 +45,11 @@ void markNotice(QLabel* label);
 // The panel is shown through the view (a QGraphicsProxyWidget): it is read as the view's child,
 // the view by the name given.
 void hostPanel(QGraphicsView* view, QWidget* panel, const QString& name);
+
+// The screen is read as a panel of that name (its title): a screen reader says it as the focus
+// enters the screen, before the control that takes the focus. A bare widget is a filler, which a
+// reader passes over in silence.
+void nameScreen(QWidget* screen, const QString& name);
 
 // The widget is a picture (of a button, in a help text): read as a graphic, not as a control.
 void markPicture(QWidget* widget);
@@ -95,7 +102,8 @@ void nameByLabel(QComboBox* combo);
 void announce(QLabel* notice);
 
 // Speaks the text wherever the reader's focus is (what a key changed, a state that changed on a
-// button without the focus, the no-data banner): the window's one notification, heard not seen.
+// button without the focus, the no-data banner): one of the window's two notifications, told in
+// turn, heard not seen.
 void notify(QWidget* from, const QString& text);
 // The text last given to notify() in that widget's window, for tests.
 QString lastNotified(const QWidget* from);

@@ -19,6 +19,8 @@ namespace vesk::a11y {
 
 namespace {
 
+using detail::ShownText;
+
 const char* const secondAction = "veskSecondAction";
 const char* const toggled = "veskToggled";
 const char* const inUnits = "veskInUnits";
@@ -119,16 +121,24 @@ private:
     ValueInUnits units() const { return unitsRegistry().value(widget()); }
 };
 
-// A combo box named by its label, its entry as its value; its list is its child, as in Qt's own.
-class LabelledComboAccessible : public QAccessibleWidget {
+// A combo box named by its label, its entry as its value and its shown text (which Orca speaks
+// as a combo box's value when no entry of its list is selected); its list is its child, as in
+// Qt's own.
+class LabelledComboAccessible : public QAccessibleWidget, public ShownText {
 public:
     explicit LabelledComboAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::ComboBox) {}
 
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Value)
-            return combo()->currentText();
+            return shownText();
         return QAccessibleWidget::text(t);
     }
+    QString shownText() const override { return combo()->currentText(); }
     int childCount() const override { return 1; }
     QAccessibleInterface* child(int index) const override {
         return index == 0 ? QAccessible::queryAccessibleInterface(combo()->view()) : nullptr;
@@ -228,8 +238,19 @@ void valueChanged(QWidget* control) {
 
 void nameByLabel(QComboBox* combo) {
     installFactory();
+    const bool known = combo->property(byLabel).isValid();
     combo->setProperty(byLabel, true);
     remake(combo);
+    if (known)
+        return;
+    // An entry chosen with the arrows on the closed box: Orca passes over the change Qt tells
+    // of a combo box (a name change and a selection in a list that shows nothing), so it is
+    // spoken as what a key changed.
+    QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [combo] {
+        if (combo->hasFocus() && !combo->view()->isVisible())
+            notify(combo,
+                   QStringLiteral("%1: %2").arg(combo->accessibleName(), combo->currentText()));
+    });
 }
 
 } // namespace vesk::a11y

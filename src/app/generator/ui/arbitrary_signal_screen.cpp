@@ -395,8 +395,9 @@ void ArbitrarySignalScreen::dispose() {
 
 QWidget* ArbitrarySignalScreen::buildTitleBar() {
     const auto [bar, row] = style::titleBar([this] { state_->requestBack(); });
-    row->addWidget(style::label(tr("Arbitrary Waveform — %1").arg(slotName(state_->slot())),
-                                {20, false, Qt::white}));
+    const QString title = tr("Arbitrary Waveform — %1").arg(slotName(state_->slot()));
+    row->addWidget(style::label(title, {20, false, Qt::white}));
+    a11y::nameScreen(this, title);
     row->addStretch(1);
 
     undoButton_ = style::titleAction(QStringLiteral("undo"), tr("Undo"));

@@ -12,15 +12,19 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineF>
 #include <QLineSeries>
 #include <QPainter>
+#include <QPolygonF>
 #include <QScatterSeries>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <vector>
 
 namespace vesk {
 
@@ -80,6 +84,55 @@ std::optional<QPointF> nearest(const QList<QPointF>& points, double x) {
 
 } // namespace
 
+// Draws growing segments over a picture of the chart's viewport under them. It is opaque, so a
+// frame repaints its own few pixels and nothing of the chart, the panel or the ground beneath.
+class GrowingSegments : public QWidget {
+public:
+    struct Segment {
+        QPolygonF points; // in the viewport's coordinates
+        QPen pen;
+    };
+
+    explicit GrowingSegments(QWidget* viewport) : QWidget(viewport) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+    // Covers `box` of the viewport, on `picture` of what the viewport shows there; the segments
+    // are cut at `clip` (the plot area), as the chart cuts its lines.
+    void place(const QRect& box, const QRectF& clip, QImage picture) {
+        picture_ = std::move(picture);
+        clip_ = clip;
+        setGeometry(box);
+        show();
+        raise();
+    }
+    void draw(std::vector<Segment> segments) {
+        segments_ = std::move(segments);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.drawImage(QPoint(0, 0), picture_);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(-pos());
+        p.setClipRect(clip_);
+        for (const Segment& segment : segments_) {
+            p.setPen(segment.pen);
+            p.drawPolyline(segment.points);
+        }
+    }
+
+private:
+    QImage picture_;
+    QRectF clip_;
+    std::vector<Segment> segments_;
+};
+
 MultimeterGraphScreen::MultimeterGraphScreen(QWidget* parent)
     : TrendView(parent), panel_(new CardPanel(panelGrey, outline, 12)), view_(new QChartView()),
       chart_(new QChart()), ch1_(new QLineSeries()), ch2_(new QLineSeries()),
@@ -87,6 +140,8 @@ MultimeterGraphScreen::MultimeterGraphScreen(QWidget* parent)
     panel_->setParent(this);
     // The view has no control of its own: a new view puts the focus on it, read by its heading.
     setAccessibleName(tr("DC Voltage Trend"));
+    for (auto*& growth : growth_)
+        growth = new GrowingSegments(view_->viewport());
     // The graph is looked at, not used: the keyboard passes it by. Its last readings are read
     // from the multimeter view.
     view_->setAccessibleName(tr("DC voltage trend graph"));
@@ -137,7 +192,10 @@ MultimeterGraphScreen::MultimeterGraphScreen(QWidget* parent)
     xAxis_->setTickType(QValueAxis::TicksDynamic);
     xAxis_->setTickAnchor(0);
     xAxis_->setTickInterval(5);
-    connect(chart_, &QChart::plotAreaChanged, this, &MultimeterGraphScreen::fitTimeLabels);
+    connect(chart_, &QChart::plotAreaChanged, this, [this] {
+        fitTimeLabels();
+        underChanged();
+    });
     yAxis_->setLabelFormat(QStringLiteral("%.1f"));
     chart_->addAxis(xAxis_, Qt::AlignBottom);
     chart_->addAxis(yAxis_, Qt::AlignLeft);
@@ -147,7 +205,10 @@ MultimeterGraphScreen::MultimeterGraphScreen(QWidget* parent)
     }
     view_->setChart(chart_);
     view_->setRenderHint(QPainter::Antialiasing);
-    view_->setStyleSheet(QStringLiteral("background: transparent;"));
+    // The chart lies wholly on the panel's plain fill: its view fills itself with the same grey
+    // and is opaque, so that it repaints alone, without the panel and the ground under it.
+    view_->setBackgroundBrush(panelGrey);
+    view_->viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     view_->setFrameShape(QFrame::NoFrame);
     column->addWidget(view_, 1);
     waiting_ = style::label(tr("Waiting for data..."), {13, false, QColor(0x9E, 0x9E, 0x9E)});
@@ -190,26 +251,134 @@ void MultimeterGraphScreen::setInputs(const PointList& ch1History, const PointLi
                       : empty ? tr("Paused: press run to read")
                               : tr("Paused"));
     waiting_->setVisible(empty || paused);
+    clearGrowth();
     if (growing) {
         animationStartMs_ = Scheduler::current().nowMs();
-        animation_->start(animationFrameMs);
-        drawLines(0);
+        frameMs_ = frameInterval();
+        animation_->start(frameMs_);
     } else {
         animation_->stop();
-        drawLines(1);
     }
-}
-
-void MultimeterGraphScreen::drawLines(double share) {
+    // The chart shows the new readings where they grow from until they have grown.
     QLineSeries* series[] = {ch1_, ch2_};
     for (int i = 0; i < 2; ++i) {
         const Line& line = lines_[i];
         QList<QPointF> shown = line.readings;
-        if (line.growsFrom && share < 1)
-            for (qsizetype k = line.settled; k < shown.size(); ++k)
-                shown[k] = *line.growsFrom + (shown[k] - *line.growsFrom) * share;
+        if (line.growsFrom)
+            std::fill(shown.begin() + line.settled, shown.end(), *line.growsFrom);
         series[i]->replace(shown);
     }
+}
+
+QPointF MultimeterGraphScreen::inViewport(const QPointF& value) const {
+    return view_->viewportTransform().map(chart_->mapToScene(chart_->mapToPosition(value, ch1_)));
+}
+
+int MultimeterGraphScreen::frameInterval() const {
+    double reach = 0; // the longest growing segment, in device pixels
+    for (const Line& line : lines_) {
+        if (!line.growsFrom)
+            continue;
+        const QPointF from = inViewport(*line.growsFrom);
+        for (qsizetype k = line.settled; k < line.readings.size(); ++k)
+            reach = std::max(reach, QLineF(from, inViewport(line.readings[k])).length());
+    }
+    reach *= devicePixelRatioF();
+    if (reach < 1)
+        return animationMs; // nothing to see before it has grown
+    return std::clamp(static_cast<int>(animationMs / reach), animationFrameMs, animationMs);
+}
+
+void MultimeterGraphScreen::placeGrowth() {
+    const QRectF plot = chart_->plotArea();
+    const QRectF clip(view_->viewportTransform().map(chart_->mapToScene(plot.topLeft())),
+                      plot.size());
+    // Each channel's box: its segments at their full length, with room for the pen's width, its
+    // square caps and the antialiasing.
+    QRectF boxes[2];
+    for (int i = 0; i < 2; ++i) {
+        const Line& line = lines_[i];
+        if (!line.growsFrom)
+            continue;
+        QPolygonF reach{inViewport(*line.growsFrom)};
+        for (qsizetype k = line.settled; k < line.readings.size(); ++k)
+            reach << inViewport(line.readings[k]);
+        boxes[i] = reach.boundingRect().adjusted(-3, -3, 3, 3) & clip.adjusted(-1, -1, 1, 1);
+    }
+    // Two opaque widgets that overlap would each hide the other's segment: one widget then draws
+    // both.
+    if (!boxes[0].isEmpty() && !boxes[1].isEmpty() && boxes[0].intersects(boxes[1])) {
+        boxes[0] |= boxes[1];
+        boxes[1] = {};
+    }
+    QRect all;
+    for (const QRectF& box : boxes)
+        if (!box.isEmpty())
+            all |= box.toAlignedRect();
+    // One picture of what the viewport shows under both: the chart is drawn once.
+    QWidget* viewport = view_->viewport();
+    const double ratio = viewport->devicePixelRatioF();
+    QImage under(all.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    under.setDevicePixelRatio(ratio);
+    under.fill(Qt::transparent);
+    if (!all.isEmpty())
+        viewport->render(&under, QPoint(), QRegion(all), QWidget::DrawWindowBackground);
+    for (int i = 0; i < 2; ++i) {
+        if (boxes[i].isEmpty()) {
+            growth_[i]->hide();
+            continue;
+        }
+        const QRect box = boxes[i].toAlignedRect();
+        QImage part =
+            under.copy(QRect((box.topLeft() - all.topLeft()) * ratio, box.size() * ratio));
+        part.setDevicePixelRatio(ratio);
+        growth_[i]->place(box, clip, std::move(part));
+    }
+    growthPlaced_ = true;
+}
+
+void MultimeterGraphScreen::clearGrowth() {
+    for (GrowingSegments* growth : growth_)
+        growth->hide();
+    growthPlaced_ = false;
+}
+
+void MultimeterGraphScreen::settle() {
+    clearGrowth();
+    QLineSeries* series[] = {ch1_, ch2_};
+    for (int i = 0; i < 2; ++i) {
+        if (!lines_[i].growsFrom)
+            continue;
+        lines_[i].growsFrom.reset();
+        series[i]->replace(lines_[i].readings);
+    }
+}
+
+void MultimeterGraphScreen::underChanged() {
+    if (animation_ && animation_->isActive())
+        clearGrowth(); // the next frame places them again
+    else
+        settle();
+}
+
+void MultimeterGraphScreen::drawLines(double share) {
+    if (!growthPlaced_)
+        placeGrowth();
+    QLineSeries* series[] = {ch1_, ch2_};
+    std::vector<GrowingSegments::Segment> segments[2];
+    for (int i = 0; i < 2; ++i) {
+        const Line& line = lines_[i];
+        if (!line.growsFrom)
+            continue;
+        QPolygonF points{inViewport(*line.growsFrom)};
+        for (qsizetype k = line.settled; k < line.readings.size(); ++k)
+            points << inViewport(*line.growsFrom + (line.readings[k] - *line.growsFrom) * share);
+        // The first widget draws both channels when the second is not shown.
+        segments[growth_[i]->isHidden() ? 0 : i].push_back({points, series[i]->pen()});
+    }
+    for (int i = 0; i < 2; ++i)
+        if (!growth_[i]->isHidden())
+            growth_[i]->draw(std::move(segments[i]));
 }
 
 void MultimeterGraphScreen::animationFrame() {
@@ -217,13 +386,16 @@ void MultimeterGraphScreen::animationFrame() {
     if (elapsed < animationMs) {
         // The last frame falls on the end of the animation, not up to a frame after it.
         animation_->start(
-            static_cast<int>(std::min<std::int64_t>(animationFrameMs, animationMs - elapsed)));
+            static_cast<int>(std::min<std::int64_t>(frameMs_, animationMs - elapsed)));
         drawLines(static_cast<double>(elapsed) / animationMs);
         return;
     }
-    for (Line& line : lines_)
-        line.growsFrom.reset();
-    drawLines(1);
+    // Grown. The segments stay drawn over the chart until the next reading, or until anything
+    // under them changes: handing them to the chart now would repaint all of it once more.
+    if (growthPlaced_)
+        drawLines(1);
+    else
+        settle();
 }
 
 void MultimeterGraphScreen::applyColours() {
@@ -239,6 +411,7 @@ void MultimeterGraphScreen::applyColours() {
         legend_[i].square->setPalette(square);
         style::applyText(legend_[i].name, {13, true, colours[i]});
     }
+    underChanged();
 }
 
 void MultimeterGraphScreen::fitTimeLabels() {
@@ -257,6 +430,7 @@ bool MultimeterGraphScreen::isWaiting() const {
 }
 
 void MultimeterGraphScreen::showValuesAt(const QPointF& value) {
+    underChanged(); // the marks may lie under the growing segments
     QStringList lines;
     const QString names[] = {QStringLiteral("CH1"), QStringLiteral("CH2")};
     for (int i = 0; i < 2; ++i) {
@@ -283,6 +457,7 @@ void MultimeterGraphScreen::paintEvent(QPaintEvent*) {
 void MultimeterGraphScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layoutPanel();
+    underChanged();
 }
 
 } // namespace vesk

@@ -23,18 +23,27 @@ namespace vesk {
 
 class CardPanel;
 class Timer;
+class GrowingSegments;
 
 // The DC voltage trend: both channels' DC readings against time in a line chart on a darkened
 // ground, in a panel of at most 800 x 500. A press on the chart marks the nearest readings and
 // shows their values. A new reading's segment grows out of the last one over animationMs; what
 // was drawn before stays as it is. The channels' colours follow the settings store. Built into the
 // module libvesk_trend.so with Qt Charts (see TrendView).
+//
+// While readings grow, the chart holds the lines up to where they grow from and is left alone: the
+// growing segments are drawn by a small opaque widget over them, on a picture of the chart taken
+// when they start, so that a frame of the animation repaints those few pixels and nothing under
+// them (the chart, the panel, the darkened ground). Grown, they stay drawn there until the next
+// reading or until anything under them changes; then the chart draws the whole lines.
 class MultimeterGraphScreen : public TrendView {
     Q_OBJECT
 public:
     static constexpr QSize largestPanel{800, 500};
     static constexpr int animationMs = 150;
-    static constexpr int animationFrameMs = 16;
+    // Frames of the growth come at most this often, and at most one per device pixel the new
+    // readings' segments grow by: a long trend's short segments take few frames or none.
+    static constexpr int animationFrameMs = 33;
 
     explicit MultimeterGraphScreen(QWidget* parent = nullptr);
     ~MultimeterGraphScreen() override;
@@ -51,7 +60,7 @@ protected:
 
 private:
     // One channel's line: the readings it shows when settled, and where its new readings grow
-    // from (the last reading shown before them), while they grow.
+    // from (the last reading shown before them) until the chart draws them.
     struct Line {
         QList<QPointF> readings;
         qsizetype settled = 0; // readings before this index are drawn where they are
@@ -69,6 +78,15 @@ private:
     // Draws the new readings a share (0 to 1) of the way from where they grow to where they are.
     void drawLines(double share);
     void animationFrame();
+    // Places the growing segments' widgets over the chart, each on a fresh picture of what lies
+    // under it. When anything under them changes (underChanged) they are taken away, and the next
+    // frame places them again; once grown, the chart draws the whole lines (settle).
+    void placeGrowth();
+    void clearGrowth();
+    void settle();
+    void underChanged();
+    QPointF inViewport(const QPointF& value) const;
+    int frameInterval() const;
 
     CardPanel* panel_;
     QChartView* view_;
@@ -83,6 +101,10 @@ private:
     Line lines_[2];
     std::unique_ptr<Timer> animation_;
     std::int64_t animationStartMs_ = 0;
+    int frameMs_ = animationFrameMs;
+    // Both channels' growing segments: one widget, or two while their boxes lie apart.
+    GrowingSegments* growth_[2] = {};
+    bool growthPlaced_ = false;
     Subscription colours_;
 };
 

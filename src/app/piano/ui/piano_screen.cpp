@@ -409,6 +409,7 @@ QWidget* PianoScreen::buildTitleBar() {
     auto* titles = new QVBoxLayout();
     titles->setSpacing(0);
     titles->addWidget(style::label(tr("Piano Mode"), {20, false, Qt::white}));
+    a11y::nameScreen(this, tr("Piano Mode"));
     titles->addWidget(style::label(state_->inputs().device->address(), {12, false, faintGrey}));
     row->addLayout(titles);
     row->addStretch(1);

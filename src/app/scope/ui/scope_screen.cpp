@@ -431,11 +431,21 @@ void ScopeScreen::refreshDcViews() {
 
 void ScopeScreen::rebuildGenerator() {
     const ScopeState& s = state_->state();
+    const bool opens = s.isGeneratorVisible && generatorStrip_->isHidden();
+    const bool closes = !s.isGeneratorVisible && !generatorStrip_->isHidden();
+    const QWidget* focus = QApplication::focusWidget();
+    const bool focusInPanel = focus && generatorStrip_->isAncestorOf(focus);
     generatorStrip_->setVisible(s.isGeneratorVisible);
     if (s.isGeneratorVisible && !generator_ && parts_.generatorPanel) {
         generator_ = parts_.generatorPanel(nullptr);
         generatorStrip_->setWidget(generator_);
     }
+    // The panel opens to be used: the focus goes to its first control, and, as it closes, from
+    // there back to the screen's first button, not nowhere.
+    if (opens && generator_ && isVisible())
+        a11y::focusFirstControl(generator_);
+    else if (closes && focusInPanel)
+        a11y::focusFirstControl(this);
 }
 
 void ScopeScreen::connectControls() {
