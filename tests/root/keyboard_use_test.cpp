@@ -185,6 +185,49 @@ TEST(KeyboardUse, SpacePressesTheFocusedButtonAndIsRunStopAfterAClick) {
     }
 }
 
+// After a click, another of the screen's keys (M for the cursors) shows the ring where the focus
+// happens to be, on a button the keyboard never went to: Space stays run / stop, and presses a
+// button again once Tab has moved the focus to one.
+TEST(KeyboardUse, AfterAClickAScreenKeyLeavesSpaceRunStop) {
+    test::ManualScheduler clock;
+    test::FakeServices services;
+    VelkScopeApp root;
+    root.resize(1280, 800);
+    root.show();
+    QApplication::setActiveWindow(&root);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
+    auto* home = qobject_cast<ConnectionScreen*>(root.screens().top());
+    ASSERT_NE(home, nullptr);
+    home->state().enterDemoMode();
+    clock.advance(100);
+    auto* scope = qobject_cast<ScopeScreen*>(root.screens().top());
+    ASSERT_NE(scope, nullptr);
+    auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    ASSERT_NE(focused, nullptr) << "the screen opens with the focus on a button";
+    QSignalSpy pressed(focused, &QAbstractButton::clicked);
+    const auto runState = [&] { return scope->state().state().fetchMode; };
+
+    QTest::mouseClick(scope, Qt::LeftButton, {}, QPoint(640, 500));
+    const MeasureMode cursors = scope->state().state().measureMode;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_M);
+    ASSERT_NE(scope->state().state().measureMode, cursors) << "M is the screen's key";
+    for (int press = 0; press < 2; ++press) {
+        const FetchMode before = runState();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_NE(runState(), before) << press;
+    }
+    EXPECT_EQ(pressed.count(), 0) << "the button under the ring was never chosen";
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    auto* chosen = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    ASSERT_NE(chosen, nullptr);
+    QSignalSpy chosenPressed(chosen, &QAbstractButton::clicked);
+    const FetchMode before = runState();
+    QTest::keyClick(chosen, Qt::Key_Space);
+    EXPECT_EQ(chosenPressed.count(), 1) << chosen->accessibleName().toStdString();
+    EXPECT_EQ(runState(), before);
+}
+
 TEST(KeyboardUse, ThePianoPlaysTheChosenKeyWhileSpaceIsHeld) {
     test::ManualScheduler clock;
     test::FakeServices services;

@@ -1,5 +1,7 @@
 #include "session/session_file.h"
 
+#include "response/sweep_readouts.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -125,6 +127,27 @@ TEST(SessionFile, EverySavedValueComesBackEqual) {
     for (const auto& [name, same] : parts)
         EXPECT_TRUE(same()) << name;
     EXPECT_TRUE(back == saved);
+}
+
+// A channel that shows no signal at all (flat, not a count of swing) gives a ratio of 0: the sweep
+// reads minus infinity dB there, and the read-outs of the curve take the point as the lowest. The
+// session brings it back as that, not as a value that was never measured (which no read-out can
+// place).
+TEST(SessionFile, ASweepPointWithoutSignalComesBackAtMinusInfinity) {
+    Session saved = fullSession();
+    std::vector<ResponsePoint>& points = saved.sweep->points;
+    points[1].gainDb = -1;
+    points[3].gainDb = -20;
+    points[2].gainDb = -std::numeric_limits<double>::infinity();
+    points[1].gainSdDb = std::numeric_limits<double>::infinity();
+    const SessionRead read = readSessionFile(sessionFileBytes(saved));
+    ASSERT_TRUE(read.session) << read.problem.toStdString();
+    ASSERT_TRUE(read.session->sweep);
+    EXPECT_TRUE(*read.session->sweep == *saved.sweep);
+    // The -3 dB corner falls at the point before it, not somewhere undefined.
+    const std::vector<double> corners = readSweep(read.session->sweep->points).cornersHz;
+    EXPECT_EQ(corners, readSweep(points).cornersHz);
+    EXPECT_EQ(corners, std::vector<double>{points[1].frequencyHz});
 }
 
 TEST(SessionFile, ScopeSettingsGoIntoAndOutOfTheStateRecord) {

@@ -102,22 +102,33 @@ QJsonObject scopeJson(const ScopeSettings& s) {
     };
 }
 
-// A value that could not be measured is written as null (JSON has no NaN or infinity).
+// JSON has no NaN or infinity. A value that could not be measured is written as null; an infinite
+// one by its name, as the sweep's CSV writes it: a channel that shows no signal at all gives a
+// gain of minus infinity, which the read-outs take as the curve's lowest point.
+QJsonValue measuredJson(double value) {
+    if (std::isnan(value))
+        return QJsonValue(QJsonValue::Null);
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-Infinity") : QStringLiteral("Infinity");
+    return value;
+}
+
 QJsonObject sweepJson(const SweepRecord& sweep) {
     QJsonArray measured;
     for (const ResponsePoint& p : sweep.points) {
         QJsonArray flags;
         for (const std::string_view name : flagNames(p.flags))
             flags.append(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
-        measured.append(QJsonObject{{QStringLiteral("frequencyHz"), p.frequencyHz},
-                                    {QStringLiteral("gainDb"), p.gainDb},
-                                    {QStringLiteral("phaseDeg"), p.phaseDeg},
-                                    {QStringLiteral("gainUncertaintyDb"), p.gainSdDb},
-                                    {QStringLiteral("phaseUncertaintyDeg"), p.phaseSdDeg},
-                                    {QStringLiteral("flags"), flags},
-                                    {QStringLiteral("frames"), p.frames},
-                                    {QStringLiteral("timebase"), p.timebaseIndex},
-                                    {QStringLiteral("gains"), numbers(p.gainIndex)}});
+        measured.append(
+            QJsonObject{{QStringLiteral("frequencyHz"), p.frequencyHz},
+                        {QStringLiteral("gainDb"), measuredJson(p.gainDb)},
+                        {QStringLiteral("phaseDeg"), measuredJson(p.phaseDeg)},
+                        {QStringLiteral("gainUncertaintyDb"), measuredJson(p.gainSdDb)},
+                        {QStringLiteral("phaseUncertaintyDeg"), measuredJson(p.phaseSdDeg)},
+                        {QStringLiteral("flags"), flags},
+                        {QStringLiteral("frames"), p.frames},
+                        {QStringLiteral("timebase"), p.timebaseIndex},
+                        {QStringLiteral("gains"), numbers(p.gainIndex)}});
     }
     const SweepSettings& s = sweep.settings;
     return {{QStringLiteral("startHz"), s.startHz},
@@ -385,9 +396,18 @@ PointFlags readFlags(const Reader& r) {
     return flags;
 }
 
-// A measured value, or NaN where the file says it could not be measured.
+// A measured value, NaN where the file says it could not be measured, or an infinity where the
+// range of the value goes that way.
 double measuredValue(const Reader& r, const QString& key, double min, double max) {
-    return r.isNull(key) ? std::numeric_limits<double>::quiet_NaN() : r.number(key, min, max);
+    if (r.isNull(key))
+        return std::numeric_limits<double>::quiet_NaN();
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    const QJsonValue v = r.required(key);
+    if (v == QJsonValue(QStringLiteral("-Infinity")) && min < 0)
+        return -infinity;
+    if (v == QJsonValue(QStringLiteral("Infinity")) && max > 0)
+        return infinity;
+    return r.checkedNumber(v, key, min, max);
 }
 
 SweepRecord readSweep(const Reader& r) {

@@ -204,12 +204,14 @@ protected:
             if (fromKeyboard)
                 scrollIntoView(widget);
             ring(widget)->follow(fromKeyboard ? widget : nullptr);
+            keyboardFocus_ = fromKeyboard ? widget : nullptr;
             break;
         }
         case QEvent::MouseButtonPress:
         case QEvent::TouchBegin:
             // The pointer is in use: no ring is left where the keyboard last was.
             keyboardInUse_ = false;
+            keyboardFocus_ = nullptr;
             for (QWidget* w : {widget, focusedControl()})
                 if (FocusRing* r = w ? existingRing(w) : nullptr)
                     r->follow(nullptr);
@@ -234,8 +236,11 @@ protected:
                 // Space presses the button the ring shows, whatever a screen binds Space to (run /
                 // stop): the button's own key handling presses it. After the pointer no ring shows
                 // which button has the focus: Space stays the screen's key and brings no ring, or
-                // the next Space would press that button.
-                if (event->type() == QEvent::ShortcutOverride && ringShowsOn(button))
+                // the next Space would press that button. Another of the screen's keys shows the
+                // ring where the focus was left, on a button the keyboard never went to: Space
+                // stays the screen's there too, until the focus moves by the keyboard.
+                if (event->type() == QEvent::ShortcutOverride && ringShowsOn(button) &&
+                    keyboardFocus_ == button)
                     event->accept();
                 return false;
             }
@@ -276,6 +281,9 @@ protected:
 
 private:
     bool keyboardInUse_ = true;
+    // The control the focus last reached by the keyboard (Tab, a dialog opened by a key); none
+    // after the pointer.
+    QPointer<QWidget> keyboardFocus_;
 
     static bool isEnter(QEvent* event) {
         const auto* key = static_cast<QKeyEvent*>(event);
