@@ -123,6 +123,15 @@ protected:
     }
 };
 
+TEST_F(Sessions, ANoteTooLongIsCutBetweenCharactersNotInsideOne) {
+    holdOnTheDemo(std::make_shared<SimulatedDevice>());
+    // The last character, outside the basic plane, is two UTF-16 halves across the limit.
+    ctx.presenter.textAnswers.push_back(QString(sessionMaxNoteChars - 1, QLatin1Char('a')) +
+                                        QString::fromUtf8("\xF0\x9F\x98\x80"));
+    test::await(keeper().editNote());
+    EXPECT_EQ(shown().note, QString(sessionMaxNoteChars - 1, QLatin1Char('a')));
+}
+
 TEST_F(Sessions, SavedFromTheDemoOpensWithoutADeviceAsItWasShown) {
     holdOnTheDemo(std::make_shared<SimulatedDevice>());
     // Two frames kept into the list, a third held, and a note.

@@ -218,6 +218,10 @@ QCoro::Task<> SessionKeeper::editNote() {
         co_return;
     // The file's reader refuses a longer note: it is never written.
     note_ = typed->trimmed().left(sessionMaxNoteChars);
+    // Cut between the two halves of a character outside the basic plane, the first half alone
+    // would be saved as a replacement character.
+    if (!note_.isEmpty() && note_.back().isHighSurrogate())
+        note_.chop(1);
     context_.presenter.showNotice(note_.isEmpty() ? tr("The session has no note")
                                                   : tr("Note: %1").arg(note_));
 }
