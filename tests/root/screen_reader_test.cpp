@@ -276,6 +276,40 @@ TEST_F(ScreenReader, ANewScreenPutsTheFocusOnAControlAndEscAsksBeforeItDisconnec
     EXPECT_EQ(root.screens().top(), scope) << "a refused question disconnected";
 }
 
+// The editor's gesture modes are read with their state (a checkable button reaches Orca as a plain
+// push button, whose pressed state it does not speak), and a new mode is spoken as it changes.
+TEST_F(ScreenReader, TheEditorsGestureModesReadTheirStateAndItsChanges) {
+    root.navigator().open(ArbitraryEditorRoute{.slot = 0,
+                                               .device = std::make_shared<SimulatedDevice>(),
+                                               .initialSamples = std::nullopt,
+                                               .onSaved = {}});
+    settle(200);
+    QWidget* screen = root.screens().top();
+    const auto node = [&](const char* name) -> QAccessibleInterface* {
+        for (QWidget* w : screen->findChildren<QWidget*>())
+            if (w->accessibleName() == QLatin1String(name))
+                return QAccessible::queryAccessibleInterface(w);
+        return nullptr;
+    };
+    QAccessibleInterface* freeDraw = node("Free draw");
+    QAccessibleInterface* pointEdit = node("Point edit");
+    ASSERT_NE(freeDraw, nullptr);
+    ASSERT_NE(pointEdit, nullptr);
+    const auto states = [&] {
+        return freeDraw->text(QAccessible::Description) + QLatin1Char('|') +
+               pointEdit->text(QAccessible::Description);
+    };
+    EXPECT_EQ(states(), QStringLiteral("selected|off"));
+    EXPECT_TRUE(pointEdit->state().checkable);
+    auto* button = qobject_cast<QWidget*>(pointEdit->object());
+    button->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(button, Qt::Key_Space);
+    settle();
+    EXPECT_EQ(states(), QStringLiteral("off|selected"));
+    EXPECT_TRUE(pointEdit->state().checked);
+    EXPECT_EQ(notified(), QStringLiteral("Free draw: off, Point edit: selected"));
+}
+
 // The plot's cursor, moved by the arrows while the plot has the focus, is read as the plot's
 // reading: a step at once, a held arrow's run at most once a second, ending on where it stopped.
 TEST_F(ScreenReader, TheResponseCursorMovedByArrowsIsReadAtAListenersPace) {
