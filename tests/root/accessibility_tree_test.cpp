@@ -119,6 +119,20 @@ QString glyphFlawOf(QAccessibleInterface* node) {
     return {};
 }
 
+// A container that a screen reader speaks as the focus enters it even without a name (Orca says
+// "layered pane"), where an unnamed filler or panel is passed over as layout.
+bool speaksItsRole(QAccessibleInterface* node) {
+    return node->role() == QAccessible::LayeredPane || node->role() == QAccessible::Form;
+}
+
+bool holdsAControl(QAccessibleInterface* node) {
+    for (int i = 0; i < node->childCount(); ++i)
+        if (QAccessibleInterface* child = node->child(i);
+            child && isShown(child) && (child->state().focusable || holdsAControl(child)))
+            return true;
+    return false;
+}
+
 // Whether the widget is on the screen: shown, in a window that shows or, for a panel drawn in a
 // graphics view, through a proxy that shows in a view that is on the screen.
 bool onScreen(const QWidget* w) {
@@ -258,6 +272,8 @@ QStringList faultsUnder(QObject* top) {
                 if (child->role() == QAccessible::ComboBox &&
                     name == child->text(QAccessible::Value))
                     faults << where + QStringLiteral(" is read by its entry, not its label");
+                if (name.isEmpty() && speaksItsRole(child) && holdsAControl(child))
+                    faults << where + QStringLiteral(" is an unnamed container spoken by its role");
                 if (isInteractive(child)) {
                     if (const QString flaw = flawOf(name); !flaw.isEmpty())
                         faults << where + QStringLiteral(" ") + flaw;
