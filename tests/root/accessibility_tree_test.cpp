@@ -4,6 +4,7 @@
 #include "common/ui/accessibility.h"
 #include "common/ui/icon_font.h"
 #include "common/ui/keyboard.h"
+#include "common/ui/long_press.h"
 #include "common/ui/round_button.h"
 #include "connection/connection_screen_state.h"
 #include "connection/ui/connection_screen.h"
@@ -198,7 +199,8 @@ std::set<const QWidget*> tabStops(QWidget* window) {
 }
 
 // What the pointer can use and the keyboard cannot: every shown widget with a click handler (a
-// button) or a pointing hand is a Tab stop that Tab reaches, and is read as a control.
+// button) or a pointing hand is a Tab stop that Tab reaches, and is read as a control; one with a
+// long press says in its tooltip which key does it.
 QStringList unreachableUnder(QWidget* top) {
     QStringList faults;
     std::optional<std::set<const QWidget*>> reached;
@@ -217,6 +219,11 @@ QStringList unreachableUnder(QWidget* top) {
             faults << describe(node) + QStringLiteral(" is passed over by Tab");
         if (!isInteractive(node) || node->role() == QAccessible::Client)
             faults << describe(node) + QStringLiteral(" is not read as a control");
+        // A long press is found by its tooltip: the tooltip names its key too.
+        for (LongPress* hold : w->findChildren<LongPress*>(Qt::FindDirectChildrenOnly))
+            if (!hold->name().isEmpty() && !w->toolTip().contains(LongPress::keyName()))
+                faults << describe(node) +
+                              QStringLiteral(" has a tooltip without its long press's key");
     }
     return faults;
 }

@@ -518,7 +518,7 @@ QWidget* ArbitrarySignalScreen::buildHarmonicColumn(int k, int columnWidth) {
     label->setText(name);
     label->setAccessibleName(spoken);
     label->setAutoRaise(true);
-    label->setToolTip(tr("Double-click or hold to zero"));
+    label->setToolTip(tr("Double-click, hold or press %1 to zero").arg(LongPress::keyName()));
     style::applyText(label, {12, false, dimGrey}); // 9 pt
     new ZeroGesture(label, [this, k] { state_->zeroHarmonic(k); });
     layout->addWidget(label, 0, Qt::AlignHCenter);
