@@ -319,6 +319,15 @@ QAccessibleInterface* namedNode(QObject* top, const QString& name) {
     return nullptr;
 }
 
+// The first control read in units that is named so: its name carries its value text after the name.
+QAccessibleInterface* controlNamed(QObject* top, const QString& name) {
+    for (QAccessibleInterface* node : nodesUnder(top))
+        if (node->valueInterface() && node->text(QAccessible::Name) ==
+                                          name + QLatin1Char(' ') + node->text(QAccessible::Value))
+            return node;
+    return nullptr;
+}
+
 // What a screen reader reads out as the node's current value: its value text (a reading's, a
 // slider's in units), or else the number of its value interface, where it has one.
 QString valueOf(QAccessibleInterface* node) {
@@ -416,8 +425,8 @@ TEST_F(AccessibilityTree, EveryScreenNamesItsControlsDistinctly) {
     editor->state().toggleFourierPanel();
     settle();
     EXPECT_EQ(faultsUnder(editor), QStringList()) << "Fourier panel";
-    EXPECT_NE(namedNode(editor, QStringLiteral("Harmonic 31 level")), nullptr);
-    EXPECT_NE(namedNode(editor, QStringLiteral("Waveform drawing area")), nullptr);
+    EXPECT_NE(controlNamed(editor, QStringLiteral("Harmonic 31 level")), nullptr);
+    EXPECT_NE(controlNamed(editor, QStringLiteral("Waveform drawing area")), nullptr);
     root.navigator().back();
     root.navigator().open(PianoRoute{.device = device});
     settle();
@@ -487,14 +496,14 @@ TEST_F(AccessibilityTree, EveryScreenNamesItsControlsDistinctly) {
     settle();
 }
 
-// A slider reads what it sets in the units its row shows, and a combo box reads by its label with
-// its entry as its value.
+// A slider reads what it sets in the units its row shows (in its name too: Orca speaks a slider's
+// bare number), and a combo box reads by its label with its entry as its value.
 TEST_F(AccessibilityTree, SlidersReadInTheirUnitsAndComboBoxesByTheirLabel) {
     ScopeScreen* scope = openDemo();
     ASSERT_NE(scope, nullptr);
     scope->state().toggleGenerator();
     settle();
-    QAccessibleInterface* frequency = namedNode(scope, QStringLiteral("Frequency slider"));
+    QAccessibleInterface* frequency = namedNode(scope, QStringLiteral("Frequency slider 1.00 kHz"));
     ASSERT_NE(frequency, nullptr);
     ASSERT_NE(frequency->valueInterface(), nullptr);
     EXPECT_DOUBLE_EQ(frequency->valueInterface()->currentValue().toDouble(), 1000.0);
@@ -502,6 +511,9 @@ TEST_F(AccessibilityTree, SlidersReadInTheirUnitsAndComboBoxesByTheirLabel) {
     frequency->valueInterface()->setCurrentValue(440.0);
     settle();
     EXPECT_NEAR(frequency->valueInterface()->currentValue().toDouble(), 440.0, 1.0);
+    EXPECT_TRUE(frequency->text(QAccessible::Value).endsWith(QStringLiteral(" Hz")));
+    EXPECT_EQ(frequency->text(QAccessible::Name),
+              "Frequency slider " + frequency->text(QAccessible::Value));
     QAccessibleInterface* step = namedNode(scope, QStringLiteral("Frequency step"));
     ASSERT_NE(step, nullptr);
     EXPECT_EQ(step->role(), QAccessible::ComboBox);
@@ -520,7 +532,8 @@ TEST_F(AccessibilityTree, SlidersReadInTheirUnitsAndComboBoxesByTheirLabel) {
 
     root.navigator().open(PianoRoute{.device = std::make_shared<SimulatedDevice>()});
     settle();
-    QAccessibleInterface* speed = namedNode(root.screens().top(), QStringLiteral("Playback speed"));
+    QAccessibleInterface* speed =
+        namedNode(root.screens().top(), QStringLiteral("Playback speed 1.00x"));
     ASSERT_NE(speed, nullptr);
     ASSERT_NE(speed->valueInterface(), nullptr);
     EXPECT_DOUBLE_EQ(speed->valueInterface()->currentValue().toDouble(), 1.0);

@@ -5,8 +5,11 @@
 
 #include "common/ui/accessibility_parts.h"
 
+#include "common/clock.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSlider>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
@@ -14,6 +17,7 @@
 #include <QKeySequence>
 
 #include <algorithm>
+#include <optional>
 
 namespace vesk::a11y {
 
@@ -93,6 +97,47 @@ private:
     }
 };
 
+// Orca speaks a slider by its name, its role and the bare number of its value: Qt 6.4 gives a
+// reader no value text, so the unit reaches it only in the name. The name carries the value text,
+// as a reading's does, and a new value is told as a name change, which Orca speaks for the control
+// with the focus, at a reading's pace: a held arrow is not told at every step, and the last is
+// told.
+class UnitsName : public QObject {
+public:
+    explicit UnitsName(QWidget* control)
+        : QObject(control), control_(control), timer_(Scheduler::current().createTimer()) {
+        timer_->setSingleShot(true);
+        connect(timer_.get(), &Timer::timeout, this, &UnitsName::tell);
+    }
+    static UnitsName* of(QWidget* control) {
+        for (QObject* child : control->children())
+            if (auto* name = dynamic_cast<UnitsName*>(child))
+                return name;
+        return nullptr;
+    }
+    void changed() {
+        const std::int64_t now = Scheduler::current().nowMs();
+        if (!told_ || now - *told_ >= readingPaceMs)
+            tell();
+        else if (!timer_->isActive())
+            timer_->start(static_cast<int>(readingPaceMs - (now - *told_)));
+    }
+
+private:
+    void tell() {
+        timer_->stop();
+        told_ = Scheduler::current().nowMs();
+        if (!QAccessible::isActive())
+            return;
+        QAccessibleEvent event(control_, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+
+    QWidget* control_;
+    std::unique_ptr<Timer> timer_;
+    std::optional<std::int64_t> told_;
+};
+
 // A control read with its value in the user's units.
 class UnitsAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
@@ -106,6 +151,9 @@ public:
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Value && units().text)
             return units().text();
+        if (t == QAccessible::Name && units().text)
+            if (const QString value = units().text(); !value.isEmpty())
+                return QAccessibleWidget::text(t) + QLatin1Char(' ') + value;
         return QAccessibleWidget::text(t);
     }
     QVariant currentValue() const override { return units().value ? units().value() : 0.0; }
@@ -226,6 +274,11 @@ void readInUnits(QWidget* control, ValueInUnits units) {
     unitsRegistry().insert(control, std::move(units));
     control->setProperty(inUnits, true);
     remake(control);
+    if (UnitsName::of(control))
+        return;
+    auto* name = new UnitsName(control);
+    if (auto* slider = qobject_cast<QAbstractSlider*>(control))
+        QObject::connect(slider, &QAbstractSlider::valueChanged, name, &UnitsName::changed);
 }
 
 void valueChanged(QWidget* control) {
@@ -234,6 +287,8 @@ void valueChanged(QWidget* control) {
     const ValueInUnits units = unitsRegistry().value(control);
     QAccessibleValueChangeEvent event(control, units.value ? units.value() : QVariant());
     QAccessible::updateAccessibility(&event);
+    if (UnitsName* name = UnitsName::of(control))
+        name->changed();
 }
 
 void nameByLabel(QComboBox* combo) {
