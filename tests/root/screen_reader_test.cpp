@@ -310,6 +310,39 @@ TEST_F(ScreenReader, TheEditorsGestureModesReadTheirStateAndItsChanges) {
     EXPECT_EQ(notified(), QStringLiteral("Free draw: off, Point edit: selected"));
 }
 
+// Orca speaks a slider's value as a bare number: the slider's name carries its value with the
+// unit, and a new value of the focused slider is spoken with its unit, a held arrow's at a pace.
+TEST_F(ScreenReader, ASliderIsHeardWithItsUnitAtAListenersPace) {
+    ScopeScreen* scope = openDemo();
+    ASSERT_NE(scope, nullptr);
+    scope->state().toggleGenerator();
+    settle(200);
+    QWidget* slider = nullptr;
+    for (QWidget* w : scope->findChildren<QWidget*>())
+        if (w->accessibleName() == QLatin1String("Frequency slider"))
+            slider = w;
+    ASSERT_NE(slider, nullptr);
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(slider);
+    const auto inUnits = [&] { return node->text(QAccessible::Value); };
+    EXPECT_EQ(node->text(QAccessible::Name), QStringLiteral("Frequency slider 1.00 kHz"));
+    slider->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(slider, Qt::Key_End);
+    settle();
+    const QString first = inUnits();
+    EXPECT_NE(first, QStringLiteral("1.00 kHz"));
+    EXPECT_EQ(notified(), QStringLiteral("Frequency slider: ") + first);
+    for (Qt::Key step : {Qt::Key_Home, Qt::Key_PageUp, Qt::Key_PageUp, Qt::Key_PageUp}) {
+        QTest::keyClick(slider, step);
+        settle(50);
+    }
+    EXPECT_EQ(notified(), QStringLiteral("Frequency slider: ") + first)
+        << "a held arrow's every step was told";
+    settle(a11y::readingPaceMs);
+    EXPECT_NE(inUnits(), first);
+    EXPECT_EQ(notified(), QStringLiteral("Frequency slider: ") + inUnits());
+    EXPECT_EQ(node->text(QAccessible::Name), QStringLiteral("Frequency slider ") + inUnits());
+}
+
 // The plot's cursor, moved by the arrows while the plot has the focus, is read as the plot's
 // reading: a step at once, a held arrow's run at most once a second, ending on where it stopped.
 TEST_F(ScreenReader, TheResponseCursorMovedByArrowsIsReadAtAListenersPace) {

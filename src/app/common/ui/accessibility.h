@@ -82,8 +82,8 @@ void setToggled(QAbstractButton* button, bool on);
 // A control that sets a value (a slider, a painted slider): read with its value in the user's
 // units (440 for 440 Hz, 85 for 85 %), the value text with the unit, and set by a screen reader
 // through the same units. Orca speaks a slider's value as a bare number (Qt 6.4 gives it no value
-// text), so the name carries the value text too ("Frequency slider 440 Hz"), told again as it
-// changes at a reading's pace.
+// text), so the name carries the value text too ("Frequency slider 440 Hz"), and a new value of
+// the focused control is spoken with its unit as what a key changed, at a reading's pace.
 struct ValueInUnits {
     std::function<double()> value;
     double minimum = 0;

@@ -98,21 +98,22 @@ private:
 };
 
 // Orca speaks a slider by its name, its role and the bare number of its value: Qt 6.4 gives a
-// reader no value text, so the unit reaches it only in the name. The name carries the value text,
-// as a reading's does, and a new value is told as a name change, which Orca speaks for the control
-// with the focus, at a reading's pace: a held arrow is not told at every step, and the last is
-// told.
-class UnitsName : public QObject {
+// reader no value text, so the unit reaches it only in the name, which carries the value text as a
+// reading's does. A new value Orca speaks as the bare number again, and a name change from Qt 6.4
+// it cannot read (the event carries the object in place of the name): the new value of the control
+// with the focus is spoken with its unit as what a key changed, at a reading's pace, so that a held
+// arrow is not told at every step and its last step is.
+class ValueTeller : public QObject {
 public:
-    explicit UnitsName(QWidget* control)
+    explicit ValueTeller(QWidget* control)
         : QObject(control), control_(control), timer_(Scheduler::current().createTimer()) {
         timer_->setSingleShot(true);
-        connect(timer_.get(), &Timer::timeout, this, &UnitsName::tell);
+        connect(timer_.get(), &Timer::timeout, this, &ValueTeller::tell);
     }
-    static UnitsName* of(QWidget* control) {
+    static ValueTeller* of(QWidget* control) {
         for (QObject* child : control->children())
-            if (auto* name = dynamic_cast<UnitsName*>(child))
-                return name;
+            if (auto* teller = dynamic_cast<ValueTeller*>(child))
+                return teller;
         return nullptr;
     }
     void changed() {
@@ -126,11 +127,11 @@ public:
 private:
     void tell() {
         timer_->stop();
-        told_ = Scheduler::current().nowMs();
-        if (!QAccessible::isActive())
+        const ValueInUnits units = unitsRegistry().value(control_);
+        if (!control_->hasFocus() || !units.text)
             return;
-        QAccessibleEvent event(control_, QAccessible::NameChanged);
-        QAccessible::updateAccessibility(&event);
+        told_ = Scheduler::current().nowMs();
+        notify(control_, QStringLiteral("%1: %2").arg(control_->accessibleName(), units.text()));
     }
 
     QWidget* control_;
@@ -274,11 +275,11 @@ void readInUnits(QWidget* control, ValueInUnits units) {
     unitsRegistry().insert(control, std::move(units));
     control->setProperty(inUnits, true);
     remake(control);
-    if (UnitsName::of(control))
+    if (ValueTeller::of(control))
         return;
-    auto* name = new UnitsName(control);
+    auto* teller = new ValueTeller(control);
     if (auto* slider = qobject_cast<QAbstractSlider*>(control))
-        QObject::connect(slider, &QAbstractSlider::valueChanged, name, &UnitsName::changed);
+        QObject::connect(slider, &QAbstractSlider::valueChanged, teller, &ValueTeller::changed);
 }
 
 void valueChanged(QWidget* control) {
@@ -287,8 +288,8 @@ void valueChanged(QWidget* control) {
     const ValueInUnits units = unitsRegistry().value(control);
     QAccessibleValueChangeEvent event(control, units.value ? units.value() : QVariant());
     QAccessible::updateAccessibility(&event);
-    if (UnitsName* name = UnitsName::of(control))
-        name->changed();
+    if (ValueTeller* teller = ValueTeller::of(control))
+        teller->changed();
 }
 
 void nameByLabel(QComboBox* combo) {
