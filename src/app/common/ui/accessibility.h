@@ -76,7 +76,9 @@ void partChosen(QWidget* widget);
 void addSecondAction(QAbstractButton* button, const QString& name, std::function<void()> run);
 
 // The button shows an on/off state that its screen sets (it does not toggle itself on a click):
-// read as a toggle button, pressed or not; a change is announced.
+// read as checkable, checked or not, and a change is sent as a state change. Qt 6.4 gives Orca
+// such a button as a plain push button, whose state Orca does not speak: a screen that wants the
+// state heard also puts it in the description and speaks a change with notify().
 void setToggled(QAbstractButton* button, bool on);
 
 // A control that sets a value (a slider, a painted slider): read with its value in the user's
