@@ -47,7 +47,7 @@
 <context>
     <name>FileDialogs</name>
     <message>
-        <location filename="../src/host/services/desktop_services.cpp" line="+124"/>
+        <location filename="../src/host/services/desktop_services.cpp" line="+87"/>
         <source>All files (*)</source>
         <translation>Alle Dateien (*)</translation>
     </message>
@@ -168,7 +168,7 @@
 <context>
     <name>Measurements</name>
     <message>
-        <location filename="../src/app/scope/measurements.cpp" line="+92"/>
+        <location filename="../src/app/scope/measurements.cpp" line="+93"/>
         <source>Vpp</source>
         <translation>Vss</translation>
     </message>
@@ -271,7 +271,7 @@
 <context>
     <name>QtPresenter</name>
     <message>
-        <location filename="../src/app/root/qt_presenter.cpp" line="+30"/>
+        <location filename="../src/app/root/qt_presenter.cpp" line="+31"/>
         <source>OK</source>
         <translation>OK</translation>
     </message>
@@ -308,7 +308,7 @@
 <context>
     <name>StyleKit</name>
     <message>
-        <location filename="../src/app/common/ui/style_kit.cpp" line="+158"/>
+        <location filename="../src/app/common/ui/style_kit.cpp" line="+165"/>
         <source>Back</source>
         <translation>Zurück</translation>
     </message>
@@ -425,12 +425,12 @@
         <translation>Punkt %1 von %2: %3</translation>
     </message>
     <message>
-        <location line="+282"/>
+        <location line="+279"/>
         <source>Arbitrary Waveform — %1</source>
         <translation>Arbiträre Signalform — %1</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+5"/>
         <location line="+142"/>
         <source>Undo</source>
         <translation>Rückgängig</translation>
@@ -487,8 +487,8 @@
     </message>
     <message>
         <location line="+5"/>
-        <source>Double-click or hold to zero</source>
-        <translation>Doppelklicken oder halten setzt auf null</translation>
+        <source>Double-click, hold or press %1 to zero</source>
+        <translation>Doppelklicken, halten oder %1 setzt auf null</translation>
     </message>
     <message>
         <location line="+6"/>
@@ -501,7 +501,22 @@
         <translation>Nichts rückgängig zu machen</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+14"/>
+        <source>selected</source>
+        <translation>ausgewählt</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>off</source>
+        <translation>aus</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <location line="+6"/>
         <source>Hide Fourier</source>
         <translation>Fourier ausblenden</translation>
     </message>
@@ -524,7 +539,7 @@
 <context>
     <name>vesk::ConnectionScreen</name>
     <message>
-        <location filename="../src/app/connection/ui/connection_screen.cpp" line="+60"/>
+        <location filename="../src/app/connection/ui/connection_screen.cpp" line="+80"/>
         <source>Connect to a device</source>
         <translation>Mit einem Gerät verbinden</translation>
     </message>
@@ -670,7 +685,7 @@
 <context>
     <name>vesk::DcViews</name>
     <message>
-        <location filename="../src/app/multimeter/ui/dc_views.cpp" line="+30"/>
+        <location filename="../src/app/multimeter/ui/dc_views.cpp" line="+32"/>
         <source>Recording</source>
         <translation>Aufzeichnung läuft</translation>
     </message>
@@ -724,6 +739,11 @@
     <name>vesk::DeviceEntry</name>
     <message>
         <location filename="../src/app/connection/ui/device_entry.cpp" line="+18"/>
+        <source>Hold or press %1 for Wi-Fi set-up</source>
+        <translation>Halten oder %1 für die WLAN-Einrichtung</translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <source>Wi-Fi set-up</source>
         <translation>WLAN einrichten</translation>
     </message>
@@ -1104,12 +1124,13 @@
 <context>
     <name>vesk::MultimeterGraphScreen</name>
     <message>
-        <location filename="../src/app/multimeter/ui/multimeter_graph_screen.cpp" line="+91"/>
+        <location filename="../src/app/multimeter/ui/multimeter_graph_screen.cpp" line="+92"/>
         <source>DC voltage trend graph</source>
         <translation>Verlaufsdiagramm der Gleichspannung</translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location line="-3"/>
+        <location line="+14"/>
         <source>DC Voltage Trend</source>
         <translation>Verlauf der Gleichspannung</translation>
     </message>
@@ -1138,12 +1159,12 @@
 <context>
     <name>vesk::MultimeterScreen</name>
     <message>
-        <location filename="../src/app/multimeter/ui/multimeter_screen.cpp" line="+102"/>
+        <location filename="../src/app/multimeter/ui/multimeter_screen.cpp" line="+101"/>
         <source>Multimeter readings</source>
         <translation>Multimeter-Messwerte</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+17"/>
         <source>Multimeter</source>
         <translation>Multimeter</translation>
     </message>
@@ -1227,23 +1248,24 @@
 <context>
     <name>vesk::PianoScreen</name>
     <message>
-        <location line="+241"/>
+        <location line="+238"/>
         <source>Import a song file</source>
         <translation>Lieddatei importieren</translation>
     </message>
     <message>
         <location line="+63"/>
+        <location line="+1"/>
         <source>Piano Mode</source>
         <translation>Klaviermodus</translation>
     </message>
     <message>
         <location line="+5"/>
-        <location line="+130"/>
+        <location line="+144"/>
         <source>Show scope preview</source>
         <translation>Oszilloskop-Vorschau einblenden</translation>
     </message>
     <message>
-        <location line="-127"/>
+        <location line="-141"/>
         <source>Import song file (.vesksong)</source>
         <translation>Lieddatei importieren (.vesksong)</translation>
     </message>
@@ -1253,12 +1275,17 @@
         <translation>Wiedergabetempo</translation>
     </message>
     <message>
-        <location line="+51"/>
+        <location line="+62"/>
         <source>Imported</source>
         <translation>Importiert</translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+10"/>
+        <source>Hold or press %1 to delete the song</source>
+        <translation>Halten oder %1 löscht das Lied</translation>
+    </message>
+    <message>
+        <location line="+11"/>
         <source>Delete song</source>
         <translation>Lied löschen</translation>
     </message>
@@ -1469,7 +1496,7 @@
         <translation>Referenz %1 wird angezeigt, aber nicht für den nächsten Start behalten: %2</translation>
     </message>
     <message>
-        <location line="+30"/>
+        <location line="+39"/>
         <source>Reference %1 is cleared but comes back at the next start: %2</source>
         <translation>Referenz %1 ist gelöscht, kommt aber beim nächsten Start wieder: %2</translation>
     </message>
@@ -1477,14 +1504,17 @@
 <context>
     <name>vesk::ResponsePlot</name>
     <message>
+        <location filename="../src/app/response/ui/response_plot.cpp" line="+129"/>
         <source>Gain (dB)</source>
         <translation>Verstärkung (dB)</translation>
     </message>
     <message>
+        <location line="+0"/>
         <source>Phase (°)</source>
         <translation>Phase (°)</translation>
     </message>
     <message>
+        <location line="+64"/>
         <source>Frequency (Hz)</source>
         <translation>Frequenz (Hz)</translation>
     </message>
@@ -1492,122 +1522,155 @@
 <context>
     <name>vesk::ResponseScreen</name>
     <message>
+        <location filename="../src/app/response/ui/response_screen.cpp" line="+46"/>
+        <location line="+1"/>
         <source>Frequency response</source>
         <translation>Frequenzgang</translation>
     </message>
     <message>
+        <location line="+10"/>
         <source>Gain and phase over frequency</source>
         <translation>Verstärkung und Phase über der Frequenz</translation>
     </message>
     <message>
+        <location line="+47"/>
         <source> Hz</source>
         <translation> Hz</translation>
     </message>
     <message>
+        <location line="+7"/>
         <source>Start frequency</source>
         <translation>Startfrequenz</translation>
     </message>
     <message>
+        <location line="+1"/>
         <source>Stop frequency</source>
         <translation>Stoppfrequenz</translation>
     </message>
     <message>
+        <location line="+3"/>
+        <location line="+13"/>
         <source>Points</source>
         <translation>Punkte</translation>
     </message>
     <message>
+        <location line="-9"/>
         <source>Frames averaged per point</source>
         <translation>Gemittelte Frames pro Punkt</translation>
     </message>
     <message>
+        <location line="+3"/>
         <source>CH1 in, CH2 out</source>
         <translation>CH1 Eingang, CH2 Ausgang</translation>
     </message>
     <message>
+        <location line="+1"/>
         <source>CH2 in, CH1 out</source>
         <translation>CH2 Eingang, CH1 Ausgang</translation>
     </message>
     <message>
+        <location line="+1"/>
         <source>Channel roles</source>
         <translation>Kanalrollen</translation>
     </message>
     <message>
+        <location line="+2"/>
         <source>Start</source>
         <translation>Start</translation>
     </message>
     <message>
+        <location line="+1"/>
+        <location line="+107"/>
         <source>Stop</source>
         <translation>Stopp</translation>
     </message>
     <message>
+        <location line="-105"/>
         <source>Average</source>
         <translation>Mittelung</translation>
     </message>
     <message>
+        <location line="+1"/>
         <source>Roles</source>
         <translation>Rollen</translation>
     </message>
     <message>
+        <location line="+21"/>
         <source>Sweep progress</source>
         <translation>Fortschritt des Durchlaufs</translation>
     </message>
     <message>
+        <location line="+6"/>
         <source>Progress</source>
         <translation>Fortschritt</translation>
     </message>
     <message>
+        <location line="+6"/>
         <source>Read-outs</source>
         <translation>Messwerte</translation>
     </message>
     <message>
+        <location line="+4"/>
         <source>Cursor</source>
         <translation>Cursor</translation>
     </message>
     <message>
+        <location line="+2"/>
         <source>Show the previous sweep</source>
         <translation>Vorherigen Durchlauf zeigen</translation>
     </message>
     <message>
+        <location line="+28"/>
         <source>Export CSV</source>
         <translation>CSV exportieren</translation>
     </message>
     <message>
+        <location line="+1"/>
         <source>Export PNG</source>
         <translation>PNG exportieren</translation>
     </message>
     <message>
+        <location line="+1"/>
         <source>Save the sweep as CSV (%1)</source>
         <translation>Durchlauf als CSV speichern (%1)</translation>
     </message>
     <message>
+        <location line="+1"/>
         <source>Save the plots as PNG (%1)</source>
         <translation>Diagramme als PNG speichern (%1)</translation>
     </message>
     <message>
+        <location line="+34"/>
         <source>Start sweep</source>
         <translation>Durchlauf starten</translation>
     </message>
     <message>
+        <location line="+10"/>
         <source>No sweep yet</source>
         <translation>Noch kein Durchlauf</translation>
     </message>
     <message>
+        <location line="+1"/>
         <source>%1 points</source>
         <translation>%1 Punkte</translation>
     </message>
     <message>
+        <location line="-65"/>
         <source>Calibration</source>
         <translation>Kalibrierung</translation>
     </message>
     <message>
+        <location line="+3"/>
         <source>Calibrate…</source>
         <translation>Kalibrieren…</translation>
     </message>
     <message>
+        <location line="+1"/>
         <source>Calibrate: connect both inputs to the generator</source>
         <translation>Kalibrieren: beide Eingänge an den Generator anschließen</translation>
     </message>
     <message>
+        <location line="+2"/>
         <source>Clear calibration</source>
         <translation>Kalibrierung löschen</translation>
     </message>
@@ -1615,150 +1678,187 @@
 <context>
     <name>vesk::ResponseScreenState</name>
     <message>
+        <location filename="../src/app/response/response_screen_state.cpp" line="+60"/>
         <source>%1 kHz</source>
         <translation>%1 kHz</translation>
     </message>
     <message>
+        <location line="+1"/>
         <source>%1 Hz</source>
         <translation>%1 Hz</translation>
     </message>
     <message>
+        <location line="+60"/>
         <source>The sweep stopped: %1. The points measured so far are kept.</source>
         <translation>Der Durchlauf wurde abgebrochen: %1. Die bisher gemessenen Punkte bleiben erhalten.</translation>
     </message>
     <message>
+        <location line="+151"/>
         <source>Putting the device&apos;s settings back…</source>
         <translation>Die Einstellungen des Geräts werden zurückgesetzt…</translation>
     </message>
     <message>
+        <location line="+2"/>
         <source>Point %1 of %2</source>
         <translation>Punkt %1 von %2</translation>
     </message>
     <message>
+        <location line="+3"/>
         <source>%1, about %2 s left</source>
         <translation>%1, noch etwa %2 s</translation>
     </message>
     <message>
+        <location line="+8"/>
         <source>Pass band: %1 dB</source>
         <translation>Durchlassbereich: %1 dB</translation>
     </message>
     <message>
+        <location line="+5"/>
         <source>-3 dB: not within the sweep</source>
         <translation>-3 dB: nicht im Durchlauf</translation>
     </message>
     <message>
+        <location line="+1"/>
         <source>-3 dB: %1</source>
         <translation>-3 dB: %1</translation>
     </message>
     <message>
+        <location line="+0"/>
         <source> and </source>
         <translation> und </translation>
     </message>
     <message>
+        <location line="+3"/>
         <source>Slope: %1 dB/decade</source>
         <translation>Steigung: %1 dB/Dekade</translation>
     </message>
     <message>
+        <location line="+3"/>
         <source>Peak: %1 dB at %2</source>
         <translation>Spitze: %1 dB bei %2</translation>
     </message>
     <message>
+        <location line="+2"/>
         <source>%1, Q %2</source>
         <translation>%1, Q %2</translation>
     </message>
     <message>
+        <location line="+4"/>
         <source>Phase -90°: %1</source>
         <translation>Phase −90°: %1</translation>
     </message>
     <message>
+        <location line="+0"/>
         <source>Phase +90°: %1</source>
         <translation>Phase +90°: %1</translation>
     </message>
     <message>
+        <location line="+26"/>
         <source>%1: %2 dB, %3°</source>
         <translation>%1: %2 dB, %3°</translation>
     </message>
     <message>
+        <location line="+6"/>
         <source>%1 (%2)</source>
         <translation>%1 (%2)</translation>
     </message>
     <message>
+        <location line="+17"/>
         <source>Error saving %1: %2</source>
         <translation>Fehler beim Speichern von %1: %2</translation>
     </message>
     <message>
+        <location line="+3"/>
         <source>Saved to %1</source>
         <translation>Gespeichert in %1</translation>
     </message>
     <message>
+        <location line="+5"/>
         <source>No data to save!</source>
         <translation>Keine Daten zum Speichern!</translation>
     </message>
     <message>
+        <location line="+3"/>
         <source>Save frequency response as CSV</source>
         <translation>Frequenzgang als CSV speichern</translation>
     </message>
     <message>
+        <location line="+12"/>
         <source>Save frequency response as PNG</source>
         <translation>Frequenzgang als PNG speichern</translation>
     </message>
     <message>
+        <location line="-208"/>
         <source>Calibrate: connect both inputs to the generator</source>
         <translation>Kalibrieren: beide Eingänge an den Generator anschließen</translation>
     </message>
     <message>
+        <location line="+1"/>
         <source>Connect CH1 and CH2 both to the generator&apos;s output, nothing else. A sweep from %1 to %2 then measures how the inputs differ, and later sweeps are corrected for it.</source>
         <translation>Schließen Sie CH1 und CH2 beide an den Ausgang des Generators an, sonst nichts. Ein Durchlauf von %1 bis %2 misst dann, wie sich die Eingänge unterscheiden, und spätere Durchläufe werden darum korrigiert.</translation>
     </message>
     <message>
+        <location line="+3"/>
         <source>Calibrate</source>
         <translation>Kalibrieren</translation>
     </message>
     <message>
+        <location line="+0"/>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
     <message>
+        <location line="+39"/>
         <source>The calibration sweep stopped: %1. The calibration is as it was.</source>
         <translation>Der Kalibrierdurchlauf wurde abgebrochen: %1. Die Kalibrierung bleibt, wie sie war.</translation>
     </message>
     <message>
+        <location line="+2"/>
         <source>Calibration stopped. The calibration is as it was.</source>
         <translation>Kalibrierung angehalten. Die Kalibrierung bleibt, wie sie war.</translation>
     </message>
     <message>
+        <location line="+12"/>
         <source>Calibrated for as long as this screen is open: the device gives no serial number to keep the calibration under.</source>
         <translation>Kalibriert, solange diese Ansicht offen ist: Das Gerät nennt keine Seriennummer, unter der die Kalibrierung gespeichert werden könnte.</translation>
     </message>
     <message>
+        <location line="+6"/>
         <source>Calibrated, but not kept for later: %1</source>
         <translation>Kalibriert, aber nicht gespeichert: %1</translation>
     </message>
     <message>
+        <location line="+4"/>
         <source>Calibrated: later sweeps are corrected for the inputs.</source>
         <translation>Kalibriert: Spätere Durchläufe werden um die Eingänge korrigiert.</translation>
     </message>
     <message>
+        <location line="+12"/>
         <source>The kept calibration cannot be removed: %1</source>
         <translation>Die gespeicherte Kalibrierung lässt sich nicht entfernen: %1</translation>
     </message>
     <message>
+        <location line="+11"/>
         <source>Calibrating…</source>
         <translation>Kalibrierung läuft…</translation>
     </message>
     <message>
+        <location line="+3"/>
         <source>Calibrated on %1</source>
         <translation>Kalibriert am %1</translation>
     </message>
     <message>
+        <location line="+1"/>
         <source>Calibrated on %1, not kept</source>
         <translation>Kalibriert am %1, nicht gespeichert</translation>
     </message>
     <message>
+        <location line="+3"/>
         <source>Not calibrated: the kept calibration cannot be used</source>
         <translation>Nicht kalibriert: Die gespeicherte Kalibrierung ist nicht verwendbar</translation>
     </message>
     <message>
+        <location line="+1"/>
         <source>Not calibrated</source>
         <translation>Nicht kalibriert</translation>
     </message>
@@ -1796,7 +1896,7 @@
         <translation>übersteuert</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+16"/>
         <location line="+14"/>
         <location line="+34"/>
         <source>CLIPPING</source>
@@ -1806,18 +1906,13 @@
 <context>
     <name>vesk::ScopeActions</name>
     <message>
-        <location filename="../src/app/scope/ui/scope_actions.cpp" line="+53"/>
+        <location filename="../src/app/scope/ui/scope_actions.cpp" line="+55"/>
         <location line="+3"/>
         <source>Run / stop</source>
         <translation>Start / Stopp</translation>
     </message>
     <message>
-        <location line="+1"/>
-        <source>Run / single / stop (%1); single shot (%2); when stopped, hold or right-click to save CSV (%3)</source>
-        <translation>Start / Einzelaufnahme / Stopp (%1); Einzelaufnahme (%2); im angehaltenen Zustand halten oder Rechtsklick speichert CSV (%3)</translation>
-    </message>
-    <message>
-        <location line="+4"/>
+        <location line="+5"/>
         <source>Single shot</source>
         <translation>Einzelaufnahme</translation>
     </message>
@@ -1974,21 +2069,37 @@
         <translation>Multimeter / Verlauf</translation>
     </message>
     <message>
+        <location line="+7"/>
         <source>Autoset: time base, scales and trigger</source>
         <translation>Autoset: Zeitbasis, Skalen und Trigger</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+22"/>
+        <source>Help and device information (%1); hold or press %2 for the user manual</source>
+        <translation>Hilfe und Geräteinformationen (%1); halten oder %2 für das Benutzerhandbuch</translation>
+    </message>
+    <message>
+        <location line="+30"/>
+        <source>XY (%1) / spectrum (%2); hold or press %3 for the piano</source>
+        <translation>XY (%1) / Spektrum (%2); halten oder %3 für das Klavier</translation>
+    </message>
+    <message>
+        <location line="-56"/>
         <source>Multimeter</source>
         <translation>Multimeter</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="-84"/>
+        <source>Run / single / stop (%1); single shot (%2); when stopped, hold, right-click or press %4 to save CSV (%3)</source>
+        <translation>Start / Einzelaufnahme / Stopp (%1); Einzelaufnahme (%2); im angehaltenen Zustand speichert Halten, Rechtsklick oder %4 CSV (%3)</translation>
+    </message>
+    <message>
+        <location line="+85"/>
         <source>Multimeter / trend (%1)</source>
         <translation>Multimeter / Verlauf (%1)</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+8"/>
         <source>Save the held trace as CSV</source>
         <translation>Gehaltene Kurve als CSV speichern</translation>
     </message>
@@ -2013,12 +2124,7 @@
         <translation>Information</translation>
     </message>
     <message>
-        <location line="+1"/>
-        <source>Help and device information (%1); hold for the user manual</source>
-        <translation>Hilfe und Geräteinformationen (%1); halten für das Benutzerhandbuch</translation>
-    </message>
-    <message>
-        <location line="+3"/>
+        <location line="+4"/>
         <source>Back / close</source>
         <translation>Zurück / schließen</translation>
     </message>
@@ -2080,12 +2186,7 @@
         <translation>XY und Spektrum</translation>
     </message>
     <message>
-        <location line="+1"/>
-        <source>XY (%1) / spectrum (%2); hold for the piano</source>
-        <translation>XY (%1) / Spektrum (%2); halten für das Klavier</translation>
-    </message>
-    <message>
-        <location line="+4"/>
+        <location line="+5"/>
         <source>Piano</source>
         <translation>Klavier</translation>
     </message>
@@ -2095,6 +2196,7 @@
         <translation>Benutzerhandbuch</translation>
     </message>
     <message>
+        <location line="-63"/>
         <source>Frequency response (Bode plot)</source>
         <translation>Frequenzgang (Bode-Diagramm)</translation>
     </message>
@@ -2102,12 +2204,12 @@
 <context>
     <name>vesk::ScopeChart</name>
     <message>
-        <location filename="../src/app/scope/ui/scope_chart.cpp" line="+106"/>
+        <location filename="../src/app/scope/ui/scope_chart.cpp" line="+47"/>
         <source>Oscilloscope chart</source>
         <translation>Oszilloskop-Anzeige</translation>
     </message>
     <message>
-        <location line="+812"/>
+        <location line="+359"/>
         <source>No data from the device for %1 s</source>
         <translation>Seit %1 s keine Daten vom Gerät</translation>
     </message>
@@ -2120,7 +2222,7 @@
 <context>
     <name>vesk::ScopeControlBar</name>
     <message>
-        <location filename="../src/app/scope/ui/scope_control_bar.cpp" line="+168"/>
+        <location filename="../src/app/scope/ui/scope_control_bar.cpp" line="+178"/>
         <location line="+27"/>
         <source>shown</source>
         <translation>eingeblendet</translation>
@@ -2198,12 +2300,12 @@
         <translation>aus</translation>
     </message>
     <message>
-        <location line="-30"/>
+        <location line="-31"/>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+19"/>
         <source>trend</source>
         <translation>Verlauf</translation>
     </message>
@@ -2256,7 +2358,7 @@
 <context>
     <name>vesk::ScopeScreen</name>
     <message>
-        <location line="+171"/>
+        <location filename="../src/app/scope/ui/scope_screen.cpp" line="+239"/>
         <source>Time base: %1/div</source>
         <translation>Zeitbasis: %1/Div</translation>
     </message>
@@ -2299,7 +2401,6 @@
 <context>
     <name>vesk::ScopeScreenState</name>
     <message>
-        <location filename="../src/app/scope/scope_panels.cpp" line="+125"/>
         <location filename="../src/app/scope/scope_panels.cpp" line="+52"/>
         <source>Disconnect from %1?</source>
         <translation>Verbindung zu %1 trennen?</translation>
@@ -2330,7 +2431,7 @@
         <translation>Das Benutzerhandbuch konnte nicht geöffnet werden</translation>
     </message>
     <message>
-        <location filename="../src/app/scope/scope_screen_state.cpp" line="+335"/>
+        <location filename="../src/app/scope/scope_screen_state.cpp" line="+368"/>
         <source>Error saving %1: %2</source>
         <translation>Fehler beim Speichern von %1: %2</translation>
     </message>
@@ -2340,15 +2441,18 @@
         <translation>Gespeichert in %1</translation>
     </message>
     <message>
+        <location filename="../src/app/scope/autoset.cpp" line="+256"/>
         <source>Autoset: no periodic signal found</source>
         <translation>Autoset: kein periodisches Signal gefunden</translation>
     </message>
     <message>
+        <location line="-146"/>
+        <location line="+56"/>
         <source>Autoset stopped: %1</source>
         <translation>Autoset abgebrochen: %1</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location filename="../src/app/scope/scope_screen_state.cpp" line="+10"/>
         <source>Save chart as PNG</source>
         <translation>Diagramm als PNG speichern</translation>
     </message>
@@ -2368,7 +2472,7 @@
         <translation>Kurve als CSV speichern</translation>
     </message>
     <message>
-        <location line="-101"/>
+        <location line="-134"/>
         <source>CH1 range could not be set: %1</source>
         <translation>Der Messbereich von CH1 konnte nicht eingestellt werden: %1</translation>
     </message>
@@ -2384,12 +2488,12 @@
     </message>
     <message>
         <location filename="../src/app/scope/scope_screen_state.cpp" line="+36"/>
-        <location line="+90"/>
+        <location line="+123"/>
         <source>Channel selection could not be set: %1</source>
         <translation>Die Kanalauswahl konnte nicht eingestellt werden: %1</translation>
     </message>
     <message>
-        <location line="-228"/>
+        <location line="-261"/>
         <source>Some frames from the device arrive incomplete; they are skipped.</source>
         <translation>Einige Datenrahmen vom Gerät kommen unvollständig an; sie werden übersprungen.</translation>
     </message>
@@ -2397,7 +2501,7 @@
 <context>
     <name>vesk::SessionFile</name>
     <message>
-        <location filename="../src/app/session/session_file.cpp" line="+115"/>
+        <location filename="../src/app/session/session_file.cpp" line="+148"/>
         <source>missing</source>
         <translation>fehlt</translation>
     </message>
@@ -2408,11 +2512,12 @@
     </message>
     <message>
         <location line="+7"/>
+        <location line="+267"/>
         <source>not a whole number from %1 to %2</source>
         <translation>keine ganze Zahl von %1 bis %2</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="-261"/>
         <source>not true or false</source>
         <translation>weder true noch false</translation>
     </message>
@@ -2428,12 +2533,12 @@
     </message>
     <message>
         <location line="+5"/>
-        <location line="+25"/>
+        <location line="+26"/>
         <source>not an object</source>
         <translation>kein Objekt</translation>
     </message>
     <message>
-        <location line="-18"/>
+        <location line="-19"/>
         <source>not a list</source>
         <translation>keine Liste</translation>
     </message>
@@ -2443,7 +2548,7 @@
         <translation>mehr als %1 Einträge</translation>
     </message>
     <message>
-        <location line="+32"/>
+        <location line="+33"/>
         <source>not %1 samples or none</source>
         <translation>nicht %1 Abtastwerte oder keine</translation>
     </message>
@@ -2478,29 +2583,33 @@
         <translation>keine ganze Zahl von 0 bis 255</translation>
     </message>
     <message>
+        <location line="+60"/>
         <source>not above startHz</source>
         <translation>nicht über startHz</translation>
     </message>
     <message>
+        <location line="+14"/>
         <source>not above the point before</source>
         <translation>nicht über dem Punkt davor</translation>
     </message>
     <message>
+        <location line="-30"/>
         <source>not a flag</source>
         <translation>keine Markierung</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="-33"/>
+        <location line="+74"/>
         <source>not 2 entries</source>
         <translation>nicht 2 Einträge</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="-63"/>
         <source>neither channel has points</source>
         <translation>kein Kanal hat Punkte</translation>
     </message>
     <message>
-        <location line="+110"/>
+        <location line="+185"/>
         <source>not a date and time</source>
         <translation>kein Datum mit Uhrzeit</translation>
     </message>
@@ -2533,7 +2642,7 @@
 <context>
     <name>vesk::SessionKeeper</name>
     <message>
-        <location filename="../src/app/session/session_keeper.cpp" line="+28"/>
+        <location filename="../src/app/session/session_keeper.cpp" line="+40"/>
         <source>Save session…</source>
         <translation>Sitzung speichern…</translation>
     </message>
@@ -2543,7 +2652,7 @@
         <translation>Sitzung öffnen…</translation>
     </message>
     <message>
-        <location line="+83"/>
+        <location line="+185"/>
         <source>Send the session&apos;s settings?</source>
         <translation>Einstellungen der Sitzung senden?</translation>
     </message>
@@ -2616,74 +2725,93 @@
         <translation>Sitzung %1 nicht geöffnet: %2</translation>
     </message>
     <message>
+        <location line="-303"/>
         <source>Keep the held trace in the session</source>
         <translation>Gehaltene Kurve in der Sitzung behalten</translation>
     </message>
     <message>
+        <location line="+3"/>
         <source>Earlier kept trace</source>
         <translation>Frühere behaltene Kurve</translation>
     </message>
     <message>
+        <location line="+1"/>
         <source>Later kept trace</source>
         <translation>Spätere behaltene Kurve</translation>
     </message>
     <message>
+        <location line="+1"/>
         <source>Remove the trace shown from the session</source>
         <translation>Gezeigte Kurve aus der Sitzung entfernen</translation>
     </message>
     <message>
+        <location line="+2"/>
         <source>Session note…</source>
         <translation>Notiz zur Sitzung…</translation>
     </message>
     <message>
+        <location line="+76"/>
+        <location line="+87"/>
         <source>Note: %1</source>
         <translation>Notiz: %1</translation>
     </message>
     <message>
+        <location line="-62"/>
         <source>Stop the scope or take a single shot to keep a trace</source>
         <translation>Zum Behalten einer Kurve das Oszilloskop anhalten oder eine Einzelaufnahme machen</translation>
     </message>
     <message>
+        <location line="+6"/>
         <source>Kept as trace %1 of %2</source>
         <translation>Als Kurve %1 von %2 behalten</translation>
     </message>
     <message>
+        <location line="+4"/>
         <source>Already kept as trace %1 of %2</source>
         <translation>Schon als Kurve %1 von %2 behalten</translation>
     </message>
     <message>
+        <location line="+4"/>
         <source>The session keeps at most %1 traces: remove one to keep another</source>
         <translation>Die Sitzung behält höchstens %1 Kurven: eine entfernen, um eine andere zu behalten</translation>
     </message>
     <message>
+        <location line="+12"/>
         <source>Kept trace %1 of %2</source>
         <translation>Behaltene Kurve %1 von %2</translation>
     </message>
     <message>
+        <location line="+1"/>
         <source>The held trace again, not kept in the session</source>
         <translation>Wieder die gehaltene Kurve, nicht in der Sitzung behalten</translation>
     </message>
     <message>
+        <location line="+5"/>
         <source>No traces kept in the session yet</source>
         <translation>Noch keine Kurven in der Sitzung behalten</translation>
     </message>
     <message>
+        <location line="+1"/>
         <source>Kept trace 1 of %1 is the earliest</source>
         <translation>Behaltene Kurve 1 von %1 ist die früheste</translation>
     </message>
     <message>
+        <location line="+1"/>
         <source>Kept trace %1 of %1 is the latest</source>
         <translation>Behaltene Kurve %1 von %1 ist die späteste</translation>
     </message>
     <message>
+        <location line="+1"/>
         <source>The trace on the screen is newer than the kept ones</source>
         <translation>Die gezeigte Kurve ist neuer als die behaltenen</translation>
     </message>
     <message>
+        <location line="+7"/>
         <source>The trace on the screen is not kept in the session</source>
         <translation>Die gezeigte Kurve ist nicht in der Sitzung behalten</translation>
     </message>
     <message numerus="yes">
+        <location line="+4"/>
         <source>Kept trace %1 removed from the session; %n kept</source>
         <translation>
             <numerusform>Behaltene Kurve %1 aus der Sitzung entfernt; noch %n behalten</numerusform>
@@ -2691,22 +2819,27 @@
         </translation>
     </message>
     <message>
+        <location line="+6"/>
         <source>Session note</source>
         <translation>Notiz zur Sitzung</translation>
     </message>
     <message>
+        <location line="+1"/>
         <source>What is measured, in a line saved with the session (at most %1 characters).</source>
         <translation>Was gemessen wird, in einer Zeile, die mit der Sitzung gespeichert wird (höchstens %1 Zeichen).</translation>
     </message>
     <message>
+        <location line="+2"/>
         <source>Keep</source>
         <translation>Behalten</translation>
     </message>
     <message>
+        <location line="+0"/>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
     <message>
+        <location line="+6"/>
         <source>The session has no note</source>
         <translation>Die Sitzung hat keine Notiz</translation>
     </message>
@@ -2859,11 +2992,11 @@
     </message>
     <message>
         <location line="+24"/>
-        <source>Arbitrary waveforms: click to play a slot; hold to edit it</source>
-        <translation>Arbiträre Signalformen: Klicken spielt einen Speicherplatz ab, Halten bearbeitet ihn</translation>
+        <source>Arbitrary waveforms: click to play a slot; hold or press %1 to edit it</source>
+        <translation>Arbiträre Signalformen: Klicken spielt einen Speicherplatz ab, Halten oder %1 bearbeitet ihn</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+6"/>
         <source>Edit slot</source>
         <translation>Speicherplatz bearbeiten</translation>
     </message>
@@ -2911,6 +3044,7 @@
 <context>
     <name>vesk::SweepController</name>
     <message>
+        <location filename="../src/app/response/sweep_controller.cpp" line="+79"/>
         <source>A sweep is running already.</source>
         <translation>Ein Durchlauf läuft bereits.</translation>
     </message>
@@ -2918,18 +3052,22 @@
 <context>
     <name>vesk::SweepSettings</name>
     <message>
+        <location filename="../src/app/response/sweep_plan.cpp" line="+16"/>
         <source>The generator takes %1 Hz to %2 Hz.</source>
         <translation>Der Generator nimmt %1 Hz bis %2 Hz an.</translation>
     </message>
     <message>
+        <location line="+4"/>
         <source>The start frequency must be below the stop frequency.</source>
         <translation>Die Startfrequenz muss unter der Stoppfrequenz liegen.</translation>
     </message>
     <message>
+        <location line="+3"/>
         <source>A sweep has %1 to %2 points.</source>
         <translation>Ein Durchlauf hat %1 bis %2 Punkte.</translation>
     </message>
     <message>
+        <location line="+4"/>
         <source>A point averages 1 to %1 frames.</source>
         <translation>Ein Punkt mittelt 1 bis %1 Frames.</translation>
     </message>
@@ -2937,42 +3075,52 @@
 <context>
     <name>vesk::ThroughCalibration</name>
     <message>
+        <location filename="../src/app/response/through_calibration_file.cpp" line="+98"/>
         <source>The calibration kept for this device cannot be used: %1. Sweeps are not corrected.</source>
         <translation>Die für dieses Gerät gespeicherte Kalibrierung ist nicht verwendbar: %1. Die Durchläufe werden nicht korrigiert.</translation>
     </message>
     <message>
+        <location filename="../src/app/response/through_calibration.cpp" line="+32"/>
         <source>The inputs do not read the same signal: connect both to the generator and calibrate again.</source>
         <translation>Die Eingänge messen nicht dasselbe Signal: Schließen Sie beide an den Generator an und kalibrieren Sie erneut.</translation>
     </message>
     <message>
+        <location line="+34"/>
         <source>Only %1 of the points were measured cleanly; a calibration needs %2. Check that both inputs are connected to the generator.</source>
         <translation>Nur %1 der Punkte wurden sauber gemessen; eine Kalibrierung braucht %2. Prüfen Sie, ob beide Eingänge am Generator angeschlossen sind.</translation>
     </message>
     <message>
+        <location filename="../src/app/response/through_calibration_file.cpp" line="-73"/>
         <source>its %1 is missing or out of range</source>
         <translation>ihr Feld %1 fehlt oder liegt außerhalb des Bereichs</translation>
     </message>
     <message>
+        <location line="+31"/>
         <source>it is larger than 64 KiB</source>
         <translation>sie ist größer als 64 KiB</translation>
     </message>
     <message>
+        <location line="+6"/>
         <source>it is not a calibration file</source>
         <translation>sie ist keine Kalibrierdatei</translation>
     </message>
     <message>
+        <location line="+3"/>
         <source>it is of another version of the program</source>
         <translation>sie stammt von einer anderen Version des Programms</translation>
     </message>
     <message>
+        <location line="+3"/>
         <source>it belongs to another device</source>
         <translation>sie gehört zu einem anderen Gerät</translation>
     </message>
     <message>
+        <location line="+59"/>
         <source>it cannot be read (%1)</source>
         <translation>sie lässt sich nicht lesen (%1)</translation>
     </message>
     <message>
+        <location line="+14"/>
         <source>there is no data folder to keep it in</source>
         <translation>es gibt keinen Datenordner, um sie zu speichern</translation>
     </message>
@@ -3006,12 +3154,12 @@
 <context>
     <name>vesk::VelkScopeApp</name>
     <message>
-        <location filename="../src/app/root/velk_scope_app.cpp" line="+97"/>
+        <location filename="../src/app/root/velk_scope_app.cpp" line="+100"/>
         <source>Settings are not kept for the next start: %1</source>
         <translation>Einstellungen werden nicht für den nächsten Start behalten: %1</translation>
     </message>
     <message>
-        <location line="+77"/>
+        <location line="+80"/>
         <source>Session %1 not opened: %2</source>
         <translation>Sitzung %1 nicht geöffnet: %2</translation>
     </message>

@@ -397,15 +397,34 @@ def emulator(session, emulator_program):
     key(desktop, "shift+Return")
     orca.hear("the arbitrary editor's heading", r"^Arbitrary Waveform \S+ Arb1 panel", 30)
     orca.hear("the arbitrary editor's first control", r"^Back push button", 30)
+    # The gesture modes are read with their state (after the role, in a phrase of its own), and
+    # a new one is heard.
+    said = tab_to(desktop, orca, "Free draw", r"^Free draw push button")
+    if not re.search(r"^Free draw push button.*\bselected\b", " | ".join(said)):
+        fail("Free draw was read without its state")
+    said = tab_to(desktop, orca, "Point edit", r"^Point edit push button")
+    if not re.search(r"^Point edit push button.*\boff\b", " | ".join(said)):
+        fail("Point edit was read without its state")
+    key(desktop, "space")
+    orca.hear("Point edit chosen", r"Free draw: off, Point edit: selected")
     key(desktop, "Escape")
     orca.hear("back on the ARB button", r"^Arbitrary waveform push button", 30)
 
+    # The frequency controls: no container is spoken as Tab enters them (a stack of pages was
+    # "layered pane").
+    said = tab_to(desktop, orca, "the frequency controls", r"^Lower Frequency push button")
+    if any("layered pane" in u for u in said):
+        fail("a layered pane was spoken on the way into the frequency controls")
     # The frequency step: read by its label with its entry, and a new entry heard.
     said = tab_to(desktop, orca, "the frequency step", r"^Frequency step combo box")
     if not any(re.search(r"^1 Hz", u) for u in said):
         fail("the frequency step was read without its entry")
     key(desktop, "Down")
     orca.hear("the next step", r"Frequency step: 10 Hz")
+    # The slider is read in hertz, and a new value with its unit.
+    tab_to(desktop, orca, "the frequency slider", r"^Frequency slider [\d.]+ k?Hz slider")
+    key(desktop, "Page_Up")
+    orca.hear("the slider's new value", r"Frequency slider: [\d.]+ k?Hz")
     key(desktop, "Escape")
     orca.hear("the generator closed", r"^Show or hide buttons push button", 30)
 

@@ -1,6 +1,7 @@
 #include "ui_language.h"
 
 #include "common/number_format.h"
+#include "common/ui/long_press.h"
 #include "connection/ui/connection_screen.h"
 #include "multimeter/readings.h"
 #include "scope/ui/scope_actions.h"
@@ -120,6 +121,13 @@ TEST_F(UiLanguageTest, GermanNamesKeysAsHelpDoesAndEachThingOnce) {
         }
     EXPECT_TRUE(tip.contains(QStringLiteral("Leertaste"))) << tip.toStdString();
     EXPECT_FALSE(tip.contains(QStringLiteral("Space"))) << tip.toStdString();
+    // A long press's key too, in the tooltips of the buttons that have one.
+    for (ScopeAction held : {ScopeAction::runStop, ScopeAction::advanced, ScopeAction::help}) {
+        const QString heldTip = actions.command(held)->toolTip();
+        EXPECT_TRUE(heldTip.contains(LongPress::keyName())) << heldTip.toStdString();
+        EXPECT_FALSE(heldTip.contains(QStringLiteral("Shift"))) << heldTip.toStdString();
+        EXPECT_FALSE(heldTip.contains(QStringLiteral("%"))) << heldTip.toStdString();
+    }
 
     const auto de = [](const char* context, const char* text) {
         return QCoreApplication::translate(context, text);
@@ -129,8 +137,8 @@ TEST_F(UiLanguageTest, GermanNamesKeysAsHelpDoesAndEachThingOnce) {
     const QString single = de("vesk::ScopeActions", "Single shot");
     EXPECT_EQ(de("vesk::ScopeControlBar", "single shot"), single);
     EXPECT_TRUE(de("vesk::ScopeActions",
-                   "Run / single / stop (%1); single shot (%2); when stopped, hold or right-click "
-                   "to save CSV (%3)")
+                   "Run / single / stop (%1); single shot (%2); when stopped, hold, right-click or "
+                   "press %4 to save CSV (%3)")
                     .startsWith(QStringLiteral("Start / ") + single + QStringLiteral(" / ")));
     EXPECT_FALSE(de("vesk::GestureHelpDialog", "%1 by %2").contains(QStringLiteral("by")));
 }

@@ -4,6 +4,7 @@
 #include "common/ui/accessibility.h"
 #include "common/ui/icon_font.h"
 #include "common/ui/keyboard.h"
+#include "common/ui/long_press.h"
 #include "common/ui/round_button.h"
 #include "connection/connection_screen_state.h"
 #include "connection/ui/connection_screen.h"
@@ -119,6 +120,20 @@ QString glyphFlawOf(QAccessibleInterface* node) {
     return {};
 }
 
+// A container that a screen reader speaks as the focus enters it even without a name (Orca says
+// "layered pane"), where an unnamed filler or panel is passed over as layout.
+bool speaksItsRole(QAccessibleInterface* node) {
+    return node->role() == QAccessible::LayeredPane || node->role() == QAccessible::Form;
+}
+
+bool holdsAControl(QAccessibleInterface* node) {
+    for (int i = 0; i < node->childCount(); ++i)
+        if (QAccessibleInterface* child = node->child(i);
+            child && isShown(child) && (child->state().focusable || holdsAControl(child)))
+            return true;
+    return false;
+}
+
 // Whether the widget is on the screen: shown, in a window that shows or, for a panel drawn in a
 // graphics view, through a proxy that shows in a view that is on the screen.
 bool onScreen(const QWidget* w) {
@@ -184,7 +199,8 @@ std::set<const QWidget*> tabStops(QWidget* window) {
 }
 
 // What the pointer can use and the keyboard cannot: every shown widget with a click handler (a
-// button) or a pointing hand is a Tab stop that Tab reaches, and is read as a control.
+// button) or a pointing hand is a Tab stop that Tab reaches, and is read as a control; one with a
+// long press says in its tooltip which key does it.
 QStringList unreachableUnder(QWidget* top) {
     QStringList faults;
     std::optional<std::set<const QWidget*>> reached;
@@ -203,6 +219,11 @@ QStringList unreachableUnder(QWidget* top) {
             faults << describe(node) + QStringLiteral(" is passed over by Tab");
         if (!isInteractive(node) || node->role() == QAccessible::Client)
             faults << describe(node) + QStringLiteral(" is not read as a control");
+        // A long press is found by its tooltip: the tooltip names its key too.
+        for (LongPress* hold : w->findChildren<LongPress*>(Qt::FindDirectChildrenOnly))
+            if (!hold->name().isEmpty() && !w->toolTip().contains(LongPress::keyName()))
+                faults << describe(node) +
+                              QStringLiteral(" has a tooltip without its long press's key");
     }
     return faults;
 }
@@ -258,6 +279,8 @@ QStringList faultsUnder(QObject* top) {
                 if (child->role() == QAccessible::ComboBox &&
                     name == child->text(QAccessible::Value))
                     faults << where + QStringLiteral(" is read by its entry, not its label");
+                if (name.isEmpty() && speaksItsRole(child) && holdsAControl(child))
+                    faults << where + QStringLiteral(" is an unnamed container spoken by its role");
                 if (isInteractive(child)) {
                     if (const QString flaw = flawOf(name); !flaw.isEmpty())
                         faults << where + QStringLiteral(" ") + flaw;
@@ -292,6 +315,15 @@ std::vector<QAccessibleInterface*> nodesUnder(QObject* top) {
 QAccessibleInterface* namedNode(QObject* top, const QString& name) {
     for (QAccessibleInterface* node : nodesUnder(top))
         if (node->text(QAccessible::Name) == name)
+            return node;
+    return nullptr;
+}
+
+// The first control read in units that is named so: its name carries its value text after the name.
+QAccessibleInterface* controlNamed(QObject* top, const QString& name) {
+    for (QAccessibleInterface* node : nodesUnder(top))
+        if (node->valueInterface() && node->text(QAccessible::Name) ==
+                                          name + QLatin1Char(' ') + node->text(QAccessible::Value))
             return node;
     return nullptr;
 }
@@ -393,8 +425,8 @@ TEST_F(AccessibilityTree, EveryScreenNamesItsControlsDistinctly) {
     editor->state().toggleFourierPanel();
     settle();
     EXPECT_EQ(faultsUnder(editor), QStringList()) << "Fourier panel";
-    EXPECT_NE(namedNode(editor, QStringLiteral("Harmonic 31 level")), nullptr);
-    EXPECT_NE(namedNode(editor, QStringLiteral("Waveform drawing area")), nullptr);
+    EXPECT_NE(controlNamed(editor, QStringLiteral("Harmonic 31 level")), nullptr);
+    EXPECT_NE(controlNamed(editor, QStringLiteral("Waveform drawing area")), nullptr);
     root.navigator().back();
     root.navigator().open(PianoRoute{.device = device});
     settle();
@@ -464,14 +496,14 @@ TEST_F(AccessibilityTree, EveryScreenNamesItsControlsDistinctly) {
     settle();
 }
 
-// A slider reads what it sets in the units its row shows, and a combo box reads by its label with
-// its entry as its value.
+// A slider reads what it sets in the units its row shows (in its name too: Orca speaks a slider's
+// bare number), and a combo box reads by its label with its entry as its value.
 TEST_F(AccessibilityTree, SlidersReadInTheirUnitsAndComboBoxesByTheirLabel) {
     ScopeScreen* scope = openDemo();
     ASSERT_NE(scope, nullptr);
     scope->state().toggleGenerator();
     settle();
-    QAccessibleInterface* frequency = namedNode(scope, QStringLiteral("Frequency slider"));
+    QAccessibleInterface* frequency = namedNode(scope, QStringLiteral("Frequency slider 1.00 kHz"));
     ASSERT_NE(frequency, nullptr);
     ASSERT_NE(frequency->valueInterface(), nullptr);
     EXPECT_DOUBLE_EQ(frequency->valueInterface()->currentValue().toDouble(), 1000.0);
@@ -479,6 +511,9 @@ TEST_F(AccessibilityTree, SlidersReadInTheirUnitsAndComboBoxesByTheirLabel) {
     frequency->valueInterface()->setCurrentValue(440.0);
     settle();
     EXPECT_NEAR(frequency->valueInterface()->currentValue().toDouble(), 440.0, 1.0);
+    EXPECT_TRUE(frequency->text(QAccessible::Value).endsWith(QStringLiteral(" Hz")));
+    EXPECT_EQ(frequency->text(QAccessible::Name),
+              "Frequency slider " + frequency->text(QAccessible::Value));
     QAccessibleInterface* step = namedNode(scope, QStringLiteral("Frequency step"));
     ASSERT_NE(step, nullptr);
     EXPECT_EQ(step->role(), QAccessible::ComboBox);
@@ -497,7 +532,8 @@ TEST_F(AccessibilityTree, SlidersReadInTheirUnitsAndComboBoxesByTheirLabel) {
 
     root.navigator().open(PianoRoute{.device = std::make_shared<SimulatedDevice>()});
     settle();
-    QAccessibleInterface* speed = namedNode(root.screens().top(), QStringLiteral("Playback speed"));
+    QAccessibleInterface* speed =
+        namedNode(root.screens().top(), QStringLiteral("Playback speed 1.00x"));
     ASSERT_NE(speed, nullptr);
     ASSERT_NE(speed->valueInterface(), nullptr);
     EXPECT_DOUBLE_EQ(speed->valueInterface()->currentValue().toDouble(), 1.0);

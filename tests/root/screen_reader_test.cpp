@@ -10,6 +10,8 @@
 #include "generator/arbitrary_editor_route.h"
 #include "multimeter/ui/multimeter_screen.h"
 #include "piano/piano_route.h"
+#include "response/response_screen_state.h"
+#include "response/ui/response_screen.h"
 #include "root/screen_stack.h"
 #include "root/velk_scope_app.h"
 #include "scope/scope_screen_state.h"
@@ -213,23 +215,25 @@ TEST_F(ScreenReader, ANewScreenPutsTheFocusOnAControlAndEscAsksBeforeItDisconnec
     scope->state().onMultimeterPressed();
     settle(200);
 
-    // The editor and the piano are panels named by their titles, which a reader says as the focus
-    // enters them, before their first control.
-    const auto readsAsPanel = [&](const QString& title) {
+    // The editor, the piano and the frequency response are panels named by their titles, which a
+    // reader says as the focus enters them, before their first control.
+    const auto readsAsPanel = [&](const QString& title, const QString& first) {
         settle(200);
         QAccessibleInterface* screen = QAccessible::queryAccessibleInterface(root.screens().top());
         EXPECT_EQ(screen->role(), QAccessible::Pane) << title.toStdString();
         EXPECT_EQ(screen->text(QAccessible::Name), title);
-        EXPECT_EQ(focusName(), QStringLiteral("Back")) << title.toStdString();
+        EXPECT_EQ(focusName(), first) << title.toStdString();
         root.navigator().back();
         settle(200);
     };
     auto device = std::make_shared<SimulatedDevice>();
     root.navigator().open(ArbitraryEditorRoute{
         .slot = 0, .device = device, .initialSamples = std::nullopt, .onSaved = {}});
-    readsAsPanel(QStringLiteral("Arbitrary Waveform \u2014 Arb1"));
+    readsAsPanel(QStringLiteral("Arbitrary Waveform \u2014 Arb1"), QStringLiteral("Back"));
     root.navigator().open(PianoRoute{.device = device});
-    readsAsPanel(QStringLiteral("Piano Mode"));
+    readsAsPanel(QStringLiteral("Piano Mode"), QStringLiteral("Back"));
+    root.navigator().open(ResponseRoute{.device = device});
+    readsAsPanel(QStringLiteral("Frequency response"), QStringLiteral("Back"));
 
     // The generator strip opens with the focus on its first waveform; Esc closes it and the
     // focus goes back to the screen's first button.
@@ -270,6 +274,113 @@ TEST_F(ScreenReader, ANewScreenPutsTheFocusOnAControlAndEscAsksBeforeItDisconnec
     question->reject();
     settle(200);
     EXPECT_EQ(root.screens().top(), scope) << "a refused question disconnected";
+}
+
+// The editor's gesture modes are read with their state (a checkable button reaches Orca as a plain
+// push button, whose pressed state it does not speak), and a new mode is spoken as it changes.
+TEST_F(ScreenReader, TheEditorsGestureModesReadTheirStateAndItsChanges) {
+    root.navigator().open(ArbitraryEditorRoute{.slot = 0,
+                                               .device = std::make_shared<SimulatedDevice>(),
+                                               .initialSamples = std::nullopt,
+                                               .onSaved = {}});
+    settle(200);
+    QWidget* screen = root.screens().top();
+    const auto node = [&](const char* name) -> QAccessibleInterface* {
+        for (QWidget* w : screen->findChildren<QWidget*>())
+            if (w->accessibleName() == QLatin1String(name))
+                return QAccessible::queryAccessibleInterface(w);
+        return nullptr;
+    };
+    QAccessibleInterface* freeDraw = node("Free draw");
+    QAccessibleInterface* pointEdit = node("Point edit");
+    ASSERT_NE(freeDraw, nullptr);
+    ASSERT_NE(pointEdit, nullptr);
+    const auto states = [&] {
+        return freeDraw->text(QAccessible::Description) + QLatin1Char('|') +
+               pointEdit->text(QAccessible::Description);
+    };
+    EXPECT_EQ(states(), QStringLiteral("selected|off"));
+    EXPECT_TRUE(pointEdit->state().checkable);
+    auto* button = qobject_cast<QWidget*>(pointEdit->object());
+    button->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(button, Qt::Key_Space);
+    settle();
+    EXPECT_EQ(states(), QStringLiteral("off|selected"));
+    EXPECT_TRUE(pointEdit->state().checked);
+    EXPECT_EQ(notified(), QStringLiteral("Free draw: off, Point edit: selected"));
+}
+
+// Orca speaks a slider's value as a bare number: the slider's name carries its value with the
+// unit, and a new value of the focused slider is spoken with its unit, a held arrow's at a pace.
+TEST_F(ScreenReader, ASliderIsHeardWithItsUnitAtAListenersPace) {
+    ScopeScreen* scope = openDemo();
+    ASSERT_NE(scope, nullptr);
+    scope->state().toggleGenerator();
+    settle(200);
+    QWidget* slider = nullptr;
+    for (QWidget* w : scope->findChildren<QWidget*>())
+        if (w->accessibleName() == QLatin1String("Frequency slider"))
+            slider = w;
+    ASSERT_NE(slider, nullptr);
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(slider);
+    const auto inUnits = [&] { return node->text(QAccessible::Value); };
+    EXPECT_EQ(node->text(QAccessible::Name), QStringLiteral("Frequency slider 1.00 kHz"));
+    slider->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(slider, Qt::Key_End);
+    settle();
+    const QString first = inUnits();
+    EXPECT_NE(first, QStringLiteral("1.00 kHz"));
+    EXPECT_EQ(notified(), QStringLiteral("Frequency slider: ") + first);
+    for (Qt::Key step : {Qt::Key_Home, Qt::Key_PageUp, Qt::Key_PageUp, Qt::Key_PageUp}) {
+        QTest::keyClick(slider, step);
+        settle(50);
+    }
+    EXPECT_EQ(notified(), QStringLiteral("Frequency slider: ") + first)
+        << "a held arrow's every step was told";
+    settle(a11y::readingPaceMs);
+    EXPECT_NE(inUnits(), first);
+    EXPECT_EQ(notified(), QStringLiteral("Frequency slider: ") + inUnits());
+    EXPECT_EQ(node->text(QAccessible::Name), QStringLiteral("Frequency slider ") + inUnits());
+}
+
+// The plot's cursor, moved by the arrows while the plot has the focus, is read as the plot's
+// reading: a step at once, a held arrow's run at most once a second, ending on where it stopped.
+TEST_F(ScreenReader, TheResponseCursorMovedByArrowsIsReadAtAListenersPace) {
+    root.navigator().open(ResponseRoute{.device = std::make_shared<SimulatedDevice>()});
+    settle(200);
+    auto* response = qobject_cast<ResponseScreen*>(root.screens().top());
+    ASSERT_NE(response, nullptr);
+    response->state().startOrStop();
+    for (int i = 0; i < 400 && response->state().running(); ++i)
+        settle(200);
+    ASSERT_FALSE(response->state().points().empty());
+    QWidget* plot = nullptr;
+    for (QWidget* w : response->findChildren<QWidget*>())
+        if (w->accessibleName().startsWith(QStringLiteral("Gain and phase over frequency")))
+            plot = w;
+    ASSERT_NE(plot, nullptr);
+    plot->setFocus(Qt::TabFocusReason);
+    // The sweep's last reading told, and a pace's time after it.
+    settle(a11y::readingPaceMs);
+    settle(a11y::readingPaceMs);
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(plot);
+    const auto heard = [&] { return node->text(QAccessible::Name); };
+
+    QTest::keyClick(plot, Qt::Key_Left);
+    settle();
+    const QString first = response->state().cursorText();
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_EQ(heard(), QStringLiteral("Gain and phase over frequency ") + first);
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(plot, Qt::Key_Left);
+        settle(50);
+    }
+    EXPECT_EQ(heard(), QStringLiteral("Gain and phase over frequency ") + first)
+        << "a held arrow's every step was told";
+    settle(a11y::readingPaceMs);
+    EXPECT_EQ(heard(),
+              QStringLiteral("Gain and phase over frequency ") + response->state().cursorText());
+    EXPECT_NE(response->state().cursorText(), first);
 }
 
 } // namespace

@@ -175,7 +175,9 @@ TEST(ArbitraryEditorScreen, TheDrawingAreaAndTheHarmonicsWorkByKeys) {
         QTest::keyClick(canvas, Qt::Key_Up);
     EXPECT_NEAR(screen.state().anchorY()[1], before + 3, 0.5);
     QAccessibleInterface* area = QAccessible::queryAccessibleInterface(canvas);
-    EXPECT_EQ(area->text(QAccessible::Name), "Waveform drawing area");
+    // Named with the value text, which Orca speaks only in a name.
+    EXPECT_EQ(area->text(QAccessible::Name),
+              "Waveform drawing area " + area->text(QAccessible::Value));
     ASSERT_NE(area->valueInterface(), nullptr);
     EXPECT_NEAR(area->valueInterface()->currentValue().toDouble(), before + 3, 0.5);
     EXPECT_TRUE(area->text(QAccessible::Value).startsWith("Point 2 of 16: "));
@@ -190,7 +192,7 @@ TEST(ArbitraryEditorScreen, TheDrawingAreaAndTheHarmonicsWorkByKeys) {
     QTest::keyClick(third, Qt::Key_Up);
     EXPECT_NEAR(screen.state().harmonicSliderValue(3), level + 0.05, 1e-3);
     QAccessibleInterface* read = QAccessible::queryAccessibleInterface(third);
-    EXPECT_EQ(read->text(QAccessible::Name), "Harmonic 3 level");
+    EXPECT_EQ(read->text(QAccessible::Name), "Harmonic 3 level " + read->text(QAccessible::Value));
     EXPECT_NEAR(read->valueInterface()->currentValue().toDouble(), level + 0.05, 1e-3);
     QToolButton* zero = nullptr;
     for (auto* b : screen.findChildren<QToolButton*>())

@@ -82,7 +82,7 @@ TEST(GeneratorPanelView, EnterShowsTheValueSentAndThenTheDevicesEcho) {
     panel.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
     EXPECT_EQ(panel.arbButton()->toolTip(),
-              "Arbitrary waveforms: click to play a slot; hold to edit it");
+              "Arbitrary waveforms: click to play a slot; hold or press Shift+Enter to edit it");
 
     auto enter = [&](QLineEdit* field, const char* typed) {
         clock.advance(1000); // past the throttle: each value goes out at once

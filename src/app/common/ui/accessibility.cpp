@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QWindow>
 
@@ -419,6 +420,10 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
         return new QAccessibleWidget(w, QAccessible::Pane);
     if (paintedRegistry().contains(w))
         return new PaintedRowAccessible(w);
+    // A stack of pages is layout: Qt reads it as a layered pane, which Orca names by its role as
+    // the focus enters a page ("layered pane"); an unnamed filler it passes over.
+    if (qobject_cast<QStackedWidget*>(w) && w->accessibleName().isEmpty())
+        return new QAccessibleWidget(w, QAccessible::Client);
     return detail::controlInterface(w);
 }
 

@@ -76,12 +76,16 @@ void partChosen(QWidget* widget);
 void addSecondAction(QAbstractButton* button, const QString& name, std::function<void()> run);
 
 // The button shows an on/off state that its screen sets (it does not toggle itself on a click):
-// read as a toggle button, pressed or not; a change is announced.
+// read as checkable, checked or not, and a change is sent as a state change. Qt 6.4 gives Orca
+// such a button as a plain push button, whose state Orca does not speak: a screen that wants the
+// state heard also puts it in the description and speaks a change with notify().
 void setToggled(QAbstractButton* button, bool on);
 
 // A control that sets a value (a slider, a painted slider): read with its value in the user's
 // units (440 for 440 Hz, 85 for 85 %), the value text with the unit, and set by a screen reader
-// through the same units.
+// through the same units. Orca speaks a slider's value as a bare number (Qt 6.4 gives it no value
+// text), so the name carries the value text too ("Frequency slider 440 Hz"), and a new value of
+// the focused control is spoken with its unit as what a key changed, at a reading's pace.
 struct ValueInUnits {
     std::function<double()> value;
     double minimum = 0;

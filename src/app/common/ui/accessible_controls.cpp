@@ -5,8 +5,11 @@
 
 #include "common/ui/accessibility_parts.h"
 
+#include "common/clock.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSlider>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
@@ -14,6 +17,7 @@
 #include <QKeySequence>
 
 #include <algorithm>
+#include <optional>
 
 namespace vesk::a11y {
 
@@ -93,6 +97,48 @@ private:
     }
 };
 
+// Orca speaks a slider by its name, its role and the bare number of its value: Qt 6.4 gives a
+// reader no value text, so the unit reaches it only in the name, which carries the value text as a
+// reading's does. A new value Orca speaks as the bare number again, and a name change from Qt 6.4
+// it cannot read (the event carries the object in place of the name): the new value of the control
+// with the focus is spoken with its unit as what a key changed, at a reading's pace, so that a held
+// arrow is not told at every step and its last step is.
+class ValueTeller : public QObject {
+public:
+    explicit ValueTeller(QWidget* control)
+        : QObject(control), control_(control), timer_(Scheduler::current().createTimer()) {
+        timer_->setSingleShot(true);
+        connect(timer_.get(), &Timer::timeout, this, &ValueTeller::tell);
+    }
+    static ValueTeller* of(QWidget* control) {
+        for (QObject* child : control->children())
+            if (auto* teller = dynamic_cast<ValueTeller*>(child))
+                return teller;
+        return nullptr;
+    }
+    void changed() {
+        const std::int64_t now = Scheduler::current().nowMs();
+        if (!told_ || now - *told_ >= readingPaceMs)
+            tell();
+        else if (!timer_->isActive())
+            timer_->start(static_cast<int>(readingPaceMs - (now - *told_)));
+    }
+
+private:
+    void tell() {
+        timer_->stop();
+        const ValueInUnits units = unitsRegistry().value(control_);
+        if (!control_->hasFocus() || !units.text)
+            return;
+        told_ = Scheduler::current().nowMs();
+        notify(control_, QStringLiteral("%1: %2").arg(control_->accessibleName(), units.text()));
+    }
+
+    QWidget* control_;
+    std::unique_ptr<Timer> timer_;
+    std::optional<std::int64_t> told_;
+};
+
 // A control read with its value in the user's units.
 class UnitsAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
@@ -106,6 +152,9 @@ public:
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Value && units().text)
             return units().text();
+        if (t == QAccessible::Name && units().text)
+            if (const QString value = units().text(); !value.isEmpty())
+                return QAccessibleWidget::text(t) + QLatin1Char(' ') + value;
         return QAccessibleWidget::text(t);
     }
     QVariant currentValue() const override { return units().value ? units().value() : 0.0; }
@@ -226,6 +275,11 @@ void readInUnits(QWidget* control, ValueInUnits units) {
     unitsRegistry().insert(control, std::move(units));
     control->setProperty(inUnits, true);
     remake(control);
+    if (ValueTeller::of(control))
+        return;
+    auto* teller = new ValueTeller(control);
+    if (auto* slider = qobject_cast<QAbstractSlider*>(control))
+        QObject::connect(slider, &QAbstractSlider::valueChanged, teller, &ValueTeller::changed);
 }
 
 void valueChanged(QWidget* control) {
@@ -234,6 +288,8 @@ void valueChanged(QWidget* control) {
     const ValueInUnits units = unitsRegistry().value(control);
     QAccessibleValueChangeEvent event(control, units.value ? units.value() : QVariant());
     QAccessible::updateAccessibility(&event);
+    if (ValueTeller* teller = ValueTeller::of(control))
+        teller->changed();
 }
 
 void nameByLabel(QComboBox* combo) {

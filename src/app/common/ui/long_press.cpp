@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 
 namespace vesk {
@@ -49,6 +50,10 @@ bool LongPress::isLongPressKey(const QEvent* event) {
     default:
         return false;
     }
+}
+
+QString LongPress::keyName() {
+    return QKeySequence(Qt::SHIFT | Qt::Key_Enter).toString(QKeySequence::NativeText);
 }
 
 bool LongPress::eventFilter(QObject*, QEvent* event) {

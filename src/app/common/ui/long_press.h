@@ -27,6 +27,8 @@ public:
     QString name() const { return name_; }
     // Whether the key event asks for a focused button's long press.
     static bool isLongPressKey(const QEvent* event);
+    // The key that tooltips name for a long press ("Shift+Enter"), in the program's language.
+    static QString keyName();
 
 signals:
     void longPressed();

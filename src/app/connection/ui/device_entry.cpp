@@ -15,6 +15,7 @@ DeviceEntry::DeviceEntry(const DiscoveredDevice& device, bool lastUsed, QWidget*
     setFixedHeight(entryHeight);
     setCursor(Qt::PointingHandCursor);
     takeTexts();
+    setToolTip(tr("Hold or press %1 for Wi-Fi set-up").arg(LongPress::keyName()));
     connect(new LongPress(this, tr("Wi-Fi set-up")), &LongPress::longPressed, this,
             &DeviceEntry::longPressed);
 }

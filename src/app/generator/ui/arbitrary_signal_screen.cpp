@@ -518,7 +518,7 @@ QWidget* ArbitrarySignalScreen::buildHarmonicColumn(int k, int columnWidth) {
     label->setText(name);
     label->setAccessibleName(spoken);
     label->setAutoRaise(true);
-    label->setToolTip(tr("Double-click or hold to zero"));
+    label->setToolTip(tr("Double-click, hold or press %1 to zero").arg(LongPress::keyName()));
     style::applyText(label, {12, false, dimGrey}); // 9 pt
     new ZeroGesture(label, [this, k] { state_->zeroHarmonic(k); });
     layout->addWidget(label, 0, Qt::AlignHCenter);
@@ -548,8 +548,23 @@ void ArbitrarySignalScreen::refreshControls() {
                             s.editMode() == ArbEditMode::freeDraw ? accent : dimGrey);
     style::paintTitleAction(pointEditButton_,
                             s.editMode() == ArbEditMode::pointEdit ? accent : dimGrey);
-    a11y::setToggled(freeDrawButton_, s.editMode() == ArbEditMode::freeDraw);
-    a11y::setToggled(pointEditButton_, s.editMode() == ArbEditMode::pointEdit);
+    // A gesture mode's state is read with the button as its description, as the control bar's
+    // are (Qt 6.4 gives a screen reader a checkable button as a plain push button, whose pressed
+    // state Orca does not speak), and a change is spoken wherever the focus is.
+    QStringList changed;
+    for (auto [button, mode] : {std::pair{freeDrawButton_, ArbEditMode::freeDraw},
+                                std::pair{pointEditButton_, ArbEditMode::pointEdit}}) {
+        const bool on = s.editMode() == mode;
+        a11y::setToggled(button, on);
+        const QString state = on ? tr("selected") : tr("off");
+        if (button->accessibleDescription() == state)
+            continue;
+        if (!button->accessibleDescription().isEmpty() && button->isVisible())
+            changed << tr("%1: %2").arg(button->accessibleName(), state);
+        button->setAccessibleDescription(state);
+    }
+    if (!changed.isEmpty())
+        a11y::notify(this, changed.join(QStringLiteral(", ")));
 
     fourierButton_->setText(s.showsFourier() ? tr("Hide Fourier") : tr("Fourier"));
     fourierButton_->setIcon(QIcon(IconFont::pixmap(s.showsFourier() ? QStringLiteral("expand_more")

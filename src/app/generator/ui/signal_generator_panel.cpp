@@ -104,7 +104,8 @@ SignalGeneratorPanel::SignalGeneratorPanel(GeneratorController& controller, QWid
     style::toggleBox(arb_, accent, style::Corners::all);
     arb_->setMinimumHeight(40);
     arb_->setMinimumWidth(64);
-    arb_->setToolTip(tr("Arbitrary waveforms: click to play a slot; hold to edit it"));
+    arb_->setToolTip(tr("Arbitrary waveforms: click to play a slot; hold or press %1 to edit it")
+                         .arg(LongPress::keyName()));
     connect(arb_, &QPushButton::clicked, this, [this] {
         refresh();
         state_->handleArbTap();

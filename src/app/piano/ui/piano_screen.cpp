@@ -503,9 +503,12 @@ void PianoScreen::rebuildSongCards() {
             whole = fitted(secondLine, second) && whole;
             texts->addWidget(secondLine);
         }
+        QStringList tip;
         if (!whole)
-            card->setToolTip(second.isEmpty() ? song.title
-                                              : song.title + QLatin1Char('\n') + second);
+            tip << (second.isEmpty() ? song.title : song.title + QLatin1Char('\n') + second);
+        if (!song.isBuiltIn)
+            tip << tr("Hold or press %1 to delete the song").arg(LongPress::keyName());
+        card->setToolTip(tip.join(QLatin1Char('\n')));
         row->addLayout(texts, 1);
         card->setFixedSize(std::clamp(row->sizeHint().width(), cardMinWidth, cardMaxWidth),
                            cardHeight);

@@ -44,6 +44,7 @@ ResponseScreen::ResponseScreen(const ScreenContext& context, ResponseRoute route
     column->setSpacing(0);
     const auto [bar, row] = style::titleBar([this] { this->context().navigator.back(); });
     row->addWidget(style::label(tr("Frequency response"), {20, false, Qt::white}));
+    a11y::nameScreen(this, tr("Frequency response"));
     row->addStretch(1);
     column->addWidget(bar);
 
@@ -51,17 +52,19 @@ ResponseScreen::ResponseScreen(const ScreenContext& context, ResponseRoute route
     body->setContentsMargins(8, 0, 8, 8);
     body->setSpacing(8);
     plot_ = new ResponsePlot();
-    plot_->setAccessibleName(tr("Gain and phase over frequency"));
+    // The arrows move the cursor while the plot has the focus: the plot reads the cursor's point,
+    // at the pace of a reading while a held arrow runs along the sweep.
+    a11y::markReading(plot_, tr("Gain and phase over frequency"));
     plot_->onPointed = [this](int index) { state_->setCursor(index); };
     body->addWidget(plot_, 1);
     body->addWidget(buildPanel());
     column->addLayout(body, 1);
 
     bindKey(QKeySequence(Qt::Key_Escape), [this] { this->context().navigator.back(); });
-    bindKey(QKeySequence(Qt::Key_Left), [this] { moveCursor(-1); });
-    bindKey(QKeySequence(Qt::Key_Right), [this] { moveCursor(1); });
-    bindKey(QKeySequence(Qt::CTRL | Qt::Key_Left), [this] { moveCursor(-10); });
-    bindKey(QKeySequence(Qt::CTRL | Qt::Key_Right), [this] { moveCursor(10); });
+    bindKey(QKeySequence(Qt::Key_Left), [this] { state_->moveCursor(-1); });
+    bindKey(QKeySequence(Qt::Key_Right), [this] { state_->moveCursor(1); });
+    bindKey(QKeySequence(Qt::CTRL | Qt::Key_Left), [this] { state_->moveCursor(-10); });
+    bindKey(QKeySequence(Qt::CTRL | Qt::Key_Right), [this] { state_->moveCursor(10); });
     bindKey(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { state_->saveCsv(); });
     bindKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
             [this] { state_->savePng(plotImage()); });
@@ -242,6 +245,7 @@ void ResponseScreen::rebuild() {
                                                          : tr("%1 points").arg(s.points().size())));
     showReading(readouts_, s.readoutLines().join(QLatin1Char('\n')));
     showReading(cursor_, s.cursorText());
+    a11y::setReading(plot_, s.cursorText());
     exportCsv_->setEnabled(!s.points().empty());
     exportPng_->setEnabled(!s.points().empty());
 
@@ -260,11 +264,6 @@ void ResponseScreen::rebuild() {
     }
     inputs.cursor = s.cursor();
     plot_->setInputs(std::move(inputs));
-}
-
-void ResponseScreen::moveCursor(int steps) {
-    state_->moveCursor(steps);
-    a11y::announce(cursor_);
 }
 
 QImage ResponseScreen::plotImage() const {

@@ -32,7 +32,6 @@ public:
 private:
     QWidget* buildPanel();
     void rebuild();
-    void moveCursor(int steps);
 
     ResponseScreenState* state_;
     ResponsePlot* plot_;

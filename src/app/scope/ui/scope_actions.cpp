@@ -1,5 +1,7 @@
 #include "scope/ui/scope_actions.h"
 
+#include "common/ui/long_press.h"
+
 #include <QWidget>
 
 namespace vesk {
@@ -55,7 +57,7 @@ const std::vector<Spec>& specs() {
          B::run,
          QT_TRANSLATE_NOOP("vesk::ScopeActions", "Run / stop"),
          QT_TRANSLATE_NOOP("vesk::ScopeActions", "Run / single / stop (%1); single shot (%2); when "
-                                                 "stopped, hold or right-click to save "
+                                                 "stopped, hold, right-click or press %4 to save "
                                                  "CSV (%3)"),
          {A::runStop, A::single, A::saveCsv}},
         {A::single, "S", QT_TRANSLATE_NOOP("vesk::ScopeActions", "Single shot")},
@@ -164,8 +166,9 @@ const std::vector<Spec>& specs() {
          false,
          B::info,
          QT_TRANSLATE_NOOP("vesk::ScopeActions", "Information"),
-         QT_TRANSLATE_NOOP("vesk::ScopeActions",
-                           "Help and device information (%1); hold for the user manual"),
+         QT_TRANSLATE_NOOP(
+             "vesk::ScopeActions",
+             "Help and device information (%1); hold or press %2 for the user manual"),
          {A::help}},
         {A::back, "Esc", QT_TRANSLATE_NOOP("vesk::ScopeActions", "Back / close")},
         {A::expand, nullptr, QT_TRANSLATE_NOOP("vesk::ScopeActions", "Show or hide buttons"), false,
@@ -194,7 +197,8 @@ const std::vector<Spec>& specs() {
          true,
          B::advanced,
          QT_TRANSLATE_NOOP("vesk::ScopeActions", "XY and spectrum"),
-         QT_TRANSLATE_NOOP("vesk::ScopeActions", "XY (%1) / spectrum (%2); hold for the piano"),
+         QT_TRANSLATE_NOOP("vesk::ScopeActions",
+                           "XY (%1) / spectrum (%2); hold or press %3 for the piano"),
          {A::xy, A::spectrum}},
         {A::piano,
          nullptr,
@@ -249,6 +253,9 @@ ScopeActions::ScopeActions(QWidget* keysOn, std::function<void(ScopeAction)> run
         QString tip = tr(spec.tip);
         for (ScopeAction key : spec.tipKeys)
             tip = tip.arg(command(key)->keyName());
+        // A button's long press has a key of its own, named after the commands' keys.
+        if (spec.button && forHeldButton(*spec.button))
+            tip = tip.arg(LongPress::keyName());
         commands_[i]->setToolTip(tip);
     }
 }
