@@ -69,7 +69,8 @@ ResponseScreen::ResponseScreen(const ScreenContext& context, ResponseRoute route
     bindKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
             [this] { state_->savePng(plotImage()); });
     setFocusPolicy(Qt::ClickFocus);
-    // The screen opens with Start under Enter.
+    // Focus handed to the screen itself (a click on its ground) goes to Start, under Enter; a new
+    // screen still opens on its first control, the back arrow, as every screen does.
     setFocusProxy(startStop_);
 
     // Tab goes down the panel in reading order and then to the plot, whose cursor the arrows move.
