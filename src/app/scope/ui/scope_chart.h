@@ -131,6 +131,17 @@ private:
         QString text;
     };
     std::vector<ReferenceLabel> referenceLabels_;
+    // What of each reference lies in the window (see windowReference), kept while only the
+    // channels' scales and offsets change: a long file is walked once, not on every change.
+    struct WindowedReferences {
+        const ReferenceSlots* referenceSlots = nullptr;
+        std::uint64_t serial = 0;
+        double perPosition = 0;
+        int columns = 0;
+        std::array<std::array<PointList, 2>, referenceSlotCount> points;
+    };
+    std::optional<WindowedReferences> windowed_;
+    const WindowedReferences& windowedReferences(double perPosition, int columns);
     std::vector<QLineF> segments_; // reused between frames
     // What the last frame update could rely on: the rows it covered and what else was shown.
     std::optional<std::pair<int, int>> lastRows_;
