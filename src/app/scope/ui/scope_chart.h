@@ -55,6 +55,10 @@ public:
     // A new frame: repaints the band of the chart that the old and the new traces cover when
     // nothing else can have changed, else the whole chart.
     void frameChanged();
+    // The controls changed (a scale, an offset, the trigger, a mode): repaints what they moved. A
+    // trigger dragged over running traces repaints its line's rows, old and new; over a held
+    // frame, also the rows of the traces it places anew.
+    void controlsChanged();
 
     // The plotting area (without the spectrum's label strip).
     QRectF plotRect() const;
@@ -77,6 +81,7 @@ public:
     void paint(QPainter& painter, const QPainterPath& covered = {});
     // The banner shown while the device sends no frames (empty while frames arrive).
     QString noDataText() const;
+    const ChartLayers& layers() const { return layers_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -85,6 +90,10 @@ private:
     DisplayGeometry geometry() const;
     // The rows the live content covers (traces, dots, clip marks, math), or none.
     std::optional<std::pair<int, int>> liveRows() const;
+    // The rows of the lines across the plot (the trigger level, the offsets), each with the
+    // pixels around it.
+    std::vector<std::pair<int, int>> lineRows() const;
+    void repaintChanged();
     // The grid and the border over the plot (the background's lines).
     void paintGrid(QPainter& p);
     // The plain background painted straight on the painter (an opaque ground only).
@@ -143,9 +152,14 @@ private:
     std::optional<WindowedReferences> windowed_;
     const WindowedReferences& windowedReferences(double perPosition, int columns);
     std::vector<QLineF> segments_; // reused between frames
-    // What the last frame update could rely on: the rows it covered and what else was shown.
-    std::optional<std::pair<int, int>> lastRows_;
-    bool lastLineVisible_ = true;
+    // What the last change asked to be painted: the state, the rows of its live content and
+    // of its lines across the plot.
+    struct Shown {
+        ScopeState state;
+        std::optional<std::pair<int, int>> rows;
+        std::vector<std::pair<int, int>> lines;
+    };
+    std::optional<Shown> shown_;
     bool lastNoData_ = false;
 };
 
