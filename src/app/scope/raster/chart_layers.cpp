@@ -113,7 +113,8 @@ const QImage& ChartLayers::timeGround(const ChartFrame& frame, const LayerPainte
         ++drawn_.references;
         layer.copy.restore(ground, {frame.background, std::nullopt}, background_.rows);
         layer.copy.touched = painters.references(layer.copy.image);
-        layer.rows = PixelTarget::repeatedRows(layer.copy.image);
+        layer.rows =
+            PixelTarget::repeatedRows(layer.copy.image, background_.rows, layer.copy.touched);
     }
     rows = {&layer.copy.image, layer.rows, nullptr};
     return layer.copy.image;

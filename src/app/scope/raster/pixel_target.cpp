@@ -119,4 +119,28 @@ std::vector<int> PixelTarget::repeatedRows(const QImage& image) {
     return rows;
 }
 
+std::vector<int> PixelTarget::repeatedRows(const QImage& image, std::span<const int> groundRuns,
+                                           const QRect& touched) {
+    const auto height = static_cast<std::size_t>(std::max(image.height(), 0));
+    if (groundRuns.size() != height)
+        return repeatedRows(image);
+    std::vector<int> rows(height);
+    const auto bytes = static_cast<std::size_t>(image.bytesPerLine());
+    const auto drawnOn = [&](int y) { return y >= touched.top() && y <= touched.bottom(); };
+    for (int y = 0; y < image.height(); ++y) {
+        const auto at = static_cast<std::size_t>(y);
+        if (y == 0) {
+            rows[at] = 0;
+            continue;
+        }
+        // Two rows of the ground are equal when they are in one run.
+        const bool same =
+            drawnOn(y) || drawnOn(y - 1)
+                ? std::memcmp(image.constScanLine(y), image.constScanLine(y - 1), bytes) == 0
+                : groundRuns[at] == groundRuns[at - 1];
+        rows[at] = same ? rows[at - 1] : y;
+    }
+    return rows;
+}
+
 } // namespace vesk

@@ -75,6 +75,10 @@ public:
     // is read from a few rows that stay in the processor's cache, instead of from a large image
     // that has to come from memory every frame.
     static std::vector<int> repeatedRows(const QImage& image);
+    // The same for an image that is a copy of a ground with those runs (see above), drawn on
+    // only in the rows of `touched`: only those rows and their neighbours are compared.
+    static std::vector<int> repeatedRows(const QImage& image, std::span<const int> groundRuns,
+                                         const QRect& touched);
 
     QImage& image() const { return *image_; }
     // The rectangle that may change, in the image's pixels.
