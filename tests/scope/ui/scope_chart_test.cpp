@@ -663,6 +663,55 @@ TEST(ScopeChart, AFrameRepaintsTheBandOfItsTraces) {
     EXPECT_LT(withHistory.bottom(), rowOf(-3.0));
 }
 
+// On the window a frame lays the ground only under what the last one drew: frame after frame, with
+// a translucent widget over the traces' rows and after it has gone, the window shows what a
+// fresh chart under the same widgets paints.
+TEST(ScopeChart, FramesOnTheWindowShowWhatAFreshChartPaints) {
+    struct Box : QWidget {
+        using QWidget::QWidget;
+        void paintEvent(QPaintEvent*) override {
+            QPainter(this).fillRect(rect(), QColor(255, 255, 255, 90));
+        }
+    };
+    QWidget window;
+    window.resize(510, 350);
+    auto* chart = new ScopeChart(&window);
+    chart->setGeometry(window.rect());
+    ChartStyle style = testStyle();
+    style.persistenceEnabled = false;
+    chart->setStyle(style);
+    ScopeState state;
+    state.triggerChannel = 2;
+    state.triggerIndexInWindow = 128;
+    state.triggerLevel = 0.5;
+    chart->setState(&state);
+    auto* box = new Box(&window);
+    box->setGeometry(300, rowOf(0.5), 80, 40); // over the traces' rows
+    box->hide();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (int frame = 0; frame < 8; ++frame) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        PointList wave, clipped;
+        for (int i = 0; i < 256; ++i)
+            wave.emplace_back(i, 1.5 * std::sin(i / 15.0 + frame * 0.7));
+        state.ch1Trace = wave;
+        state.ch2Trace = flatTrace(0.5 + 0.2 * frame);
+        state.ch1ClipMarks = {{40.0 + 10 * frame, 1.2}};
+        state.triggerLineVisible = frame % 3 != 0;
+        box->setVisible(frame == 3 || frame == 4);
+        chart->frameChanged();
+        QCoreApplication::processEvents();
+        const QImage shown = window.screen()
+                                 ->grabWindow(window.winId())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), fresh.size());
+        ASSERT_EQ(shown, fresh);
+    }
+}
+
 // R1 kept from a held CH1 step at 400 us/div: 2 V up to 1 ms (its 25th sample), -1 V after.
 class ChartReferences : public ::testing::Test {
 protected:

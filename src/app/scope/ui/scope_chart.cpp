@@ -302,10 +302,32 @@ void ScopeChart::paint(QPainter& p, const QPainterPath& covered) {
     // pixels as the background image, which is then not kept at all (4 MB at 1280x800, the
     // largest part of the memory the program would otherwise hold for the plain display).
     const bool plain = !frame.spectrum && !frame.persistence && !frame.references;
-    if (plain && style_.background.alpha() == 255)
+    const bool plainGround = plain && style_.background.alpha() == 255;
+    if (plainGround && !(direct && layPlainGround(frame, *direct)))
         paintPlainGround(p);
-    else if (!direct || !layers_.lay(frame, painters, *direct))
+    else if (!plainGround && (!direct || !layers_.lay(frame, painters, *direct)))
         p.drawImage(0, 0, layers_.base(frame, painters));
+    if (painting_) {
+        // Remembered for the next paint on the window: what is over the ground there now.
+        onScreen_.reset();
+        if (plainGround && direct && state_) {
+            OnScreen shown{direct->image().constBits(),
+                           direct->image().size(),
+                           direct->transform(),
+                           frame.background,
+                           {},
+                           overChart()};
+            const QPoint origin(static_cast<int>(direct->transform().dx()),
+                                static_cast<int>(direct->transform().dy()));
+            for (const QRectF& piece : drawnPieces())
+                shown.pieces.push_back(direct->transform()
+                                           .mapRect(piece)
+                                           .toAlignedRect()
+                                           .adjusted(-1, -1, 1, 1)
+                                           .translated(-origin));
+            onScreen_ = std::move(shown);
+        }
+    }
     if (!state_)
         return;
     const DisplayGeometry& m = frame.geometry;
@@ -414,9 +436,14 @@ std::vector<ScopeChart::CoverShape> ScopeChart::coverShapes() const {
     return shapes;
 }
 
-void ScopeChart::paintEvent(QPaintEvent*) {
+void ScopeChart::paintEvent(QPaintEvent* event) {
     QPainter p(this);
+    QBackingStore* screen = backingStore();
+    if (screen && p.paintEngine() && p.paintEngine()->paintDevice() == screen->paintDevice())
+        painting_ = event->region();
     paint(p, coveredOnScreen(p));
+    painting_.reset();
+    requested_ = QRegion();
 }
 
 } // namespace vesk

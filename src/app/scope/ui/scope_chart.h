@@ -98,6 +98,14 @@ private:
     void paintGrid(QPainter& p);
     // The plain background painted straight on the painter (an opaque ground only).
     void paintPlainGround(QPainter& p);
+    // The same laid from its distinct rows on the target; on the window, only where the last
+    // frame drew over it when nothing else can have drawn there since (see OnScreen).
+    bool layPlainGround(const ChartFrame& frame, const PixelTarget& target);
+    // What the chart draws over the plain ground now (traces, marks, lines), in pieces of a few
+    // columns each, in the chart's coordinates.
+    std::vector<QRectF> drawnPieces() const;
+    // Where other widgets lie over the chart (they paint over it after it), in its coordinates.
+    QRegion overChart() const;
     // What the base of a frame at this pixel ratio shows, and how the chart draws on its layers.
     ChartFrame chartFrame(qreal dpr) const;
     LayerPainters layerPainters(const ChartFrame& frame);
@@ -152,6 +160,24 @@ private:
     std::optional<WindowedReferences> windowed_;
     const WindowedReferences& windowedReferences(double perPosition, int columns);
     std::vector<QLineF> segments_; // reused between frames
+    GroundRows plainGround_;
+    std::optional<BackgroundInputs> plainGroundOf_;
+    // What the window's pixels under the chart hold after its last paint there: the plain ground
+    // but for the pieces drawn over it (in the ground's pixels), and the widgets that lay over
+    // them. A paint of exactly the rows the chart asked for lays the ground only in those
+    // pieces; anything else (a paint for another reason, a widget over the rows, a new window
+    // image) lays all of it.
+    struct OnScreen {
+        const uchar* bits = nullptr;
+        QSize imageSize;
+        QTransform transform;
+        BackgroundInputs ground;
+        std::vector<QRect> pieces;
+        QRegion over;
+    };
+    std::optional<OnScreen> onScreen_;
+    QRegion requested_;               // what the chart asked to repaint since its last paint
+    std::optional<QRegion> painting_; // the region of the window paint in progress
     // What the last change asked to be painted: the state, the rows of its live content and
     // of its lines across the plot.
     struct Shown {

@@ -175,8 +175,10 @@ void ScopeChart::repaintChanged() {
     shown_ = std::move(now);
     if (!part)
         update();
-    else if (!part->isEmpty())
+    else if (!part->isEmpty()) {
+        requested_ += *part & rect();
         update(*part);
+    }
 }
 
 } // namespace vesk
