@@ -49,8 +49,9 @@ std::vector<QRectF> ScopeChart::drawnPieces() const {
     if (!s.isTimeDisplay() || s.noDataSeconds)
         return {QRectF(rect())};
     const DisplayGeometry m = geometry();
-    // Rows per piece of `columns` columns, widened by what a line's width and antialiasing reach.
-    constexpr double columns = 16;
+    // Rows per piece of `columns` columns, widened by what a line's width and antialiasing reach:
+    // narrow pieces, as a steep trace crosses many rows in a few columns.
+    constexpr double columns = 2;
     const auto count = static_cast<std::size_t>(std::ceil(width() / columns)) + 1;
     std::vector<std::pair<double, double>> rows(
         count, {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()});
@@ -65,12 +66,27 @@ std::vector<QRectF> ScopeChart::drawnPieces() const {
         }
     };
     const double reach = style_.traceThickness / 2 + 2;
+    // Each segment adds to every piece it comes within reach of the rows it has there.
     const auto polyline = [&](const std::vector<QPointF>& pts) {
         for (std::size_t i = 0; i < pts.size(); ++i) {
             const QPointF& a = pts[i];
             const QPointF& b = i + 1 < pts.size() ? pts[i + 1] : a;
-            take(std::min(a.x(), b.x()) - reach, std::max(a.x(), b.x()) + reach,
-                 std::min(a.y(), b.y()) - reach, std::max(a.y(), b.y()) + reach);
+            const double left = std::min(a.x(), b.x()), right = std::max(a.x(), b.x());
+            if (right - left < columns) {
+                take(left - reach, right + reach, std::min(a.y(), b.y()) - reach,
+                     std::max(a.y(), b.y()) + reach);
+                continue;
+            }
+            const auto yAt = [&](double x) {
+                return a.y() + (b.y() - a.y()) * (x - a.x()) / (b.x() - a.x());
+            };
+            for (double x = std::floor((left - reach) / columns) * columns; x <= right + reach;
+                 x += columns) {
+                const double from = std::clamp(x - reach, left, right);
+                const double to = std::clamp(x + columns + reach, left, right);
+                const double y0 = yAt(from), y1 = yAt(to);
+                take(x, x + columns / 2, std::min(y0, y1) - reach, std::max(y0, y1) + reach);
+            }
         }
     };
     const auto dot = [&](QPointF at, double radius) {
