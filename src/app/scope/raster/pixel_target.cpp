@@ -105,14 +105,18 @@ bool PixelTarget::layGround(const GroundRows& ground, std::span<const QRect> pie
         (ground.format != image_->format() && ground.format != QImage::Format_RGB32))
         return false;
     const QRect area = clip_.translated(-origin).intersected(QRect(QPoint(), ground.size));
+    // The pieces are many and small: the image's pixels are found once, not per row of each.
+    uchar* const bits = image_->bits();
+    const auto stride = static_cast<std::size_t>(image_->bytesPerLine());
     for (const QRect& piece : pieces) {
         const QRect rect = piece.intersected(area);
         if (rect.isEmpty())
             continue;
         const auto bytes = static_cast<std::size_t>(rect.width()) * 4;
-        for (int y = rect.top(); y <= rect.bottom(); ++y)
-            std::memcpy(image_->scanLine(y + origin.y()) + (rect.left() + origin.x()) * 4,
-                        ground.row(y) + rect.left(), bytes);
+        uchar* line = bits + static_cast<std::size_t>(rect.top() + origin.y()) * stride +
+                      static_cast<std::size_t>(rect.left() + origin.x()) * 4;
+        for (int y = rect.top(); y <= rect.bottom(); ++y, line += stride)
+            std::memcpy(line, ground.row(y) + rect.left(), bytes);
     }
     return true;
 }

@@ -317,14 +317,15 @@ void ScopeChart::paint(QPainter& p, const QPainterPath& covered) {
                            frame.background,
                            {},
                            overChart()};
-            const QPoint origin(static_cast<int>(direct->transform().dx()),
-                                static_cast<int>(direct->transform().dy()));
+            // In the ground's pixels, a pixel to spare around each (the target is only scaled
+            // and shifted, the ground's corner at the painter's origin).
+            const qreal scale = direct->transform().m11();
             for (const QRectF& piece : drawnPieces())
-                shown.pieces.push_back(direct->transform()
-                                           .mapRect(piece)
-                                           .toAlignedRect()
-                                           .adjusted(-1, -1, 1, 1)
-                                           .translated(-origin));
+                shown.pieces.emplace_back(
+                    QPoint(static_cast<int>(std::floor(piece.left() * scale)) - 1,
+                           static_cast<int>(std::floor(piece.top() * scale)) - 1),
+                    QPoint(static_cast<int>(std::ceil(piece.right() * scale)),
+                           static_cast<int>(std::ceil(piece.bottom() * scale))));
             onScreen_ = std::move(shown);
         }
     }

@@ -49,9 +49,12 @@ std::vector<QRectF> ScopeChart::drawnPieces() const {
     if (!s.isTimeDisplay() || s.noDataSeconds)
         return {QRectF(rect())};
     const DisplayGeometry m = geometry();
-    // Rows per piece of `columns` columns, widened by what a line's width and antialiasing reach:
-    // narrow pieces, as a steep trace crosses many rows in a few columns.
-    constexpr double columns = 2;
+    // Rows per piece of `columns` columns, widened by what a line's width and antialiasing reach,
+    // for each line on its own (the rows between two traces are the ground). Narrower pieces
+    // would hold fewer rows of a steep trace, but are laid by many short copies, which cost more
+    // than they save.
+    constexpr double columns = 16;
+    std::vector<QRectF> pieces;
     const auto count = static_cast<std::size_t>(std::ceil(width() / columns)) + 1;
     std::vector<std::pair<double, double>> rows(
         count, {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()});
@@ -64,6 +67,15 @@ std::vector<QRectF> ScopeChart::drawnPieces() const {
             rows[k].first = std::min(rows[k].first, top);
             rows[k].second = std::max(rows[k].second, bottom);
         }
+    };
+    const auto flush = [&] {
+        for (std::size_t k = 0; k < count; ++k)
+            if (rows[k].first <= rows[k].second)
+                pieces.emplace_back(QPointF(static_cast<double>(k) * columns, rows[k].first),
+                                    QPointF(static_cast<double>(k + 1) * columns, rows[k].second));
+        std::fill(rows.begin(), rows.end(),
+                  std::pair{std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity()});
     };
     const double reach = style_.traceThickness / 2 + 2;
     // Each segment adds to every piece it comes within reach of the rows it has there.
@@ -90,7 +102,7 @@ std::vector<QRectF> ScopeChart::drawnPieces() const {
         }
     };
     const auto dot = [&](QPointF at, double radius) {
-        take(at.x() - radius, at.x() + radius, at.y() - radius, at.y() + radius);
+        pieces.emplace_back(at - QPointF(radius, radius), at + QPointF(radius, radius));
     };
     std::vector<QPointF> pts;
     for (int channel : {1, 2}) {
@@ -102,6 +114,7 @@ std::vector<QRectF> ScopeChart::drawnPieces() const {
             pts.push_back(
                 m.toPx(v.x(), voltsToDivisions(v.y(), s.scaleIndex(channel), s.offset(channel))));
         polyline(pts);
+        flush();
         if (s.triggerChannel == channel && s.triggerIndexInWindow >= 0)
             for (std::size_t i = 0; i < trace.size(); ++i)
                 if (trace[i].x() == s.triggerIndexInWindow)
@@ -114,12 +127,8 @@ std::vector<QRectF> ScopeChart::drawnPieces() const {
         for (const QPointF& v : mathTrace(s))
             pts.push_back(m.toPx(v.x(), v.y()));
         polyline(pts);
+        flush();
     }
-    std::vector<QRectF> pieces;
-    for (std::size_t k = 0; k < count; ++k)
-        if (rows[k].first <= rows[k].second)
-            pieces.emplace_back(QPointF(static_cast<double>(k) * columns, rows[k].first),
-                                QPointF(static_cast<double>(k + 1) * columns, rows[k].second));
     for (const auto& [top, bottom] : lineRows())
         pieces.emplace_back(QPointF(0, top), QPointF(width(), bottom + 1));
     return pieces;
