@@ -32,7 +32,9 @@ bool ScopeChart::layPlainGround(const ChartFrame& frame, const PixelTarget& targ
     // Everything else in the rows is the ground already, unless something else has painted there:
     // the window's image was made anew, the paint is for more than the chart asked for (a widget
     // that went away, an exposed window), or a widget lies over the rows (it paints over the
-    // chart after it, and would be blended twice).
+    // chart after it, and would be blended twice). Not seen: an opaque widget (one Qt paints
+    // without the chart under it) shown and hidden again between two frames within their rows.
+    // The floating widgets over the chart are translucent, and a frame lasts 100 ms.
     const bool kept =
         painting_ && onScreen_ && onScreen_->bits == window.constBits() &&
         onScreen_->imageSize == window.size() && onScreen_->transform == target.transform() &&
