@@ -146,13 +146,14 @@ void BM_ChartFrameCachedWithReferences(benchmark::State& st) {
 }
 BENCHMARK(BM_ChartFrameCachedWithReferences)->Unit(benchmark::kMillisecond);
 
-// Every frame the references are drawn afresh (as while a scale or offset changes): R1 and R2
-// kept from held frames, or R2 a file of 400,000 points (about what 4 MiB of CSV holds).
+// Every frame CH1's offset moves, as while it is dragged: the references are drawn afresh, and
+// CH1's persistence curves with them. R1 and R2 kept from held frames, or R2 a file of 400,000
+// points (about what 4 MiB of CSV holds).
 void BM_ChartFrameNewReferences(benchmark::State& st) {
     ScopeState state = demoState();
-    ReferenceSlots references = demoReferences(state, static_cast<int>(st.range(0)));
+    const ReferenceSlots references = demoReferences(state, static_cast<int>(st.range(0)));
     paintFrames(
-        st, state, [&](int) { ++references.serial; }, &references);
+        st, state, [&](int frame) { state.ch1Offset = 0.001 * (frame % 97 + 1); }, &references);
 }
 BENCHMARK(BM_ChartFrameNewReferences)->Arg(0)->Arg(400000)->Unit(benchmark::kMillisecond);
 

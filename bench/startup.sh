@@ -34,15 +34,15 @@ for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n 1 "$work/display")"
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
-# Every start gets a settings folder of its own, so that none finds a window size or a session
-# another start left behind. Both programs' windows are far larger than the notices and pop-ups
+# Every start gets a settings and data folder of its own, so that none finds a window size, a
+# session or a kept reference trace another start left behind. Both programs' windows are far larger than the notices and pop-ups
 # PulseView maps while it scans for devices, which are not its window appearing.
 measure() { # label scale probe-arguments...
     local label=$1 scale=$2
     shift 2
     local line config
     config=$(mktemp -d -p "$work")
-    if line=$(XDG_CONFIG_HOME=$config QT_SCALE_FACTOR=$scale "$python" "$probe" --min-size 900x600 "$@"); then
+    if line=$(XDG_CONFIG_HOME=$config XDG_DATA_HOME=$config QT_SCALE_FACTOR=$scale "$python" "$probe" --min-size 900x600 "$@"); then
         echo "{\"label\": \"$label\", \"scale\": $scale, ${line#\{}" | tee -a "$work/runs.jsonl"
     else
         echo "$label at scale $scale: failed" >&2
@@ -51,12 +51,16 @@ measure() { # label scale probe-arguments...
 
 # One start of each before measuring, so that every measured start finds the libraries in the
 # page cache alike.
-export XDG_CONFIG_HOME="$work/warm-up"
+export XDG_CONFIG_HOME="$work/warm-up" XDG_DATA_HOME="$work/warm-up"
 QT_QPA_PLATFORM=xcb "$python" "$probe" --min-size 900x600 -- "$program" --demo >/dev/null || true
 [ -n "$other" ] && { "$python" "$probe" --min-size 900x600 -- "$other" -d demo >/dev/null || true; }
 
+yardstick=build/default/bench/minimal_widget
 for run in $(seq "$runs"); do
     for scale in 1 2; do
+        # The yardstick (a plain Qt widget painting the demo's band) beside each CPU figure.
+        [ -x "$yardstick" ] &&
+            QT_QPA_PLATFORM=xcb measure yardstick "$scale" --cpu "$cpu_seconds" -- "$yardstick"
         QT_QPA_PLATFORM=xcb measure vesk_scope "$scale" --cpu "$cpu_seconds" -- "$program" --demo
         [ -n "$other" ] && measure pulseview "$scale" -- "$other" -d demo
     done
@@ -75,6 +79,9 @@ for scale in (1, 2):
     print(f"scale {scale} ({size}), medians of {sum(1 for r in runs if r['label'] == 'vesk_scope' and r['scale'] == scale)} runs:")
     print(f"  vesk_scope: window after {ours['window_ms']:.0f} ms, RSS {ours['rss_mib']:.1f} MiB, "
           f"demo CPU {ours['cpu_percent']:.2f} % of a core")
+    floor = median("yardstick", scale, "cpu_percent")
+    if floor is not None:
+        print(f"  yardstick:  {floor:.2f} % of a core (bench/minimal_widget, the same runs)")
     if sys.argv[2] == "yes":
         window, rss = median("pulseview", scale, "window_ms"), median("pulseview", scale, "rss_mib")
         if window and rss:

@@ -70,8 +70,10 @@ def share(pid, seconds):
 
 def start(display, command, timeout=20):
     display.wait_empty()
-    # A settings folder of its own, so that no start finds a view or a window size another left.
-    env = dict(os.environ, XDG_CONFIG_HOME=tempfile.mkdtemp(prefix="views_cpu-"))
+    # Settings and data folders of its own, so that no start finds a view, a window size or a kept
+    # reference trace another left.
+    home = tempfile.mkdtemp(prefix="views_cpu-")
+    env = dict(os.environ, XDG_CONFIG_HOME=home, XDG_DATA_HOME=home)
     child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                              start_new_session=True, env=env)
     deadline = time.monotonic() + timeout

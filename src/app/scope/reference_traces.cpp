@@ -339,17 +339,19 @@ void ReferenceTraces::notice(const QString& text) {
 
 PointList placeReference(const PointList& points, double start, double secondsPerPosition,
                          int scaleIndex, double offset, int columns) {
+    return placeWindowed(windowReference(points, start, secondsPerPosition, columns), scaleIndex,
+                         offset);
+}
+
+PointList windowReference(const PointList& points, double start, double secondsPerPosition,
+                          int columns) {
     PointList out;
     if (points.empty() || !(secondsPerPosition > 0) || columns < 1)
         return out;
     constexpr double last = DisplayGeometry::lastSample;
-    // Far beyond the display, yet small enough that a wild value still draws as a steep line.
-    constexpr double farthest = 1000;
     const double end = start + last * secondsPerPosition;
     const auto place = [&](double time, double volts) {
-        out.emplace_back(
-            (time - start) / secondsPerPosition,
-            std::clamp(voltsToDivisions(volts, scaleIndex, offset), -farthest, farthest));
+        out.emplace_back((time - start) / secondsPerPosition, volts);
     };
     // Where the line between two points crosses a time.
     const auto placeBetween = [&](const QPointF& a, const QPointF& b, double time) {
@@ -369,7 +371,9 @@ PointList placeReference(const PointList& points, double start, double secondsPe
     } else {
         out.reserve(2 * static_cast<std::size_t>(columns) + 2);
         // Per column the lowest and the highest point, in the order they come: the line's
-        // vertical extent in each column is kept, and the points' x still rises.
+        // vertical extent in each column is kept, and the points' x still rises. A scale and an
+        // offset keep the order of volts, so the same points are the lowest and highest in
+        // divisions.
         const double perColumn = columns / (end - start);
         const auto columnOf = [&](const QPointF& p) {
             return std::min(static_cast<int>((p.x() - start) * perColumn), columns - 1);
@@ -394,6 +398,17 @@ PointList placeReference(const PointList& points, double start, double secondsPe
     }
     if (stop != points.end() && stop != points.begin() && (stop - 1)->x() < end)
         placeBetween(*(stop - 1), *stop, end);
+    return out;
+}
+
+PointList placeWindowed(const PointList& windowed, int scaleIndex, double offset) {
+    // Far beyond the display, yet small enough that a wild value still draws as a steep line.
+    constexpr double farthest = 1000;
+    PointList out;
+    out.reserve(windowed.size());
+    for (const QPointF& v : windowed)
+        out.emplace_back(
+            v.x(), std::clamp(voltsToDivisions(v.y(), scaleIndex, offset), -farthest, farthest));
     return out;
 }
 

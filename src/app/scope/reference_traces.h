@@ -123,5 +123,12 @@ private:
 // highest of that column are kept.
 PointList placeReference(const PointList& points, double start, double secondsPerPosition,
                          int scaleIndex, double offset, int columns);
+// The two halves of placeReference. What lies in the window, x in sample positions and y still in
+// volts: it stays the same while only the channel's scale or offset changes, so a view can keep
+// it instead of walking a long file's points on every change.
+PointList windowReference(const PointList& points, double start, double secondsPerPosition,
+                          int columns);
+// Those points in divisions with the channel's scale and offset.
+PointList placeWindowed(const PointList& windowed, int scaleIndex, double offset);
 
 } // namespace vesk

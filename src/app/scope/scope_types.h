@@ -52,6 +52,7 @@ struct CaptureSettings {
         return channel == 1 ? ch1Calibration : ch2Calibration;
     }
     int scaleIndex(int channel) const { return channel == 1 ? ch1ScaleIndex : ch2ScaleIndex; }
+    bool operator==(const CaptureSettings&) const = default;
 };
 
 struct ScopeState {
@@ -141,6 +142,8 @@ struct ScopeState {
     bool hasFrame() const { return !ch1Raw.empty() || !ch2Raw.empty(); }
     // The time base the shown trace was captured with (the current one before the first frame).
     int shownTimebaseIndex() const { return hasFrame() ? capture.timebaseIndex : timebaseIndex; }
+    // Field by field (a view compares what it was last asked to draw with what it is now).
+    bool operator==(const ScopeState&) const = default;
 };
 
 } // namespace vesk

@@ -17,6 +17,7 @@ struct ChannelCalibration {
     double zeroCount = 2048.0;
     double voltsPerCount = 0.00073242187;
     double boardGain = 11.0;
+    bool operator==(const ChannelCalibration&) const = default;
 };
 
 // volts = boardGain x (count - zeroCount) x voltsPerCount / gainAmplifications[scaleIndex]

@@ -68,6 +68,23 @@ TEST(PixelTarget, TheBaseIsCopiedRowByRowWithinTheClip) {
     flat.fill(qRgb(1, 2, 3));
     flat.setPixel(1, 2, qRgb(9, 9, 9));
     EXPECT_EQ(PixelTarget::repeatedRows(flat), (std::vector<int>{0, 0, 2, 3, 3}));
+    // A copy of a ground drawn on in some rows has the runs the whole comparison finds, from
+    // comparing only those rows: a run of the ground cut by them, or mended by them, included.
+    QImage ground(4, 9, QImage::Format_RGB32);
+    ground.fill(qRgb(1, 2, 3));
+    for (int x = 0; x < 4; ++x)
+        ground.setPixel(x, 6, qRgb(5, 5, 5));
+    const std::vector<int> groundRuns = PixelTarget::repeatedRows(ground);
+    for (const auto& [first, last] : {std::pair{2, 3}, std::pair{6, 6}, std::pair{0, 8}}) {
+        QImage drawn = ground.copy();
+        for (int y = first; y <= last; ++y)
+            for (int x = 0; x < 4; ++x)
+                drawn.setPixel(x, y, y == 6 ? qRgb(1, 2, 3) : qRgb(y, 0, 0));
+        EXPECT_EQ(
+            PixelTarget::repeatedRows(drawn, groundRuns, QRect(0, first, 4, last - first + 1)),
+            PixelTarget::repeatedRows(drawn))
+            << "rows " << first << " to " << last;
+    }
 
     QImage image(20, 12, QImage::Format_ARGB32_Premultiplied);
     image.fill(qRgb(255, 255, 255));

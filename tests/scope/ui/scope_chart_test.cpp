@@ -21,6 +21,7 @@
 
 #include <array>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include <cmath>
@@ -127,7 +128,7 @@ ChartInputs richInputs(AdvancedMode view) {
     ChartInputs in;
     ScopeState& s = in.state;
     s.advancedMode = view;
-    s.triggerLineVisible = false;
+    s.mathMode = MathMode::ch2MinusCh1;
     s.timebaseIndex = 4;
     PointList wave, spectrum;
     for (int i = 0; i < 256; ++i) {
@@ -179,6 +180,10 @@ TEST(ScopeChart, AChangedChartPaintsLikeAFreshOneWhateverChanged) {
         {"CH2 colour", [](ChartInputs& in) { in.style.ch2 = QColor(0, 200, 200); }},
         {"thickness", [](ChartInputs& in) { in.style.traceThickness = 1.5; }},
         {"persistence off", [](ChartInputs& in) { in.style.persistenceEnabled = false; }},
+        {"persistence off and on again",
+         [](ChartInputs& in) { in.style.persistenceEnabled = true; }},
+        {"trigger colour", [](ChartInputs& in) { in.style.trigger = QColor(0, 120, 255); }},
+        {"math colour", [](ChartInputs& in) { in.style.math = QColor(200, 200, 255); }},
         {"size",
          [](ChartInputs& in) {
              in.size = {420, 300};
@@ -217,6 +222,13 @@ TEST(ScopeChart, AChangedChartPaintsLikeAFreshOneWhateverChanged) {
                 chart.setReferences(&kept.references);
                 paintAt(chart, kept.size, dpr); // laid straight on the target
                 paintAt(chart, kept.size, dpr); // and made into the layers' images
+                if (std::string_view(name) == "persistence off and on again") {
+                    ChartStyle off = kept.style; // cached without it first
+                    off.persistenceEnabled = false;
+                    chart.setStyle(off);
+                    paintAt(chart, kept.size, dpr);
+                    paintAt(chart, kept.size, dpr);
+                }
                 change(kept);
                 chart.resize(kept.size);
                 chart.setStyle(kept.style);
@@ -231,6 +243,81 @@ TEST(ScopeChart, AChangedChartPaintsLikeAFreshOneWhateverChanged) {
                 ASSERT_EQ(paintAt(chart, kept.size, dpr), expected) << "right after the change";
                 ASSERT_EQ(paintAt(chart, kept.size, dpr), expected) << "painted again";
             }
+}
+
+// A change of the style draws afresh only the layers drawn with what changed: the trace colours
+// and thickness remake the references and the persistence history (or the spectrum) but not the
+// grid; the grid's colours remake everything on it; the trigger's and the math's colours, which
+// only live lines have, and switching persistence off remake nothing.
+TEST(ScopeChart, AStyleChangeRedrawsOnlyTheLayersDrawnWithIt) {
+    using Drawn = ChartLayers::Drawn;
+    struct Case {
+        const char* name;
+        AdvancedMode view;
+        std::function<void(ChartStyle&)> change;
+        Drawn expected; // 1: drawn afresh
+    };
+    const std::vector<Case> cases{
+        {"CH1 colour",
+         AdvancedMode::off,
+         [](ChartStyle& s) { s.ch1 = QColor(250, 150, 0); },
+         {0, 1, 1, 0}},
+        {"thickness",
+         AdvancedMode::off,
+         [](ChartStyle& s) { s.traceThickness = 1.5; },
+         {0, 1, 1, 0}},
+        {"grid",
+         AdvancedMode::off,
+         [](ChartStyle& s) { s.grid = QColor(90, 90, 20); },
+         {1, 1, 1, 0}},
+        {"background",
+         AdvancedMode::off,
+         [](ChartStyle& s) { s.background = QColor(10, 20, 30); },
+         {1, 1, 1, 0}},
+        {"trigger colour",
+         AdvancedMode::off,
+         [](ChartStyle& s) { s.trigger = QColor(0, 120, 255); },
+         {0, 0, 0, 0}},
+        {"math colour",
+         AdvancedMode::off,
+         [](ChartStyle& s) { s.math = QColor(9, 9, 255); },
+         {0, 0, 0, 0}},
+        {"persistence off",
+         AdvancedMode::off,
+         [](ChartStyle& s) { s.persistenceEnabled = false; },
+         {0, 0, 0, 0}},
+        {"CH2 colour in the spectrum",
+         AdvancedMode::fft,
+         [](ChartStyle& s) { s.ch2 = QColor(0, 200, 200); },
+         {0, 0, 0, 1}},
+        {"border in the spectrum",
+         AdvancedMode::fft,
+         [](ChartStyle& s) { s.border = QColor(200, 0, 200); },
+         {1, 0, 0, 1}},
+    };
+    for (const Case& c : cases)
+        for (const qreal dpr : {1.0, 2.0}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", ratio " << dpr);
+            ChartInputs in = richInputs(c.view);
+            ScopeChart chart;
+            chart.resize(in.size);
+            chart.setStyle(in.style);
+            chart.setState(&in.state);
+            chart.setReferences(&in.references);
+            paintAt(chart, in.size, dpr);
+            paintAt(chart, in.size, dpr);
+            const Drawn before = chart.layers().drawn();
+            c.change(in.style);
+            chart.setStyle(in.style);
+            paintAt(chart, in.size, dpr);
+            paintAt(chart, in.size, dpr);
+            const Drawn after = chart.layers().drawn();
+            const auto afresh = [](int from, int to) { return to > from ? 1 : 0; };
+            EXPECT_EQ(afresh(before.background, after.background), c.expected.background);
+            EXPECT_EQ(afresh(before.references, after.references), c.expected.references);
+            EXPECT_EQ(afresh(before.persistence, after.persistence), c.expected.persistence);
+            EXPECT_EQ(afresh(before.spectrum, after.spectrum), c.expected.spectrum);
+        }
 }
 
 // On a screen of twice the pixel density the traces and persistence curves are laid at the
@@ -548,10 +635,15 @@ TEST(ScopeChart, AFrameRepaintsTheBandOfItsTraces) {
     EXPECT_GT(band.top(), rowOf(3.0)); // not the whole chart
     EXPECT_LT(band.bottom(), rowOf(-3.0));
 
-    state.triggerLineVisible = true; // the line appears: all of it
+    state.triggerLineVisible = true; // the line appears at 0 V: its rows, not the traces'
     chart.frameChanged();
     QCoreApplication::processEvents();
-    EXPECT_EQ(regions.last.boundingRect(), chart.rect());
+    const QRect line = regions.last.boundingRect();
+    EXPECT_LE(line.top(), rowOf(0.0) - 1);
+    EXPECT_GE(line.bottom(), rowOf(0.0) + 1);
+    EXPECT_GT(line.top(), rowOf(0.0) - 8);
+    EXPECT_LT(line.bottom(), rowOf(0.0) + 8);
+    EXPECT_EQ(line.width(), chart.width());
 
     // With persistence, the band takes in the curves of the history too.
     state.triggerLineVisible = false;
@@ -569,6 +661,55 @@ TEST(ScopeChart, AFrameRepaintsTheBandOfItsTraces) {
     EXPECT_GE(withHistory.bottom(), rowOf(-1.0) + 3);
     EXPECT_GT(withHistory.top(), rowOf(3.0));
     EXPECT_LT(withHistory.bottom(), rowOf(-3.0));
+}
+
+// On the window a frame lays the ground only under what the last one drew: frame after frame, with
+// a translucent widget over the traces' rows and after it has gone, the window shows what a
+// fresh chart under the same widgets paints.
+TEST(ScopeChart, FramesOnTheWindowShowWhatAFreshChartPaints) {
+    struct Box : QWidget {
+        using QWidget::QWidget;
+        void paintEvent(QPaintEvent*) override {
+            QPainter(this).fillRect(rect(), QColor(255, 255, 255, 90));
+        }
+    };
+    QWidget window;
+    window.resize(510, 350);
+    auto* chart = new ScopeChart(&window);
+    chart->setGeometry(window.rect());
+    ChartStyle style = testStyle();
+    style.persistenceEnabled = false;
+    chart->setStyle(style);
+    ScopeState state;
+    state.triggerChannel = 2;
+    state.triggerIndexInWindow = 128;
+    state.triggerLevel = 0.5;
+    chart->setState(&state);
+    auto* box = new Box(&window);
+    box->setGeometry(300, rowOf(0.5), 80, 40); // over the traces' rows
+    box->hide();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (int frame = 0; frame < 8; ++frame) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        PointList wave, clipped;
+        for (int i = 0; i < 256; ++i)
+            wave.emplace_back(i, 1.5 * std::sin(i / 15.0 + frame * 0.7));
+        state.ch1Trace = wave;
+        state.ch2Trace = flatTrace(0.5 + 0.2 * frame);
+        state.ch1ClipMarks = {{40.0 + 10 * frame, 1.2}};
+        state.triggerLineVisible = frame % 3 != 0;
+        box->setVisible(frame == 3 || frame == 4);
+        chart->frameChanged();
+        QCoreApplication::processEvents();
+        const QImage shown = window.screen()
+                                 ->grabWindow(window.winId())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), fresh.size());
+        ASSERT_EQ(shown, fresh);
+    }
 }
 
 // R1 kept from a held CH1 step at 400 us/div: 2 V up to 1 ms (its 25th sample), -1 V after.

@@ -12,6 +12,8 @@
 #include "manual_clock.h"
 
 #include <QCoreApplication>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QScreen>
 #include <QTest>
 
@@ -83,6 +85,65 @@ TEST(ScopeScreenCovers, ClipMarksShowBetweenTheButtonsButNeverThroughWhatCoversT
     for (int x = 20; x < strip->width() - 20; ++x)
         EXPECT_FALSE(reddish(shownAt(strip, {x, 4}))) << "under the strip at " << x;
     screen->state().close();
+}
+
+// Every region a widget is asked to paint, until cleared.
+struct PaintRegions : QObject {
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+// A trigger dragged over the running traces repaints the rows of its line, where it was and where
+// it is, and none of the traces'; over a held frame it places the traces anew, so their rows are
+// repainted too, but still not the whole chart.
+TEST(ScopeScreenRepaint, ATriggerDragRepaintsItsLineAndWhatTheNewWindowMoves) {
+    test::ManualScheduler clock;
+    test::FakeServices services;
+    test::FakeContext ctx;
+    std::unique_ptr<ScopeScreen> screen(static_cast<ScopeScreen*>(
+        buildScopeScreen(ctx.context, std::make_shared<SimulatedDevice>())));
+    screen->resize(1000, 700);
+    screen->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+    ScopeScreenState& scope = screen->state();
+    clock.advance(ScopeScreenState::pollIntervalMs); // a frame of the demo
+    ASSERT_TRUE(scope.state().hasFrame());
+    auto* chart = screen->findChild<ScopeChart*>();
+    const QSizeF area = chart->size(); // the chart fills the gesture area
+    const DisplayGeometry display = DisplayGeometry::time(chart->plotRect());
+    const double x = display.rect.center().x();
+    scope.handlePanStart(QPointF(x, display.yToPx(0.5)), area);
+    scope.handlePanUpdate(QPointF(x, display.yToPx(0.5)), area);
+    QCoreApplication::processEvents();
+    PaintRegions regions;
+    chart->installEventFilter(&regions);
+
+    const auto dragTo = [&](double divisions, double along = 0) {
+        regions.painted = QRegion();
+        scope.handlePanUpdate(QPointF(x + along, display.yToPx(divisions)), area);
+        QCoreApplication::processEvents();
+        return regions.painted;
+    };
+    const QRegion running = dragTo(1.5);
+    ASSERT_FALSE(running.isEmpty());
+    for (const QRect& rows : running)
+        EXPECT_LE(rows.height(), 12) << "a line's rows, not the traces'";
+    for (const double divisions : {0.5, 1.5})
+        EXPECT_TRUE(running.contains(QPoint(10, static_cast<int>(display.yToPx(divisions)))))
+            << "the line's rows at " << divisions << " divisions";
+
+    scope.toggleFetching(); // single
+    scope.toggleFetching(); // pause: the last frame is held
+    ASSERT_EQ(scope.state().fetchMode, FetchMode::pause);
+    QCoreApplication::processEvents();
+    const QRegion held = dragTo(0.5, 100); // and later in the window
+    EXPECT_GT(held.boundingRect().height(), 40) << "the traces placed anew";
+    EXPECT_NE(held.boundingRect(), chart->rect()) << "not the whole chart";
+    scope.close();
 }
 
 } // namespace

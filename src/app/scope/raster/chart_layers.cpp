@@ -84,6 +84,7 @@ const QImage& ChartLayers::background(const BackgroundInputs& inputs,
     if (layer.inputs == inputs && !layer.image.isNull())
         return layer.image;
     layer.inputs = inputs;
+    ++drawn_.background;
     // An opaque ground is copied to the screen as it is; a translucent one has to be blended.
     const QImage::Format format = inputs.background.alpha() == 255
                                       ? QImage::Format_RGB32
@@ -109,9 +110,11 @@ const QImage& ChartLayers::timeGround(const ChartFrame& frame, const LayerPainte
     References& layer = references_;
     if (layer.inputs != inputs || layer.copy.image.isNull()) {
         layer.inputs = inputs;
+        ++drawn_.references;
         layer.copy.restore(ground, {frame.background, std::nullopt}, background_.rows);
         layer.copy.touched = painters.references(layer.copy.image);
-        layer.rows = PixelTarget::repeatedRows(layer.copy.image);
+        layer.rows =
+            PixelTarget::repeatedRows(layer.copy.image, background_.rows, layer.copy.touched);
     }
     rows = {&layer.copy.image, layer.rows, nullptr};
     return layer.copy.image;
@@ -262,6 +265,7 @@ const QImage& ChartLayers::persistenceBase(const ChartFrame& frame, const LayerP
     GroundCopy& copy = persistence_.copy;
     if (!persistence_.holds(groundInputs, *frame.persistence)) {
         persistence_.inputs = frame.persistence;
+        ++drawn_.persistence;
         copy.restore(ground, groundInputs, groundRows.runs);
         for (CachedCurve& curve : curveCache_)
             curve.used = false;
@@ -294,6 +298,7 @@ bool ChartLayers::layNewPersistence(const ChartFrame& frame, const LayerPainters
     target.copyRows(ground, rowsOf(groundRows));
     target.blendCoverages(ground, takePendingCurves());
     persistence_.laid = {groundInputs, *frame.persistence};
+    ++drawn_.persistence;
     std::erase_if(curveCache_, [](const CachedCurve& curve) { return !curve.used; });
     return true;
 }
@@ -329,6 +334,7 @@ const QImage& ChartLayers::spectrumBase(const ChartFrame& frame, const LayerPain
     if (spectrum_.holds(groundInputs, *frame.spectrum))
         return copy.image;
     spectrum_.inputs = frame.spectrum;
+    ++drawn_.spectrum;
     SpectrumShapes shapes;
     const QRect clip = spectrumShapes(frame, shapes);
     const double bottom = frame.geometry.rect.bottom() * frame.background.dpr;
@@ -367,6 +373,7 @@ bool ChartLayers::layNewSpectrum(const ChartFrame& frame, const LayerPainters& p
         baseRows_[static_cast<std::size_t>(y)] = nullptr;
     target.copyRows(ground, baseRows_);
     spectrum_.laid = {groundInputs, *frame.spectrum};
+    ++drawn_.spectrum;
     PixelTarget lines = target;
     lines.clipTo(frame.geometry.rect);
     for (std::size_t channel = 0; channel < 2; ++channel)

@@ -112,6 +112,13 @@ public:
     // the live traces.
     const std::array<bool, 2>& spectrumLines() const { return spectrumLines_; }
 
+    // How often each layer was drawn afresh (into its image or straight on a target), so that a
+    // test can tell which layers a change remade.
+    struct Drawn {
+        int background = 0, references = 0, persistence = 0, spectrum = 0;
+    };
+    const Drawn& drawn() const { return drawn_; }
+
 private:
     // What a copy of the background was made on: the background, and the references if any.
     struct GroundInputs {
@@ -223,6 +230,7 @@ private:
     std::vector<PendingCurve> pendingCurves_;
     std::vector<QPointF> curve_; // reused between curves and frames
     std::vector<const uchar*> baseRows_;
+    Drawn drawn_;
 };
 
 } // namespace vesk

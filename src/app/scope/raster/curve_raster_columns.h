@@ -152,28 +152,47 @@ CurveCoverage coverageOf(QSize size, std::span<const QPointF> pts, double width,
     CurveCoverage out;
     // About the stroke's width and a little more per column on flat stretches; steep ones grow it.
     const auto columns = static_cast<std::size_t>(std::max(clip.width(), 0));
-    out.index.reserve(std::min<std::size_t>(columns, 8192) * 8);
-    out.coverage.reserve(out.index.capacity());
+    out.index.resize(std::min<std::size_t>(columns, 8192) * 8);
+    out.coverage.resize(out.index.size());
     const qsizetype stride = size.width();
     std::vector<quint8> levels;
+    // The lists are written through their ends and cut to what was written at the end: a
+    // column's pixels are many and a push_back each would check for room every time.
+    std::size_t used = 0;
     out.rows =
         rasterize(size, pts, width, clip,
                   [&](int c, int row, int rows, const LocalSegment* segments, std::size_t count,
                       float edge) -> std::optional<std::pair<int, int>> {
                       while (static_cast<int>(out.bands.size()) <= c / CurveCoverage::bandWidth)
-                          out.bands.push_back(static_cast<quint32>(out.index.size()));
+                          out.bands.push_back(static_cast<quint32>(used));
                       levels.resize(static_cast<std::size_t>(rows) + 4);
                       columnLevels(segments, count, rows, edge, levels.data());
-                      std::optional<std::pair<int, int>> covered;
-                      for (int j = 0; j < rows; ++j) {
-                          if (levels[static_cast<std::size_t>(j)] == 0)
-                              continue; // beyond the antialiased edge: untouched
-                          out.index.push_back(static_cast<quint32>((row + j) * stride + c));
-                          out.coverage.push_back(levels[static_cast<std::size_t>(j)]);
-                          covered = std::pair{covered ? covered->first : j, j};
+                      if (out.index.size() < used + static_cast<std::size_t>(rows)) {
+                          const std::size_t room =
+                              std::max(2 * out.index.size(), used + static_cast<std::size_t>(rows));
+                          out.index.resize(room);
+                          out.coverage.resize(room);
                       }
-                      return covered;
+                      quint32* index = out.index.data() + used;
+                      quint8* coverage = out.coverage.data() + used;
+                      int first = -1, last = -1;
+                      auto at = static_cast<quint32>(row * stride + c);
+                      for (int j = 0; j < rows; ++j, at += static_cast<quint32>(stride)) {
+                          const quint8 level = levels[static_cast<std::size_t>(j)];
+                          if (level == 0)
+                              continue; // beyond the antialiased edge: untouched
+                          *index++ = at;
+                          *coverage++ = level;
+                          first = first < 0 ? j : first;
+                          last = j;
+                      }
+                      used = static_cast<std::size_t>(index - out.index.data());
+                      if (first < 0)
+                          return std::nullopt;
+                      return std::pair{first, last};
                   });
+    out.index.resize(used);
+    out.coverage.resize(used);
     const int bandCount = (size.width() + CurveCoverage::bandWidth - 1) / CurveCoverage::bandWidth;
     while (static_cast<int>(out.bands.size()) <= bandCount)
         out.bands.push_back(static_cast<quint32>(out.index.size()));

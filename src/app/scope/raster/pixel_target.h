@@ -20,6 +20,22 @@ class QPainter;
 
 namespace vesk {
 
+// An image of a whole paint area kept as its few distinct rows (a chart's ground mostly repeats
+// the row above: its grid has few lines), and which of them each of its rows is: some kilobytes
+// instead of megabytes, and laid from rows that stay in the processor's cache.
+struct GroundRows {
+    QSize size; // in pixels
+    qreal dpr = 1;
+    QImage::Format format = QImage::Format_Invalid;
+    std::vector<quint32> pixels; // the distinct rows, one after the other
+    std::vector<int> rows;       // for each row of the image, the distinct row it is
+    static GroundRows of(const QImage& image);
+    const quint32* row(int y) const {
+        return pixels.data() + static_cast<std::size_t>(rows[static_cast<std::size_t>(y)]) *
+                                   static_cast<std::size_t>(size.width());
+    }
+};
+
 // The image behind a painter, when its pixels may be laid directly: a raster engine on an image
 // (the window's backing store when the chart paints on screen, or the image it was asked to paint
 // on) of RGB32 or ARGB32 premultiplied pixels without padding, that no one else holds (writing to
@@ -45,6 +61,10 @@ public:
     // the base's, read from wherever they are likeliest to be in the processor's cache; a null
     // entry leaves the target's row as it is.
     bool copyRows(const QImage& base, std::span<const uchar* const> rows) const;
+
+    // Lays the ground's pixels in the pieces (in the ground's pixels, its corner at the painter's
+    // origin) within the clip, when it can go there as it is (as for copyRows); else false.
+    bool layGround(const GroundRows& ground, std::span<const QRect> pieces) const;
 
     // Whether an image of the whole paint area may be laid on the target as it is, all of it:
     // at the same scale, shifted by whole pixels, in its format, within the clip.
@@ -75,8 +95,14 @@ public:
     // is read from a few rows that stay in the processor's cache, instead of from a large image
     // that has to come from memory every frame.
     static std::vector<int> repeatedRows(const QImage& image);
+    // The same for an image that is a copy of a ground with those runs (see above), drawn on
+    // only in the rows of `touched`: only those rows and their neighbours are compared.
+    static std::vector<int> repeatedRows(const QImage& image, std::span<const int> groundRuns,
+                                         const QRect& touched);
 
     QImage& image() const { return *image_; }
+    // From the painter's coordinates to the image's pixels.
+    const QTransform& transform() const { return transform_; }
     // The rectangle that may change, in the image's pixels.
     const QRect& clip() const { return clip_; }
 

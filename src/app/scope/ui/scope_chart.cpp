@@ -64,77 +64,6 @@ void ScopeChart::setStyle(const ChartStyle& style) {
     update();
 }
 
-std::optional<std::pair<int, int>> ScopeChart::liveRows() const {
-    const ScopeState& s = *state_;
-    const DisplayGeometry m = geometry();
-    double lo = std::numeric_limits<double>::infinity();
-    double hi = -lo;
-    auto take = [&](double divisions) {
-        const double y = m.yToPx(divisions);
-        lo = std::min(lo, y);
-        hi = std::max(hi, y);
-    };
-    for (int channel : {1, 2}) {
-        if (!s.showsChannel(channel))
-            continue;
-        const PointList& trace = channel == 1 ? s.ch1Trace : s.ch2Trace;
-        for (const QPointF& v : trace)
-            take(voltsToDivisions(v.y(), s.scaleIndex(channel), s.offset(channel)));
-    }
-    // Persistence curves are shown for hidden channels too; their band changes with each trace.
-    if (style_.persistenceEnabled) {
-        for (int channel : {1, 2})
-            for (const PointList& curve :
-                 channel == 1 ? s.ch1PersistenceHistory : s.ch2PersistenceHistory)
-                for (const QPointF& v : curve)
-                    take(voltsToDivisions(v.y(), s.scaleIndex(channel), s.offset(channel)));
-    }
-    for (int channel : {1, 2}) {
-        if (!s.showsChannel(channel))
-            continue;
-        for (const QPointF& v : channel == 1 ? s.ch1ClipMarks : s.ch2ClipMarks)
-            take(v.y());
-    }
-    if (s.hasMath())
-        for (const QPointF& v : mathTrace(s))
-            take(v.y());
-    if (!std::isfinite(lo))
-        return std::nullopt;
-    // Room for the line width, the trigger dot (radius 4 with a 2-pixel rim) and antialiasing.
-    const int margin = static_cast<int>(std::ceil(style_.traceThickness)) + 8;
-    return std::pair<int, int>{static_cast<int>(std::floor(lo)) - margin,
-                               static_cast<int>(std::ceil(hi)) + margin};
-}
-
-void ScopeChart::frameChanged() {
-    if (!state_) {
-        update();
-        return;
-    }
-    const bool lineVisible = state_->triggerLineVisible;
-    const bool noData = state_->noDataSeconds.has_value();
-    const auto rows = state_->isTimeDisplay() ? liveRows() : std::nullopt;
-    // Only a plain time display with the same lines shown repaints part of itself: the spectrum,
-    // XY, the banner and the trigger line's fading change more than the traces (and the
-    // persistence curves, whose rows are part of the band).
-    const bool partial =
-        rows && lastRows_ && lineVisible == lastLineVisible_ && noData == lastNoData_ && !noData;
-    if (partial) {
-        const int top = std::min(rows->first, lastRows_->first);
-        const int bottom = std::max(rows->second, lastRows_->second);
-        update(QRect(0, top, width(), bottom - top + 1));
-    } else {
-        update();
-    }
-    if (noData || lastNoData_)
-        a11y::setReading(this, noDataText());
-    if (noData && !lastNoData_)
-        a11y::notify(this, noDataText());
-    lastRows_ = rows;
-    lastLineVisible_ = lineVisible;
-    lastNoData_ = noData;
-}
-
 QRectF ScopeChart::plotRect() const {
     QRectF r = QRectF(rect());
     if (state_ && state_->advancedMode == AdvancedMode::fft)
@@ -373,10 +302,33 @@ void ScopeChart::paint(QPainter& p, const QPainterPath& covered) {
     // pixels as the background image, which is then not kept at all (4 MB at 1280x800, the
     // largest part of the memory the program would otherwise hold for the plain display).
     const bool plain = !frame.spectrum && !frame.persistence && !frame.references;
-    if (plain && style_.background.alpha() == 255)
+    const bool plainGround = plain && style_.background.alpha() == 255;
+    if (plainGround && !(direct && layPlainGround(frame, *direct)))
         paintPlainGround(p);
-    else if (!direct || !layers_.lay(frame, painters, *direct))
+    else if (!plainGround && (!direct || !layers_.lay(frame, painters, *direct)))
         p.drawImage(0, 0, layers_.base(frame, painters));
+    if (painting_) {
+        // Remembered for the next paint on the window: what is over the ground there now.
+        onScreen_.reset();
+        if (plainGround && direct && state_) {
+            OnScreen shown{direct->image().constBits(),
+                           direct->image().size(),
+                           direct->transform(),
+                           frame.background,
+                           {},
+                           overChart()};
+            // In the ground's pixels, a pixel to spare around each (the target is only scaled
+            // and shifted, the ground's corner at the painter's origin).
+            const qreal scale = direct->transform().m11();
+            for (const QRectF& piece : drawnPieces())
+                shown.pieces.emplace_back(
+                    QPoint(static_cast<int>(std::floor(piece.left() * scale)) - 1,
+                           static_cast<int>(std::floor(piece.top() * scale)) - 1),
+                    QPoint(static_cast<int>(std::ceil(piece.right() * scale)),
+                           static_cast<int>(std::ceil(piece.bottom() * scale))));
+            onScreen_ = std::move(shown);
+        }
+    }
     if (!state_)
         return;
     const DisplayGeometry& m = frame.geometry;
@@ -485,9 +437,14 @@ std::vector<ScopeChart::CoverShape> ScopeChart::coverShapes() const {
     return shapes;
 }
 
-void ScopeChart::paintEvent(QPaintEvent*) {
+void ScopeChart::paintEvent(QPaintEvent* event) {
     QPainter p(this);
+    QBackingStore* screen = backingStore();
+    if (screen && p.paintEngine() && p.paintEngine()->paintDevice() == screen->paintDevice())
+        painting_ = event->region();
     paint(p, coveredOnScreen(p));
+    painting_.reset();
+    requested_ = QRegion();
 }
 
 } // namespace vesk

@@ -55,6 +55,10 @@ public:
     // A new frame: repaints the band of the chart that the old and the new traces cover when
     // nothing else can have changed, else the whole chart.
     void frameChanged();
+    // The controls changed (a scale, an offset, the trigger, a mode): repaints what they moved. A
+    // trigger dragged over running traces repaints its line's rows, old and new; over a held
+    // frame, also the rows of the traces it places anew.
+    void controlsChanged();
 
     // The plotting area (without the spectrum's label strip).
     QRectF plotRect() const;
@@ -77,6 +81,7 @@ public:
     void paint(QPainter& painter, const QPainterPath& covered = {});
     // The banner shown while the device sends no frames (empty while frames arrive).
     QString noDataText() const;
+    const ChartLayers& layers() const { return layers_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -85,10 +90,22 @@ private:
     DisplayGeometry geometry() const;
     // The rows the live content covers (traces, dots, clip marks, math), or none.
     std::optional<std::pair<int, int>> liveRows() const;
+    // The rows of the lines across the plot (the trigger level, the offsets), each with the
+    // pixels around it.
+    std::vector<std::pair<int, int>> lineRows() const;
+    void repaintChanged();
     // The grid and the border over the plot (the background's lines).
     void paintGrid(QPainter& p);
     // The plain background painted straight on the painter (an opaque ground only).
     void paintPlainGround(QPainter& p);
+    // The same laid from its distinct rows on the target; on the window, only where the last
+    // frame drew over it when nothing else can have drawn there since (see OnScreen).
+    bool layPlainGround(const ChartFrame& frame, const PixelTarget& target);
+    // What the chart draws over the plain ground now (traces, marks, lines), in pieces of a few
+    // columns each, in the chart's coordinates.
+    std::vector<QRectF> drawnPieces() const;
+    // Where other widgets lie over the chart (they paint over it after it), in its coordinates.
+    QRegion overChart() const;
     // What the base of a frame at this pixel ratio shows, and how the chart draws on its layers.
     ChartFrame chartFrame(qreal dpr) const;
     LayerPainters layerPainters(const ChartFrame& frame);
@@ -131,10 +148,44 @@ private:
         QString text;
     };
     std::vector<ReferenceLabel> referenceLabels_;
+    // What of each reference lies in the window (see windowReference), kept while only the
+    // channels' scales and offsets change: a long file is walked once, not on every change.
+    struct WindowedReferences {
+        const ReferenceSlots* referenceSlots = nullptr;
+        std::uint64_t serial = 0;
+        double perPosition = 0;
+        int columns = 0;
+        std::array<std::array<PointList, 2>, referenceSlotCount> points;
+    };
+    std::optional<WindowedReferences> windowed_;
+    const WindowedReferences& windowedReferences(double perPosition, int columns);
     std::vector<QLineF> segments_; // reused between frames
-    // What the last frame update could rely on: the rows it covered and what else was shown.
-    std::optional<std::pair<int, int>> lastRows_;
-    bool lastLineVisible_ = true;
+    GroundRows plainGround_;
+    std::optional<BackgroundInputs> plainGroundOf_;
+    // What the window's pixels under the chart hold after its last paint there: the plain ground
+    // but for the pieces drawn over it (in the ground's pixels), and the widgets that lay over
+    // them. A paint of exactly the rows the chart asked for lays the ground only in those
+    // pieces; anything else (a paint for another reason, a widget over the rows, a new window
+    // image) lays all of it.
+    struct OnScreen {
+        const uchar* bits = nullptr;
+        QSize imageSize;
+        QTransform transform;
+        BackgroundInputs ground;
+        std::vector<QRect> pieces;
+        QRegion over;
+    };
+    std::optional<OnScreen> onScreen_;
+    QRegion requested_;               // what the chart asked to repaint since its last paint
+    std::optional<QRegion> painting_; // the region of the window paint in progress
+    // What the last change asked to be painted: the state, the rows of its live content and
+    // of its lines across the plot.
+    struct Shown {
+        ScopeState state;
+        std::optional<std::pair<int, int>> rows;
+        std::vector<std::pair<int, int>> lines;
+    };
+    std::optional<Shown> shown_;
     bool lastNoData_ = false;
 };
 

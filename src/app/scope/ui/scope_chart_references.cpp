@@ -35,6 +35,25 @@ bool ScopeChart::showsReferences() const {
                        [](const ReferenceSlot& slot) { return slot.trace && slot.shown; });
 }
 
+const ScopeChart::WindowedReferences& ScopeChart::windowedReferences(double perPosition,
+                                                                     int columns) {
+    if (windowed_ && windowed_->referenceSlots == references_ &&
+        windowed_->serial == references_->serial && windowed_->perPosition == perPosition &&
+        windowed_->columns == columns)
+        return *windowed_;
+    WindowedReferences fresh{references_, references_->serial, perPosition, columns, {}};
+    for (int slot = 0; slot < referenceSlotCount; ++slot) {
+        const ReferenceSlot& reference = references_->entries[static_cast<std::size_t>(slot)];
+        if (!reference.trace)
+            continue;
+        for (std::size_t channel = 0; channel < 2; ++channel)
+            fresh.points[static_cast<std::size_t>(slot)][channel] = windowReference(
+                reference.trace->channels[channel], reference.start, perPosition, columns);
+    }
+    windowed_ = std::move(fresh);
+    return *windowed_;
+}
+
 QRect ScopeChart::drawReferences(QImage& image, const DisplayGeometry& m, qreal dpr) {
     const ScopeState& s = *state_;
     QRect touched;
@@ -49,15 +68,17 @@ QRect ScopeChart::drawReferences(QImage& image, const DisplayGeometry& m, qreal 
     };
     std::vector<Dot> dots;
     std::vector<QPointF> pts;
+    const WindowedReferences& windowed = windowedReferences(perPosition, std::max(1, clip.width()));
     for (int slot = 0; slot < referenceSlotCount; ++slot) {
         const ReferenceSlot& reference = references_->entries[static_cast<std::size_t>(slot)];
         if (!reference.trace || !reference.shown)
             continue;
         for (int channel : {1, 2}) {
             // At most two points per pixel column: a long file costs no more than a short one.
-            const PointList placed = placeReference(
-                reference.trace->channels[static_cast<std::size_t>(channel - 1)], reference.start,
-                perPosition, s.scaleIndex(channel), s.offset(channel), std::max(1, clip.width()));
+            const PointList placed = placeWindowed(
+                windowed
+                    .points[static_cast<std::size_t>(slot)][static_cast<std::size_t>(channel - 1)],
+                s.scaleIndex(channel), s.offset(channel));
             if (placed.empty())
                 continue;
             const QColor& own = channel == 1 ? style_.ch1 : style_.ch2;

@@ -26,6 +26,7 @@
 #include <QScrollArea>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 
@@ -397,7 +398,7 @@ void ScopeScreen::rebuild() {
     const ScopeState& s = state_->state();
     const ChartStyle style = ChartStyle::fromSettings();
     chart_->setStyle(style);
-    chart_->update();
+    chart_->controlsChanged();
     actions_->setShowsChart(s.showsChart());
     refreshSaveEntries();
     readout_->setVisible(s.showsChart());
@@ -524,15 +525,22 @@ void ScopeScreen::layoutLayers() {
     generatorStrip_->setGeometry(0, main.bottom() + 1, width(), generatorStripHeight);
     chart_->setGeometry(gestureArea_->rect());
     measurement_->setGeometry(main);
-    measurement_->raise();
     zoomOverlay_->setGeometry(main);
-    zoomOverlay_->raise();
     controlBar_->adjustSize();
     controlBar_->move(main.left() + readoutMargin, main.top() + readoutMargin);
-    controlBar_->raise();
     readout_->move(main.right() - readoutMargin - readout_->width() + 1,
                    main.top() + readoutMargin);
-    readout_->raise();
+    // Raising a widget repaints it and what lies under it, even when the order stays as it was:
+    // the floating layers are raised only when something has come over them.
+    const std::array<QWidget*, 4> floating{measurement_, zoomOverlay_, controlBar_, readout_};
+    std::vector<QWidget*> top;
+    const QObjectList& order = children();
+    for (auto it = order.rbegin(); it != order.rend() && top.size() < floating.size(); ++it)
+        if (auto* widget = qobject_cast<QWidget*>(*it); widget && !widget->isWindow())
+            top.insert(top.begin(), widget);
+    if (!std::equal(top.begin(), top.end(), floating.begin(), floating.end()))
+        for (QWidget* layer : floating)
+            layer->raise();
 }
 
 void ScopeScreen::resizeEvent(QResizeEvent* event) {
