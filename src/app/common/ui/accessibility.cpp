@@ -13,13 +13,11 @@
 #include <QHash>
 #include <QLabel>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
-#include <limits>
 
 namespace vesk::a11y {
 
@@ -36,17 +34,6 @@ const char* const lastAnnouncer = "veskLastAnnouncer";
 QHash<const QWidget*, PaintedParts>& paintedRegistry() {
     static QHash<const QWidget*, PaintedParts> registry;
     return registry;
-}
-
-// The number a reading shows ("03.351 V": 3.351), in the unit it shows; not a number when it
-// shows none, or more than one.
-double readingNumber(const QString& reading) {
-    static const QRegularExpression number(QStringLiteral(R"((?<![\w.])-?\d+(?:\.\d+)?)"));
-    QRegularExpressionMatchIterator found = number.globalMatch(reading);
-    if (!found.hasNext())
-        return std::numeric_limits<double>::quiet_NaN();
-    const double value = found.next().captured().toDouble();
-    return found.hasNext() ? std::numeric_limits<double>::quiet_NaN() : value;
 }
 
 // What a reading widget shows and what its name last told: the name moves on at a pace.
@@ -96,7 +83,7 @@ private:
         widget_->setAccessibleName(name);
         // Orca drops a label's name changes (a desktop's labels send too many), the focused one's
         // too; of the object with the focus it speaks a value change, and reads it by its name.
-        QAccessibleValueChangeEvent event(widget_, readingNumber(told_));
+        QAccessibleValueChangeEvent event(widget_, detail::readingNumber(told_));
         QAccessible::updateAccessibility(&event);
     }
 
@@ -131,7 +118,7 @@ public:
     // The value is the one the name tells, so that a change is told once, by both.
     QVariant currentValue() const override {
         const ReadingPace* pace = ReadingPace::of(widget());
-        return readingNumber(pace ? pace->told() : QString());
+        return detail::readingNumber(pace ? pace->told() : QString());
     }
     void setCurrentValue(const QVariant&) override {}
     QVariant maximumValue() const override { return {}; }
@@ -432,6 +419,15 @@ void send(QWidget* widget, QAccessible::Event type) {
     QAccessible::updateAccessibility(&event);
 }
 
+// The first control Tab reaches inside the container, if any.
+QWidget* firstControlIn(QWidget* container) {
+    for (QWidget* w = container->nextInFocusChain(); w && w != container; w = w->nextInFocusChain())
+        if (container->isAncestorOf(w) && w->isVisibleTo(container) && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus))
+            return w;
+    return nullptr;
+}
+
 } // namespace
 
 namespace detail {
@@ -568,34 +564,27 @@ QString lastNotified(const QWidget* from) {
 }
 
 void focusFirstControl(QWidget* container) {
-    for (QWidget* w = container->nextInFocusChain(); w && w != container;
-         w = w->nextInFocusChain()) {
-        if (!container->isAncestorOf(w) || !w->isVisibleTo(container) || !w->isEnabled() ||
-            !(w->focusPolicy() & Qt::TabFocus))
-            continue;
-        w->setFocus(Qt::TabFocusReason);
-        // A panel shown through a view has its own chain of controls. The view's scene takes the
-        // focus once the view shows: the panel's control gets it after that.
-        if (auto* panel = qobject_cast<QWidget*>(w->property(hostedPanel).value<QObject*>()))
-            QTimer::singleShot(0, panel, [panel, view = QPointer<QWidget>(w)] {
-                if (!view || !view->isVisible())
-                    return;
-                view->setFocus(Qt::TabFocusReason);
-                for (QWidget* c = panel->nextInFocusChain(); c && c != panel;
-                     c = c->nextInFocusChain())
-                    if (panel->isAncestorOf(c) && c->isVisibleTo(panel) && c->isEnabled() &&
-                        (c->focusPolicy() & Qt::TabFocus)) {
-                        c->setFocus(Qt::TabFocusReason);
-                        // The view tells of its own focus after the control's: the reader is
-                        // told last of the control.
-                        if (c->hasFocus())
-                            send(c, QAccessible::Focus);
-                        return;
-                    }
-            });
+    QWidget* w = firstControlIn(container);
+    if (!w) {
+        container->setFocus(Qt::OtherFocusReason);
         return;
     }
-    container->setFocus(Qt::OtherFocusReason);
+    w->setFocus(Qt::TabFocusReason);
+    // A panel shown through a view has its own chain of controls. The view's scene takes the
+    // focus once the view shows: the panel's control gets it after that.
+    if (auto* panel = qobject_cast<QWidget*>(w->property(hostedPanel).value<QObject*>()))
+        QTimer::singleShot(0, panel, [panel, view = QPointer<QWidget>(w)] {
+            if (!view || !view->isVisible())
+                return;
+            view->setFocus(Qt::TabFocusReason);
+            if (QWidget* c = firstControlIn(panel)) {
+                c->setFocus(Qt::TabFocusReason);
+                // The view tells of its own focus after the control's: the reader is told last
+                // of the control.
+                if (c->hasFocus())
+                    send(c, QAccessible::Focus);
+            }
+        });
 }
 
 } // namespace vesk::a11y

@@ -7,6 +7,7 @@
 #include <QAccessibleTextInterface>
 
 class QAccessibleInterface;
+class QString;
 class QWidget;
 
 namespace vesk::a11y::detail {
@@ -35,6 +36,10 @@ public:
         return {};
     }
 };
+
+// The number a reading shows ("03.351 V": 3.351), in the unit it shows; not a number when it
+// shows none, or more than one. A reading's value, for a reader that speaks value changes.
+double readingNumber(const QString& reading);
 
 // Makes sure the program's factory is asked for every interface.
 void installFactory();

@@ -15,8 +15,10 @@
 #include <QComboBox>
 #include <QHash>
 #include <QKeySequence>
+#include <QRegularExpression>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace vesk::a11y {
@@ -219,6 +221,17 @@ private:
 } // namespace
 
 namespace detail {
+
+// The number a reading shows ("03.351 V": 3.351), in the unit it shows; not a number when it
+// shows none, or more than one.
+double readingNumber(const QString& reading) {
+    static const QRegularExpression number(QStringLiteral(R"((?<![\w.])-?\d+(?:\.\d+)?)"));
+    QRegularExpressionMatchIterator found = number.globalMatch(reading);
+    if (!found.hasNext())
+        return std::numeric_limits<double>::quiet_NaN();
+    const double value = found.next().captured().toDouble();
+    return found.hasNext() ? std::numeric_limits<double>::quiet_NaN() : value;
+}
 
 QAccessibleInterface* controlInterface(QWidget* w) {
     if (w->property(inUnits).isValid())
