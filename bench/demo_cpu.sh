@@ -21,24 +21,15 @@ for p in "$program" "$yardstick"; do
 done
 
 config=$(mktemp -d)
-# Xvfb picks a free display itself and writes its number: a number chosen here could be taken by
-# another server on the machine. Large enough for the window at scale 2.
-displayfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 2600x1700x24 -nolisten tcp 3>"$displayfile" >/dev/null 2>&1 &
-xpid=$!
-for _ in $(seq 50); do [ -s "$displayfile" ] && break; sleep 0.1; done
-display=":$(head -n 1 "$displayfile")"
-rm -f "$displayfile"
-cleanup() { kill "$xpid" 2>/dev/null || true; rm -rf "$config"; }
-trap cleanup EXIT
-for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
+. bench/xvfb.sh
+start_xvfb "$config" 2600x1700 # large enough for the window at scale 2
 
 # Settings and data (a reference trace kept by an earlier run is restored from the data folder)
 # of their own, so that the demo starts as it does on a fresh installation.
 measure() { # label program arguments...
     local label=$1
     shift
-    DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME=$config XDG_DATA_HOME=$config \
+    QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME=$config XDG_DATA_HOME=$config \
         /usr/bin/python3 bench/startup_probe.py --cpu "$seconds" -- "$@" |
         /usr/bin/python3 -c '
 import json, sys

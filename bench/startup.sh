@@ -24,15 +24,8 @@ probe=bench/startup_probe.py
 other=$(command -v pulseview || true)
 
 work=$(mktemp -d)
-# Xvfb picks a free display itself and writes its number: a number chosen here could be taken by
-# another server on the machine. Large enough for the window at scale 2.
-Xvfb -displayfd 3 -screen 0 2600x1700x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xpid=$!
-cleanup() { kill "$xpid" 2>/dev/null || true; rm -rf "$work"; }
-trap cleanup EXIT
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n 1 "$work/display")"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+. bench/xvfb.sh
+start_xvfb "$work" 2600x1700 # large enough for the window at scale 2
 
 # Every start gets a settings and data folder of its own, so that none finds a window size, a
 # session or a kept reference trace another start left behind. Both programs' windows are far larger than the notices and pop-ups

@@ -24,16 +24,8 @@ done
 cpus="${VESK_BENCH_CPUS:-0-3}"
 
 work=$(mktemp -d)
-# Xvfb picks a free display itself and writes its number: a number chosen here could be taken by
-# another server on the machine.
-taskset -c "$cpus" Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$work/display" \
-    >/dev/null 2>&1 &
-xpid=$!
-cleanup() { kill "$xpid" 2>/dev/null || true; rm -rf "$work"; }
-trap cleanup EXIT
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n 1 "$work/display")"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+. bench/xvfb.sh
+start_xvfb "$work" 1280x900 taskset -c "$cpus"
 
 # The interface speaks English; every start gets a settings folder of its own under $TMPDIR.
 export TMPDIR=$work QT_QPA_PLATFORM=xcb LANGUAGE=en LC_ALL=C.UTF-8
